@@ -1,0 +1,40 @@
+#pragma once
+
+// Number and text rules the program's fields follow: values are kept as text
+// and parsed where they are used, and conversions round half to even.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+// Leading number of a text, 0 when there is none: blanks are skipped, parsing
+// stops at the first character that cannot continue the number ("24 Shots" → 24,
+// "Number of Shots" → 0). The decimal separator is always ".".
+double Val(std::string_view text);
+
+// Round half to even ("banker's rounding").
+double RoundHalfEven(double value);
+
+// A value that does not fit the 16-bit integer the program keeps it in.
+class Overflow : public std::range_error {
+public:
+    using std::range_error::range_error;
+};
+
+// Round half to even into a 16-bit integer; throws Overflow outside -32768..32767.
+std::int16_t CInt16(double value);
+
+// Round half to even into a 32-bit integer; throws Overflow when out of range.
+std::int32_t CInt32(double value);
+
+// 1-based substring: `length` characters from position `start`, clipped to the
+// text; a negative length means "to the end".
+std::string Mid(std::string_view text, int start, int length = -1);
+
+// Decimal text of a number, as short as it can be written (3 → "3", 0.25 → "0.25").
+std::string NumberText(double value);
+
+}  // namespace korva
