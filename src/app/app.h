@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "turntable/link.h"
+#include "turntable/serial_port.h"
+#include "ui/dialogs.h"
+
+namespace korva {
+
+class Form1;
+class Form2;
+
+// Settings of the installation (not of a capture: those are the main window's fields).
+struct AppSettings {
+    // Seconds a controller reply may take before the operation is abandoned.
+    double replyTimeout = 5.0;
+    // Devices for port numbers 1, 2, ...; empty means the system's ports in name order.
+    std::vector<std::string> ports;
+};
+
+// Everything that exists once: the windows (each created hidden on first
+// reference, then kept), the serial link, the dialogs seam and the clock.
+// Nothing is global, so tests build their own App with fakes.
+class App {
+  public:
+    // `port` replaces the real serial port (tests); null means the system's.
+    App(Dialogs& dialogs, Clock& clock, AppSettings settings = {},
+        std::unique_ptr<Port> port = nullptr);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    Dialogs& dialogs() { return dialogs_; }
+    Clock& clock() { return clock_; }
+    Link& link() { return *link_; }
+    PortTable& portTable() { return portTable_; }
+    const AppSettings& settings() const { return settings_; }
+
+    Form1& form1();
+    Form2& form2();
+    bool hasForm1() const { return form1_ != nullptr; }
+    bool hasForm2() const { return form2_ != nullptr; }
+
+  private:
+    Dialogs& dialogs_;
+    Clock& clock_;
+    AppSettings settings_;
+    PortTable portTable_;
+    std::unique_ptr<Port> port_;
+    std::unique_ptr<Link> link_;
+    // Form1 is declared after Form2 so it is destroyed first: it holds the
+    // devices the main window's closing still talks to through the App.
+    std::unique_ptr<Form2> form2_;
+    std::unique_ptr<Form1> form1_;
+};
+
+}  // namespace korva

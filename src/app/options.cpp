@@ -1,0 +1,52 @@
+#include "app/options.h"
+
+#include <cstdlib>
+
+namespace korva {
+
+std::string UsageText() {
+    return "Usage: korva-imaging [options]\n"
+           "  --simulate            run on the built-in simulated turntable\n"
+           "  --sim-board 404|1200  board the simulated turntable plays (1200: Gyra-D)\n"
+           "  --sim-time-scale X    simulated moves run X times faster\n"
+           "  --port DEVICE         serial device of the next port number (repeatable)\n"
+           "  --reply-timeout S     seconds a controller reply may take (default 5)\n"
+           "  --offscreen           run without a window system\n"
+           "  --help                this text\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
+    Options o;
+    auto number = [&](size_t& i, double* out) {
+        if (i + 1 >= args.size()) return false;
+        char* end = nullptr;
+        const double v = std::strtod(args[i + 1].c_str(), &end);
+        if (end == args[i + 1].c_str() || *end != '\0' || !(v > 0)) return false;
+        *out = v;
+        ++i;
+        return true;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--simulate") {
+            o.simulate = true;
+        } else if (a == "--sim-board" && i + 1 < args.size() &&
+                   (args[i + 1] == "404" || args[i + 1] == "1200")) {
+            o.simBoard = args[++i];
+        } else if (a == "--sim-time-scale" && number(i, &o.simTimeScale)) {
+        } else if (a == "--port" && i + 1 < args.size()) {
+            o.ports.push_back(args[++i]);
+        } else if (a == "--reply-timeout" && number(i, &o.replyTimeout)) {
+        } else if (a == "--offscreen") {
+            o.offscreen = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else {
+            if (error) *error = "korva-imaging: bad option or value: " + a;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace korva

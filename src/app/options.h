@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+// The program's command line.
+struct Options {
+    bool simulate = false;           // built-in simulated turntable (and camera)
+    std::string simBoard = "404";    // "404" or "1200" (a Gyra-D board)
+    double simTimeScale = 1.0;       // simulated moves run this many times faster
+    std::vector<std::string> ports;  // devices for port numbers 1, 2, ...
+    double replyTimeout = 5.0;       // seconds a controller reply may take
+    bool offscreen = false;          // no window system (Qt's offscreen platform)
+    bool help = false;
+};
+
+// Parses argv; on a bad option returns nothing and sets `error`.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);
+std::string UsageText();
+
+}  // namespace korva

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+
+// One row of the motion command table as a motion command file stores it.
+struct MotionRow {
+    std::string command;  // controller command text
+    std::string time;     // "Loop to" / "Time"
+    std::string loops;    // "Loops" / "Elapsed"
+    std::string notes;    // "Rotate" marks the row that carries the run's move
+    std::string action;   // "Do Command", "Loop Back", ...
+    std::string stars;    // star count of a single wire-release shot
+};
+
+inline constexpr int kMotionRows = 18;
+inline constexpr int kFieldsPerRow = 6;
+inline constexpr int kMotionFields = kMotionRows * kFieldsPerRow;
+using MotionTable = std::array<MotionRow, kMotionRows>;
+
+// Splits motion command file text into fields: fields end at a comma or a line
+// end; a field in double quotes is taken without them and may hold commas; an
+// unquoted field loses its leading and trailing blanks; blank lines are skipped.
+std::vector<std::string> SplitMotionFields(std::string_view text);
+
+// Parses a motion command file (108 fields, six per row). Fields after the
+// 108th are ignored. False with a reason when the text ends early.
+bool ParseMotionFile(std::string_view text, MotionTable* table, std::string* error);
+
+// The file text the window writes: every field quoted on a line of its own,
+// lines ending in CR LF, nothing else.
+std::string FormatMotionFile(const MotionTable& table);
+
+bool LoadMotionFile(const std::filesystem::path& path, MotionTable* table, std::string* error);
+// Writes through a temporary file and a rename, so a failed save keeps the old file.
+bool SaveMotionFile(const std::filesystem::path& path, const MotionTable& table,
+                    std::string* error);
+
+}  // namespace korva

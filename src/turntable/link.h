@@ -1,0 +1,112 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/clock.h"
+#include "turntable/port.h"
+
+namespace korva {
+
+// A reply that did not come within the link's bound.
+class LinkTimeout : public LinkError {
+  public:
+    LinkTimeout(const std::string& message, std::string command)
+        : LinkError(message), command(std::move(command)) {}
+    std::string command;
+};
+
+// Result of an acknowledgement wait: the text of the last read and how many
+// reads it took.
+struct Reply {
+    bool answered = false;
+    std::string text;
+    int reads = 0;
+};
+
+// A read counter shared by several last-star waits (the port probe and the
+// controller read-backs each stop after 1000 reads).
+struct ReadBudget {
+    int used = 0;
+    int limit = 1000;
+};
+
+// The one controller link of the program: sends a command, then waits for its
+// acknowledgement before anything else is sent. Waits poll the port with a
+// short sleep so no core spins, and every wait is bounded: a read budget where
+// the controller protocol fixes one, otherwise the reply timeout. On a timeout
+// the status sink is told which command went unanswered and LinkTimeout is
+// thrown so the caller's operation ends.
+class Link {
+  public:
+    Link(Port& port, Clock& clock) : port_(port), clock_(clock) {}
+
+    // Seconds a reply may take before the wait gives up.
+    void setReplyTimeout(double seconds) { replyTimeout_ = seconds; }
+    double replyTimeout() const { return replyTimeout_; }
+    // Seconds between two polls of the port while waiting.
+    void setPollInterval(double seconds) { pollInterval_ = seconds; }
+    // Receives the operator-facing text of a link failure (the status line).
+    void setStatusSink(std::function<void(const std::string&)> sink) {
+        statusSink_ = std::move(sink);
+    }
+
+    void OpenPort(int number);
+    void ClosePort();
+    bool IsOpen() const { return port_.isOpen(); }
+    int PortNumber() const { return portNumber_; }
+
+    void Send(const std::string& text);
+    std::string ReadInput();
+    int InputCount();
+    // Waits at least `seconds` on the monotonic clock (immune to midnight).
+    void WaitSeconds(double seconds);
+
+    // Reads until one read is exactly "*".
+    Reply WaitWholeStar();
+    // Reads until one read ends in "*".
+    Reply WaitLastStar();
+    // As WaitLastStar, but bounded by the shared read budget instead of time:
+    // the wait during which the budget runs out ends unanswered, keeping the
+    // text of the last read.
+    Reply WaitLastStar(ReadBudget& budget);
+    // Polls the input count until it reaches `threshold`; returns the count.
+    // The waiting text stays in the input buffer.
+    int WaitAnyByte(int threshold = 1);
+
+    // While a Quiet guard lives, failures are not reported on the status line
+    // (the port search fails silently by design).
+    class Quiet {
+      public:
+        explicit Quiet(Link& link) : link_(link), was_(link.quiet_) { link_.quiet_ = true; }
+        ~Quiet() { link_.quiet_ = was_; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+      private:
+        Link& link_;
+        bool was_;
+    };
+
+    // The last command sent, for status texts.
+    const std::string& LastCommand() const { return lastCommand_; }
+
+  private:
+    [[noreturn]] void fail(const std::string& message);
+    [[noreturn]] void timedOut();
+    bool expired(double start) const { return clock_.monotonic() - start >= replyTimeout_; }
+
+    Port& port_;
+    Clock& clock_;
+    std::function<void(const std::string&)> statusSink_;
+    double replyTimeout_ = 5.0;
+    double pollInterval_ = 0.001;
+    int portNumber_ = 0;
+    bool quiet_ = false;
+    std::string lastCommand_;
+};
+
+// Text shown when the controller does not answer `command` in time.
+std::string NoReplyText(const std::string& command);
+
+}  // namespace korva

@@ -1,0 +1,90 @@
+#include "turntable/serial_port.h"
+
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <algorithm>
+
+namespace korva {
+
+std::vector<std::string> PortTable::devices() const {
+    if (!configured_.empty()) return configured_;
+    std::vector<std::string> found;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        found.push_back(info.systemLocation().toStdString());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string PortTable::device(int number) const {
+    const std::vector<std::string> all = devices();
+    if (number < 1 || number > static_cast<int>(all.size())) return {};
+    return all[static_cast<size_t>(number - 1)];
+}
+
+struct SerialPort::Impl {
+    QSerialPort port;
+};
+
+SerialPort::SerialPort(PortTable& table) : table_(table), impl_(std::make_unique<Impl>()) {}
+SerialPort::~SerialPort() = default;
+
+void SerialPort::open(int number) {
+    const std::string device = table_.device(number);
+    if (device.empty()) throw LinkError("Com Port " + std::to_string(number) + " does not exist");
+    QSerialPort& p = impl_->port;
+    if (p.isOpen()) p.close();
+    p.setPortName(QString::fromStdString(device));
+    p.setBaudRate(QSerialPort::Baud9600);
+    p.setDataBits(QSerialPort::Data8);
+    p.setParity(QSerialPort::NoParity);
+    p.setStopBits(QSerialPort::OneStop);
+    p.setFlowControl(QSerialPort::NoFlowControl);
+    p.setReadBufferSize(1024);
+    if (!p.open(QIODevice::ReadWrite))
+        throw LinkError("Cannot open " + device + ": " + p.errorString().toStdString());
+    p.clear();
+}
+
+void SerialPort::close() {
+    if (impl_->port.isOpen()) impl_->port.close();
+}
+
+bool SerialPort::isOpen() const {
+    return impl_->port.isOpen();
+}
+
+void SerialPort::write(std::string_view text) {
+    QSerialPort& p = impl_->port;
+    if (p.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+        throw LinkError(p.errorString().toStdString());
+    while (p.bytesToWrite() > 0) {
+        if (!p.waitForBytesWritten(1000)) throw LinkError(p.errorString().toStdString());
+    }
+}
+
+void SerialPort::poll() {
+    QSerialPort& p = impl_->port;
+    p.waitForReadyRead(0);
+    const auto err = p.error();
+    if (err == QSerialPort::ResourceError || err == QSerialPort::PermissionError) {
+        const std::string why = p.errorString().toStdString();
+        p.clearError();
+        p.close();
+        throw LinkError(why.empty() ? "the device was removed" : why);
+    }
+    if (err != QSerialPort::NoError && err != QSerialPort::TimeoutError) p.clearError();
+}
+
+std::string SerialPort::readAll() {
+    if (!impl_->port.isOpen()) return {};
+    poll();
+    return impl_->port.readAll().toStdString();
+}
+
+int SerialPort::bytesAvailable() {
+    if (!impl_->port.isOpen()) return 0;
+    poll();
+    return static_cast<int>(impl_->port.bytesAvailable());
+}
+
+}  // namespace korva

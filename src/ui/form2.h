@@ -1,0 +1,194 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "ui/widgets/fields.h"
+#include "ui/widgets/file_lists.h"
+#include "ui/widgets/picture_box.h"
+
+namespace korva {
+
+class App;
+
+// The main window: the operator's control panel and the program's shared
+// state. Every setting, counter, status text and run-state flag is a field of
+// this window, reached by its name.
+class Form2 : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Form2(App& app);
+    ~Form2() override;
+    App& app() { return app_; }
+
+    // Turntable and capture settings.
+    ListField Combo2;   // "Number of Shots"
+    ListField Combo3;   // "Deg of Rotation"
+    LabelField Label5;  // "TurnTable Model"
+    ListField Combo5;   // fixed list: the turntable model
+    LabelField Label6;  // "Slew Rate RPM"
+    ListField Combo4;
+    CheckField Check2;   // "Fast Mode"
+    CheckField Check13;  // "Reverse"
+    LabelField Label7;   // "Shoot Delay"
+    ListField Combo1;
+    LabelField Label19;  // "Turntable Delay"
+    ListField Combo7;
+    LabelField Label14;  // "Wire Release"
+    CheckField Check8;
+    CheckField Check10;    // hidden: stop request
+    ScrollField VScroll1;  // serial port selector
+
+    // Camera settings and camera state.
+    OptionField Option1;  // "Camera Active"
+    OptionField Option2;  // "No Camera"
+    CheckField Check3;    // "Auto Save"
+    CheckField Check4;    // "CF Card"
+    CheckField Check5;    // "AF Lock"
+    LabelField Label8;    // "AEB"
+    CheckField Check6;
+    CheckField Check14;  // "Manual Mode"
+    CheckField Check16;  // "Mirror Lock"
+    CheckField Check26;  // "No Display"
+    CheckField Check24;  // live view is on
+    CheckField Check25;  // hidden: "A620/A640 "
+    LabelField Label1;   // hidden: "RAW + JPG"
+    CheckField Check9;   // hidden: RAW and JPEG
+    CheckField Check28;  // hidden: "Reverse Raw+"
+    CheckField Check29;  // hidden: "Small Fine JPG"
+    LabelField Label9;   // "PowerShot"
+    LabelField Label10;  // " Zoom"
+    SliderField Slider1;
+    TextField Text13;    // "Owner Name"
+    TextField Text14;    // "Serial Number"
+    TextField Text16;    // "Camera Model Name"
+    TextField Text15;    // "New Owner Name"
+    LabelField Label11;  // "Memory"
+    TextField Text27;
+    TextField Text17;    // "True"/"False" beside the zoom slider
+    TextField Text44;    // camera setting indexes
+    LabelField Label25;  // camera component version
+
+    // Files, folders and numbering.
+    TextField Text7;   // "Source Directory"
+    TextField Text25;  // "Root/Drive/Folder"
+    DirListField Dir1;
+    TextField Text4;  // "Image Folder"
+    FileListField File1;
+    LabelField Label2;  // "Enter File Name"
+    TextField Text5;    // "File Name"
+    LabelField Label3;  // "File #"
+    TextField Text6;
+    LabelField Label4;  // "Folder #"
+    TextField Text9;
+    TextField Text8;     // hidden picture counter
+    CheckField Check27;  // "AutoFile Numbering"
+    CheckField Check1;   // "AutoFile  Reset"
+    CheckField Check11;  // "Auto Folder"
+    TextField Text10;    // "File Type"
+    TextField Text11;    // "File in Directory"
+    TextField Text12;    // "New File Name"
+    ListField Combo10;   // settings slot
+
+    // Test shots.
+    CheckField Check7;   // "Test Shot Mode"
+    CheckField Check18;  // "Save Test Shots"
+    TextField Text29;    // "Test File Name"
+    LabelField Label12;  // "Test File Number"
+    TextField Text28;
+    LabelField Label13;  // "Test Image Folder"
+    TextField Text30;    // "Test Folder"
+
+    // Image tool settings.
+    CheckField Check12;  // "Auto Histogram"
+    LabelField Label16;  // "Type"
+    ListField Combo6;
+    LabelField Label17;  // "Display"
+    ListField Combo8;
+    CheckField Check19;                        // "Histogram Overlay"
+    CheckField Check21;                        // "Auto Paint"
+    CheckField Check22;                        // hidden: "Pixel Reduction"
+    ListField Combo9;                          // hidden: reduction factor
+    TextField Text31;                          // hidden: read mode
+    TextField Text32;                          // hidden: divisor
+    CheckField Check23;                        // hidden: "Crop Image"
+    TextField Text37, Text38, Text33, Text34;  // hidden: crop rectangle in window units
+    TextField Text39, Text40;                  // hidden: crop end in picture pixels
+    TextField Text36, Text35;                  // hidden: crop size
+    CheckField Check17;                        // "White Lines"
+    SliderField Slider2;
+    SliderField Slider3;
+    LabelField Label22;  // "Line Width"
+    SliderField Slider4;
+
+    // Status and progress.
+    LabelField Label18;  // "Status"
+    TextField Text2;
+    TextBox Text1;    // controller status, two lines
+    TextField Text3;  // "Com Port"
+    Frame Frame3;
+    OptionField Option3;  // "Com Port"
+    TextField Text41, Text42, Text43;
+    TextField Text18;  // "Elapsed Time"
+    ProgressField ProgressBar1;
+    ProgressField ProgressBar2;
+    LabelField Label15;  // "V4.6"
+
+    // Run-state flags and trace fields.
+    TextField Text21;    // run state: "Start" or "Done"
+    TextField Text20;    // seconds of day at the start of the run
+    CheckField Check15;  // run halted
+    CheckField Check20;  // picture announced
+    TextField Text24;
+    TextField Text19;  // bracketing counter
+    TextField Text22;
+    TextField Text23;
+    TextField Text26;
+    TextField Text45;  // code of the last camera event
+
+    // Picture area and overlays.
+    PictureBox Image1;
+    ShapeField Shape1;
+    LineField Line1, Line2, Line3, Line4, Line5, Line6;
+
+    // Buttons.
+    ButtonField Command4;   // "START"
+    ButtonField Command13;  // "Test Shot"
+    ButtonField Command18;  // "Shoot / Go"
+    ButtonField Command19;  // "Shoot"
+    ButtonField Command17;  // "Stop for Animation"
+    ButtonField Command6;   // "Continue"
+    ButtonField Command7;   // "Mini Control"
+    ButtonField Command9;   // "Reset"
+    ButtonField Command16;  // "Root/Drive/Folder"
+    ButtonField Command11;  // "Save Settings"
+    ButtonField Command12;  // "Get Settings"
+    ButtonField Command5;   // "Show Larger Picture"
+    ButtonField Command21;  // "Center Crosshairs"
+    ButtonField Command14;  // "1.5"
+    ButtonField Command15;  // "1.3"
+    ButtonField Command24;  // "Image Analysis"
+    ButtonField Command25;  // "Histogram"
+    ButtonField Command20;  // "Save/Get Camera Parameters"
+    ButtonField Command8;   // "Camera Off"
+    ButtonField Command10;  // "Camera On"
+    ButtonField Command22;  // "Live View ON"
+    ButtonField Command23;  // "Live View OFF"
+    ButtonField Command27;  // "Preview"
+    ButtonField Command28;  // "Set Quality" (hidden)
+    ButtonField Command1;   // "Left"
+    ButtonField Command3;   // "Right"
+
+    // Procedures of the turntable subsystem reached through this window.
+    void FindComPort();
+    // Builds the run's move command into Form1.Text20 and stamps the run start.
+    // False (with the status line saying why) when the settings give no valid move.
+    bool SetupStepper();
+
+  private:
+    void layOut();
+    void wireReactions();
+    App& app_;
+};
+
+}  // namespace korva

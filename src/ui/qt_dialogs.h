@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/dialogs.h"
+
+namespace korva {
+
+// Message and input boxes on screen, with the program's title.
+class QtDialogs final : public Dialogs {
+  public:
+    MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                     const std::string& title) override;
+    std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& defaultText) override;
+    void Beep() override;
+};
+
+}  // namespace korva

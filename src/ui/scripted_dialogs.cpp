@@ -1,0 +1,90 @@
+#include "ui/dialogs.h"
+
+namespace korva {
+
+std::string ButtonName(MsgResult r) {
+    switch (r) {
+        case MsgResult::OK:
+            return "OK";
+        case MsgResult::Cancel:
+            return "Cancel";
+        case MsgResult::Yes:
+            return "Yes";
+        case MsgResult::No:
+            return "No";
+    }
+    return "?";
+}
+
+namespace {
+bool offers(MsgButtons b, MsgResult r) {
+    switch (b) {
+        case MsgButtons::OK:
+            return r == MsgResult::OK;
+        case MsgButtons::OKCancel:
+            return r == MsgResult::OK || r == MsgResult::Cancel;
+        case MsgButtons::YesNo:
+            return r == MsgResult::Yes || r == MsgResult::No;
+        case MsgButtons::YesNoCancel:
+            return r != MsgResult::OK;
+    }
+    return false;
+}
+MsgResult defaultButton(MsgButtons b) {
+    return b == MsgButtons::YesNo || b == MsgButtons::YesNoCancel ? MsgResult::Yes : MsgResult::OK;
+}
+}  // namespace
+
+void ScriptedDialogs::record(ShownBox box) {
+    shown_.push_back(box);
+    if (observer_) observer_(shown_.back());
+}
+
+MsgResult ScriptedDialogs::MsgBox(const std::string& text, MsgButtons buttons, MsgIcon,
+                                  const std::string& title) {
+    MsgResult result = defaultButton(buttons);
+    if (!answers_.empty()) {
+        if (const auto* b = std::get_if<MsgResult>(&answers_.front()); b && offers(buttons, *b)) {
+            result = *b;
+            answers_.pop_front();
+        }
+    }
+    record({ShownBox::Message, text, title, buttons, ButtonName(result)});
+    return result;
+}
+
+std::optional<std::string> ScriptedDialogs::InputBox(const std::string& prompt,
+                                                     const std::string& title,
+                                                     const std::string& defaultText) {
+    std::optional<std::string> result = defaultText;
+    if (!answers_.empty()) {
+        if (const auto* s = std::get_if<std::string>(&answers_.front())) {
+            result = *s;
+            answers_.pop_front();
+        } else if (std::get<MsgResult>(answers_.front()) == MsgResult::Cancel) {
+            result.reset();
+            answers_.pop_front();
+        }
+    }
+    record({ShownBox::Input, prompt, title, MsgButtons::OKCancel, result ? *result : "Cancel"});
+    return result;
+}
+
+void ScriptedDialogs::Beep() {
+    record({ShownBox::Beep, "", "", MsgButtons::OK, ""});
+}
+
+std::vector<std::string> ScriptedDialogs::messages() const {
+    std::vector<std::string> out;
+    for (const auto& b : shown_)
+        if (b.kind == ShownBox::Message) out.push_back(b.text);
+    return out;
+}
+
+int ScriptedDialogs::beeps() const {
+    int n = 0;
+    for (const auto& b : shown_) n += b.kind == ShownBox::Beep;
+    return n;
+}
+
+}  // namespace korva

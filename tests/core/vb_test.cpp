@@ -1,0 +1,38 @@
+#include "core/vb.h"
+
+#include <gtest/gtest.h>
+
+namespace korva {
+namespace {
+
+TEST(Val, TakesTheLeadingNumberOfAText) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"24", 24},    {"04", 4},     {" 1 2", 12}, {"Number of Shots", 0}, {"", 0},
+        {"-267S", -267}, {".25", 0.25}, {"2.5 s", 2.5}, {"1e2", 100},   {"3e", 3},
+        {"1,5", 1},    {"+7", 7},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
+}
+
+TEST(CInt16, RoundsHalfToEvenAndRefusesWhatDoesNotFit) {
+    EXPECT_EQ(CInt16(266.5), 266);
+    EXPECT_EQ(CInt16(267.5), 268);
+    EXPECT_EQ(CInt16(-0.5), 0);
+    EXPECT_EQ(CInt16(32767.4), 32767);
+    EXPECT_THROW(CInt16(32767.5), Overflow);
+    EXPECT_THROW(CInt16(1.0 / 0.0), Overflow);
+    EXPECT_THROW(CInt16(0.0 / 0.0), Overflow);
+}
+
+TEST(Mid, IsOneBasedAndClipped) {
+    EXPECT_EQ(Mid("R16384: 1200*", 9, 4), "1200");
+    EXPECT_EQ(Mid("abc", 2), "bc");
+    EXPECT_EQ(Mid("abc", 5, 2), "");
+    EXPECT_EQ(Mid("abc", 2, 10), "bc");
+}
+
+}  // namespace
+}  // namespace korva

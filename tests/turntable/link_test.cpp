@@ -1,0 +1,115 @@
+#include "turntable/link.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "core/clock.h"
+
+namespace korva {
+namespace {
+
+// A port whose reads come from a script, one entry per read; an empty entry
+// is a read that finds nothing waiting.
+class ScriptedPort : public Port {
+public:
+    std::deque<std::string> reads;
+    std::string written;
+    bool opened = false;
+    bool vanish = false;
+
+    void open(int number) override {
+        if (number <= 0) throw LinkError("no such port");
+        opened = true;
+    }
+    void close() override { opened = false; }
+    bool isOpen() const override { return opened; }
+    void write(std::string_view text) override {
+        if (vanish) throw LinkError("device gone");
+        written += text;
+    }
+    std::string readAll() override {
+        if (reads.empty()) return {};
+        std::string r = reads.front();
+        reads.pop_front();
+        return r;
+    }
+    int bytesAvailable() override { return reads.empty() ? 0 : static_cast<int>(reads.front().size()); }
+};
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link.setStatusSink([this](const std::string& s) { status = s; });
+        link.OpenPort(1);
+    }
+    ScriptedPort port;
+    TestClock clock;
+    Link link{port, clock};
+    std::string status;
+};
+
+TEST_F(LinkTest, WholeStarWaitEndsOnlyOnAReadThatIsExactlyAStar) {
+    port.reads = {"", "12*", "", "*"};
+    const Reply r = link.WaitWholeStar();
+    EXPECT_TRUE(r.answered);
+    EXPECT_EQ(r.reads, 4);
+    EXPECT_EQ(r.text, "*");
+}
+
+TEST_F(LinkTest, LastStarWaitEndsOnTheReadThatEndsInAStar) {
+    port.reads = {"R163", "84: 1200", "*junk", "12*"};
+    const Reply r = link.WaitLastStar();
+    EXPECT_EQ(r.text, "12*");
+    EXPECT_EQ(r.reads, 4);
+}
+
+TEST_F(LinkTest, ALostStarEndsInTheBoundedTimeoutNamingTheCommand) {
+    link.setReplyTimeout(3.0);
+    link.Send("2V");
+    const double start = clock.monotonic();
+    EXPECT_THROW(link.WaitWholeStar(), LinkTimeout);
+    EXPECT_GE(clock.monotonic() - start, 3.0);
+    EXPECT_LT(clock.monotonic() - start, 3.1);
+    EXPECT_EQ(status, "No reply from turntable to \"2V\"");
+}
+
+TEST_F(LinkTest, TheSharedReadBudgetEndsTheWaitDuringWhichItRunsOut) {
+    ReadBudget budget;
+    port.reads = {"R16384: 0404*"};
+    EXPECT_TRUE(link.WaitLastStar(budget).answered);
+    EXPECT_EQ(budget.used, 1);
+    port.reads = {"no star"};
+    const Reply r = link.WaitLastStar(budget);
+    EXPECT_FALSE(r.answered);
+    EXPECT_EQ(budget.used, 1000);
+    EXPECT_EQ(r.reads, 998);
+    // Later waits on a spent budget end at once rather than spin forever.
+    EXPECT_FALSE(link.WaitLastStar(budget).answered);
+}
+
+TEST_F(LinkTest, AnyByteWaitLeavesTheTextInTheBuffer) {
+    port.reads = {"", "*"};
+    port.reads.pop_front();
+    EXPECT_EQ(link.WaitAnyByte(1), 1);
+    EXPECT_EQ(link.ReadInput(), "*");
+}
+
+TEST_F(LinkTest, SendingOnAClosedOrVanishedPortReportsAndThrows) {
+    port.vanish = true;
+    EXPECT_THROW(link.Send("X"), LinkError);
+    EXPECT_NE(status.find("Com Port lost"), std::string::npos);
+    link.ClosePort();
+    EXPECT_THROW(link.Send("1H"), LinkError);
+    EXPECT_EQ(status, "Com Port not open: \"1H\" not sent");
+}
+
+TEST_F(LinkTest, WaitSecondsUsesTheMonotonicClock) {
+    const double start = clock.monotonic();
+    link.WaitSeconds(0.2);
+    EXPECT_GE(clock.monotonic() - start, 0.2);
+    EXPECT_LT(clock.monotonic() - start, 0.21);
+}
+
+}  // namespace
+}  // namespace korva
