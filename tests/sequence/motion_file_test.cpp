@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/atomic_file.h"
 #include "support/temp_dir.h"
 
@@ -44,7 +46,8 @@ TEST(MotionFile, SaveThenLoadRestoresEveryCellIncludingEmptyOnesAndCommas) {
 
 TEST(MotionFile, HandWrittenCommaFormLoadsLikeTheOneFieldPerLineForm) {
     std::string handWritten = "2V, , ,\"\", Do Command ,1\n\n";
-    for (int r = 1; r < kMotionRows; ++r) handWritten += "\"1H\",\"\",\"\",\"a, b\",\"Do Command\",\"1\"\r\n";
+    for (int r = 1; r < kMotionRows; ++r)
+        handWritten += "\"1H\",\"\",\"\",\"a, b\",\"Do Command\",\"1\"\r\n";
     MotionTable t;
     std::string error;
     ASSERT_TRUE(ParseMotionFile(handWritten, &t, &error)) << error;
@@ -74,6 +77,44 @@ TEST(MotionFile, ShortMissingAndUnsavableFilesChangeNothing) {
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(path, &bytes, nullptr));
     EXPECT_EQ(bytes, FormatMotionFile(sampleTable()));
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// The supplied files: 108 fields, start-up row, slew rows, one "Shoot" row, a
+// wire-release block whose "Loop Back" returns to its first row, pulses per turn.
+TEST(SuppliedMotionFiles, HoldAWorkingTableForBothRunners) {
+    const char* dataDir = std::getenv("KORVA_DATA_DIR");
+    ASSERT_NE(dataDir, nullptr);
+    const struct {
+        const char* name;
+        const char* pulses;
+    } files[] = {{"Seq404.txt", "6400"},
+                 {"Fast404.txt", "6400"},
+                 {"Seq1200.txt", "48960"},
+                 {"Fast1200.txt", "48960"}};
+    for (const auto& f : files) {
+        MotionTable t;
+        std::string error;
+        ASSERT_TRUE(LoadMotionFile(std::filesystem::path(dataDir) / f.name, &t, &error)) << error;
+        EXPECT_EQ(t[17].command, f.pulses) << f.name;
+        int shoot = -1, rotate = -1, loopBack = -1;
+        for (int r = 1; r <= 16; ++r) {
+            if (t[r].action == "Shoot" && shoot < 0) shoot = r;
+            if (t[r].notes == "Rotate") rotate = r;
+            if (t[r].action == "Loop Back") loopBack = r;
+        }
+        ASSERT_GT(shoot, 7) << f.name;
+        ASSERT_GT(rotate, shoot) << f.name;
+        ASSERT_GT(loopBack, rotate) << f.name;
+        const int blockStart = std::atoi(t[loopBack].time.c_str()) - 1;
+        EXPECT_EQ(t[blockStart].action, "Delay1") << f.name;
+        EXPECT_EQ(t[rotate + 1].command, "I") << f.name;
+    }
 }
 
 }  // namespace

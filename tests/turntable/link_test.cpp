@@ -12,7 +12,7 @@ namespace {
 // A port whose reads come from a script, one entry per read; an empty entry
 // is a read that finds nothing waiting.
 class ScriptedPort : public Port {
-public:
+  public:
     std::deque<std::string> reads;
     std::string written;
     bool opened = false;
@@ -34,11 +34,13 @@ public:
         reads.pop_front();
         return r;
     }
-    int bytesAvailable() override { return reads.empty() ? 0 : static_cast<int>(reads.front().size()); }
+    int bytesAvailable() override {
+        return reads.empty() ? 0 : static_cast<int>(reads.front().size());
+    }
 };
 
 class LinkTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         link.setStatusSink([this](const std::string& s) { status = s; });
         link.OpenPort(1);

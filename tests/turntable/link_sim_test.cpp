@@ -1,0 +1,100 @@
+// The real serial link against the controller simulator on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "core/clock.h"
+#include "sim/controller_sim.h"
+#include "turntable/link.h"
+#include "turntable/serial_port.h"
+
+namespace korva {
+namespace {
+
+class LinkOnSimulator : public ::testing::Test {
+  protected:
+    LinkOnSimulator() {
+        table.setConfigured({sim.path()});
+        link.setReplyTimeout(2.0);
+        link.setStatusSink([this](const std::string& s) { status = s; });
+        link.OpenPort(1);
+    }
+    sim::ControllerSim sim;
+    PortTable table;
+    SerialPort port{table};
+    SystemClock clock;
+    Link link{port, clock};
+    std::string status;
+};
+
+TEST_F(LinkOnSimulator, ProbeIsAnsweredAndTheControllerReceivesExactlyTheCommand) {
+    link.Send("X");
+    link.WaitSeconds(0.2);
+    ReadBudget budget;
+    const Reply r = link.WaitLastStar(budget);
+    EXPECT_TRUE(r.answered);
+    EXPECT_EQ(r.text.back(), '*');
+    EXPECT_EQ(sim.received(), "X");
+}
+
+TEST_F(LinkOnSimulator, ASplitReplyEndsTheLastStarWaitOnItsLastPiece) {
+    sim.splitReplies(1, 4, 0.05);
+    link.Send("16384?");
+    const Reply r = link.WaitLastStar();
+    EXPECT_GT(r.reads, 1);
+    EXPECT_EQ(r.text.back(), '*');
+    EXPECT_LE(r.text.size(), 4u);
+}
+
+TEST_F(LinkOnSimulator, AStarInsideOtherTextDoesNotEndTheWholeStarWait) {
+    sim.injectGarbage("12*");
+    ASSERT_GE(link.WaitAnyByte(3), 3);
+    sim.delayNextAck(0.1);
+    link.Send("2V");
+    const Reply r = link.WaitWholeStar();
+    EXPECT_EQ(r.text, "*");
+    EXPECT_GE(r.reads, 2);
+}
+
+TEST_F(LinkOnSimulator, ALostStarEndsInTheBoundedTimeoutWithAStatusText) {
+    link.setReplyTimeout(0.3);
+    sim.dropAcks(1);
+    link.Send("1H");
+    const double start = clock.monotonic();
+    EXPECT_THROW(link.WaitWholeStar(), LinkTimeout);
+    EXPECT_LT(clock.monotonic() - start, 1.5);
+    EXPECT_EQ(status, "No reply from turntable to \"1H\"");
+}
+
+TEST_F(LinkOnSimulator, AVanishedPortIsReportedNotHungOn) {
+    sim.vanish();
+    EXPECT_THROW(
+        {
+            link.Send("I");
+            link.WaitWholeStar();
+        },
+        LinkError);
+    EXPECT_FALSE(status.empty());
+}
+
+TEST(PortTable, PortZeroAndPortsBeyondTheTableDoNotExist) {
+    PortTable table;
+    table.setConfigured({"/dev/null-a", "/dev/null-b"});
+    EXPECT_EQ(table.device(0), "");
+    EXPECT_EQ(table.device(2), "/dev/null-b");
+    EXPECT_EQ(table.device(3), "");
+    SerialPort port(table);
+    EXPECT_THROW(port.open(0), LinkError);
+    EXPECT_THROW(port.open(7), LinkError);
+    EXPECT_FALSE(port.isOpen());
+}
+
+}  // namespace
+}  // namespace korva
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
