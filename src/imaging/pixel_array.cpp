@@ -1,0 +1,39 @@
+#include "imaging/pixel_array.h"
+
+#include <limits>
+#include <new>
+
+namespace korva::imaging {
+
+namespace {
+
+// Widest picture whose scan line length still fits a 32-bit integer.
+constexpr std::int32_t kMaxWidth = (std::numeric_limits<std::int32_t>::max() - 3) / 3;
+
+}  // namespace
+
+bool PixelArray::Create(std::int32_t lWidth, std::int32_t lHeight) {
+    ClearUp();
+    if (lWidth < 0 || lHeight < 0 || lWidth > kMaxWidth) return false;
+    const auto stride = static_cast<std::uint64_t>(imaging::BytesPerScanLine(lWidth));
+    const std::uint64_t lines = static_cast<std::uint64_t>(lHeight) + 1;
+    if (stride * lines > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return false;
+    try {
+        bytes_.assign(static_cast<std::size_t>(stride * lines), 0);
+    } catch (const std::bad_alloc&) {
+        ClearUp();
+        return false;
+    }
+    width_ = lWidth;
+    height_ = lHeight;
+    return true;
+}
+
+void PixelArray::ClearUp() {
+    width_ = 0;
+    height_ = 0;
+    std::vector<std::uint8_t>().swap(bytes_);
+}
+
+}  // namespace korva::imaging

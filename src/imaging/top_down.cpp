@@ -1,0 +1,53 @@
+#include "imaging/top_down.h"
+
+namespace korva::imaging {
+
+namespace {
+
+constexpr std::int32_t BytesPerPixel(RgbLayout layout) {
+    return layout == RgbLayout::Rgb888 ? 3 : 4;
+}
+
+}  // namespace
+
+bool FillFromTopDown(PixelArray& data, const std::uint8_t* pixels, std::int32_t width,
+                     std::int32_t height, std::ptrdiff_t bytesPerLine, RgbLayout layout) {
+    if (!data.Create(width, height)) return false;
+    const std::int32_t step = BytesPerPixel(layout);
+    for (std::int32_t row = 0; row < height; ++row) {
+        const std::uint8_t* src = pixels + row * bytesPerLine;
+        std::uint8_t* dst = data.ScanLine(height - 1 - row).data();
+        for (std::int32_t x = 0; x < width; ++x, src += step, dst += 3) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+    }
+    return true;
+}
+
+void StretchToTopDown(const PixelArray& data, std::uint8_t* pixels, std::int32_t dstWidth,
+                      std::int32_t dstHeight, std::ptrdiff_t bytesPerLine, RgbLayout layout) {
+    const std::int32_t srcWidth = data.Width();
+    const std::int32_t srcHeight = data.Height();
+    if (srcWidth == 0 || srcHeight == 0) return;
+    const std::int32_t step = BytesPerPixel(layout);
+    for (std::int32_t row = 0; row < dstHeight; ++row) {
+        // Rows are matched top-down, as the surface sees the picture.
+        const auto srcRow =
+            static_cast<std::int32_t>(static_cast<std::int64_t>(row) * srcHeight / dstHeight);
+        const std::uint8_t* line = data.ScanLine(srcHeight - 1 - srcRow).data();
+        std::uint8_t* dst = pixels + row * bytesPerLine;
+        for (std::int32_t x = 0; x < dstWidth; ++x, dst += step) {
+            const auto srcX =
+                static_cast<std::int32_t>(static_cast<std::int64_t>(x) * srcWidth / dstWidth);
+            const std::uint8_t* src = line + 3 * srcX;
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+            if (layout == RgbLayout::Rgba8888) dst[3] = 255;
+        }
+    }
+}
+
+}  // namespace korva::imaging

@@ -1,0 +1,41 @@
+#pragma once
+
+// Synthetic pictures for the imaging tests, described top-down in (r, g, b) as a
+// viewer sees them.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "imaging/pixel_array.h"
+
+namespace korva::imaging::test {
+
+using Pixel = std::array<int, 3>;  // r, g, b
+
+// A width × height picture whose pixel at column x, row `row` (0 = top) is f(x, row).
+inline PixelArray MakePicture(int width, int height, const std::function<Pixel(int, int)>& f) {
+    PixelArray p;
+    p.Create(width, height);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            const Pixel c = f(x, row);
+            const int line = height - 1 - row;
+            p(3 * x + 2, line) = static_cast<std::uint8_t>(c[0]);
+            p(3 * x + 1, line) = static_cast<std::uint8_t>(c[1]);
+            p(3 * x + 0, line) = static_cast<std::uint8_t>(c[2]);
+        }
+    return p;
+}
+
+inline PixelArray Uniform(int width, int height, Pixel c) {
+    return MakePicture(width, height, [c](int, int) { return c; });
+}
+
+// Pixel at column x, row `row` (0 = top), read back as (r, g, b).
+inline Pixel PixelAt(const PixelArray& p, int x, int row) {
+    const int line = p.Height() - 1 - row;
+    return {p(3 * x + 2, line), p(3 * x + 1, line), p(3 * x, line)};
+}
+
+}  // namespace korva::imaging::test
