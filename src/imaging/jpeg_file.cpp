@@ -1,0 +1,67 @@
+#include "imaging/jpeg_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "core/atomic_file.h"
+#include "imaging/jpeg_comment.h"
+
+namespace korva::imaging {
+
+namespace {
+
+JpegResult ReadBytes(const std::filesystem::path& file, std::string& bytes) {
+    std::string error;
+    if (!ReadWholeFile(file, &bytes, &error)) return {JpegStep::ReadFile, error};
+    return {};
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+JpegResult ReadJpegInfo(const std::filesystem::path& file, JpegInfo& info) {
+    std::string bytes;
+    if (JpegResult read = ReadBytes(file, bytes); !read) return read;
+    return ReadJpegInfo(AsBytes(bytes), info);
+}
+
+JpegResult ReadJpegFile(PixelArray& dib, const std::filesystem::path& file, std::int32_t readMode) {
+    std::string bytes;
+    if (JpegResult read = ReadBytes(file, bytes); !read) return read;
+    return DecodeJpeg(AsBytes(bytes), readMode, dib);
+}
+
+JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& file,
+                         std::int32_t quality, std::int32_t divisor, std::string_view comment) {
+    std::vector<std::uint8_t> bytes;
+    if (JpegResult encoded = EncodeJpeg(dib, quality, divisor, bytes, comment); !encoded)
+        return encoded;
+    struct stat old {};
+    const bool hadOld = ::stat(file.c_str(), &old) == 0;
+    std::string error;
+    if (!WriteFileAtomically(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                             &error))
+        return {JpegStep::WriteFile, error};
+    // A rewritten picture (new quality, fewer pixels) keeps the times of the shot
+    // it replaces. The picture itself is safely stored by now, so a failure here
+    // costs only the times and is not reported.
+    if (hadOld) {
+        const timespec times[2] = {old.st_atim, old.st_mtim};
+        ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+    }
+    return {};
+}
+
+JpegResult ReadJpegComment(const std::filesystem::path& file, std::optional<std::string>& comment) {
+    std::string bytes;
+    if (JpegResult read = ReadBytes(file, bytes); !read) return read;
+    comment = FindJpegComment(AsBytes(bytes));
+    return {};
+}
+
+}  // namespace korva::imaging

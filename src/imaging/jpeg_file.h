@@ -1,0 +1,32 @@
+#pragma once
+
+// JPEG files: the codec of jpeg_codec.h applied to files on disk. Writing
+// replaces a file only once its successor is completely on disk (see
+// WriteFileAtomically), so a failed write never costs the picture that was there.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "imaging/jpeg_codec.h"
+#include "imaging/pixel_array.h"
+
+namespace korva::imaging {
+
+JpegResult ReadJpegInfo(const std::filesystem::path& file, JpegInfo& info);
+
+// Reads a JPEG file into `dib` at the scale of `readMode` (see DecodeJpeg).
+JpegResult ReadJpegFile(PixelArray& dib, const std::filesystem::path& file, std::int32_t readMode);
+
+// Writes the top-left (width / divisor) × (height / divisor) part of `dib` as a
+// JPEG file (see EncodeJpeg). An existing file keeps its permissions and its
+// access and modification times.
+JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& file,
+                         std::int32_t quality, std::int32_t divisor, std::string_view comment = {});
+
+// The file's JPEG comment, or nothing when it has none.
+JpegResult ReadJpegComment(const std::filesystem::path& file, std::optional<std::string>& comment);
+
+}  // namespace korva::imaging
