@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,7 +39,7 @@ bool stageReaches(const ControllerSim& sim, Pred ready) {
 // (position of the first "Y") - 11 characters.
 std::string byYRule(const std::string& reply) {
     auto y = reply.find('Y');
-    if (y == std::string::npos || y + 1 < 11 + 0) return "<no Y>";
+    if (y == std::string::npos || y + 1 < 11) return "<no Y>";
     return reply.substr(8, y + 1 - 11);
 }
 
@@ -289,14 +290,18 @@ TEST(ControllerSimFaultTest, SplitReply) {
     EXPECT_EQ(rig.client.readUntilStars(1, kReplyBound), (std::vector<std::string>{"*"}));
 }
 
-TEST(ControllerSimFaultTest, StarSplitFromItsText) {
+TEST(ControllerSimFaultTest, SplitIntoShortPiecesThenWholeAgain) {
     Rig rig;
-    rig.sim.injectGarbage("12");
-    EXPECT_EQ(rig.client.readOnce(kReplyBound), "12");
-    rig.sim.splitReplies(1, 2, 0.3);
+    rig.sim.splitReplies(2, 2, 0.3);
     rig.client.send("X");
     EXPECT_EQ(rig.client.readUntilStars(1, kReplyBound),
               (std::vector<std::string>{"Gy", "ra", " 4", ".0", "4*"}));
+    rig.client.send("2V");
+    EXPECT_EQ(rig.client.readUntilStars(1, kReplyBound), (std::vector<std::string>{"*"}))
+        << "a lone star has nothing to split";
+    rig.client.send("-15?");
+    EXPECT_EQ(rig.client.readUntilStars(1, kReplyBound),
+              (std::vector<std::string>{"R-15:  0000*"}));
 }
 
 TEST(ControllerSimFaultTest, GarbageArrivesAsIs) {
