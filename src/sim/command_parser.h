@@ -17,7 +17,6 @@ struct Command {
     char code = 0;       // command character; 0 for the empty command
     bool malformed = false;
 
-    bool empty() const { return !malformed && code == 0; }
     // The signed number, when digits are present and fit.
     std::optional<long long> number() const;
 };

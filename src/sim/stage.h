@@ -34,7 +34,6 @@ class Stage {
     // turning continuously.
     std::optional<SimClock::time_point> endTime(SimClock::time_point now) const;
     double speed() const { return speed_; }
-    int pulsesPerTurn() const { return pulses_; }
 
   private:
     void rebase(SimClock::time_point now);

@@ -85,6 +85,13 @@ TEST(ControllerSimTest, TwoCommandsInOneWriteGetTwoStars) {
     EXPECT_EQ(rig.sim.commands(), (std::vector<std::string>{"0W", "0D"}));
 }
 
+TEST(ControllerSimTest, WaitForCommandsSeesCommandsNobodyReadsTheReplyOf) {
+    Rig rig;
+    rig.client.send("0W 0D");
+    EXPECT_TRUE(rig.sim.waitForCommands(2, kReplyBound));
+    EXPECT_FALSE(rig.sim.waitForCommands(3, milliseconds(100)));
+}
+
 TEST(ControllerSimTest, NumberWithoutCommandCharacterIsNotAnswered) {
     Rig rig;
     rig.client.send("6400");
