@@ -61,7 +61,8 @@ JpegResult ReadHeader(tjhandle handle, std::span<const std::uint8_t> jpeg, JpegI
 
 // Start of the buffer a bottom-up codec call uses so that its `rows` rows land in
 // the top rows of the picture (the highest scan lines).
-std::uint8_t* TopRows(std::uint8_t* bits, const PixelArray& dib, std::int32_t rows) {
+template <typename Byte>
+Byte* TopRows(Byte* bits, const PixelArray& dib, std::int32_t rows) {
     return bits + static_cast<std::size_t>(dib.Height() - rows) *
                       static_cast<std::size_t>(dib.BytesPerScanLine());
 }
@@ -136,10 +137,9 @@ JpegResult EncodeJpeg(const PixelArray& dib, std::int32_t quality, std::int32_t 
         if (!handle) return CodecFailed(JpegStep::Encode, nullptr);
         unsigned char* raw = nullptr;
         unsigned long size = 0;
-        const int rc = tjCompress2(
-            handle.get(), TopRows(const_cast<std::uint8_t*>(dib.DIBSectionBitsPtr()), dib, height),
-            width, dib.BytesPerScanLine(), height, TJPF_BGR, &raw, &size, TJSAMP_420, quality,
-            TJFLAG_BOTTOMUP);
+        const int rc = tjCompress2(handle.get(), TopRows(dib.DIBSectionBitsPtr(), dib, height),
+                                   width, dib.BytesPerScanLine(), height, TJPF_BGR, &raw, &size,
+                                   TJSAMP_420, quality, TJFLAG_BOTTOMUP);
         const std::unique_ptr<unsigned char, BufferFreer> encoded(raw);
         if (rc != 0) return CodecFailed(JpegStep::Encode, handle.get());
         jpeg.assign(encoded.get(), encoded.get() + size);
