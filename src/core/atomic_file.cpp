@@ -45,7 +45,15 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
         left -= static_cast<size_t>(n);
     }
     struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    mode_t mode;
+    if (::stat(target.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        // A new file gets what the user's umask allows, as an ordinary create would.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
     if (::fchmod(fd, mode) != 0) return abandon("Cannot set permissions of " + target.string());
     if (::fsync(fd) != 0) return abandon("Cannot write " + target.string());
     if (::close(fd) != 0) {
@@ -62,6 +70,11 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (error) *error = "Cannot open " + path.string() + ": it is a folder";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = reason("Cannot open " + path.string());
