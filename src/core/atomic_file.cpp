@@ -50,9 +50,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
         mode = old.st_mode & 07777;
     } else {
         // A new file gets what the user's umask allows, as an ordinary create would.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~processUmask();
     }
     if (::fchmod(fd, mode) != 0) return abandon("Cannot set permissions of " + target.string());
     if (::fsync(fd) != 0) return abandon("Cannot write " + target.string());
