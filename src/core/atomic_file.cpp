@@ -15,6 +15,15 @@ namespace {
 std::string reason(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
+
+// The umask, read without changing it (umask() would change it for every thread).
+mode_t processUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return 022;
+}
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
