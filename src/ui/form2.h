@@ -189,6 +189,8 @@ class Form2 : public QWidget {
     void layOut();
     void wireReactions();
     App& app_;
+    // Set while one of "AutoFile  Reset" and "Auto Folder" clears the other.
+    bool clearingPartner_ = false;
 };
 
 }  // namespace korva

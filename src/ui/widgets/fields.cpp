@@ -16,6 +16,14 @@ void repaintNow(QWidget* w) {
 }
 
 int toInt(const std::string& value) { return static_cast<int>(Val(value)); }
+
+// A locked field is greyed like the window behind it, so display fields look
+// different from the ones the operator types into.
+void showLocked(QWidget* w, bool locked) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, locked ? w->palette().color(QPalette::Window) : Qt::white);
+    w->setPalette(p);
+}
 }  // namespace
 
 std::string Name(const char* base, int index) { return std::string(base) + "(" + std::to_string(index) + ")"; }
@@ -37,14 +45,17 @@ void TextField::SetText(const std::string& text) {
 
 void TextField::SetLocked(bool locked) {
     setReadOnly(locked);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, locked ? palette().color(QPalette::Window) : Qt::white);
-    setPalette(p);
+    showLocked(this, locked);
 }
 
 TextBox::TextBox(QWidget* parent, const char* name, const std::string& text) : QPlainTextEdit(parent) {
     setObjectName(name);
     setPlainText(q(text));
+}
+
+void TextBox::SetLocked(bool locked) {
+    setReadOnly(locked);
+    showLocked(this, locked);
 }
 
 void TextBox::SetText(const std::string& text) {

@@ -56,7 +56,7 @@ public:
     explicit TextBox(QWidget* parent, const char* name, const std::string& text = {});
     std::string Text() const { return toPlainText().toStdString(); }
     void SetText(const std::string& text);
-    void SetLocked(bool locked) { setReadOnly(locked); }
+    void SetLocked(bool locked);
     std::string FieldValue() const override { return Text(); }
     void SetFieldValue(const std::string& value) override { SetText(value); }
 };

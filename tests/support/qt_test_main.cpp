@@ -1,0 +1,14 @@
+// main() for test programs that build windows: one QApplication for the whole
+// program, on Qt's offscreen platform unless the environment chose another.
+// Link it with korva_add_test(... CUSTOM_MAIN SOURCES ... ../support/qt_test_main.cpp).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

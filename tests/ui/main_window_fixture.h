@@ -1,0 +1,30 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app.h"
+#include "core/clock.h"
+#include "ui/dialogs.h"
+#include "ui/form2.h"
+
+namespace korva {
+
+// A fresh program with recorded dialogs and a test clock, and its main window.
+class MainWindowTest : public ::testing::Test {
+  protected:
+    ScriptedDialogs dialogs;
+    TestClock clock;
+    App app{dialogs, clock};
+    Form2& f = app.form2();
+
+    // A control of the main window by its name, failing the test when absent.
+    QWidget& field(const std::string& name) {
+        auto* w = f.findChild<QWidget*>(QString::fromStdString(name));
+        if (!w) ADD_FAILURE() << "no field named " << name;
+        return w ? *w : static_cast<QWidget&>(f);
+    }
+};
+
+}  // namespace korva
