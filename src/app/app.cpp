@@ -5,6 +5,18 @@
 
 namespace korva {
 
+namespace {
+// Every window reachable by name. A new window adds its row here.
+struct NamedWindow {
+    const char* name;
+    QWidget* (*get)(App&);
+};
+const NamedWindow kWindows[] = {
+    {"Form1", [](App& a) -> QWidget* { return &a.form1(); }},
+    {"Form2", [](App& a) -> QWidget* { return &a.form2(); }},
+};
+}  // namespace
+
 App::App(Dialogs& dialogs, Clock& clock, AppSettings settings, std::unique_ptr<Port> port)
     : dialogs_(dialogs), clock_(clock), settings_(std::move(settings)), port_(std::move(port)) {
     portTable_.setConfigured(settings_.ports);
@@ -28,6 +40,18 @@ Form1& App::form1() {
 Form2& App::form2() {
     if (!form2_) form2_ = std::make_unique<Form2>(*this);
     return *form2_;
+}
+
+QWidget* App::window(const std::string& name) {
+    for (const NamedWindow& w : kWindows)
+        if (name == w.name) return w.get(*this);
+    return nullptr;
+}
+
+std::vector<std::string> App::windowNames() {
+    std::vector<std::string> names;
+    for (const NamedWindow& w : kWindows) names.emplace_back(w.name);
+    return names;
 }
 
 }  // namespace korva

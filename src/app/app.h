@@ -9,6 +9,8 @@
 #include "turntable/serial_port.h"
 #include "ui/dialogs.h"
 
+class QWidget;
+
 namespace korva {
 
 class Form1;
@@ -44,6 +46,11 @@ class App {
     Form2& form2();
     bool hasForm1() const { return form1_ != nullptr; }
     bool hasForm2() const { return form2_ != nullptr; }
+    // A window by its name ("Form2"), created hidden on first reference as the
+    // program does; null for a name no window has. Operator scripts use it.
+    QWidget* window(const std::string& name);
+    // The names window() knows, in the order of its table.
+    static std::vector<std::string> windowNames();
 
   private:
     Dialogs& dialogs_;

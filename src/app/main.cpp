@@ -1,9 +1,13 @@
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
 #include "app/app.h"
 #include "app/options.h"
+#include "app/script.h"
+#include "app/script_runner.h"
 #include "core/clock.h"
 #include "sim/controller_sim.h"
 #include "ui/form2.h"
@@ -21,6 +25,18 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::printf("%s", UsageText().c_str());
         return 0;
+    }
+    // A script is read whole before anything starts: a bad line stops it here.
+    std::vector<script::Step> steps;
+    if (!options->script.empty()) {
+        script::ParseError parseError;
+        std::optional<std::vector<script::Step>> loaded =
+            script::LoadScript(options->script, &parseError);
+        if (!loaded) {
+            std::fprintf(stderr, "%s\n", parseError.Text().c_str());
+            return 2;
+        }
+        steps = std::move(*loaded);
     }
     if (options->offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
@@ -41,8 +57,21 @@ int main(int argc, char** argv) {
     }
 
     SystemClock clock;
-    QtDialogs dialogs;
+    QtDialogs screenDialogs;
+    // A script answers the program's boxes from its own answer and input lines.
+    ScriptedDialogs scriptDialogs;
+    const bool scripted = !options->script.empty();
+    Dialogs& dialogs = scripted ? static_cast<Dialogs&>(scriptDialogs) : screenDialogs;
     App app(dialogs, clock, settings);
     app.form2().show();
+    if (scripted) {
+        // Runs once the main window is up, then quits with the script's result.
+        QTimer::singleShot(0, [&] {
+            script::Runner runner(app, scriptDialogs, std::cout);
+            const script::Outcome outcome = runner.Run(steps);
+            if (!outcome.ok) std::fprintf(stderr, "%s\n", outcome.Text().c_str());
+            QApplication::exit(outcome.ok ? 0 : 1);
+        });
+    }
     return QApplication::exec();
 }

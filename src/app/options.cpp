@@ -12,6 +12,7 @@ std::string UsageText() {
            "  --port DEVICE         serial device of the next port number (repeatable)\n"
            "  --reply-timeout S     seconds a controller reply may take (default 5)\n"
            "  --offscreen           run without a window system\n"
+           "  --script FILE         run an operator script, then quit with its result\n"
            "  --help                this text\n";
 }
 
@@ -37,6 +38,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--port" && i + 1 < args.size()) {
             o.ports.push_back(args[++i]);
         } else if (a == "--reply-timeout" && number(i, &o.replyTimeout)) {
+        } else if (a == "--script" && i + 1 < args.size()) {
+            o.script = args[++i];
         } else if (a == "--offscreen") {
             o.offscreen = true;
         } else if (a == "--help" || a == "-h") {

@@ -14,6 +14,7 @@ struct Options {
     std::vector<std::string> ports;  // devices for port numbers 1, 2, ...
     double replyTimeout = 5.0;       // seconds a controller reply may take
     bool offscreen = false;          // no window system (Qt's offscreen platform)
+    std::string script;              // operator script to run, then quit
     bool help = false;
 };
 

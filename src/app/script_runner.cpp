@@ -1,0 +1,287 @@
+#include "app/script_runner.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QTimer>
+#include <QWidget>
+#include <cmath>
+#include <ostream>
+#include <stdexcept>
+
+#include "app/app.h"
+#include "app/script_values.h"
+#include "ui/dialogs.h"
+#include "ui/widgets/fields.h"
+#include "ui/widgets/file_lists.h"
+
+namespace korva::script {
+
+namespace {
+
+// A step that cannot be carried out; the runner stops there.
+class StepFailed : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A box's text on one line of the transcript, quoted.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            continue;
+        } else {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+MsgResult toMsgResult(Reply r) {
+    switch (r) {
+        case Reply::Yes:
+            return MsgResult::Yes;
+        case Reply::No:
+            return MsgResult::No;
+        case Reply::OK:
+            return MsgResult::OK;
+        case Reply::Cancel:
+            return MsgResult::Cancel;
+    }
+    return MsgResult::OK;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (const auto& n : names) s += (s.empty() ? "" : ", ") + n;
+    return s;
+}
+
+}  // namespace
+
+bool RunEventLoop(double seconds, const std::function<bool()>& done) {
+    if (done()) return true;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto limit = static_cast<qint64>(std::ceil(seconds * 1000));
+    QEventLoop loop;
+    QTimer poll;
+    bool held = false;
+    poll.setInterval(std::chrono::milliseconds(20));
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            held = true;
+            loop.quit();
+        } else if (elapsed.elapsed() >= limit) {
+            loop.quit();
+        }
+    });
+    poll.start();
+    // Events already waiting run even when the time is up at once ("sleep 0").
+    QCoreApplication::processEvents();
+    if (done()) return true;
+    if (elapsed.elapsed() < limit) loop.exec();
+    return held;
+}
+
+Runner::Runner(App& app, ScriptedDialogs& dialogs, std::ostream& out)
+    : app_(app), dialogs_(dialogs), out_(out) {
+    std::error_code ec;
+    baseFolder_ = std::filesystem::current_path(ec);
+    pending_ = dialogs_.pending();
+    dialogs_.setObserver([this](const ShownBox& box) {
+        // A box that left the queue as it was took its default.
+        const bool queued = dialogs_.pending() < pending_;
+        pending_ = dialogs_.pending();
+        const std::string how = queued ? "" : " (default)";
+        switch (box.kind) {
+            case ShownBox::Message:
+                say("    message box " + quoted(box.text) + " -> " + box.answer + how);
+                break;
+            case ShownBox::Input:
+                say("    input box " + quoted(box.text) + " -> " +
+                    (box.answer == "Cancel" && queued ? "Cancel" : quoted(box.answer)) + how);
+                break;
+            case ShownBox::Beep:
+                say("    beep");
+                break;
+        }
+    });
+}
+
+Runner::~Runner() {
+    dialogs_.setObserver(nullptr);
+}
+
+void Runner::say(const std::string& line) {
+    out_ << line << '\n' << std::flush;
+}
+
+Outcome Runner::Run(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        try {
+            run(step);
+        } catch (const StepFailed& e) {
+            return {false, step.line, e.what()};
+        } catch (const std::exception& e) {
+            // A handler that ends in an unexpected failure ends the script, not the program.
+            return {false, step.line, StepText(step) + " failed: " + e.what()};
+        }
+    }
+    if (dialogs_.pending() > 0)
+        say("note: " + std::to_string(dialogs_.pending()) +
+            " queued answer(s) were not taken by any box");
+    return {};
+}
+
+void Runner::run(const Step& step) {
+    const std::string prefix = "[" + std::to_string(step.line) + "] ";
+    if (step.action == Action::Print) {
+        say(prefix + step.field.Text() + " = " + QuoteWord(valueOf(step.field)));
+        return;
+    }
+    say(prefix + StepText(step));
+    switch (step.action) {
+        case Action::Set:
+            set(step);
+            break;
+        case Action::Click:
+            click(step);
+            break;
+        case Action::Press:
+        case Action::Release:
+            pressOrRelease(step);
+            break;
+        case Action::Select:
+            select(step);
+            break;
+        case Action::Answer:
+            dialogs_.queue(toMsgResult(step.reply));
+            pending_ = dialogs_.pending();
+            break;
+        case Action::Input:
+            dialogs_.queueInput(step.value);
+            pending_ = dialogs_.pending();
+            break;
+        case Action::Wait:
+            wait(step);
+            break;
+        case Action::Expect: {
+            const std::string now = valueOf(step.field);
+            if (now != step.value)
+                throw StepFailed(step.field.Text() + " holds " + quoted(now) + ", expected " +
+                                 quoted(step.value));
+            break;
+        }
+        case Action::Screenshot:
+            screenshot(step);
+            break;
+        case Action::Sleep:
+            RunEventLoop(step.seconds, [] { return false; });
+            break;
+        case Action::Print:
+            break;
+    }
+}
+
+QWidget& Runner::window(const std::string& name) {
+    QWidget* w = app_.window(name);
+    if (!w)
+        throw StepFailed("no window named \"" + name +
+                         "\" (windows: " + joined(App::windowNames()) + ")");
+    return *w;
+}
+
+QWidget& Runner::widget(const FieldRef& ref) {
+    QWidget& w = window(ref.window);
+    auto* control = w.findChild<QWidget*>(QString::fromStdString(ref.control));
+    if (!control) throw StepFailed(ref.window + " has no field \"" + ref.control + "\"");
+    return *control;
+}
+
+std::string Runner::valueOf(const FieldRef& ref) {
+    auto* field = dynamic_cast<Field*>(&widget(ref));
+    if (!field) throw StepFailed(ref.Text() + " holds no value");
+    return field->FieldValue();
+}
+
+void Runner::set(const Step& step) {
+    QWidget& control = widget(step.field);
+    if (!control.isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
+    std::string refusal;
+    const std::optional<std::string> value = SettableValue(control, step.value, &refusal);
+    if (!value) throw StepFailed(step.field.Text() + " " + refusal);
+    dynamic_cast<Field&>(control).SetFieldValue(*value);
+}
+
+void Runner::click(const Step& step) {
+    QWidget& control = widget(step.field);
+    if (!control.isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
+    if (auto* button = dynamic_cast<ButtonField*>(&control)) {
+        button->Click();
+    } else if (auto* box = dynamic_cast<QAbstractButton*>(&control)) {
+        // A check box or option button changes as under the mouse, reactions included.
+        box->click();
+    } else {
+        throw StepFailed(step.field.Text() + " is not a button, check box or option button");
+    }
+}
+
+void Runner::pressOrRelease(const Step& step) {
+    QWidget& control = widget(step.field);
+    auto* button = dynamic_cast<ButtonField*>(&control);
+    if (!button) throw StepFailed(step.field.Text() + " is not a command button");
+    if (!button->isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
+    const int b = static_cast<int>(step.button);
+    if (step.action == Action::Press)
+        button->Press(b);
+    else
+        button->Release(b);
+}
+
+void Runner::select(const Step& step) {
+    QWidget& control = widget(step.field);
+    if (!control.isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
+    if (auto* files = dynamic_cast<FileListField*>(&control)) {
+        if (!files->Select(step.value))
+            throw StepFailed(step.field.Text() + " does not list a file " + quoted(step.value));
+    } else if (auto* list = dynamic_cast<ListField*>(&control)) {
+        const int i = list->findText(QString::fromStdString(step.value));
+        if (i < 0) throw StepFailed(step.field.Text() + " has no item " + quoted(step.value));
+        list->SetListIndex(i);
+    } else {
+        throw StepFailed(step.field.Text() + " is not a list");
+    }
+}
+
+void Runner::wait(const Step& step) {
+    // Resolve first, so a misspelt field fails at once rather than after the wait.
+    valueOf(step.field);
+    const bool held = RunEventLoop(step.seconds, [&] { return valueOf(step.field) == step.value; });
+    if (!held)
+        throw StepFailed(step.field.Text() + " did not become " + quoted(step.value) + " within " +
+                         SecondsText(step.seconds) + " s (it holds " + quoted(valueOf(step.field)) +
+                         ")");
+}
+
+void Runner::screenshot(const Step& step) {
+    QWidget& w = window(step.window);
+    const std::filesystem::path file = baseFolder_ / step.value;
+    // grab() renders a hidden or offscreen window as well.
+    const QPixmap picture = w.grab();
+    // Written beside the target and renamed over it: an old picture stays whole
+    // when the new one cannot be written.
+    QSaveFile out(QString::fromStdString(file.string()));
+    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit())
+        throw StepFailed("cannot write " + quoted(file.string()) + ": " +
+                         out.errorString().toStdString());
+}
+
+}  // namespace korva::script
