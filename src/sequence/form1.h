@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "camera/camera.h"
 #include "sequence/motion_file.h"
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
@@ -54,6 +55,7 @@ class Form1 : public QWidget {
     TextField Text15;  // hidden: loop-count override
     TextField Text20;  // hidden: move command of the run
     TextField Text21;  // hidden: shots remaining
+    OptionField Option1{this, "Option1", "Cam Ready"};
 
     // "Load Commands": loads the table from the file named in Text10. A missing
     // or short file is reported and leaves the table as it was; returns whether
@@ -66,12 +68,48 @@ class Form1 : public QWidget {
     void Dir1_Change();
     void Drive1_Change();
 
+    // "Start Sequence": runs the wire-release runner when the main window's
+    // "Wire Release" is checked, the normal runner otherwise.
+    void Command5_Click();
+    // The normal runner: rows first + 1 to last, up to the "Shoot" row.
+    void Sequence(int first, int last);
+    // The wire-release runner: rows first + 1 to last, turning and firing
+    // through the controller.
+    void Sequence2(int first, int last);
+    // The wire-release shoot buttons: 18 "Shoot / Go" runs the remaining
+    // positions, 19 "Shoot" fires one shot through the output rows.
+    void Animation(int button);
+    // Fires one exposure with the main window's options.
+    void TakePicture();
+    // The mirror lock-up pattern on the controller's wire-release outputs.
+    void MirrorLock();
+
+    // The camera session (camera/session.cpp): connect and configure the
+    // attached body, the A620/A640 setup, let the camera go, one fixed quality.
+    void CameraSetup();
+    void CameraSetup2();
+    void CameraRelease();
+    void SetImageQuality();
+    // The camera part of the window's load (camera/form1_camera.cpp): places
+    // "Cam Ready", sets the component's viewfinder refresh and writes its
+    // version into Form2.Label25.
+    void LoadCameraComponent();
+
     // The table as a motion command file stores it, and back.
     MotionTable Table() const;
     void SetTable(const MotionTable& table);
 
   private:
+    void ShootStep();
     App& app_;
+
+  public:
+    // The camera component the window hosts; the App owns it. Declared after
+    // app_, from which it is taken.
+    Camera& CamRemoteActiveXX2 = CameraOf(app_);
+
+  private:
+    bool running_ = false;
 };
 
 }  // namespace korva

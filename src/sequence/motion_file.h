@@ -42,3 +42,14 @@ bool SaveMotionFile(const std::filesystem::path& path, const MotionTable& table,
                     std::string* error);
 
 }  // namespace korva
+
+namespace korva {
+
+// The supplied motion command file of a model and mode: "Seq404.txt",
+// "Fast404.txt", and "Seq1200.txt", "Fast1200.txt" for "Gyra-D".
+inline std::string MotionFileName(std::string_view model, bool fast) {
+    const char* board = model == "Gyra-D" ? "1200" : "404";
+    return std::string(fast ? "Fast" : "Seq") + board + ".txt";
+}
+
+}  // namespace korva

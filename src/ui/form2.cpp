@@ -550,6 +550,9 @@ void Form2::wireReactions() {
         Combo7.setEnabled(wireRelease);
         Label19.setEnabled(wireRelease);
     };
+
+    VScroll1.onChange = [this] { VScroll1_Change(); };
+    Dir1.onChange = [this] { Dir1_Change(); };
 }
 
 }  // namespace korva

@@ -181,6 +181,13 @@ class Form2 : public QWidget {
 
     // Procedures of the turntable subsystem reached through this window.
     void FindComPort();
+    // The port selector changed: find the controller and bring it to its working state.
+    void VScroll1_Change();
+    // Board reset to the stored program settings, with a reference number.
+    void Reset();
+    // The folder list changed: it becomes the working folder and the image
+    // (or, when saving test shots, the test) folder.
+    void Dir1_Change();
     // Builds the run's move command into Form1.Text20 and stamps the run start.
     // False (with the status line saying why) when the settings give no valid move.
     bool SetupStepper();

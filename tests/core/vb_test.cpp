@@ -10,9 +10,9 @@ TEST(Val, TakesTheLeadingNumberOfAText) {
         const char* text;
         double value;
     } cases[] = {
-        {"24", 24},    {"04", 4},     {" 1 2", 12}, {"Number of Shots", 0}, {"", 0},
-        {"-267S", -267}, {".25", 0.25}, {"2.5 s", 2.5}, {"1e2", 100},   {"3e", 3},
-        {"1,5", 1},    {"+7", 7},
+        {"24", 24},   {"04", 4},       {" 1 2", 12},  {"Number of Shots", 0},
+        {"", 0},      {"-267S", -267}, {".25", 0.25}, {"2.5 s", 2.5},
+        {"1e2", 100}, {"3e", 3},       {"1,5", 1},    {"+7", 7},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "core/clock.h"
 #include "sim/controller_sim.h"
 #include "turntable/link.h"
@@ -92,9 +90,3 @@ TEST(PortTable, PortZeroAndPortsBeyondTheTableDoNotExist) {
 
 }  // namespace
 }  // namespace korva
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -7,7 +7,9 @@
 namespace korva {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Written fields show their new value at once, even while the writer keeps
 // the user-interface thread busy.
@@ -15,7 +17,9 @@ void repaintNow(QWidget* w) {
     if (w->isVisible()) w->repaint();
 }
 
-int toInt(const std::string& value) { return static_cast<int>(Val(value)); }
+int toInt(const std::string& value) {
+    return static_cast<int>(Val(value));
+}
 
 // A locked field is greyed like the window behind it, so display fields look
 // different from the ones the operator types into.
@@ -26,9 +30,12 @@ void showLocked(QWidget* w, bool locked) {
 }
 }  // namespace
 
-std::string Name(const char* base, int index) { return std::string(base) + "(" + std::to_string(index) + ")"; }
+std::string Name(const char* base, int index) {
+    return std::string(base) + "(" + std::to_string(index) + ")";
+}
 
-TextField::TextField(QWidget* parent, const char* name, const std::string& text) : QLineEdit(parent) {
+TextField::TextField(QWidget* parent, const char* name, const std::string& text)
+    : QLineEdit(parent) {
     setObjectName(name);
     setText(q(text));
     setCursorPosition(0);
@@ -48,7 +55,8 @@ void TextField::SetLocked(bool locked) {
     showLocked(this, locked);
 }
 
-TextBox::TextBox(QWidget* parent, const char* name, const std::string& text) : QPlainTextEdit(parent) {
+TextBox::TextBox(QWidget* parent, const char* name, const std::string& text)
+    : QPlainTextEdit(parent) {
     setObjectName(name);
     setPlainText(q(text));
 }
@@ -63,7 +71,8 @@ void TextBox::SetText(const std::string& text) {
     repaintNow(this);
 }
 
-LabelField::LabelField(QWidget* parent, const char* name, const std::string& caption) : QLabel(parent) {
+LabelField::LabelField(QWidget* parent, const char* name, const std::string& caption)
+    : QLabel(parent) {
     setObjectName(name);
     setText(q(caption));
 }
@@ -73,7 +82,8 @@ void LabelField::SetCaption(const std::string& caption) {
     repaintNow(this);
 }
 
-CheckField::CheckField(QWidget* parent, const char* name, const std::string& caption) : QCheckBox(parent) {
+CheckField::CheckField(QWidget* parent, const char* name, const std::string& caption)
+    : QCheckBox(parent) {
     setObjectName(name);
     setText(q(caption));
     connect(this, &QCheckBox::toggled, this, [this] {
@@ -86,9 +96,12 @@ void CheckField::SetValue(int value) {
     repaintNow(this);
 }
 
-void CheckField::SetFieldValue(const std::string& value) { SetValue(toInt(value)); }
+void CheckField::SetFieldValue(const std::string& value) {
+    SetValue(toInt(value));
+}
 
-OptionField::OptionField(QWidget* parent, const char* name, const std::string& caption) : QRadioButton(parent) {
+OptionField::OptionField(QWidget* parent, const char* name, const std::string& caption)
+    : QRadioButton(parent) {
     setObjectName(name);
     setText(q(caption));
     // Each option is a lamp of its own, not one of a group.
@@ -171,7 +184,8 @@ void ListField::SetFieldValue(const std::string& value) {
         SetText(value);
 }
 
-SliderField::SliderField(QWidget* parent, const char* name, Qt::Orientation o, int min, int max, int value)
+SliderField::SliderField(QWidget* parent, const char* name, Qt::Orientation o, int min, int max,
+                         int value)
     : QSlider(o, parent) {
     setObjectName(name);
     setRange(min, max);
@@ -181,9 +195,12 @@ SliderField::SliderField(QWidget* parent, const char* name, Qt::Orientation o, i
     });
 }
 
-void SliderField::SetFieldValue(const std::string& value) { SetValue(toInt(value)); }
+void SliderField::SetFieldValue(const std::string& value) {
+    SetValue(toInt(value));
+}
 
-ScrollField::ScrollField(QWidget* parent, const char* name, Qt::Orientation o, int min, int max, int value)
+ScrollField::ScrollField(QWidget* parent, const char* name, Qt::Orientation o, int min, int max,
+                         int value)
     : QScrollBar(o, parent) {
     setObjectName(name);
     setRange(min, max);
@@ -193,7 +210,9 @@ ScrollField::ScrollField(QWidget* parent, const char* name, Qt::Orientation o, i
     });
 }
 
-void ScrollField::SetFieldValue(const std::string& value) { SetValue(toInt(value)); }
+void ScrollField::SetFieldValue(const std::string& value) {
+    SetValue(toInt(value));
+}
 
 ProgressField::ProgressField(QWidget* parent, const char* name) : QProgressBar(parent) {
     setObjectName(name);
@@ -207,9 +226,12 @@ void ProgressField::SetValue(int v) {
     repaintNow(this);
 }
 
-void ProgressField::SetFieldValue(const std::string& value) { SetValue(toInt(value)); }
+void ProgressField::SetFieldValue(const std::string& value) {
+    SetValue(toInt(value));
+}
 
-ButtonField::ButtonField(QWidget* parent, const char* name, const std::string& caption, const std::string& tip)
+ButtonField::ButtonField(QWidget* parent, const char* name, const std::string& caption,
+                         const std::string& tip)
     : QPushButton(parent) {
     setObjectName(name);
     setText(q(caption));
@@ -231,7 +253,9 @@ void ButtonField::Release(int button) {
     if (isEnabled() && onMouseUp) onMouseUp(button);
 }
 
-static int vbButton(Qt::MouseButton b) { return b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 1; }
+static int vbButton(Qt::MouseButton b) {
+    return b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 1;
+}
 
 void ButtonField::mousePressEvent(QMouseEvent* e) {
     QPushButton::mousePressEvent(e);

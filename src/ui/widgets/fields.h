@@ -28,7 +28,7 @@ namespace korva {
 
 // What an operator script can read and set on any control.
 class Field {
-public:
+  public:
     virtual ~Field() = default;
     virtual std::string FieldValue() const = 0;
     // Sets the value as the operator would, running the control's reactions.
@@ -39,7 +39,7 @@ std::string Name(const char* base, int index);  // "Text4(3)"
 
 class TextField : public QLineEdit, public Field {
     Q_OBJECT
-public:
+  public:
     explicit TextField(QWidget* parent, const char* name, const std::string& text = {});
     std::string Text() const { return text().toStdString(); }
     void SetText(const std::string& text);
@@ -52,7 +52,7 @@ public:
 // A text box of several lines.
 class TextBox : public QPlainTextEdit, public Field {
     Q_OBJECT
-public:
+  public:
     explicit TextBox(QWidget* parent, const char* name, const std::string& text = {});
     std::string Text() const { return toPlainText().toStdString(); }
     void SetText(const std::string& text);
@@ -63,7 +63,7 @@ public:
 
 class LabelField : public QLabel, public Field {
     Q_OBJECT
-public:
+  public:
     explicit LabelField(QWidget* parent, const char* name, const std::string& caption = {});
     std::string Caption() const { return text().toStdString(); }
     void SetCaption(const std::string& caption);
@@ -73,7 +73,7 @@ public:
 
 class CheckField : public QCheckBox, public Field {
     Q_OBJECT
-public:
+  public:
     explicit CheckField(QWidget* parent, const char* name, const std::string& caption = {});
     int Value() const { return isChecked() ? 1 : 0; }
     void SetValue(int value);
@@ -84,7 +84,7 @@ public:
 
 class OptionField : public QRadioButton, public Field {
     Q_OBJECT
-public:
+  public:
     explicit OptionField(QWidget* parent, const char* name, const std::string& caption = {});
     bool Value() const { return isChecked(); }
     void SetValue(bool value);
@@ -95,7 +95,7 @@ public:
 // An editable drop-down list (or a fixed one, `Combo5`).
 class ListField : public QComboBox, public Field {
     Q_OBJECT
-public:
+  public:
     ListField(QWidget* parent, const char* name, const std::vector<std::string>& items,
               const std::string& text, bool editable = true);
     std::string Text() const { return currentText().toStdString(); }
@@ -115,13 +115,13 @@ public:
     std::string FieldValue() const override { return Text(); }
     void SetFieldValue(const std::string& value) override;
 
-private:
+  private:
     bool quiet_ = false;
 };
 
 class SliderField : public QSlider, public Field {
     Q_OBJECT
-public:
+  public:
     SliderField(QWidget* parent, const char* name, Qt::Orientation o, int min, int max, int value);
     int Value() const { return value(); }
     void SetValue(int v) { setValue(v); }
@@ -132,7 +132,7 @@ public:
 
 class ScrollField : public QScrollBar, public Field {
     Q_OBJECT
-public:
+  public:
     ScrollField(QWidget* parent, const char* name, Qt::Orientation o, int min, int max, int value);
     int Value() const { return value(); }
     void SetValue(int v) { setValue(v); }
@@ -143,7 +143,7 @@ public:
 
 class ProgressField : public QProgressBar, public Field {
     Q_OBJECT
-public:
+  public:
     ProgressField(QWidget* parent, const char* name);
     int Value() const { return value(); }
     void SetValue(int v);
@@ -156,7 +156,7 @@ public:
 // A command button. Handlers receive the mouse button: 1 left, 2 right.
 class ButtonField : public QPushButton, public Field {
     Q_OBJECT
-public:
+  public:
     ButtonField(QWidget* parent, const char* name, const std::string& caption,
                 const std::string& tip = {});
     std::string Caption() const { return text().toStdString(); }
@@ -168,16 +168,18 @@ public:
     void Press(int button);
     void Release(int button);
     std::string FieldValue() const override { return Caption(); }
-    void SetFieldValue(const std::string& value) override { setText(QString::fromStdString(value)); }
+    void SetFieldValue(const std::string& value) override {
+        setText(QString::fromStdString(value));
+    }
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
 class Frame : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     Frame(QWidget* parent, const char* name, const std::string& caption);
 };
 

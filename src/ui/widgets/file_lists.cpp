@@ -10,7 +10,9 @@ namespace korva {
 namespace fs = std::filesystem;
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 }  // namespace
 
 std::vector<std::string> DriveListField::Drives() {
@@ -20,8 +22,8 @@ std::vector<std::string> DriveListField::Drives() {
         const std::string root = v.rootPath().toStdString();
         const std::string type = v.fileSystemType().toStdString();
         // Pseudo file systems are not places to keep pictures.
-        static const char* const pseudoTypes[] = {"proc", "sysfs", "devtmpfs", "devpts", "tmpfs",
-                                                  "cgroup2", "overlay"};
+        static const char* const pseudoTypes[] = {"proc",  "sysfs",   "devtmpfs", "devpts",
+                                                  "tmpfs", "cgroup2", "overlay"};
         if (std::any_of(std::begin(pseudoTypes), std::end(pseudoTypes),
                         [&](const char* t) { return type == t; }))
             continue;
@@ -51,7 +53,8 @@ void DriveListField::SetDrive(const std::string& drive) {
     setCurrentIndex(i);
 }
 
-DirListField::DirListField(QWidget* parent, const char* name, const std::string& path) : QListWidget(parent) {
+DirListField::DirListField(QWidget* parent, const char* name, const std::string& path)
+    : QListWidget(parent) {
     setObjectName(name);
     path_ = path;
     Refresh();
@@ -71,7 +74,9 @@ bool DirListField::SetPath(const std::string& path) {
     return true;
 }
 
-void DirListField::SetFieldValue(const std::string& value) { SetPath(value); }
+void DirListField::SetFieldValue(const std::string& value) {
+    SetPath(value);
+}
 
 void DirListField::Refresh() {
     clear();
@@ -92,16 +97,20 @@ void DirListField::Refresh() {
     setCurrentRow(count() - 1);
     std::vector<std::string> subs;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(p, fs::directory_options::skip_permission_denied, ec))
-        if (e.is_directory(ec) && e.path().filename().string()[0] != '.') subs.push_back(e.path().string());
+    for (const auto& e :
+         fs::directory_iterator(p, fs::directory_options::skip_permission_denied, ec))
+        if (e.is_directory(ec) && e.path().filename().string()[0] != '.')
+            subs.push_back(e.path().string());
     std::sort(subs.begin(), subs.end());
     for (const auto& s : subs) {
-        auto* item = new QListWidgetItem(QString(depth * 2, ' ') + q(fs::path(s).filename().string()), this);
+        auto* item =
+            new QListWidgetItem(QString(depth * 2, ' ') + q(fs::path(s).filename().string()), this);
         item->setData(Qt::UserRole, q(s));
     }
 }
 
-FileListField::FileListField(QWidget* parent, const char* name, const std::string& path) : QListWidget(parent) {
+FileListField::FileListField(QWidget* parent, const char* name, const std::string& path)
+    : QListWidget(parent) {
     setObjectName(name);
     path_ = path;
     Refresh();

@@ -15,7 +15,7 @@ namespace korva {
 
 class DriveListField : public QComboBox, public Field {
     Q_OBJECT
-public:
+  public:
     DriveListField(QWidget* parent, const char* name);
     std::string Drive() const { return currentText().toStdString(); }
     void SetDrive(const std::string& drive);  // runs onChange when it changes
@@ -29,7 +29,7 @@ public:
 // the folder.
 class DirListField : public QListWidget, public Field {
     Q_OBJECT
-public:
+  public:
     DirListField(QWidget* parent, const char* name, const std::string& path);
     std::string Path() const { return path_; }
     // Runs onChange when the folder changes. A folder that does not exist is refused.
@@ -39,14 +39,14 @@ public:
     std::string FieldValue() const override { return Path(); }
     void SetFieldValue(const std::string& value) override;
 
-private:
+  private:
     std::string path_;
 };
 
 // The files of a folder that match a pattern ("*.*", "*.jpg;*.cr2"), sorted by name.
 class FileListField : public QListWidget, public Field {
     Q_OBJECT
-public:
+  public:
     FileListField(QWidget* parent, const char* name, const std::string& path);
     std::string Path() const { return path_; }
     void SetPath(const std::string& path);
@@ -56,15 +56,15 @@ public:
     int ListCount() const { return count(); }
     std::string List(int index) const;
     int ListIndex() const { return currentRow(); }
-    void SetListIndex(int index);       // runs onClick
-    std::string FileName() const;       // the selected file, empty when none
+    void SetListIndex(int index);              // runs onClick
+    std::string FileName() const;              // the selected file, empty when none
     bool Select(const std::string& fileName);  // runs onClick when found
     std::function<void()> onClick;
     std::function<void()> onDblClick;
     std::string FieldValue() const override { return FileName(); }
     void SetFieldValue(const std::string& value) override { Select(value); }
 
-private:
+  private:
     std::string path_;
     std::string pattern_ = "*.*";
 };

@@ -8,7 +8,8 @@
 
 namespace korva {
 
-PictureBox::PictureBox(QWidget* parent, const char* name, bool stretch) : QWidget(parent), stretch_(stretch) {
+PictureBox::PictureBox(QWidget* parent, const char* name, bool stretch)
+    : QWidget(parent), stretch_(stretch) {
     setObjectName(name);
 }
 
@@ -72,7 +73,8 @@ void ShapeField::paintEvent(QPaintEvent*) {
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
     const int half = border_ / 2;
-    p.drawRect(rect().adjusted(half, half, -half - (border_ % 2 ? 0 : 1), -half - (border_ % 2 ? 0 : 1)));
+    p.drawRect(
+        rect().adjusted(half, half, -half - (border_ % 2 ? 0 : 1), -half - (border_ % 2 ? 0 : 1)));
 }
 
 LineField::LineField(QWidget* parent, const char* name) : QWidget(parent) {

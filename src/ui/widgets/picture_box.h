@@ -12,7 +12,7 @@ namespace korva {
 // `stretch` is set, otherwise at its own size from the top left.
 class PictureBox : public QWidget, public Field {
     Q_OBJECT
-public:
+  public:
     PictureBox(QWidget* parent, const char* name, bool stretch = true);
     // Loads a picture file (BMP, JPEG, GIF, PNG, icon); false when it cannot
     // be read, leaving the old picture in place.
@@ -28,10 +28,10 @@ public:
     std::string FieldValue() const override { return fileName_; }
     void SetFieldValue(const std::string& value) override { LoadPicture(value); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     QImage picture_;
     std::string fileName_;
     bool stretch_;
@@ -40,17 +40,17 @@ private:
 // A rectangle outline drawn over its parent (mouse events pass through).
 class ShapeField : public QWidget {
     Q_OBJECT
-public:
+  public:
     ShapeField(QWidget* parent, const char* name);
     void SetBorderWidth(int w);
     int BorderWidth() const { return border_; }
     void SetBorderColor(QColor c);
     QColor BorderColor() const { return color_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     int border_ = 1;
     QColor color_ = Qt::red;
 };
@@ -59,7 +59,7 @@ private:
 // pass through).
 class LineField : public QWidget {
     Q_OBJECT
-public:
+  public:
     LineField(QWidget* parent, const char* name);
     void SetPoints(int x1, int y1, int x2, int y2);
     int X1() const { return x1_; }
@@ -71,10 +71,10 @@ public:
     void SetBorderColor(QColor c);
     QColor BorderColor() const { return color_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     void reshape();
     int x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
     int width_ = 1;

@@ -1,0 +1,21 @@
+#include "sequence/model_table.h"
+
+#include <filesystem>
+
+#include "app/app.h"
+#include "sequence/form1.h"
+#include "sequence/motion_file.h"
+#include "ui/form2.h"
+
+namespace korva {
+
+bool LoadModelTable(App& app) {
+    Form2& f2 = app.form2();
+    Form1& f1 = app.form1();
+    const std::filesystem::path file = std::filesystem::path(f2.Text7.Text()) /
+                                       MotionFileName(f2.Combo5.Text(), f2.Check2.Value() == 1);
+    f1.Text10.SetText(file.string());
+    return f1.Command7_Click();
+}
+
+}  // namespace korva

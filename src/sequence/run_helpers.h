@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace korva {
+
+class Clock;
+class TextField;
+
+// Waits `seconds` on the monotonic clock, showing the time passed in
+// `elapsedCell` as it goes (a table's "Elapsed" cell). Does not pump events.
+void TimedWait(Clock& clock, double seconds, TextField* elapsedCell);
+
+// Seconds as the run counters show them: up to two decimals.
+std::string SecondsText(double seconds);
+
+}  // namespace korva

@@ -1,0 +1,56 @@
+#pragma once
+
+// A program wired to the controller simulator on a real pseudo-terminal: the
+// real serial link, recorded dialogs, a program folder holding the supplied
+// motion command files.
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/app.h"
+#include "core/clock.h"
+#include "sim/controller_sim.h"
+#include "support/temp_dir.h"
+#include "ui/dialogs.h"
+#include "ui/form2.h"
+
+namespace korva {
+
+inline sim::SimOptions FastBoard(sim::BoardKind board = sim::BoardKind::Gyra404) {
+    sim::SimOptions o;
+    o.board = board;
+    o.timeScale = 50.0;  // moves take a fiftieth of their real time
+    return o;
+}
+
+class Studio {
+  public:
+    explicit Studio(sim::SimOptions options = FastBoard())
+        : sim(options), app(dialogs, clock, settingsFor(sim)) {
+        if (const char* data = std::getenv("KORVA_DATA_DIR")) {
+            for (const char* f : {"Seq404.txt", "Fast404.txt", "Seq1200.txt", "Fast1200.txt"})
+                std::filesystem::copy_file(std::filesystem::path(data) / f, folder.path() / f);
+        }
+        app.form2().Text7.SetText(folder.path().string());
+    }
+
+    // Moves the port selector to the simulator's port (port 1), which runs discovery.
+    void connect() { app.form2().VScroll1.SetValue(2); }
+
+    sim::ControllerSim sim;
+    TempDir folder;
+    ScriptedDialogs dialogs;
+    SystemClock clock;
+    App app;
+
+  private:
+    static AppSettings settingsFor(const sim::ControllerSim& s) {
+        AppSettings a;
+        a.ports = {s.path()};
+        a.replyTimeout = 2.0;
+        return a;
+    }
+};
+
+}  // namespace korva
