@@ -21,9 +21,10 @@ void place(QWidget& w, int left, int top, int width, int height) {
     w.setGeometry(TwipsRect(left, top, width, height));
 }
 
-QLabel* heading(QWidget* parent, const char* text, int left, int top, int width) {
+QLabel* heading(QWidget* parent, const char* text, int left, int top, int width, int height = 255) {
     auto* l = new QLabel(text, parent);
-    l->setGeometry(TwipsRect(left, top, width, 255));
+    l->setGeometry(TwipsRect(left, top, width, height));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     return l;
 }
 }  // namespace
@@ -52,27 +53,31 @@ Form1::Form1(App& app)
     setObjectName("Form1");
     setWindowTitle("Sequence Setup");
     setFixedSize(Px(14400), Px(8400));
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     // Column positions of the table, left to right, in twips.
-    constexpr int kLabelX = 120, kCmdX = 1320, kStarX = 3000, kNotesX = 3420, kStatusX = 4920,
-                  kActionX = 6420, kTimeX = 7980, kLoopsX = 8880, kCountX = 9780;
-    constexpr int kTop = 420, kRowH = 330;
-    heading(this, "*", kStarX + 120, kTop - 270, 300);
-    heading(this, "Notes", kNotesX, kTop - 270, 1400);
-    heading(this, "Status", kStatusX, kTop - 270, 1400);
-    heading(this, "Action", kActionX, kTop - 270, 1400);
-    heading(this, "Loop to / Time", kTimeX, kTop - 270, 1000);
-    heading(this, "Loops / Elapsed", kLoopsX, kTop - 270, 1000);
-    heading(this, "#Loops", kCountX, kTop - 270, 800);
+    constexpr int kLabelX = 120, kCmdX = 1380, kStarX = 2940, kNotesX = 3390, kStatusX = 4920,
+                  kActionX = 6450, kTimeX = 8220, kLoopsX = 9090, kCountX = 9960;
+    constexpr int kTop = 480, kRowH = 330;
+    constexpr int kHeadTop = 30, kHeadH = kTop - 60;
+    heading(this, "*", kStarX + 120, kHeadTop, 300, kHeadH);
+    heading(this, "Notes", kNotesX, kHeadTop, 1400, kHeadH);
+    heading(this, "Status", kStatusX, kHeadTop, 1400, kHeadH);
+    heading(this, "Action", kActionX, kHeadTop, 1400, kHeadH);
+    heading(this, "Loop to\nTime", kTimeX, kHeadTop, 860, kHeadH);
+    heading(this, "Loops\nElapsed", kLoopsX, kHeadTop, 860, kHeadH);
+    heading(this, "#Loops", kCountX, kHeadTop, 700, kHeadH);
 
     for (int r = 0; r < kRows; ++r) {
         const int y = kTop + r * kRowH;
         const std::string label =
             r == kRows - 1 ? "Pulses 360" : "Command " + std::to_string(r + 1);
         Label1[r] = new LabelField(this, Name("Label1", r).c_str(), label);
-        place(*Label1[r], kLabelX, y + 30, 1150, 270);
+        place(*Label1[r], kLabelX, y + 30, 1240, 270);
         Text4[r] = new TextField(this, Name("Text4", r).c_str());
-        place(*Text4[r], kCmdX, y, 1620, 300);
+        place(*Text4[r], kCmdX, y, 1500, 300);
         Text13[r] = new TextField(this, Name("Text13", r).c_str(), "1");
         place(*Text13[r], kStarX, y, 390, 300);
         Text9[r] = new TextField(this, Name("Text9", r).c_str());
@@ -83,14 +88,14 @@ Form1::Form1(App& app)
         Combo1[r] = new ListField(this, Name("Combo1", r).c_str(), {}, "");
         if (r < kRows - 1)
             for (const char* a : kActions) Combo1[r]->AddItem(a);
-        place(*Combo1[r], kActionX, y, 1530, 300);
+        place(*Combo1[r], kActionX, y, 1710, 300);
         Text6[r] = new TextField(this, Name("Text6", r).c_str());
-        place(*Text6[r], kTimeX, y, 870, 300);
+        place(*Text6[r], kTimeX, y, 840, 300);
         Text7[r] = new TextField(this, Name("Text7", r).c_str());
-        place(*Text7[r], kLoopsX, y, 870, 300);
+        place(*Text7[r], kLoopsX, y, 840, 300);
         Text8[r] = new TextField(this, Name("Text8", r).c_str());
         Text8[r]->SetLocked(true);
-        place(*Text8[r], kCountX, y, 700, 300);
+        place(*Text8[r], kCountX, y, 640, 300);
     }
 
     // Right-hand column: the file, the console, the counters, the folder browser.
