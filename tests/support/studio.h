@@ -26,8 +26,9 @@ inline sim::SimOptions FastBoard(sim::BoardKind board = sim::BoardKind::Gyra404)
 
 class Studio {
   public:
-    explicit Studio(sim::SimOptions options = FastBoard())
-        : sim(options), app(dialogs, clock, settingsFor(sim)) {
+    // `camera` null: no camera attached.
+    explicit Studio(sim::SimOptions options = FastBoard(), std::unique_ptr<Camera> camera = nullptr)
+        : sim(options), app(dialogs, clock, settingsFor(sim), nullptr, std::move(camera)) {
         if (const char* data = std::getenv("KORVA_DATA_DIR")) {
             for (const char* f : {"Seq404.txt", "Fast404.txt", "Seq1200.txt", "Fast1200.txt"})
                 std::filesystem::copy_file(std::filesystem::path(data) / f, folder.path() / f);

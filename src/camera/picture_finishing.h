@@ -1,0 +1,38 @@
+#pragma once
+
+// What is done to a stored picture once its download is complete: histogram
+// and hot spots, crop, a JPEG rewrite at the chosen quality, pixel reduction.
+// Each step calls the tool window that provides it; a tool that the program
+// does not have registered is not offered, and its step is left out.
+
+#include <functional>
+#include <string>
+
+namespace korva {
+
+class App;
+
+struct FinishingTools {
+    // Histogram window: show the histogram of the latest picture, then paint
+    // its hot spots.
+    std::function<void()> HistoGram;
+    std::function<void()> cmdOverExposure_Click;
+    // Crop window: open the latest picture and cut the remembered rectangle
+    // out of it (the result is the crop picture).
+    std::function<void()> CropLatestPicture;
+    // JPEG worker: take the crop picture (true) or the main picture (false)
+    // as the picture to write.
+    std::function<void(bool fromCrop)> SetPicTest;
+    // JPEG worker: write picTest to the stored picture at divisor 1; read the
+    // stored picture reduced; write it back reduced.
+    std::function<void()> cmdSaveStdPic_Click;
+    std::function<void()> cmdOpen_Click;
+    std::function<void()> cmdSave_Click;
+};
+
+// Full form, after a stored run picture's download (JPEG, "Auto Save").
+void FinishPicture(App& app);
+// Short form, at every completed download.
+void FinishPictureShort(App& app);
+
+}  // namespace korva

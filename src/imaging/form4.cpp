@@ -1,0 +1,27 @@
+#include "imaging/form4.h"
+
+#include <filesystem>
+
+#include "app/app.h"
+#include "ui/widgets/twips.h"
+
+namespace korva {
+
+Form4::Form4(App& app)
+    : QWidget(nullptr),
+      Image1(this, "Image1", true),
+      Picture1(this, "Picture1", false),
+      File1(this, "File1", std::filesystem::current_path().string()),
+      app_(app) {
+    setObjectName("Form4");
+    setWindowTitle("KORVA-IMAGING");
+    resize(Px(9840), Px(7500));
+    Image1.setGeometry(TwipsRect(120, 960, 9562, 6375));
+    File1.setGeometry(TwipsRect(7440, 120, 1935, 675));
+    File1.SetPattern("*.jpg");
+    Picture1.hide();
+}
+
+Form4::~Form4() = default;
+
+}  // namespace korva

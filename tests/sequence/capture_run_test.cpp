@@ -1,0 +1,188 @@
+// Capture runs from end to end: the real serial link on the controller
+// simulator, the simulated studio camera photographing its stage.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "camera/simulated_camera.h"
+#include "camera/studio_stamp.h"
+#include "imaging/jpeg_file.h"
+#include "sequence/form1.h"
+#include "support/studio.h"
+
+namespace korva {
+namespace {
+
+namespace fs = std::filesystem;
+
+SimulatedCameraOptions QuickCamera() {
+    SimulatedCameraOptions o;
+    o.pictureSize = {300, 200};
+    o.exposureMs = 20;
+    o.progressSteps = 2;
+    return o;
+}
+
+// A studio whose camera photographs the simulated stage.
+class CaptureRun : public ::testing::Test {
+  protected:
+    CaptureRun() : s(FastBoard(), makeCamera()) {
+        camera->SetStageSource([this] { return s.sim.stage().angleDeg; });
+        pictures = s.folder.path() / "pictures";
+        fs::create_directory(pictures);
+    }
+
+    std::unique_ptr<Camera> makeCamera() {
+        auto c = std::make_unique<SimulatedCamera>(QuickCamera());
+        camera = c.get();
+        return c;
+    }
+
+    // The operator's settings for a run stored as Vase0001.jpg ... in `pictures`.
+    void setUp(const char* shots, const char* angle) {
+        s.connect();
+        ASSERT_EQ(s.app.form2().Text1.Text(), "Gyra Found");
+        Form2& f2 = s.app.form2();
+        f2.Combo2.SetText(shots);
+        f2.Combo3.SetText(angle);
+        f2.Combo5.SetText("Gyra-A");
+        f2.Check3.SetValue(1);
+        f2.Text5.SetText("Vase");
+        f2.Dir1.SetPath(pictures.string());
+    }
+
+    // As "START" does: the run state, then "Start Sequence".
+    void start() {
+        s.app.form2().Text21.SetText("Start");
+        s.app.form1().Command5_Click();
+    }
+
+    // Runs the event loop until the run state is "Done" (bounded).
+    bool waitDone(int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (s.app.form2().Text21.Text() == "Done") return true;
+        }
+        return false;
+    }
+
+    double angleOf(const fs::path& file) {
+        std::optional<std::string> comment;
+        if (!imaging::ReadJpegComment(file.string(), comment) || !comment) return -1;
+        const auto stamp = cam::ParseStudioStamp(*comment);
+        return stamp ? stamp->angleDeg : -1;
+    }
+
+    SimulatedCamera* camera = nullptr;
+    Studio s;
+    fs::path pictures;
+};
+
+TEST_F(CaptureRun, AFullTurnStoresEveryPictureAtItsOwnAngleAndAdvancesTheNumbers) {
+    setUp("08", "360");
+    start();
+    ASSERT_TRUE(waitDone()) << s.app.form2().Text2.Text();
+    Form2& f2 = s.app.form2();
+    for (int i = 1; i <= 8; ++i) {
+        const fs::path file = pictures / ("Vase000" + std::to_string(i) + ".jpg");
+        ASSERT_TRUE(fs::exists(file)) << file;
+        // Eight shots over a full turn: 45 degrees apart, the first at the start.
+        EXPECT_NEAR(angleOf(file), std::fmod(360.0 - (i - 1) * 45.0, 360.0), 0.5) << file;
+    }
+    EXPECT_FALSE(fs::exists(pictures / "Vase0009.jpg"));
+    EXPECT_EQ(f2.Text9.Text(), "100");
+    EXPECT_EQ(f2.Text6.Text(), "101");
+    EXPECT_EQ(s.app.form1().Text21.Text(), "8");
+    EXPECT_EQ(f2.ProgressBar2.Value(), 8);
+    // Back where it started after a full turn of eight moves.
+    EXPECT_NEAR(
+        s.sim.stage().angleDeg < 180 ? s.sim.stage().angleDeg : s.sim.stage().angleDeg - 360, 0,
+        0.5);
+    const auto commands = s.sim.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "-800S"), 8);
+    EXPECT_EQ(commands.back(), "1H");
+}
+
+TEST_F(CaptureRun, APartTurnMakesOneMoveFewerThanItsShots) {
+    setUp("04", "180");
+    start();
+    ASSERT_TRUE(waitDone()) << s.app.form2().Text2.Text();
+    const auto commands = s.sim.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "-1067S"), 3);
+    EXPECT_NEAR(angleOf(pictures / "Vase0004.jpg"), 360 - 180, 0.5);
+}
+
+TEST_F(CaptureRun, ASecondRunIsNumberedFromTheNextFolderNumber) {
+    setUp("04", "360");
+    start();
+    ASSERT_TRUE(waitDone());
+    start();
+    ASSERT_TRUE(waitDone());
+    EXPECT_TRUE(fs::exists(pictures / "Vase0104.jpg"));
+    EXPECT_EQ(s.app.form2().Text6.Text(), "201");
+}
+
+TEST_F(CaptureRun, AFailedWriteEndsTheRunAndSaysWhere) {
+    setUp("04", "360");
+    camera->FailNextWrites(1);
+    start();
+    ASSERT_TRUE(waitDone());
+    EXPECT_NE(s.app.form2().Text2.Text().find("Picture not saved"), std::string::npos)
+        << s.app.form2().Text2.Text();
+    EXPECT_EQ(s.app.form2().Text6.Text(), "1");
+}
+
+TEST_F(CaptureRun, ATurntableThatStopsAnsweringEndsTheRunCleanly) {
+    setUp("04", "360");
+    s.app.link().setReplyTimeout(0.3);
+    s.sim.dropAcks(2);  // the first move's "*" and the "I" after it
+    start();
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(s.app.form2().Text1.Text().rfind("No reply from turntable", 0), 0u)
+        << s.app.form2().Text1.Text();
+    EXPECT_EQ(s.app.form1().Text21.Text(), "4");
+}
+
+TEST_F(CaptureRun, SettingChecksRefuseBeforeAnythingIsSent) {
+    const struct {
+        const char *shots, *angle, *name, *message;
+    } cases[] = {
+        {"Number of Shots", "360", "Vase", "Select Number of Shots"},
+        {"24", "Deg of Rotation", "Vase", "Select Deg 0f Rotation"},
+        {"24", "360", "File Name", "File Name? (Seq)"},
+    };
+    for (const auto& c : cases) {
+        setUp(c.shots, c.angle);
+        s.app.form2().Text5.SetText(c.name);
+        s.sim.clearReceived();
+        s.dialogs.clear();
+        start();
+        EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(s.dialogs.beeps(), 1);
+        EXPECT_EQ(s.sim.received(), "");
+    }
+}
+
+TEST_F(CaptureRun, AnExistingSequenceIsOnlyOverwrittenWhenTheOperatorSaysYes) {
+    setUp("04", "360");
+    s.app.form2().Text6.SetText("7");
+    std::ofstream(pictures / "Vase0007.JPG") << "old";
+    s.dialogs.queue(MsgResult::No);
+    start();
+    EXPECT_EQ(s.app.form2().Text11.Text(), "Vase0007.JPG");
+    EXPECT_EQ(s.app.form2().Text12.Text(), "Vase0007.JPG");
+    ASSERT_EQ(s.dialogs.messages().size(), 1u);
+    EXPECT_EQ(s.dialogs.messages()[0],
+              "That File Name Sequence Already Exists. Continue and Overwrite the Files?");
+    EXPECT_EQ(s.app.form2().Text21.Text(), "Start");  // nothing ran
+    EXPECT_FALSE(fs::exists(pictures / "Vase0008.jpg"));
+}
+
+}  // namespace
+}  // namespace korva
