@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "camera/session_controls.h"
+#include "camera/simulated_camera.h"
 #include "sequence/form1.h"
 #include "ui/form2.h"
 
@@ -17,8 +19,18 @@ const NamedWindow kWindows[] = {
 };
 }  // namespace
 
-App::App(Dialogs& dialogs, Clock& clock, AppSettings settings, std::unique_ptr<Port> port)
-    : dialogs_(dialogs), clock_(clock), settings_(std::move(settings)), port_(std::move(port)) {
+App::App(Dialogs& dialogs, Clock& clock, AppSettings settings, std::unique_ptr<Port> port,
+         std::unique_ptr<Camera> camera)
+    : dialogs_(dialogs),
+      clock_(clock),
+      settings_(std::move(settings)),
+      port_(std::move(port)),
+      camera_(std::move(camera)) {
+    if (!camera_) {
+        SimulatedCameraOptions none;
+        none.eosCount = none.powerShotCount = 0;
+        camera_ = std::make_unique<SimulatedCamera>(none);
+    }
     portTable_.setConfigured(settings_.ports);
     if (!port_) port_ = std::make_unique<SerialPort>(portTable_);
     link_ = std::make_unique<Link>(*port_, clock_);
@@ -33,12 +45,21 @@ App::~App() {
 }
 
 Form1& App::form1() {
-    if (!form1_) form1_ = std::make_unique<Form1>(*this);
+    if (!form1_) {
+        form1_ = std::make_unique<Form1>(*this);
+        // Its load writes into the main window; while that is still being
+        // made, the main window runs the step once it exists.
+        if (form2_) form1_->LoadCameraComponent();
+    }
     return *form1_;
 }
 
 Form2& App::form2() {
-    if (!form2_) form2_ = std::make_unique<Form2>(*this);
+    if (!form2_) {
+        form2_ = std::make_unique<Form2>(*this);
+        WireCameraControls(*this);
+        if (form1_) form1_->LoadCameraComponent();
+    }
     return *form2_;
 }
 

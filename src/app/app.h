@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/camera.h"
 #include "core/clock.h"
 #include "turntable/link.h"
 #include "turntable/serial_port.h"
@@ -30,8 +31,9 @@ struct AppSettings {
 class App {
   public:
     // `port` replaces the real serial port (tests); null means the system's.
+    // `camera` is the camera component; null means one with no body attached.
     App(Dialogs& dialogs, Clock& clock, AppSettings settings = {},
-        std::unique_ptr<Port> port = nullptr);
+        std::unique_ptr<Port> port = nullptr, std::unique_ptr<Camera> camera = nullptr);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -39,6 +41,7 @@ class App {
     Dialogs& dialogs() { return dialogs_; }
     Clock& clock() { return clock_; }
     Link& link() { return *link_; }
+    Camera& camera() { return *camera_; }
     PortTable& portTable() { return portTable_; }
     const AppSettings& settings() const { return settings_; }
 
@@ -59,6 +62,7 @@ class App {
     PortTable portTable_;
     std::unique_ptr<Port> port_;
     std::unique_ptr<Link> link_;
+    std::unique_ptr<Camera> camera_;
     // Form1 is declared after Form2 so it is destroyed first: it holds the
     // devices the main window's closing still talks to through the App.
     std::unique_ptr<Form2> form2_;

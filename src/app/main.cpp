@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "camera/simulated_camera.h"
 #include "core/clock.h"
 #include "sim/controller_sim.h"
 #include "ui/form2.h"
@@ -56,14 +57,25 @@ int main(int argc, char** argv) {
         settings.ports.insert(settings.ports.begin(), controller->path());
     }
 
+    // The simulated studio camera photographs the simulated turntable's stage.
+    // Otherwise the App's own camera component has no body attached.
+    std::unique_ptr<Camera> camera;
+    if (controller) {
+        auto studio = std::make_unique<SimulatedCamera>();
+        studio->SetStageSource([c = controller.get()] { return c->stage().angleDeg; });
+        camera = std::move(studio);
+    }
+
     SystemClock clock;
     QtDialogs screenDialogs;
     // A script answers the program's boxes from its own answer and input lines.
     ScriptedDialogs scriptDialogs;
     const bool scripted = !options->script.empty();
     Dialogs& dialogs = scripted ? static_cast<Dialogs&>(scriptDialogs) : screenDialogs;
-    App app(dialogs, clock, settings);
+    App app(dialogs, clock, settings, nullptr, std::move(camera));
     app.form2().show();
+    // The Sequence Setup window comes into being, hidden, with the main window.
+    app.form1();
     if (scripted) {
         // Runs once the main window is up, then quits with the script's result.
         QTimer::singleShot(0, [&] {

@@ -1,0 +1,21 @@
+#pragma once
+
+// The main window's camera controls: "Camera On", "Camera Off", "Set Quality"
+// and the PowerShot zoom slider. Their handlers live here, beside the session
+// they drive, and are attached to the window once it exists.
+
+namespace korva {
+
+class App;
+
+struct CameraControls {
+    static void Command10_Click(App& app);  // "Camera On"
+    static void Command8_Click(App& app);   // "Camera Off"
+    static void Command28_Click(App& app);  // "Set Quality"
+    static void Slider1_Change(App& app);   // zoom
+};
+
+// Attaches the handlers to the main window's controls.
+void WireCameraControls(App& app);
+
+}  // namespace korva

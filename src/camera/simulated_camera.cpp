@@ -1,0 +1,633 @@
+#include "camera/simulated_camera.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "camera/cam_file.h"
+#include "camera/raw_standin.h"
+#include "camera/studio_stamp.h"
+#include "core/atomic_file.h"
+#include "imaging/jpeg_codec.h"
+
+namespace korva {
+
+using cam::Family;
+
+namespace {
+
+constexpr std::int32_t kZoomPositions = 28;
+constexpr std::size_t kOwnerNameLength = 31;
+constexpr std::int32_t kLiveViewQuality = 75;
+
+std::string argText(std::int32_t v) {
+    return std::to_string(v);
+}
+std::string argText(bool v) {
+    return v ? "true" : "false";
+}
+std::string argText(Family f) {
+    return std::to_string(static_cast<std::int32_t>(f));
+}
+std::string argText(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+CamError badArgument(const std::string& what) {
+    return CamFail(CamErrc::BadArgument, what);
+}
+CamError unsupported(const std::string& what) {
+    return CamFail(CamErrc::Unsupported, what);
+}
+
+const char* familyName(Family f) {
+    return f == Family::Eos ? "EOS" : "PowerShot";
+}
+
+// A live-view picture is replaced many times a second; renaming a finished
+// file over it keeps a reader from ever seeing half a picture.
+bool writeFrame(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path part = path.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    return !ec;
+}
+
+}  // namespace
+
+SimulatedCamera::SimulatedCamera(SimulatedCameraOptions options, QObject* parent)
+    : Camera(parent),
+      options_(std::move(options)),
+      eos_{Family::Eos, options_.eosCount, options_.eos, {}, {}},
+      powerShot_{Family::PowerShot, options_.powerShotCount, options_.powerShot, {}, {}},
+      liveTimer_(this) {
+    options_.progressSteps = std::max(1, options_.progressSteps);
+    liveTimer_.setInterval(50);
+    connect(&liveTimer_, &QTimer::timeout, this, [this] { liveViewFrame(); });
+}
+
+SimulatedCamera::~SimulatedCamera() = default;
+
+template <class... A>
+void SimulatedCamera::record(const char* operation, const A&... args) {
+    std::string text = operation;
+    if constexpr (sizeof...(A) > 0) {
+        bool first = true;
+        text += "(";
+        ((text += (first ? "" : ", ") + argText(args), first = false), ...);
+        text += ")";
+    }
+    calls_.push_back(text);
+}
+
+std::optional<CamError> SimulatedCamera::check(Need need) const {
+    if (!answering_) return CamFail(CamErrc::NotAnswering, "The camera did not answer");
+    if (need != Need::Answer && !open_)
+        return CamFail(CamErrc::NoSession, "The camera component has not been started");
+    if (need == Need::Body && !selected_)
+        return CamFail(CamErrc::NoSession, "No camera has been selected");
+    return std::nullopt;
+}
+
+// ---- Session
+
+CamResult<> SimulatedCamera::InitCamera() {
+    record("InitCamera");
+    if (auto e = check(Need::Answer)) return *e;
+    open_ = true;
+    return CamOk();
+}
+
+CamResult<std::int32_t> SimulatedCamera::PowerShotCount() {
+    record("PowerShotCount");
+    if (auto e = check(Need::Session)) return *e;
+    return powerShot_.count;
+}
+
+CamResult<std::int32_t> SimulatedCamera::EosCount() {
+    record("EosCount");
+    if (auto e = check(Need::Session)) return *e;
+    return eos_.count;
+}
+
+CamResult<> SimulatedCamera::SelectCamera(Family family, std::int32_t index) {
+    record("SelectCamera", family, index);
+    if (auto e = check(Need::Session)) return *e;
+    if (family != Family::Eos && family != Family::PowerShot)
+        return badArgument("Camera family " + argText(family) + " is not known");
+    Body& b = family == Family::Eos ? eos_ : powerShot_;
+    if (index < 0 || index >= b.count)
+        return CamFail(CamErrc::NoSession, std::string("No ") + familyName(family) +
+                                               " camera number " + std::to_string(index + 1) +
+                                               " is attached");
+    if (selected_ != &b) {
+        waiting_.clear();
+        announced_.reset();
+    }
+    selected_ = &b;
+    b.read = b.settings;
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::EndSession1() {
+    record("EndSession1");
+    if (auto e = check(Need::Answer)) return *e;
+    liveTimer_.stop();
+    waiting_.clear();
+    announced_.reset();
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::EndSession2() {
+    record("EndSession2");
+    if (auto e = check(Need::Answer)) return *e;
+    selected_ = nullptr;
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::EndSession3() {
+    record("EndSession3");
+    if (auto e = check(Need::Answer)) return *e;
+    open_ = false;
+    return CamOk();
+}
+
+// ---- Identity and storage
+
+CamResult<> SimulatedCamera::SetOwnerName(const std::string& name) {
+    record("SetOwnerName", name);
+    if (auto e = check(Need::Body)) return *e;
+    if (name.size() > kOwnerNameLength)
+        return badArgument("An owner name may have at most " + std::to_string(kOwnerNameLength) +
+                           " characters");
+    selected_->spec.owner = name;
+    return CamOk();
+}
+
+CamResult<std::string> SimulatedCamera::GetModelName() {
+    record("GetModelName");
+    if (auto e = check(Need::Body)) return *e;
+    return selected_->spec.model;
+}
+
+CamResult<std::string> SimulatedCamera::GetOwnerName() {
+    record("GetOwnerName");
+    if (auto e = check(Need::Body)) return *e;
+    return selected_->spec.owner;
+}
+
+CamResult<std::string> SimulatedCamera::GetSerialNumber() {
+    record("GetSerialNumber");
+    if (auto e = check(Need::Body)) return *e;
+    return selected_->spec.serial;
+}
+
+CamResult<> SimulatedCamera::SetStorage(std::int32_t destination, std::int32_t medium, bool keep,
+                                        const std::string& folder) {
+    record("SetStorage", destination, medium, keep, folder);
+    if (auto e = check(Need::Body)) return *e;
+    if ((destination != 0 && destination != 1) || (medium != 1 && medium != 2))
+        return badArgument("Storage " + std::to_string(destination) + ", " +
+                           std::to_string(medium) + " is not known");
+    // This body keeps every choice for the session, asked to or not.
+    selected_->onCard = destination == 1 || medium == 2;
+    return CamOk();
+}
+
+CamResult<std::int32_t> SimulatedCamera::GetShotsLeft() {
+    record("GetShotsLeft");
+    if (auto e = check(Need::Body)) return *e;
+    return selected_->spec.shotsLeft;
+}
+
+void SimulatedCamera::FillCard() {
+    eos_.spec.shotsLeft = 0;
+    powerShot_.spec.shotsLeft = 0;
+}
+
+// ---- Shooting and transfer
+
+double SimulatedCamera::stageAngle() const {
+    const double a = stage_ ? std::fmod(stage_(), 360.0) : 0.0;
+    return a < 0 ? a + 360.0 : a;
+}
+
+cam::SceneLook SimulatedCamera::lookOf(const Body& b, double bracketEv) const {
+    cam::SceneLook look;
+    look.exposureEv = cam::ExposureOffsetEv(b.settings) + bracketEv;
+    look.zoom = b.spec.zoom ? 1.0 + 1.5 * b.zoom / kZoomPositions : 1.0;
+    look.contrast = b.settings.contrast;
+    look.saturation = b.settings.saturation;
+    look.monochrome = b.settings.style == cam::kMonochromeStyle;
+    look.wbAmberBlue = b.settings.wbAmberBlue;
+    look.wbGreenMagenta = b.settings.wbGreenMagenta;
+    return look;
+}
+
+CamResult<> SimulatedCamera::ReleaseShutter() {
+    record("ReleaseShutter");
+    if (auto e = check(Need::Body)) return *e;
+    return expose(stageAngle());
+}
+
+void SimulatedCamera::ReleaseFromWire(double angleDeg) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, angleDeg] {
+            // A release the body cannot take (no session, busy, card full) is
+            // lost, as with a real body.
+            if (!check(Need::Body)) (void)expose(angleDeg);
+        },
+        Qt::QueuedConnection);
+}
+
+CamResult<> SimulatedCamera::expose(double angleDeg) {
+    Body& b = *selected_;
+    if (!waiting_.empty())
+        return CamFail(CamErrc::Busy, "The camera is still busy with the last release");
+    if (b.onCard && b.spec.shotsLeft <= 0)
+        return CamFail(CamErrc::CardFull, "The memory card is full");
+    // Bracketing takes the metered exposure, then one stop under and one over.
+    const std::vector<double> offsets = b.settings.at(cam::kBracketing) == 1
+                                            ? std::vector<double>{0, -1, 1}
+                                            : std::vector<double>{0};
+    const std::int32_t quality = b.settings.at(cam::kImageQuality);
+    for (const double offset : offsets) {
+        if (b.onCard) {
+            if (b.spec.shotsLeft <= 0) break;
+            --b.spec.shotsLeft;
+        }
+        const Picture jpeg{b.family, angleDeg,  lookOf(b, offset), quality,
+                           false,    ++b.shots, b.spec.model};
+        if (quality == cam::kRawPlusJpeg) {
+            Picture raw = jpeg;
+            raw.raw = true;
+            waiting_.push_back(options_.jpegFirstInPairs ? jpeg : raw);
+            waiting_.push_back(options_.jpegFirstInPairs ? raw : jpeg);
+        } else {
+            waiting_.push_back(jpeg);
+        }
+    }
+    QTimer::singleShot(options_.exposureMs, this, [this] { exposureEnded(); });
+    return CamOk();
+}
+
+void SimulatedCamera::exposureEnded() {
+    if (!answering_) {
+        // A body that stopped answering loses what it was taking.
+        waiting_.clear();
+        return;
+    }
+    // The body first reports that the exposure is over; that notice is not a picture.
+    raiseRemoteEvent(1, 1, 0, 0);
+    announceNext();
+}
+
+void SimulatedCamera::announceNext() {
+    if (!answering_ || waiting_.empty()) return;
+    announced_ = waiting_.front();
+    waiting_.pop_front();
+    announcedSaved_ = false;
+    const std::uint64_t number = ++announcement_;
+    if (announced_->family == Family::Eos)
+        raiseRemoteEvent(8, 2, 0, 2);
+    else
+        raiseRemoteEvent(2, 1, 1, 0);
+    // The next picture waits for this one to be saved, but not for ever.
+    QTimer::singleShot(options_.transferHoldMs, this, [this, number] {
+        if (number == announcement_ && !announcedSaved_) announceNext();
+    });
+}
+
+bool SimulatedCamera::render(const Picture& p, std::string& bytes, std::string& error) const {
+    const cam::PictureSize size =
+        p.raw ? options_.pictureSize : cam::SizeForQuality(p.quality, options_.pictureSize);
+    imaging::PixelArray picture;
+    if (!cam::RenderStudio(picture, size.width, size.height, p.angleDeg, p.look)) {
+        error = "The camera cannot make a picture of " + std::to_string(size.width) + " x " +
+                std::to_string(size.height) + " pixels";
+        return false;
+    }
+    const std::string stamp =
+        cam::FormatStudioStamp({p.angleDeg, p.look.exposureEv, p.shot, p.model});
+    if (p.raw) {
+        bytes = cam::MakeRawStandIn(picture, stamp);
+        return true;
+    }
+    std::vector<std::uint8_t> jpeg;
+    const imaging::JpegResult r =
+        imaging::EncodeJpeg(picture, cam::JpegQualityFor(p.quality), 1, jpeg, stamp);
+    if (!r) {
+        error = "The camera could not encode its picture: " + r.message;
+        return false;
+    }
+    bytes.assign(jpeg.begin(), jpeg.end());
+    return true;
+}
+
+CamResult<> SimulatedCamera::SaveImage(const std::string& path, std::int32_t what) {
+    record("SaveImage", path, what);
+    if (auto e = check(Need::Body)) return *e;
+    if (what != 1) return badArgument("Picture kind " + std::to_string(what) + " is not known");
+    if (!announced_) return CamFail(CamErrc::NoPicture, "No picture is waiting to be saved");
+    const Picture p = *announced_;
+    const auto progress = [&](std::int32_t percent) {
+        if (p.family == Family::Eos)
+            raiseProgressA(percent);
+        else
+            raiseProgressB(percent);
+    };
+    const std::int32_t steps = options_.progressSteps;
+    if (failWrites_ > 0) {
+        --failWrites_;
+        for (std::int32_t k = 1; k <= steps / 2; ++k) progress(100 * k / steps);
+        return CamFail(CamErrc::FileError, "The transfer of the picture to " + path + " failed");
+    }
+    std::string bytes, error;
+    if (!render(p, bytes, error)) return CamFail(CamErrc::FileError, error);
+    if (!WriteFileAtomically(path, bytes, &error))
+        return CamFail(CamErrc::FileError, "The picture was not saved: " + error);
+    for (std::int32_t k = 1; k <= steps; ++k) progress(100 * k / steps);
+    if (!announcedSaved_) {
+        announcedSaved_ = true;
+        // Behind the progress notifications just raised.
+        QMetaObject::invokeMethod(
+            this, [this] { announceNext(); }, Qt::QueuedConnection);
+    }
+    return CamOk();
+}
+
+// ---- Settings
+
+CamResult<> SimulatedCamera::ReadSettings() {
+    record("ReadSettings");
+    if (auto e = check(Need::Body)) return *e;
+    selected_->read = selected_->settings;
+    return CamOk();
+}
+
+CamResult<std::int32_t> SimulatedCamera::GetSettingIndex(std::int32_t id) {
+    record("GetSettingIndex", id);
+    if (auto e = check(Need::Body)) return *e;
+    if (!cam::FindSetting(id))
+        return badArgument("Setting " + std::to_string(id) + " is not known");
+    return selected_->read.at(id);
+}
+
+CamResult<std::int32_t> SimulatedCamera::GetStyleValue(std::int32_t item) {
+    record("GetStyleValue", item);
+    if (auto e = check(Need::Body)) return *e;
+    if (!selected_->spec.pictureStyle) return unsupported("This camera has no picture styles");
+    const cam::BodySettings& s = selected_->read;
+    switch (item) {
+        case cam::kStyleCount:
+            return cam::kStyleRange.max + 1;
+        case cam::kStyle:
+            return s.style;
+        case cam::kContrast:
+            return s.contrast;
+        case cam::kSharpness:
+            return s.sharpness;
+        case cam::kSaturation:
+            return s.saturation;
+        case cam::kFilter:
+            return s.filter;
+        case cam::kColourTone:
+            return s.colourTone;
+        default:
+            return badArgument("Picture style item " + std::to_string(item) + " is not known");
+    }
+}
+
+CamResult<std::int32_t> SimulatedCamera::GetWbShift(std::int32_t axis) {
+    record("GetWbShift", axis);
+    if (auto e = check(Need::Body)) return *e;
+    if (!selected_->spec.pictureStyle) return unsupported("This camera has no white-balance shift");
+    if (axis == cam::kAmberBlue) return selected_->read.wbAmberBlue;
+    if (axis == cam::kGreenMagenta) return selected_->read.wbGreenMagenta;
+    return badArgument("White-balance axis " + std::to_string(axis) + " is not known");
+}
+
+CamResult<> SimulatedCamera::SetSettingIndex(std::int32_t id, std::int32_t index) {
+    record("SetSettingIndex", id, index);
+    if (auto e = check(Need::Body)) return *e;
+    const cam::SettingList* list = cam::FindSetting(id);
+    if (!list) return badArgument("Setting " + std::to_string(id) + " is not known");
+    if (index < 0 || index >= list->count)
+        return badArgument("Setting " + std::to_string(id) + " has no entry " +
+                           std::to_string(index));
+    selected_->settings.index[id] = index;
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::SetExposure(std::int32_t mode, std::int32_t apertureIndex,
+                                         std::int32_t timeIndex) {
+    record("SetExposure", mode, apertureIndex, timeIndex);
+    if (auto e = check(Need::Body)) return *e;
+    if (mode != 2) return badArgument("Exposure mode " + std::to_string(mode) + " is not known");
+    const auto inList = [](std::int32_t id, std::int32_t i) {
+        return i >= 0 && i < cam::FindSetting(id)->count;
+    };
+    if (!inList(cam::kAperture, apertureIndex) || !inList(cam::kShutterTime, timeIndex))
+        return badArgument("Aperture " + std::to_string(apertureIndex) + " or time " +
+                           std::to_string(timeIndex) + " is not in its list");
+    selected_->settings.index[cam::kAperture] = apertureIndex;
+    selected_->settings.index[cam::kShutterTime] = timeIndex;
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::SetQuality(std::int32_t imageType, std::int32_t compression,
+                                        std::int32_t jpegSize, std::int32_t rawSize) {
+    record("SetQuality", imageType, compression, jpegSize, rawSize);
+    if (auto e = check(Need::Body)) return *e;
+    const std::optional<std::int32_t> q =
+        cam::QualityFor(imageType, compression, jpegSize, rawSize);
+    if (!q) return badArgument("The camera has no such image quality");
+    selected_->settings.index[cam::kImageQuality] = *q;
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::SetPictureStyle(bool set, std::int32_t style, std::int32_t& contrast,
+                                             std::int32_t& sharpness, std::int32_t& saturation,
+                                             bool useSaturation, std::int32_t& colourTone,
+                                             bool useColourTone, std::int32_t filterEffect,
+                                             bool useFilter, std::int32_t toningEffect,
+                                             bool useToning) {
+    record("SetPictureStyle", set, style, contrast, sharpness, saturation, useSaturation,
+           colourTone, useColourTone, filterEffect, useFilter, toningEffect, useToning);
+    if (auto e = check(Need::Body)) return *e;
+    if (!selected_->spec.pictureStyle) return unsupported("This camera has no picture styles");
+    cam::BodySettings& s = selected_->settings;
+    if (set) {
+        if (style < cam::kStyleRange.min || style > cam::kStyleRange.max)
+            return badArgument("Picture style " + std::to_string(style) + " is not known");
+        const auto held = [](std::int32_t v, const cam::StyleRange& r) {
+            return std::clamp(v, r.min, r.max);
+        };
+        s.style = style;
+        s.contrast = held(contrast, cam::kContrastRange);
+        s.sharpness = held(sharpness, cam::kSharpnessRange);
+        if (useSaturation) s.saturation = held(saturation, cam::kSaturationRange);
+        if (useColourTone) s.colourTone = held(colourTone, cam::kColourToneRange);
+        if (useFilter) s.filter = held(filterEffect, cam::kFilterRange);
+        if (useToning) s.toning = held(toningEffect, cam::kToningRange);
+    }
+    contrast = s.contrast;
+    sharpness = s.sharpness;
+    saturation = s.saturation;
+    colourTone = s.colourTone;
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::SetWbShift(bool set, std::int32_t amberBlue,
+                                        std::int32_t greenMagenta) {
+    record("SetWbShift", set, amberBlue, greenMagenta);
+    if (auto e = check(Need::Body)) return *e;
+    if (!selected_->spec.pictureStyle) return unsupported("This camera has no white-balance shift");
+    if (!set) return CamOk();
+    const cam::StyleRange& r = cam::kWbShiftRange;
+    if (amberBlue < r.min || amberBlue > r.max || greenMagenta < r.min || greenMagenta > r.max)
+        return badArgument("A white-balance shift runs from -9 to 9");
+    selected_->settings.wbAmberBlue = amberBlue;
+    selected_->settings.wbGreenMagenta = greenMagenta;
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::LoadParameters(const std::string& path) {
+    record("LoadParameters", path);
+    if (auto e = check(Need::Body)) return *e;
+    std::string text, error;
+    if (!ReadWholeFile(path, &text, &error))
+        return CamFail(CamErrc::FileError, "Camera parameters not loaded: " + error);
+    if (!cam::ParseCamFile(text, selected_->settings, &error))
+        return badArgument("Camera parameters not loaded from " + path + ": " + error);
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::SaveParameters(const std::string& path) {
+    record("SaveParameters", path);
+    if (auto e = check(Need::Body)) return *e;
+    std::string error;
+    if (!WriteFileAtomically(path, cam::FormatCamFile(selected_->settings, selected_->spec.model),
+                             &error))
+        return CamFail(CamErrc::FileError, "Camera parameters not saved: " + error);
+    return CamOk();
+}
+
+bool SimulatedCamera::ChangeOnBody(std::int32_t id, std::int32_t index) {
+    if (!selected_) return false;
+    const cam::SettingList* list = cam::FindSetting(id);
+    if (!list || index < 0 || index >= list->count) return false;
+    selected_->settings.index[id] = index;
+    raiseValueNotice(id, index);
+    return true;
+}
+
+// ---- Lens and focus
+
+CamResult<> SimulatedCamera::SetZoom(std::int32_t position) {
+    record("SetZoom", position);
+    if (auto e = check(Need::Body)) return *e;
+    if (!selected_->spec.zoom) return unsupported("This camera cannot zoom");
+    if (position < 0 || position > kZoomPositions)
+        return badArgument("Zoom position " + std::to_string(position) + " is outside 0 to " +
+                           std::to_string(kZoomPositions));
+    selected_->zoom = position;
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::ConfirmZoom(bool confirm) {
+    record("ConfirmZoom", confirm);
+    if (auto e = check(Need::Body)) return *e;
+    if (!selected_->spec.zoom) return unsupported("This camera cannot zoom");
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::SetAfLock(bool locked) {
+    record("SetAfLock", locked);
+    if (auto e = check(Need::Body)) return *e;
+    if (!selected_->spec.afLock) return unsupported("This camera cannot lock its focus");
+    selected_->afLocked = locked;
+    raiseFlagNotice(locked);
+    return CamOk();
+}
+
+// ---- Live view
+
+CamResult<> SimulatedCamera::StartLiveView(std::int32_t output, bool onBody,
+                                           const std::string& folder) {
+    record("StartLiveView", output, onBody, folder);
+    if (auto e = check(Need::Body)) return *e;
+    if (!selected_->spec.liveView) return unsupported("This camera has no live view");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder))
+        return CamFail(CamErrc::FileError, "The live-view folder " + folder + " cannot be made");
+    liveFolder_ = folder;
+    liveTimer_.start();
+    return CamOk();
+}
+
+CamResult<> SimulatedCamera::StopLiveView() {
+    record("StopLiveView");
+    if (auto e = check(Need::Answer)) return *e;
+    liveTimer_.stop();
+    return CamOk();
+}
+
+void SimulatedCamera::SetEOSViewfinderRefreshInterval(std::int32_t milliseconds) {
+    liveTimer_.setInterval(std::max<std::int32_t>(10, milliseconds));
+}
+
+void SimulatedCamera::liveViewFrame() {
+    if (!answering_ || !selected_) return;
+    imaging::PixelArray picture;
+    const double angle = stageAngle();
+    if (!cam::RenderStudio(picture, options_.liveViewSize.width, options_.liveViewSize.height,
+                           angle, lookOf(*selected_, 0)))
+        return;
+    std::vector<std::uint8_t> jpeg;
+    const std::string stamp =
+        cam::FormatStudioStamp({angle, 0, selected_->shots, selected_->spec.model});
+    if (!imaging::EncodeJpeg(picture, kLiveViewQuality, 1, jpeg, stamp)) return;
+    // Two files in turn, so the one a receiver is still reading is not the one
+    // being replaced.
+    const std::filesystem::path path = std::filesystem::path(liveFolder_) /
+                                       ("LiveView" + std::to_string(liveFrames_++ % 2) + ".jpg");
+    if (writeFrame(path, jpeg)) raiseViewImage(path.string());
+}
+
+// ---- Capabilities and version
+
+CamResult<bool> SimulatedCamera::HasPictureStyle() {
+    record("HasPictureStyle");
+    if (auto e = check(Need::Body)) return *e;
+    return selected_->spec.pictureStyle;
+}
+
+CamResult<bool> SimulatedCamera::HasLiveView() {
+    record("HasLiveView");
+    if (auto e = check(Need::Body)) return *e;
+    return selected_->spec.liveView;
+}
+
+CamResult<bool> SimulatedCamera::HasAfLock() {
+    record("HasAfLock");
+    if (auto e = check(Need::Body)) return *e;
+    return selected_->spec.afLock;
+}
+
+CamResult<float> SimulatedCamera::GetComponentVersion() {
+    record("GetComponentVersion");
+    return options_.componentVersion;
+}
+
+}  // namespace korva

@@ -1,0 +1,191 @@
+#pragma once
+
+// The simulated studio camera: a camera component whose bodies photograph the
+// virtual stage (studio_scene.h) at the table's current angle, write real JPEG
+// files stamped with that angle, and behave as bodies do: transfer progress,
+// RAW+JPEG pairs, bracketing, settings, parameter files, live view, and faults
+// on demand. Everything runs on the thread the object lives on; notifications
+// come through its event loop.
+
+#include <QTimer>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera/body_settings.h"
+#include "camera/camera.h"
+#include "camera/studio_scene.h"
+
+namespace korva {
+
+// One kind of body. Every attached body of a family is of this kind.
+struct SimBody {
+    std::string model;
+    std::string owner;
+    std::string serial;
+    std::int32_t shotsLeft = 250;  // pictures that fit on its memory card
+    bool liveView = true;
+    bool pictureStyle = true;  // picture styles and the white-balance shift
+    bool afLock = false;
+    bool zoom = false;
+};
+
+struct SimulatedCameraOptions {
+    std::int32_t eosCount = 1;
+    std::int32_t powerShotCount = 0;
+    SimBody eos{
+        "EOS Studio (simulated)", "KORVA Studio", "SIM-EOS-000172", 250, true, true, false, false};
+    SimBody powerShot{"PowerShot Studio (simulated)",
+                      "KORVA Studio",
+                      "SIM-PS-000031",
+                      120,
+                      true,
+                      false,
+                      true,
+                      true};
+    cam::PictureSize pictureSize{1500, 1000};  // large JPEG pictures and RAW stand-ins
+    cam::PictureSize liveViewSize{600, 400};
+    float componentVersion = 1.3f;
+    std::int32_t exposureMs = 250;       // from the release to the picture's announcement
+    std::int32_t progressSteps = 4;      // progress notifications per transferred file
+    std::int32_t transferHoldMs = 5000;  // an unsaved picture holds back the next this long
+    bool jpegFirstInPairs = false;       // RAW+JPEG: announce the JPEG file first
+};
+
+class SimulatedCamera final : public Camera {
+    Q_OBJECT
+  public:
+    explicit SimulatedCamera(SimulatedCameraOptions options = {}, QObject* parent = nullptr);
+    ~SimulatedCamera() override;
+
+    // Where the table angle in degrees comes from; without one the table stands at 0.
+    void SetStageSource(std::function<double()> source) { stage_ = std::move(source); }
+
+    CamResult<> InitCamera() override;
+    CamResult<std::int32_t> PowerShotCount() override;
+    CamResult<std::int32_t> EosCount() override;
+    CamResult<> SelectCamera(cam::Family family, std::int32_t index) override;
+    CamResult<> EndSession1() override;
+    CamResult<> EndSession2() override;
+    CamResult<> EndSession3() override;
+    CamResult<> SetOwnerName(const std::string& name) override;
+    CamResult<std::string> GetModelName() override;
+    CamResult<std::string> GetOwnerName() override;
+    CamResult<std::string> GetSerialNumber() override;
+    CamResult<> SetStorage(std::int32_t destination, std::int32_t medium, bool keep,
+                           const std::string& folder) override;
+    CamResult<std::int32_t> GetShotsLeft() override;
+    CamResult<> ReleaseShutter() override;
+    CamResult<> SaveImage(const std::string& path, std::int32_t what) override;
+    CamResult<> ReadSettings() override;
+    CamResult<std::int32_t> GetSettingIndex(std::int32_t id) override;
+    CamResult<std::int32_t> GetStyleValue(std::int32_t item) override;
+    CamResult<std::int32_t> GetWbShift(std::int32_t axis) override;
+    CamResult<> SetSettingIndex(std::int32_t id, std::int32_t index) override;
+    CamResult<> SetExposure(std::int32_t mode, std::int32_t apertureIndex,
+                            std::int32_t timeIndex) override;
+    CamResult<> SetQuality(std::int32_t imageType, std::int32_t compression, std::int32_t jpegSize,
+                           std::int32_t rawSize) override;
+    CamResult<> SetPictureStyle(bool set, std::int32_t style, std::int32_t& contrast,
+                                std::int32_t& sharpness, std::int32_t& saturation,
+                                bool useSaturation, std::int32_t& colourTone, bool useColourTone,
+                                std::int32_t filterEffect, bool useFilter,
+                                std::int32_t toningEffect, bool useToning) override;
+    CamResult<> SetWbShift(bool set, std::int32_t amberBlue, std::int32_t greenMagenta) override;
+    CamResult<> LoadParameters(const std::string& path) override;
+    CamResult<> SaveParameters(const std::string& path) override;
+    CamResult<> SetZoom(std::int32_t position) override;
+    CamResult<> ConfirmZoom(bool confirm) override;
+    CamResult<> SetAfLock(bool locked) override;
+    CamResult<> StartLiveView(std::int32_t output, bool onBody, const std::string& folder) override;
+    CamResult<> StopLiveView() override;
+    CamResult<bool> HasPictureStyle() override;
+    CamResult<bool> HasLiveView() override;
+    CamResult<bool> HasAfLock() override;
+    CamResult<float> GetComponentVersion() override;
+    void SetEOSViewfinderRefreshInterval(std::int32_t milliseconds) override;
+
+    // Every operation called so far, in order, as `SetStorage(0, 1, true, "")`
+    // or, without arguments, `ReleaseShutter`.
+    const std::vector<std::string>& calls() const { return calls_; }
+    void clearCalls() { calls_.clear(); }
+
+    // Faults on demand. A body that stops answering fails every operation with
+    // NotAnswering and sends nothing more until it answers again.
+    void SetAnswering(bool answering) { answering_ = answering; }
+    // Every body's memory card is full.
+    void FillCard();
+    // The next `count` SaveImage calls fail halfway: the file is not touched
+    // and the progress stops short of 100.
+    void FailNextWrites(int count) { failWrites_ = count; }
+
+    // The operator changes a setting on the selected body itself; the body
+    // reports it with OnValueNotice(id, index). False for an unknown id or index.
+    bool ChangeOnBody(std::int32_t id, std::int32_t index);
+    // The controller's wire release fired with the table at `angleDeg`: the
+    // selected body takes the exposure(s) as after ReleaseShutter. Safe to call
+    // from any thread.
+    void ReleaseFromWire(double angleDeg);
+
+    bool LiveViewRunning() const { return liveTimer_.isActive(); }
+    int RefreshInterval() const { return liveTimer_.interval(); }
+
+  private:
+    struct Body {
+        cam::Family family;
+        std::int32_t count;
+        SimBody spec;  // owner and shots left change as the body is used
+        cam::BodySettings settings;
+        cam::BodySettings read;  // as ReadSettings last took them
+        std::int32_t zoom = 0;
+        bool afLocked = false;
+        bool onCard = false;
+        std::int32_t shots = 0;
+    };
+    // One exposure waiting to be announced and saved, as it was taken.
+    struct Picture {
+        cam::Family family;
+        double angleDeg;
+        cam::SceneLook look;
+        std::int32_t quality;
+        bool raw;
+        std::int32_t shot;
+        std::string model;
+    };
+    enum class Need { Answer, Session, Body };
+
+    std::optional<CamError> check(Need need) const;
+    CamResult<> expose(double angleDeg);
+    void exposureEnded();
+    void announceNext();
+    bool render(const Picture& p, std::string& bytes, std::string& error) const;
+    void liveViewFrame();
+    cam::SceneLook lookOf(const Body& b, double bracketEv) const;
+    double stageAngle() const;
+    template <class... A>
+    void record(const char* operation, const A&... args);
+
+    SimulatedCameraOptions options_;
+    std::function<double()> stage_;
+    Body eos_, powerShot_;
+    Body* selected_ = nullptr;
+    bool open_ = false;
+    bool answering_ = true;
+    int failWrites_ = 0;
+
+    std::deque<Picture> waiting_;       // taken, not yet announced
+    std::optional<Picture> announced_;  // the picture SaveImage writes
+    bool announcedSaved_ = false;
+    std::uint64_t announcement_ = 0;
+
+    QTimer liveTimer_;
+    std::string liveFolder_;
+    std::uint64_t liveFrames_ = 0;
+
+    std::vector<std::string> calls_;
+};
+
+}  // namespace korva

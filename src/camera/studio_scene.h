@@ -1,0 +1,33 @@
+#pragma once
+
+// The virtual studio the simulated camera photographs: a grey backdrop, the
+// turntable with its degree ticks and red zero mark, and on it a patterned vase
+// (a colour wheel around it, bands, a checker, a barcode label, fine grain) and
+// a glass bead near the rim. The vase and the bead turn with the table, so each
+// table angle gives a different picture, and the lights leave a few hot spots
+// that clip to white, as a studio picture's highlights do.
+
+#include <cstdint>
+
+#include "imaging/pixel_array.h"
+
+namespace korva::cam {
+
+// What the body's settings do to the picture.
+struct SceneLook {
+    double exposureEv = 0;        // brightness in stops relative to a metered exposure
+    double zoom = 1;              // magnification about the picture's centre (1 = widest)
+    std::int32_t contrast = 0;    // picture style, -4..4
+    std::int32_t saturation = 0;  // picture style, -4..4
+    bool monochrome = false;
+    std::int32_t wbAmberBlue = 0;     // white-balance shift, -9 (blue) .. 9 (amber)
+    std::int32_t wbGreenMagenta = 0;  // -9 (magenta) .. 9 (green)
+};
+
+// Renders the studio at table angle `angleDeg` into `picture`, which becomes a
+// width × height picture. The same arguments always give the same pixels.
+// False, with `picture` empty, when the size cannot be held.
+bool RenderStudio(imaging::PixelArray& picture, std::int32_t width, std::int32_t height,
+                  double angleDeg, const SceneLook& look);
+
+}  // namespace korva::cam

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <algorithm>
+
+#include "core/clock.h"
+
+namespace korva {
+
+// The session's settling waits (a zoom move, for one): the clock must have
+// advanced by `seconds`. The event queue does not run meanwhile.
+inline void WaitOnClock(Clock& clock, double seconds) {
+    const double start = clock.monotonic();
+    for (double left = seconds; left > 0; left = seconds - (clock.monotonic() - start))
+        clock.sleep(std::min(left, 0.05));
+}
+
+}  // namespace korva

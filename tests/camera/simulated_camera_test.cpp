@@ -1,0 +1,342 @@
+// The simulated studio camera as a body: notifications through the event loop,
+// pictures of the stage at its angle, RAW+JPEG pairs, bracketing, settings and
+// parameter files, live view and faults.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "camera/camera_spy.h"
+#include "camera/raw_standin.h"
+#include "camera/setting_ids.h"
+#include "camera/simulated_camera.h"
+#include "camera/studio_scene.h"
+#include "camera/studio_stamp.h"
+#include "core/atomic_file.h"
+#include "imaging/jpeg_file.h"
+#include "support/temp_dir.h"
+
+namespace korva {
+namespace {
+
+using test::CameraSpy;
+using test::RunEventsFor;
+using test::RunEventsUntil;
+
+constexpr int kW = 300, kH = 200;
+
+SimulatedCameraOptions SmallStudio(int eos = 1, int powerShots = 0) {
+    SimulatedCameraOptions o;
+    o.eosCount = eos;
+    o.powerShotCount = powerShots;
+    o.pictureSize = {kW, kH};
+    o.liveViewSize = {120, 80};
+    o.exposureMs = 0;
+    return o;
+}
+
+class StudioCamera : public ::testing::Test {
+  protected:
+    void open(SimulatedCameraOptions options = SmallStudio(),
+              cam::Family family = cam::Family::Eos) {
+        camera.emplace(options);
+        camera->SetStageSource([this] { return angle; });
+        spy.emplace(*camera);
+        ASSERT_TRUE(camera->InitCamera());
+        ASSERT_TRUE(camera->SelectCamera(family, 0));
+    }
+    // Runs the event loop until `n` pictures have been announced in all.
+    bool announced(size_t n) {
+        return RunEventsUntil([&] { return pictures() >= n; });
+    }
+    size_t pictures() const {
+        return spy->count("RemoteEvent 8 2 0 2") + spy->count("RemoteEvent 2 1 1 0");
+    }
+    std::filesystem::path file(const std::string& name) const { return folder.path() / name; }
+    std::string read(const std::filesystem::path& p) const {
+        std::string bytes, error;
+        EXPECT_TRUE(ReadWholeFile(p, &bytes, &error)) << error;
+        return bytes;
+    }
+    std::optional<cam::StudioStamp> jpegStamp(const std::filesystem::path& p) const {
+        std::optional<std::string> comment;
+        if (!imaging::ReadJpegComment(p, comment) || !comment) return std::nullopt;
+        return cam::ParseStudioStamp(*comment);
+    }
+
+    TempDir folder;
+    double angle = 0;
+    std::optional<SimulatedCamera> camera;
+    std::optional<CameraSpy> spy;
+};
+
+struct FamilyCase {
+    cam::Family family;
+    const char* announcement;
+    const char* progress;
+};
+
+class EachFamily : public StudioCamera, public ::testing::WithParamInterface<FamilyCase> {};
+
+TEST_P(EachFamily, NotificationsArriveThroughTheEventLoopNeverInsideTheCall) {
+    const FamilyCase& c = GetParam();
+    open(SmallStudio(1, 1), c.family);
+    ASSERT_TRUE(camera->ReleaseShutter());
+    EXPECT_TRUE(spy->events.empty());
+    ASSERT_TRUE(announced(1));
+    EXPECT_EQ(spy->events, (std::vector<std::string>{"RemoteEvent 1 1 0 0", c.announcement}));
+
+    spy->events.clear();
+    ASSERT_TRUE(camera->SaveImage(file("a.jpg").string(), 1));
+    EXPECT_TRUE(std::filesystem::exists(file("a.jpg")));
+    EXPECT_TRUE(spy->events.empty());
+    const std::string p = c.progress;
+    ASSERT_TRUE(RunEventsUntil([&] { return spy->count(p + " 100") == 1; }));
+    EXPECT_EQ(spy->events, (std::vector<std::string>{p + " 25", p + " 50", p + " 75", p + " 100"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EachFamily,
+    ::testing::Values(FamilyCase{cam::Family::Eos, "RemoteEvent 8 2 0 2", "ProgressA"},
+                      FamilyCase{cam::Family::PowerShot, "RemoteEvent 2 1 1 0", "ProgressB"}));
+
+double MeanDifference(const imaging::PixelArray& a, const imaging::PixelArray& b) {
+    double sum = 0;
+    for (int line = 0; line < a.Height(); ++line)
+        for (int i = 0; i < 3 * a.Width(); ++i) sum += std::abs(a(i, line) - b(i, line));
+    return sum / (3.0 * a.Width() * a.Height());
+}
+
+TEST_F(StudioCamera, SaveImageWritesAJpegOfTheStageAtTheAngleOfTheRelease) {
+    open();
+    angle = 123.4;
+    ASSERT_TRUE(camera->ReleaseShutter());
+    angle = 200;  // the table turns on while the picture waits
+    ASSERT_TRUE(announced(1));
+    ASSERT_TRUE(camera->SaveImage(file("shot.jpg").string(), 1));
+
+    imaging::PixelArray saved;
+    ASSERT_TRUE(imaging::ReadJpegFile(saved, file("shot.jpg"), imaging::kReadWholeImage));
+    ASSERT_EQ(saved.Width(), kW);
+    ASSERT_EQ(saved.Height(), kH);
+    const std::optional<cam::StudioStamp> stamp = jpegStamp(file("shot.jpg"));
+    ASSERT_TRUE(stamp);
+    EXPECT_DOUBLE_EQ(stamp->angleDeg, 123.4);
+    EXPECT_EQ(stamp->shot, 1);
+
+    imaging::PixelArray at, away;
+    ASSERT_TRUE(cam::RenderStudio(at, kW, kH, 123.4, {}));
+    ASSERT_TRUE(cam::RenderStudio(away, kW, kH, 200, {}));
+    EXPECT_LT(MeanDifference(saved, at), 3.0);
+    EXPECT_GT(MeanDifference(saved, away), 6.0);
+}
+
+TEST_F(StudioCamera, SaveImageWithoutAnAnnouncedPictureSaysSo) {
+    open();
+    const CamResult<> r = camera->SaveImage(file("none.jpg").string(), 1);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, CamErrc::NoPicture);
+    EXPECT_FALSE(std::filesystem::exists(file("none.jpg")));
+}
+
+class Pairs : public StudioCamera, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Pairs, QualityFiveDeliversALabelledRawStandInAndAJpegPerExposure) {
+    const bool jpegFirst = GetParam();
+    SimulatedCameraOptions o = SmallStudio();
+    o.jpegFirstInPairs = jpegFirst;
+    open(o);
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    angle = 45;
+    ASSERT_TRUE(camera->ReleaseShutter());
+    ASSERT_TRUE(announced(1));
+    ASSERT_TRUE(camera->SaveImage(file("first").string(), 1));
+    ASSERT_TRUE(announced(2));
+    ASSERT_TRUE(camera->SaveImage(file("second").string(), 1));
+    RunEventsFor(0.05);
+    EXPECT_EQ(pictures(), 2u);
+    EXPECT_EQ(spy->count("ProgressA 100"), 2u);
+
+    const auto raw = file(jpegFirst ? "second" : "first");
+    const auto jpeg = file(jpegFirst ? "first" : "second");
+    const std::optional<std::string> rawStamp = cam::RawStandInStamp(read(raw));
+    ASSERT_TRUE(rawStamp);
+    const std::optional<cam::StudioStamp> jpegStampRead = jpegStamp(jpeg);
+    ASSERT_TRUE(jpegStampRead);
+    EXPECT_EQ(*rawStamp, cam::FormatStudioStamp(*jpegStampRead));
+    EXPECT_DOUBLE_EQ(jpegStampRead->angleDeg, 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, Pairs, ::testing::Values(false, true));
+
+TEST_F(StudioCamera, BracketingTakesThreeExposuresPerReleaseAndIsBusyUntilTheyAreOut) {
+    open();
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kBracketing, 1));
+    ASSERT_TRUE(camera->ReleaseShutter());
+    ASSERT_TRUE(announced(1));
+    const CamResult<> again = camera->ReleaseShutter();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().code, CamErrc::Busy);
+
+    std::vector<double> evs;
+    for (size_t n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(announced(n));
+        const auto path = file("b" + std::to_string(n) + ".jpg");
+        ASSERT_TRUE(camera->SaveImage(path.string(), 1));
+        evs.push_back(jpegStamp(path)->ev);
+    }
+    EXPECT_EQ(evs, (std::vector<double>{0, -1, 1}));
+    EXPECT_TRUE(camera->ReleaseShutter());
+}
+
+TEST_F(StudioCamera, AnUnsavedPictureHoldsBackTheNextOnlyForItsHoldTime) {
+    SimulatedCameraOptions o = SmallStudio();
+    o.transferHoldMs = 20;
+    open(o);
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kBracketing, 1));
+    ASSERT_TRUE(camera->ReleaseShutter());
+    ASSERT_TRUE(announced(3));
+}
+
+TEST_F(StudioCamera, SettingsAreReportedAsReadSettingsTookThem) {
+    open();
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kIso, 11));
+    EXPECT_EQ(camera->GetSettingIndex(cam::kIso).value(), 5);
+    ASSERT_TRUE(camera->ReadSettings());
+    EXPECT_EQ(camera->GetSettingIndex(cam::kIso).value(), 11);
+
+    int contrast = 9, sharpness = 2, saturation = 1, tone = -3;
+    ASSERT_TRUE(camera->SetPictureStyle(true, 5, contrast, sharpness, saturation, false, tone, true,
+                                        0, false, 0, false));
+    EXPECT_EQ(contrast, 4);    // held to its range
+    EXPECT_EQ(saturation, 0);  // its switch was off
+    ASSERT_TRUE(camera->ReadSettings());
+    EXPECT_EQ(camera->GetStyleValue(cam::kStyle).value(), 5);
+    EXPECT_EQ(camera->GetStyleValue(cam::kColourTone).value(), -3);
+
+    EXPECT_EQ(camera->SetSettingIndex(cam::kIso, 21).error().code, CamErrc::BadArgument);
+    EXPECT_EQ(camera->GetSettingIndex(4).error().code, CamErrc::BadArgument);
+}
+
+TEST_F(StudioCamera, ParameterFilesRestoreTheSettingsAndABadOneChangesNothing) {
+    open();
+    ASSERT_TRUE(camera->SetExposure(2, 25, 40));
+    ASSERT_TRUE(camera->SetWbShift(true, 3, -2));
+    ASSERT_TRUE(camera->SaveParameters(file("Shoe.cam").string()));
+    EXPECT_NE(read(file("Shoe.cam")).find("aperture = 25\n"), std::string::npos);
+
+    ASSERT_TRUE(camera->SetExposure(2, 1, 1));
+    ASSERT_TRUE(camera->LoadParameters(file("Shoe.cam").string()));
+    ASSERT_TRUE(camera->ReadSettings());
+    EXPECT_EQ(camera->GetSettingIndex(cam::kAperture).value(), 25);
+    EXPECT_EQ(camera->GetWbShift(cam::kGreenMagenta).value(), -2);
+
+    std::ofstream(file("bad.cam")) << "format = 1\naperture = 25\niso = loud\n";
+    const CamResult<> bad = camera->LoadParameters(file("bad.cam").string());
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().message.find("line 3"), std::string::npos) << bad.error().message;
+    ASSERT_TRUE(camera->SetExposure(2, 1, 1));
+    ASSERT_FALSE(camera->LoadParameters(file("bad.cam").string()));
+    ASSERT_TRUE(camera->ReadSettings());
+    EXPECT_EQ(camera->GetSettingIndex(cam::kAperture).value(), 1);
+    EXPECT_EQ(camera->LoadParameters(file("missing.cam").string()).error().code,
+              CamErrc::FileError);
+}
+
+TEST_F(StudioCamera, WhatABodyCannotDoIsReportedAsUnsupported) {
+    open(SmallStudio(1, 1));
+    EXPECT_TRUE(camera->SetAfLock(true).unsupported());
+    EXPECT_TRUE(camera->SetZoom(3).unsupported());
+    ASSERT_TRUE(camera->SelectCamera(cam::Family::PowerShot, 0));
+    EXPECT_TRUE(camera->GetStyleValue(cam::kContrast).unsupported());
+    EXPECT_FALSE(camera->HasPictureStyle().value());
+    ASSERT_TRUE(camera->SetAfLock(true));
+    ASSERT_TRUE(RunEventsUntil([&] { return spy->count("FlagNotice true") == 1; }));
+    EXPECT_EQ(camera->SelectCamera(cam::Family::PowerShot, 1).error().code, CamErrc::NoSession);
+}
+
+TEST_F(StudioCamera, LiveViewWritesFramesOfTheStageAndAnnouncesEach) {
+    open();
+    camera->SetEOSViewfinderRefreshInterval(10);
+    angle = 30;
+    const std::string live = (folder.path() / "Live View").string();
+    ASSERT_TRUE(camera->StartLiveView(0, false, live));
+    ASSERT_TRUE(RunEventsUntil([&] { return spy->views.size() >= 3; }));
+    ASSERT_TRUE(camera->StopLiveView());
+    RunEventsFor(0.05);
+    const size_t frames = spy->views.size();
+    RunEventsFor(0.1);
+    EXPECT_EQ(spy->views.size(), frames);
+
+    const std::filesystem::path last = spy->views.back();
+    EXPECT_EQ(last.parent_path(), live);
+    imaging::JpegInfo info;
+    ASSERT_TRUE(imaging::ReadJpegInfo(last, info));
+    EXPECT_EQ(info.width, 120);
+    EXPECT_DOUBLE_EQ(jpegStamp(last)->angleDeg, 30);
+}
+
+TEST_F(StudioCamera, TheWireReleaseTakesAPictureAtTheAngleItFiredAt) {
+    open();
+    std::thread controller([this] { camera->ReleaseFromWire(77.5); });
+    controller.join();
+    ASSERT_TRUE(announced(1));
+    ASSERT_TRUE(camera->SaveImage(file("wire.jpg").string(), 1));
+    EXPECT_DOUBLE_EQ(jpegStamp(file("wire.jpg"))->angleDeg, 77.5);
+}
+
+TEST_F(StudioCamera, ABodyThatStopsAnsweringFailsEveryCallAndSendsNothing) {
+    open();
+    ASSERT_TRUE(camera->ReleaseShutter());
+    camera->SetAnswering(false);
+    RunEventsFor(0.1);
+    EXPECT_TRUE(spy->events.empty());
+    for (const CamResult<>& r :
+         {camera->InitCamera(), camera->ReleaseShutter(), camera->ReadSettings()})
+        EXPECT_EQ(r.error().code, CamErrc::NotAnswering);
+    EXPECT_EQ(camera->GetShotsLeft().error().code, CamErrc::NotAnswering);
+}
+
+TEST_F(StudioCamera, AFullCardRefusesPicturesKeptOnItButNotThoseSentToTheComputer) {
+    open();
+    ASSERT_TRUE(camera->SetStorage(1, 2, false, ""));
+    camera->FillCard();
+    EXPECT_EQ(camera->GetShotsLeft().value(), 0);
+    EXPECT_EQ(camera->ReleaseShutter().error().code, CamErrc::CardFull);
+    ASSERT_TRUE(camera->SetStorage(0, 1, false, ""));
+    EXPECT_TRUE(camera->ReleaseShutter());
+}
+
+TEST_F(StudioCamera, AFailedWriteKeepsTheOldFileAndNeverReachesOneHundredPercent) {
+    open();
+    std::ofstream(file("keep.jpg")) << "the earlier picture";
+    camera->FailNextWrites(1);
+    ASSERT_TRUE(camera->ReleaseShutter());
+    ASSERT_TRUE(announced(1));
+    const CamResult<> r = camera->SaveImage(file("keep.jpg").string(), 1);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, CamErrc::FileError);
+    RunEventsFor(0.05);
+    EXPECT_EQ(read(file("keep.jpg")), "the earlier picture");
+    EXPECT_EQ(spy->count("ProgressA 50"), 1u);
+    EXPECT_EQ(spy->count("ProgressA 100"), 0u);
+    // The picture is still there to be saved again.
+    ASSERT_TRUE(camera->SaveImage(file("keep.jpg").string(), 1));
+    EXPECT_TRUE(jpegStamp(file("keep.jpg")));
+}
+
+TEST_F(StudioCamera, ADialTurnedOnTheBodyIsReported) {
+    open();
+    ASSERT_TRUE(camera->ChangeOnBody(cam::kShutterTime, 40));
+    EXPECT_FALSE(camera->ChangeOnBody(cam::kShutterTime, 60));
+    ASSERT_TRUE(RunEventsUntil([&] { return spy->count("ValueNotice 23 40") == 1; }));
+    ASSERT_TRUE(camera->ReadSettings());
+    EXPECT_EQ(camera->GetSettingIndex(cam::kShutterTime).value(), 40);
+}
+
+}  // namespace
+}  // namespace korva
