@@ -101,17 +101,15 @@ Runner::Runner(App& app, ScriptedDialogs& dialogs, std::ostream& out)
         const bool queued = dialogs_.pending() < pending_;
         pending_ = dialogs_.pending();
         const std::string how = queued ? "" : " (default)";
-        switch (box.kind) {
-            case ShownBox::Message:
-                say("    message box " + quoted(box.text) + " -> " + box.answer + how);
-                break;
-            case ShownBox::Input:
-                say("    input box " + quoted(box.text) + " -> " +
-                    (box.answer == "Cancel" && queued ? "Cancel" : quoted(box.answer)) + how);
-                break;
-            case ShownBox::Beep:
-                say("    beep");
-                break;
+        if (box.kind == ShownBox::Message) {
+            say("    message box " + quoted(box.text) + " -> " + box.answer + how);
+        } else if (box.kind == ShownBox::Input) {
+            say("    input box " + quoted(box.text) + " -> " +
+                (box.answer == "Cancel" && queued ? "Cancel" : quoted(box.answer)) + how);
+        } else if (box.kind == ShownBox::Beep) {
+            say("    beep");
+        } else {
+            say("    box " + quoted(box.text) + " -> " + quoted(box.answer));
         }
     });
 }
@@ -144,7 +142,9 @@ Outcome Runner::Run(const std::vector<Step>& steps) {
 void Runner::run(const Step& step) {
     const std::string prefix = "[" + std::to_string(step.line) + "] ";
     if (step.action == Action::Print) {
-        say(prefix + step.field.Text() + " = " + QuoteWord(valueOf(step.field)));
+        const std::string value = valueOf(step.field);
+        const bool oneLine = value.find('\n') == std::string::npos;
+        say(prefix + step.field.Text() + " = " + (oneLine ? QuoteWord(value) : quoted(value)));
         return;
     }
     say(prefix + StepText(step));
@@ -225,6 +225,8 @@ void Runner::click(const Step& step) {
     QWidget& control = widget(step.field);
     if (!control.isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
     if (auto* button = dynamic_cast<ButtonField*>(&control)) {
+        // A button without an action would let the script go on as if it had acted.
+        if (!button->onClick) throw StepFailed(step.field.Text() + " has no click action");
         button->Click();
     } else if (auto* box = dynamic_cast<QAbstractButton*>(&control)) {
         // A check box or option button changes as under the mouse, reactions included.
@@ -240,10 +242,13 @@ void Runner::pressOrRelease(const Step& step) {
     if (!button) throw StepFailed(step.field.Text() + " is not a command button");
     if (!button->isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
     const int b = static_cast<int>(step.button);
-    if (step.action == Action::Press)
+    if (step.action == Action::Press) {
+        if (!button->onMouseDown) throw StepFailed(step.field.Text() + " has no press action");
         button->Press(b);
-    else
+    } else {
+        if (!button->onMouseUp) throw StepFailed(step.field.Text() + " has no release action");
         button->Release(b);
+    }
 }
 
 void Runner::select(const Step& step) {

@@ -1,0 +1,110 @@
+// The example scripts, run as an operator runs them: through the runner on a
+// program wired to the simulator, and through the program itself.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/script_runner.h"
+#include "sequence/form1.h"
+#include "support/studio.h"
+#include "support/temp_dir.h"
+
+namespace korva::script {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ScriptExampleTest, ConsoleExampleTalksToTheSimulatedController) {
+    Studio studio;
+    ParseError error;
+    const auto steps = LoadScript(KORVA_EXAMPLES_DIR "/console.txt", &error);
+    ASSERT_TRUE(steps) << error.Text();
+    std::ostringstream out;
+    Runner runner(studio.app, studio.dialogs, out);
+    const Outcome o = runner.Run(*steps);
+    EXPECT_TRUE(o.ok) << o.Text() << "\n" << out.str();
+    EXPECT_EQ(studio.app.form2().Text41.Text(), "0404");
+    const auto commands = studio.sim.commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), "2V");
+}
+
+// The program run with --script in a folder holding the motion command files.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile) {
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(folder.string()));
+    p.start(KORVA_IMAGING_EXE, {"--simulate", "--offscreen", "--sim-time-scale", "50", "--script",
+                                QString::fromStdString(scriptFile)});
+    ProgramRun r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.err = "did not finish";
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+struct ProgramCase {
+    const char* what;
+    const char* script;  // empty: the console example
+    int exitCode;
+    const char* printed;  // on stdout for 0, on stderr otherwise
+};
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ScriptProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
+    const ProgramCase& c = GetParam();
+    TempDir folder;
+    if (const char* data = std::getenv("KORVA_DATA_DIR"))
+        for (const char* f : {"Seq404.txt", "Fast404.txt", "Seq1200.txt", "Fast1200.txt"})
+            fs::copy_file(fs::path(data) / f, folder.path() / f);
+    std::string file = KORVA_EXAMPLES_DIR "/console.txt";
+    if (*c.script) {
+        file = (folder.path() / "script.txt").string();
+        std::ofstream(file) << c.script;
+    }
+    const ProgramRun r = runProgram(folder.path(), file);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    const std::string& where = c.exitCode == 0 ? r.out : r.err;
+    EXPECT_NE(where.find(c.printed), std::string::npos) << r.out << r.err;
+    // A script that cannot be read runs no step at all.
+    if (c.exitCode == 2) {
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+const ProgramCase kProgramCases[] = {
+    {"ConsoleExample", "", 0, "] expect Form1.Text2 *\n"},
+    {"BoxesAreAnsweredFromTheScript", "answer OK\nclick Form1.Command7\n", 0,
+     "    message box \"Motion command file not loaded."},
+    {"FailingExpect", "print Form2.Text21\nexpect Form2.Text21 Start\n", 1,
+     "line 2: Form2.Text21 holds \"Done\", expected \"Start\"\n"},
+    {"UnknownField", "set Form2.Text99 5\n", 1, "line 1: Form2 has no field \"Text99\"\n"},
+    {"WaitTimesOut", "wait Form2.Text21 Start 0.3\n", 1,
+     "line 1: Form2.Text21 did not become \"Start\" within 0.3 s (it holds \"Done\")\n"},
+    {"ParseErrorRunsNothing", "set Form2.Text5 x\nclik Form2.Command4\n", 2,
+     "line 2: unknown action \"clik\""},
+};
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptProgramTest, ::testing::ValuesIn(kProgramCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace korva::script

@@ -1,0 +1,229 @@
+// Operator script lines: words and quotes, every action's arguments, and the
+// errors that name the line.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/script.h"
+#include "support/temp_dir.h"
+
+namespace korva::script {
+namespace {
+
+Step step(int line, Action action) {
+    Step s;
+    s.line = line;
+    s.action = action;
+    return s;
+}
+Step onField(Step s, std::string window, std::string control, std::string value = {}) {
+    s.field = {std::move(window), std::move(control)};
+    s.value = std::move(value);
+    return s;
+}
+
+struct GoodCase {
+    const char* what;
+    const char* text;
+    Step expected;
+};
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ParseGoodTest : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(ParseGoodTest, GivesTheStep) {
+    ParseError error;
+    const auto steps = ParseScript(GetParam().text, &error);
+    ASSERT_TRUE(steps) << error.Text();
+    ASSERT_EQ(steps->size(), 1u);
+    EXPECT_EQ(steps->front(), GetParam().expected) << StepText(steps->front());
+}
+
+Step pressRight() {
+    Step s = onField(step(1, Action::Press), "Form2", "Command1");
+    s.button = MouseButton::Right;
+    return s;
+}
+Step waitFor(const char* value, double seconds) {
+    Step s = onField(step(1, Action::Wait), "Form2", "Text1", value);
+    s.seconds = seconds;
+    return s;
+}
+Step answer(Reply r) {
+    Step s = step(1, Action::Answer);
+    s.reply = r;
+    return s;
+}
+Step sleepFor(int line, double seconds) {
+    Step s = step(line, Action::Sleep);
+    s.seconds = seconds;
+    return s;
+}
+Step input(const char* text) {
+    Step s = step(1, Action::Input);
+    s.value = text;
+    return s;
+}
+Step screenshot(const char* window, const char* file) {
+    Step s = step(1, Action::Screenshot);
+    s.window = window;
+    s.value = file;
+    return s;
+}
+
+const GoodCase kGood[] = {
+    {"Set", "set Form2.Combo2 24", onField(step(1, Action::Set), "Form2", "Combo2", "24")},
+    {"ControlArrayMember", "expect Form1.Text4(3) 2V",
+     onField(step(1, Action::Expect), "Form1", "Text4(3)", "2V")},
+    {"QuotedValueWithBlanks", "wait Form2.Text1 \"Gyra Found\" 10", waitFor("Gyra Found", 10)},
+    {"EscapesInQuotes", R"(set Form2.Text5 "say \"hi\" \\ \x")",
+     onField(step(1, Action::Set), "Form2", "Text5", R"(say "hi" \ \x)")},
+    {"EmptyQuotedValue", "expect Form2.Text5 \"\"",
+     onField(step(1, Action::Expect), "Form2", "Text5", "")},
+    {"QuoteInsideAWordIsText", "set Form2.Text5 12\"",
+     onField(step(1, Action::Set), "Form2", "Text5", "12\"")},
+    {"HashInsideAWordIsText", "set Form2.Text5 Vase#1",
+     onField(step(1, Action::Set), "Form2", "Text5", "Vase#1")},
+    {"QuotedHash", "set Form2.Text5 \"#1\"", onField(step(1, Action::Set), "Form2", "Text5", "#1")},
+    {"TrailingComment", "click Form2.Command4   # START",
+     onField(step(1, Action::Click), "Form2", "Command4")},
+    {"TabsAndCarriageReturn", "\tclick\tForm2.Command4\r",
+     onField(step(1, Action::Click), "Form2", "Command4")},
+    {"PressRight", "press Form2.Command1 right", pressRight()},
+    {"Release", "release Form2.Command1 left",
+     onField(step(1, Action::Release), "Form2", "Command1")},
+    {"Select", "select Form2.File1 Vase0001.jpg",
+     onField(step(1, Action::Select), "Form2", "File1", "Vase0001.jpg")},
+    {"AnswerCancel", "answer Cancel", answer(Reply::Cancel)},
+    {"AnswerNo", "answer No", answer(Reply::No)},
+    {"Input", "input kiv47", input("kiv47")},
+    {"InputEmpty", "input \"\"", input("")},
+    {"Print", "print Form2.Text6", onField(step(1, Action::Print), "Form2", "Text6")},
+    {"Screenshot", "screenshot Form2 shots/Main.PNG", screenshot("Form2", "shots/Main.PNG")},
+    {"SleepFraction", "sleep 0.5", sleepFor(1, 0.5)},
+    {"SleepZero", "sleep 0", sleepFor(1, 0)},
+};
+INSTANTIATE_TEST_SUITE_P(Lines, ParseGoodTest, ::testing::ValuesIn(kGood),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+struct BadCase {
+    const char* what;
+    const char* text;
+    int line;
+    const char* message;
+};
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ParseBadTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(ParseBadTest, NamesTheLine) {
+    ParseError error;
+    EXPECT_FALSE(ParseScript(GetParam().text, &error));
+    EXPECT_EQ(error.line, GetParam().line);
+    EXPECT_EQ(error.message, GetParam().message);
+    EXPECT_EQ(error.Text(), "line " + std::to_string(GetParam().line) + ": " + GetParam().message);
+}
+
+const BadCase kBad[] = {
+    {"UnknownAction", "# setup\n\nclik Form2.Command4\n", 3,
+     "unknown action \"clik\" (actions: set, click, press, release, select, answer, input, wait, "
+     "expect, print, screenshot, sleep)"},
+    {"ActionsAreLowerCase", "Set Form2.Text5 x", 1,
+     "unknown action \"Set\" (actions: set, click, press, release, select, answer, input, wait, "
+     "expect, print, screenshot, sleep)"},
+    {"MissingValue", "sleep 1\nset Form2.Text5", 2, "usage: set FIELD VALUE"},
+    {"ExtraWord", "click Form2.Command4 now", 1, "usage: click FIELD"},
+    {"ValueWithBlanksUnquoted", "wait Form2.Text1 Gyra Found 10", 1,
+     "usage: wait FIELD VALUE SECONDS"},
+    {"NoWindow", "set Text5 x", 1,
+     "\"Text5\" is not a field name (WINDOW.CONTROL, e.g. Form2.Text6)"},
+    {"BadRow", "print Form1.Text4(x)", 1,
+     "\"Form1.Text4(x)\" is not a field name (WINDOW.CONTROL, e.g. Form2.Text6)"},
+    {"UnclosedRow", "print Form1.Text4(3", 1,
+     "\"Form1.Text4(3\" is not a field name (WINDOW.CONTROL, e.g. Form2.Text6)"},
+    {"SecondsNotANumber", "wait Form2.Text21 Done soon", 1,
+     "\"soon\" is not a number of seconds (0 to 86400, decimal point)"},
+    {"SecondsWithComma", "sleep 0,5", 1,
+     "\"0,5\" is not a number of seconds (0 to 86400, decimal point)"},
+    {"NegativeSeconds", "sleep -1", 1,
+     "\"-1\" is not a number of seconds (0 to 86400, decimal point)"},
+    {"UnboundedWait", "wait Form2.Text21 Done 1e9", 1,
+     "\"1e9\" is not a number of seconds (0 to 86400, decimal point)"},
+    {"MouseButton", "press Form2.Command1 middle", 1,
+     "mouse button \"middle\" is neither left nor right"},
+    {"MissingMouseButton", "release Form2.Command1", 1, "usage: release FIELD left|right"},
+    {"Answer", "answer yes", 1, "answer \"yes\" is none of Yes, No, OK, Cancel"},
+    {"UnclosedQuote", "input \"kiv47", 1, "no closing quote"},
+    {"TextAfterClosingQuote", "set Form2.Text5 \"a\"b", 1, "a blank must follow a closing quote"},
+    {"ScreenshotNotPng", "screenshot Form2 main.jpg", 1,
+     "screenshot file \"main.jpg\" does not end in .png"},
+    {"ScreenshotOfAField", "screenshot Form2.Text6 main.png", 1,
+     "\"Form2.Text6\" is not a window name"},
+};
+INSTANTIATE_TEST_SUITE_P(Lines, ParseBadTest, ::testing::ValuesIn(kBad),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ParseScriptTest, NumbersStepsByTheirLinesAndSkipsCommentsAndBlanks) {
+    ParseError error;
+    const auto steps = ParseScript("# connect\r\n\r\nsleep 1\r\n   # wait\r\nsleep 2", &error);
+    ASSERT_TRUE(steps) << error.Text();
+    EXPECT_EQ(*steps, (std::vector<Step>{sleepFor(3, 1), sleepFor(5, 2)}));
+}
+
+TEST(ParseScriptTest, EmptyScriptHasNoSteps) {
+    ParseError error;
+    const auto steps = ParseScript("", &error);
+    ASSERT_TRUE(steps);
+    EXPECT_TRUE(steps->empty());
+}
+
+TEST(ParseScriptTest, StepTextReadsBackAsTheSameStep) {
+    const char* const lines[] = {
+        "set Form2.Text5 \"Vase and \\\"lid\\\"\"",
+        "set Form2.Text5 \"\"",
+        "set Form2.Text5 \"#1\"",
+        "set Form2.Text5 \"a\\\\b c\"",
+        "wait Form2.Text1 \"Gyra Found\" 0.25",
+        "press Form2.Command3 right",
+        "answer Yes",
+        "input \"two words\"",
+        "screenshot Form1 setup.png",
+        "sleep 120",
+    };
+    for (const char* line : lines) {
+        const auto first = ParseScript(line, nullptr);
+        ASSERT_TRUE(first) << line;
+        EXPECT_EQ(StepText(first->front()), line);
+        const auto again = ParseScript(StepText(first->front()), nullptr);
+        ASSERT_TRUE(again) << line;
+        EXPECT_EQ(*again, *first) << line;
+    }
+}
+
+TEST(LoadScriptTest, ReadsAFileAndReportsOneThatCannotBeRead) {
+    TempDir dir;
+    const auto file = dir.path() / "s.txt";
+    std::ofstream(file) << "sleep 1\nclik Form2.Command4\n";
+    ParseError error;
+    EXPECT_FALSE(LoadScript(file.string(), &error));
+    EXPECT_EQ(error.Text(),
+              "line 2: unknown action \"clik\" (actions: set, click, press, "
+              "release, select, answer, input, wait, expect, print, screenshot, sleep)");
+
+    const std::string missing = (dir.path() / "none.txt").string();
+    EXPECT_FALSE(LoadScript(missing, &error));
+    EXPECT_EQ(error.line, 0);
+    EXPECT_EQ(error.Text(), "cannot read script \"" + missing + "\": No such file or directory");
+
+    EXPECT_FALSE(LoadScript(dir.path().string(), &error));
+    EXPECT_EQ(error.Text(), "cannot read script \"" + dir.path().string() + "\": it is a folder");
+}
+
+}  // namespace
+}  // namespace korva::script
