@@ -1,7 +1,12 @@
 #include "app/app.h"
 
+#include "camera/frm_live.h"
+#include "camera/live_view.h"
 #include "camera/session_controls.h"
 #include "camera/simulated_camera.h"
+#include "imaging/form4.h"
+#include "imaging/form6.h"
+#include "imaging/frm_vbjpeg.h"
 #include "sequence/form1.h"
 #include "ui/form2.h"
 
@@ -16,6 +21,10 @@ struct NamedWindow {
 const NamedWindow kWindows[] = {
     {"Form1", [](App& a) -> QWidget* { return &a.form1(); }},
     {"Form2", [](App& a) -> QWidget* { return &a.form2(); }},
+    {"Form4", [](App& a) -> QWidget* { return &a.form4(); }},
+    {"Form6", [](App& a) -> QWidget* { return &a.form6(); }},
+    {"frmLive", [](App& a) -> QWidget* { return &a.liveWindow(); }},
+    {"frmVBJPEG", [](App& a) -> QWidget* { return &a.jpegWindow(); }},
 };
 }  // namespace
 
@@ -40,6 +49,9 @@ App::App(Dialogs& dialogs, Clock& clock, AppSettings settings, std::unique_ptr<P
 }
 
 App::~App() {
+    live_.reset();
+    form6_.reset();
+    form4_.reset();
     form1_.reset();
     form2_.reset();
 }
@@ -58,9 +70,33 @@ Form2& App::form2() {
     if (!form2_) {
         form2_ = std::make_unique<Form2>(*this);
         WireCameraControls(*this);
+        WireLiveView(*this);
         if (form1_) form1_->LoadCameraComponent();
     }
     return *form2_;
+}
+
+Form4& App::form4() {
+    if (!form4_) form4_ = std::make_unique<Form4>(*this);
+    return *form4_;
+}
+
+frmLive& App::liveWindow() {
+    if (!live_) {
+        live_ = std::make_unique<frmLive>(*this);
+        live_->onClosed = [this] { LiveView::Command23_Click(*this); };
+    }
+    return *live_;
+}
+
+Form6& App::form6() {
+    if (!form6_) form6_ = std::make_unique<Form6>(*this);
+    return *form6_;
+}
+
+frmVBJPEG& App::jpegWindow() {
+    if (!jpegWindow_) jpegWindow_ = std::make_unique<frmVBJPEG>(*this);
+    return *jpegWindow_;
 }
 
 QWidget* App::window(const std::string& name) {

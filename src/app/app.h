@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/picture_finishing.h"
 #include "core/clock.h"
 #include "turntable/link.h"
 #include "turntable/serial_port.h"
@@ -16,6 +17,10 @@ namespace korva {
 
 class Form1;
 class Form2;
+class frmVBJPEG;
+class Form4;
+class Form6;
+class frmLive;
 
 // Settings of the installation (not of a capture: those are the main window's fields).
 struct AppSettings {
@@ -49,6 +54,17 @@ class App {
     Form2& form2();
     bool hasForm1() const { return form1_ != nullptr; }
     bool hasForm2() const { return form2_ != nullptr; }
+    // The hidden JPEG worker "Save Picture To JPEG".
+    frmVBJPEG& jpegWindow();
+    bool hasJpegWindow() const { return jpegWindow_ != nullptr; }
+    Form4& form4();  // the image viewer
+    Form6& form6();  // the image analysis window
+    bool hasForm4() const { return form4_ != nullptr; }
+    bool hasForm6() const { return form6_ != nullptr; }
+    frmLive& liveWindow();  // "Live View"
+    bool hasLiveWindow() const { return live_ != nullptr; }
+    // The tools that finish each downloaded picture, as their windows register them.
+    FinishingTools& finishing() { return finishing_; }
     // A window by its name ("Form2"), created hidden on first reference as the
     // program does; null for a name no window has. Operator scripts use it.
     QWidget* window(const std::string& name);
@@ -67,6 +83,11 @@ class App {
     // devices the main window's closing still talks to through the App.
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<Form1> form1_;
+    std::unique_ptr<frmVBJPEG> jpegWindow_;
+    std::unique_ptr<Form4> form4_;
+    std::unique_ptr<Form6> form6_;
+    std::unique_ptr<frmLive> live_;
+    FinishingTools finishing_;
 };
 
 }  // namespace korva

@@ -131,6 +131,11 @@ Form1::Form1(App& app)
     place(File1, kRightX, 6860, kRightW, 1400);
     for (TextField* hidden : {&Text15, &Text20, &Text21}) hidden->hide();
 
+    Text22.setGeometry(TwipsRect(1740, 6450, 2400, 300));
+    Text22.SetLocked(true);
+    ConnectCamera();
+
+    Command5.onClick = [this] { Command5_Click(); };
     Command7.onClick = [this] { Command7_Click(); };
     Command6.onClick = [this] { Command6_Click(); };
     Command1.onClick = [this] { Command1_Click(); };

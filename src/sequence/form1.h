@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "camera/camera.h"
@@ -56,6 +57,7 @@ class Form1 : public QWidget {
     TextField Text20;  // hidden: move command of the run
     TextField Text21;  // hidden: shots remaining
     OptionField Option1{this, "Option1", "Cam Ready"};
+    TextField Text22{this, "Text22"};  // the four parameters of the last camera notification
 
     // "Load Commands": loads the table from the file named in Text10. A missing
     // or short file is reported and leaves the table as it was; returns whether
@@ -95,12 +97,42 @@ class Form1 : public QWidget {
     // version into Form2.Label25.
     void LoadCameraComponent();
 
+    // The camera's notifications (camera/transfer_events.cpp,
+    // camera/picture_download.cpp).
+    void CamRemoteActiveXX2_OnFlagNotice(bool flag);
+    void CamRemoteActiveXX2_OnValueNotice(int first, int second);
+    void CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int NumOfEvents, int TypeOfPicture);
+    void CamRemoteActiveXX2_OnProgressA(int percent);
+    void CamRemoteActiveXX2_OnProgressB(int percent);
+
+    // Set by the live-view window: hide it while a run shoots, show it again
+    // when the run ends. Set by the camera parameters window: refresh it on a
+    // value notice.
+    std::function<void()> onLiveViewPaused;
+    std::function<void()> onLiveViewResumed;
+    std::function<void()> onValueNotice;
+
     // The table as a motion command file stores it, and back.
     MotionTable Table() const;
     void SetTable(const MotionTable& table);
 
   private:
     void ShootStep();
+    void ConnectCamera();
+    // Steps of the transfer handlers.
+    bool TurntableStep();
+    void CountDown();
+    void AdvanceNumbers();
+    void ResetNumbers();
+    void continueRunA();
+    bool fire();
+    void EndRunAfterFailure();
+    void WaitSeconds(double seconds);
+    // Steps of the picture download.
+    bool Save(const std::string& path);
+    void ShowInViewers(const std::string& path);
+    void DisplayPicture(const std::string& path);
+    void RefreshFileLists();
     App& app_;
 
   public:

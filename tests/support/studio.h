@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "camera/simulated_camera.h"
 #include "core/clock.h"
 #include "sim/controller_sim.h"
 #include "support/temp_dir.h"
@@ -34,6 +35,13 @@ class Studio {
                 std::filesystem::copy_file(std::filesystem::path(data) / f, folder.path() / f);
         }
         app.form2().Text7.SetText(folder.path().string());
+    }
+
+    ~Studio() { sim.onShutter(nullptr); }
+
+    // The controller's wire-release outputs fire this camera, as a release cable would.
+    void cableTo(SimulatedCamera& camera) {
+        sim.onShutter([&camera](double angle) { camera.ReleaseFromWire(angle); });
     }
 
     // Moves the port selector to the simulator's port (port 1), which runs discovery.

@@ -1,0 +1,24 @@
+#pragma once
+
+// Live view: "Live View ON" and "Live View OFF" on the main window, and the
+// viewfinder pictures the camera announces.
+
+#include <string>
+
+namespace korva {
+
+class App;
+
+struct LiveView {
+    static void Command22_Click(App& app);  // "Live View ON"
+    static void Command23_Click(App& app);  // "Live View OFF"
+    static void OnViewImage(App& app, const std::string& path);
+    // The folder the camera writes viewfinder pictures into.
+    static std::string Folder(App& app);
+};
+
+// Attaches the buttons, the camera's viewfinder notification and the pause
+// and resume of a run to their handlers.
+void WireLiveView(App& app);
+
+}  // namespace korva
