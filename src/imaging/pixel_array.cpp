@@ -13,12 +13,20 @@ constexpr std::int32_t kMaxWidth = (std::numeric_limits<std::int32_t>::max() - 3
 }  // namespace
 
 bool PixelArray::Create(std::int32_t lWidth, std::int32_t lHeight) {
-    ClearUp();
-    if (lWidth < 0 || lHeight < 0 || lWidth > kMaxWidth) return false;
+    // The memory is kept for the next picture: a fresh full-size buffer costs
+    // more to touch for the first time than it takes to zero an old one.
+    width_ = 0;
+    height_ = 0;
+    if (lWidth < 0 || lHeight < 0 || lWidth > kMaxWidth) {
+        ClearUp();
+        return false;
+    }
     const auto stride = static_cast<std::uint64_t>(imaging::BytesPerScanLine(lWidth));
     const std::uint64_t lines = static_cast<std::uint64_t>(lHeight) + 1;
-    if (stride * lines > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+    if (stride * lines > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        ClearUp();
         return false;
+    }
     try {
         bytes_.assign(static_cast<std::size_t>(stride * lines), 0);
     } catch (const std::bad_alloc&) {

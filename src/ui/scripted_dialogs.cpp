@@ -74,6 +74,27 @@ void ScriptedDialogs::Beep() {
     record({ShownBox::Beep, "", "", MsgButtons::OK, ""});
 }
 
+std::optional<OpenFileAnswer> ScriptedDialogs::GetOpenFileName(const OpenFileRequest& request) {
+    fileDialogs_.push_back(request);
+    if (files_.empty()) return std::nullopt;
+    std::optional<OpenFileAnswer> answer = files_.front();
+    files_.pop_front();
+    if (answer) {
+        if (answer->filterIndex == 0) answer->filterIndex = request.filterIndex;
+        answer->flags = request.flags;
+    }
+    return answer;
+}
+
+std::optional<std::int32_t> ScriptedDialogs::ChooseColor(const ColourRequest& request,
+                                                         CustomColors&) {
+    colourDialogs_.push_back(request);
+    if (colours_.empty()) return std::nullopt;
+    const std::optional<std::int32_t> answer = colours_.front();
+    colours_.pop_front();
+    return answer;
+}
+
 std::vector<std::string> ScriptedDialogs::messages() const {
     std::vector<std::string> out;
     for (const auto& b : shown_)

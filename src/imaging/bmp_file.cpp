@@ -1,0 +1,95 @@
+#include "imaging/bmp_file.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "core/atomic_file.h"
+#include "imaging/dib_section.h"
+#include "imaging/pixel_array.h"
+
+namespace korva::imaging {
+
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::size_t kPixelsOffset = kFileHeaderSize + kInfoHeaderSize;
+
+// BMP fields are little-endian whatever the machine.
+void Put16(char*& at, std::uint16_t v) {
+    at[0] = static_cast<char>(v & 0xFF);
+    at[1] = static_cast<char>(v >> 8);
+    at += 2;
+}
+void Put32(char*& at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    at += 4;
+}
+
+void PutHeaders(char* at, const BitmapInfoHeader& h, std::uint32_t fileSize) {
+    *at++ = 'B';
+    *at++ = 'M';
+    Put32(at, fileSize);
+    Put32(at, 0);  // two reserved words
+    Put32(at, static_cast<std::uint32_t>(kPixelsOffset));
+    Put32(at, h.biSize);
+    Put32(at, static_cast<std::uint32_t>(h.biWidth));
+    Put32(at, static_cast<std::uint32_t>(h.biHeight));
+    Put16(at, h.biPlanes);
+    Put16(at, h.biBitCount);
+    Put32(at, h.biCompression);
+    Put32(at, h.biSizeImage);
+    for (int i = 0; i < 4; ++i) Put32(at, 0);  // resolution and palette: none
+}
+
+// One buffer serves every save on a thread: scratch pictures are saved after
+// each shot, and a fresh full-size buffer each time costs more than the save.
+std::string& ReusedBuffer() {
+    thread_local std::string buffer;
+    return buffer;
+}
+
+}  // namespace
+
+bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error) {
+    if (picture.isNull()) {
+        if (error) *error = "There is no picture to save to " + path.string();
+        return false;
+    }
+    const QImage rgbx =
+        picture.format() == QImage::Format_RGBX8888 || picture.format() == QImage::Format_RGBA8888
+            ? picture
+            : picture.convertToFormat(QImage::Format_RGBX8888);
+    const std::int32_t width = rgbx.width(), height = rgbx.height();
+    const std::size_t stride = static_cast<std::size_t>(BytesPerScanLine(width));
+    const std::size_t fileSize = kPixelsOffset + stride * static_cast<std::size_t>(height);
+    if (fileSize > std::numeric_limits<std::uint32_t>::max()) {
+        if (error) *error = "The picture is too large for a BMP file: " + path.string();
+        return false;
+    }
+    BitmapInfoHeader header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biSizeImage = static_cast<std::uint32_t>(fileSize - kPixelsOffset);
+
+    std::string& buffer = ReusedBuffer();
+    if (buffer.size() < fileSize) buffer.resize(fileSize);
+    PutHeaders(buffer.data(), header, static_cast<std::uint32_t>(fileSize));
+    for (std::int32_t row = 0; row < height; ++row) {
+        // Bottom-up: the picture's last row is the file's first scan line.
+        auto* out = reinterpret_cast<std::uint8_t*>(
+            buffer.data() + kPixelsOffset + stride * static_cast<std::size_t>(height - 1 - row));
+        const uchar* in = rgbx.constScanLine(row);
+        for (std::int32_t x = 0; x < width; ++x, in += 4, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+        // Pad bytes are zero, so equal pictures give equal files.
+        std::memset(out, 0, stride - 3 * static_cast<std::size_t>(width));
+    }
+    return WriteFileAtomically(path, std::string_view(buffer.data(), fileSize), error);
+}
+
+}  // namespace korva::imaging

@@ -1,0 +1,18 @@
+#pragma once
+
+// Pictures saved as BMP files: the scratch pictures the image windows pass
+// between each other ("Dump2.bmp", "Dump3.bmp", "Dump4.bmp").
+
+#include <QImage>
+#include <filesystem>
+#include <string>
+
+namespace korva::imaging {
+
+// Writes `picture` as an uncompressed 24-bit bottom-up BMP. The file is written
+// to a temporary file in the same folder and renamed over `path`, so a failed
+// save leaves the old file whole. False with a reason when there is no picture
+// or the file cannot be written.
+bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error);
+
+}  // namespace korva::imaging

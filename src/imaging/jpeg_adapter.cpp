@@ -1,0 +1,27 @@
+#include "imaging/jpeg_adapter.h"
+
+#include "imaging/jpeg_file.h"
+#include "ui/dialogs.h"
+
+namespace korva::imaging {
+
+bool ReadJpegFile(Dialogs& dialogs, cDIBSection& dib, const std::string& fileName,
+                  std::int32_t readMode) {
+    const JpegResult read = ReadJpegFile(dib.Pixels(), fileName, readMode);
+    if (read) {
+        dib.SyncHeader();
+        return true;
+    }
+    const bool header =
+        read.failedStep == JpegStep::ReadFile || read.failedStep == JpegStep::Header;
+    dialogs.MsgBox(header ? "Failed to read JPG" : "Cannot read Image Data from file.",
+                   MsgButtons::OK, MsgIcon::Exclamation);
+    return false;
+}
+
+JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
+                         std::int32_t divisor) {
+    return WriteJpegFile(dib.Pixels(), fileName, quality, divisor);
+}
+
+}  // namespace korva::imaging

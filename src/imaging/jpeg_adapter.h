@@ -1,0 +1,33 @@
+#pragma once
+
+// JPEG files to and from a cDIBSection, with the program's messages for a
+// failed read. Reduced reads fill the top-left part of a section of the file's
+// full size; reduced writes take the top-left part (see jpeg_codec.h).
+
+#include <cstdint>
+#include <string>
+
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
+
+namespace korva {
+class Dialogs;
+}
+
+namespace korva::imaging {
+
+// Reads `fileName` into `dib` at the scale of `readMode` (2 whole, 14 one half,
+// 16 one quarter, 18 one eighth). A file whose header cannot be read is
+// reported as "Failed to read JPG", one whose image data cannot be decoded as
+// "Cannot read Image Data from file."; either way the result is false and `dib`
+// keeps what it held.
+bool ReadJpegFile(Dialogs& dialogs, cDIBSection& dib, const std::string& fileName,
+                  std::int32_t readMode);
+
+// Writes the top-left (width / divisor) × (height / divisor) part of `dib` to
+// `fileName` at `quality`. The old file, if any, is replaced only once the new
+// one is stored and keeps its times and permissions; a failure says why.
+JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
+                         std::int32_t divisor);
+
+}  // namespace korva::imaging
