@@ -7,8 +7,10 @@
 #include "imaging/form4.h"
 #include "imaging/form6.h"
 #include "imaging/frm_vbjpeg.h"
+#include "imaging/jpeg_finishing.h"
 #include "sequence/form1.h"
 #include "ui/form2.h"
+#include "ui/form3.h"
 
 namespace korva {
 
@@ -21,6 +23,7 @@ struct NamedWindow {
 const NamedWindow kWindows[] = {
     {"Form1", [](App& a) -> QWidget* { return &a.form1(); }},
     {"Form2", [](App& a) -> QWidget* { return &a.form2(); }},
+    {"Form3", [](App& a) -> QWidget* { return &a.form3(); }},
     {"Form4", [](App& a) -> QWidget* { return &a.form4(); }},
     {"Form6", [](App& a) -> QWidget* { return &a.form6(); }},
     {"frmLive", [](App& a) -> QWidget* { return &a.liveWindow(); }},
@@ -46,9 +49,11 @@ App::App(Dialogs& dialogs, Clock& clock, AppSettings settings, std::unique_ptr<P
     link_->setReplyTimeout(settings_.replyTimeout);
     // A link failure reaches the operator on the main window's status line.
     link_->setStatusSink([this](const std::string& text) { form2().Text1.SetText(text); });
+    RegisterJpegFinishing(*this);
 }
 
 App::~App() {
+    form3_.reset();
     live_.reset();
     form6_.reset();
     form4_.reset();
@@ -68,12 +73,21 @@ Form1& App::form1() {
 
 Form2& App::form2() {
     if (!form2_) {
+        const bool form1First = form1_ != nullptr;
         form2_ = std::make_unique<Form2>(*this);
+        // A Sequence Setup window made first writes into the main window now.
+        if (form1First) form1_->LoadCameraComponent();
+        // The main window's own start-up, which makes the Sequence Setup window.
+        form2_->Form_Load();
         WireCameraControls(*this);
         WireLiveView(*this);
-        if (form1_) form1_->LoadCameraComponent();
     }
     return *form2_;
+}
+
+Form3& App::form3() {
+    if (!form3_) form3_ = std::make_unique<Form3>(*this);
+    return *form3_;
 }
 
 Form4& App::form4() {

@@ -17,6 +17,7 @@ namespace korva {
 
 class Form1;
 class Form2;
+class Form3;
 class frmVBJPEG;
 class Form4;
 class Form6;
@@ -28,6 +29,12 @@ struct AppSettings {
     double replyTimeout = 5.0;
     // Devices for port numbers 1, 2, ...; empty means the system's ports in name order.
     std::vector<std::string> ports;
+    // The text that opens the Sequence Setup window from the status line.
+    // Never logged or shown.
+    std::string setupAccessCode = "kiv47";
+    // Where the program's supplied files (the motion command files) are
+    // installed; the "Path" status word makes it the program folder.
+    std::string suppliedFilesFolder = "/usr/share/korva-imaging";
 };
 
 // Everything that exists once: the windows (each created hidden on first
@@ -54,6 +61,8 @@ class App {
     Form2& form2();
     bool hasForm1() const { return form1_ != nullptr; }
     bool hasForm2() const { return form2_ != nullptr; }
+    Form3& form3();  // "Mini Control"
+    bool hasForm3() const { return form3_ != nullptr; }
     // The hidden JPEG worker "Save Picture To JPEG".
     frmVBJPEG& jpegWindow();
     bool hasJpegWindow() const { return jpegWindow_ != nullptr; }
@@ -83,6 +92,7 @@ class App {
     // devices the main window's closing still talks to through the App.
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<Form1> form1_;
+    std::unique_ptr<Form3> form3_;
     std::unique_ptr<frmVBJPEG> jpegWindow_;
     std::unique_ptr<Form4> form4_;
     std::unique_ptr<Form6> form6_;

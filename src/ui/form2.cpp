@@ -553,6 +553,27 @@ void Form2::wireReactions() {
 
     VScroll1.onChange = [this] { VScroll1_Change(); };
     Dir1.onChange = [this] { Dir1_Change(); };
+
+    // Run control.
+    Command4.onClick = [this] { Command4_Click(); };
+    Command13.onClick = [this] { Command13_Click(); };
+    Command6.onClick = [this] { Command6_Click(); };
+    Command17.onClick = [this] { Command17_Click(); };
+    Command18.onClick = [this] { Command18_Click(); };
+    Command19.onClick = [this] { Command19_Click(); };
+    Command9.onClick = [this] { Command9_Click(); };
+    Command7.onClick = [this] { Command7_Click(); };
+
+    // Settings files.
+    Command11.onClick = [this] { SaveSettings(); };
+    Command12.onClick = [this] { GetSettings(); };
+
+    // Manual rotation.
+    Command1.onMouseDown = [this](int button) { Command1_MouseDown(button); };
+    Command1.onMouseUp = [this](int button) { Command1_MouseUp(button); };
+    Command3.onMouseDown = [this](int button) { Command3_MouseDown(button); };
+    Command3.onMouseUp = [this](int button) { Command3_MouseUp(button); };
+    Combo5.onClick = [this] { Combo5_Click(); };
 }
 
 }  // namespace korva

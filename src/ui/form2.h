@@ -2,6 +2,8 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <string>
 
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
@@ -192,12 +194,73 @@ class Form2 : public QWidget {
     // False (with the status line saying why) when the settings give no valid move.
     bool SetupStepper();
 
+    // Start-up and closing (ui/startup.cpp). The App runs Form_Load right
+    // after making the window; closing the window runs Form_Unload.
+    void Form_Load();
+    void Form_Unload();
+    // Closes every open window whose name is not `FormToIgnore`.
+    void UnloadAllForms(const std::string& FormToIgnore = "");
+    // Deletes the scratch pictures in the program folder, ignoring every error.
+    void DeleteScratchPictures();
+
+    // Run control (ui/run_control.cpp).
+    void Start();
+    void Command4_Click();   // "START"
+    void Command13_Click();  // "Test Shot"
+    void Command6_Click();   // "Continue"
+    void Command17_Click();  // "Stop for Animation"
+    void Command18_Click();  // "Shoot / Go"
+    void Command19_Click();  // "Shoot"
+    void Command9_Click();   // "Reset"
+    void Command7_Click();   // "Mini Control"
+    // True while a run started from this window or the small window is on its
+    // way through its table: the runners let events through, and a second
+    // start or step would interleave two runs on one link.
+    bool RunStepActive() const { return runStepActive_; }
+    // Runs `step` unless such a run is already on its way; false when it was not run.
+    bool RunExclusive(const std::function<void()>& step);
+
+    // Settings files (ui/settings_file.cpp).
+    std::string SettingsFileName() const;
+    void SaveSettings();
+    void GetSettings();
+
+    // Manual rotation (turntable/slew.cpp). Slew loads the motion table, sends
+    // its set-up rows and the speed; false when it could not.
+    bool Slew();
+    void Command1_MouseDown(int Button);  // "Left"
+    void Command1_MouseUp(int Button);
+    void Command3_MouseDown(int Button);  // "Right"
+    void Command3_MouseUp(int Button);
+    void Combo5_Click();
+    // The jogs of the tool windows (live view, image viewer, image analysis)
+    // go through these. A start runs Slew, then sends "+S" or "-S" without
+    // waiting; a quick stop sends "Z" without waiting; a full stop re-sends
+    // the slew rows and stops with "Z", "I" and "1H", each acknowledged, as
+    // the main window's own buttons do. A link failure ends them quietly,
+    // the status line naming the command.
+    void JogStart(const char* command);
+    void JogStop();
+    void JogStopAndPark();
+    // True from a jog start until a stop: the table is turning by hand.
+    bool Jogging() const { return jogging_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void layOut();
     void wireReactions();
+    void FillDelayLists();
+    void jogPress(const char* command);
+    void jogRelease(int Button);
+    void stopHandshake();
     App& app_;
     // Set while one of "AutoFile  Reset" and "Auto Folder" clears the other.
     bool clearingPartner_ = false;
+    bool runStepActive_ = false;
+    bool jogging_ = false;
+    bool unloading_ = false;
 };
 
 }  // namespace korva

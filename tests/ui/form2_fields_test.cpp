@@ -83,7 +83,9 @@ TEST_F(Form2FieldsTest, CaptionsAndStartingTextsAreTheProgramsOwn) {
         {"Text27", "Memory"},
         {"Text17", ""},
         {"Text44", ""},
-        {"Label25", ""},
+        // Written at start-up by the Sequence Setup window's load: the camera
+        // component's version.
+        {"Label25", "(1.3)"},
         // Files and numbering.
         {"Text25", "Root/Drive/Folder"},
         {"Text4", "Image Folder"},

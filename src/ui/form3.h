@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/widgets/fields.h"
+
+namespace korva {
+
+class App;
+
+// "Mini Control": a small window that stands in for the main window while
+// the operator works elsewhere on the screen. It starts runs with the main
+// window's settings and gives the main window back with "Restore".
+class Form3 : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Form3(App& app);
+    ~Form3() override;
+
+    TextField Text1;       // the picture file name, copied to and from the main window
+    ButtonField Command1;  // "START"
+    ButtonField Command2;  // "Restore"
+
+    // "START": a short form of the main window's Start, with its storage check.
+    void Command1_Click();
+    // "Restore": the main window comes back in place of this one.
+    void Command2_Click();
+
+  protected:
+    // Closing this window closes every other one, which ends the program.
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    App& app_;
+};
+
+}  // namespace korva

@@ -1,0 +1,9 @@
+#pragma once
+
+// Texts of run control shared by the main window and the small window.
+
+namespace korva {
+
+inline constexpr const char* kChooseStorage = "Choose Auto Save and/or CF Card to save your images";
+
+}  // namespace korva
