@@ -206,10 +206,14 @@ QWidget& Runner::widget(const FieldRef& ref) {
     return *control;
 }
 
+Field& Runner::field(const FieldRef& ref) {
+    auto* f = dynamic_cast<Field*>(&widget(ref));
+    if (!f) throw StepFailed(ref.Text() + " holds no value");
+    return *f;
+}
+
 std::string Runner::valueOf(const FieldRef& ref) {
-    auto* field = dynamic_cast<Field*>(&widget(ref));
-    if (!field) throw StepFailed(ref.Text() + " holds no value");
-    return field->FieldValue();
+    return field(ref).FieldValue();
 }
 
 void Runner::set(const Step& step) {
@@ -267,12 +271,13 @@ void Runner::select(const Step& step) {
 }
 
 void Runner::wait(const Step& step) {
-    // Resolve first, so a misspelt field fails at once rather than after the wait.
-    valueOf(step.field);
-    const bool held = RunEventLoop(step.seconds, [&] { return valueOf(step.field) == step.value; });
+    // Resolved once, before the wait: a misspelt field fails at once, and
+    // nothing inside the event loop can throw.
+    Field& f = field(step.field);
+    const bool held = RunEventLoop(step.seconds, [&] { return f.FieldValue() == step.value; });
     if (!held)
         throw StepFailed(step.field.Text() + " did not become " + quoted(step.value) + " within " +
-                         SecondsText(step.seconds) + " s (it holds " + quoted(valueOf(step.field)) +
+                         SecondsText(step.seconds) + " s (it holds " + quoted(f.FieldValue()) +
                          ")");
 }
 

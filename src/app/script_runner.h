@@ -18,6 +18,7 @@ class QWidget;
 namespace korva {
 
 class App;
+class Field;
 class ScriptedDialogs;
 
 namespace script {
@@ -47,6 +48,7 @@ class Runner {
     void run(const Step& step);
     QWidget& widget(const FieldRef& ref);
     QWidget& window(const std::string& name);
+    Field& field(const FieldRef& ref);
     std::string valueOf(const FieldRef& ref);
     void set(const Step& step);
     void click(const Step& step);

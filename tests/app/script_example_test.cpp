@@ -60,7 +60,7 @@ ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile) {
 
 struct ProgramCase {
     const char* what;
-    const char* script;  // empty: the console example
+    const char* script;  // the script's text, or "examples/NAME" for an example
     int exitCode;
     const char* printed;  // on stdout for 0, on stderr otherwise
 };
@@ -76,11 +76,14 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
     if (const char* data = std::getenv("KORVA_DATA_DIR"))
         for (const char* f : {"Seq404.txt", "Fast404.txt", "Seq1200.txt", "Fast1200.txt"})
             fs::copy_file(fs::path(data) / f, folder.path() / f);
-    std::string file = KORVA_EXAMPLES_DIR "/console.txt";
-    if (*c.script) {
-        file = (folder.path() / "script.txt").string();
-        std::ofstream(file) << c.script;
-    }
+    // The picture folder the capture example stores into.
+    fs::create_directory(folder.path() / "pictures");
+    const std::string script = c.script;
+    std::string file = (folder.path() / "script.txt").string();
+    if (script.rfind("examples/", 0) == 0)
+        file = KORVA_EXAMPLES_DIR + script.substr(8);
+    else
+        std::ofstream(file) << script;
     const ProgramRun r = runProgram(folder.path(), file);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     const std::string& where = c.exitCode == 0 ? r.out : r.err;
@@ -92,7 +95,8 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
 }
 
 const ProgramCase kProgramCases[] = {
-    {"ConsoleExample", "", 0, "] expect Form1.Text2 *\n"},
+    {"ConsoleExample", "examples/console.txt", 0, "] expect Form1.Text2 *\n"},
+    {"FirstCaptureExample", "examples/first-capture.txt", 0, "] set Form2.Check3 1\n"},
     {"BoxesAreAnsweredFromTheScript", "answer OK\nclick Form1.Command7\n", 0,
      "    message box \"Motion command file not loaded."},
     {"FailingExpect", "print Form2.Text21\nexpect Form2.Text21 Start\n", 1,
