@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
@@ -46,6 +47,13 @@ int main(int argc, char** argv) {
     AppSettings settings;
     settings.replyTimeout = options->replyTimeout;
     settings.ports = options->ports;
+    // The supplied files sit in share/korva-imaging beside the program's bin folder.
+    settings.suppliedFilesFolder =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/korva-imaging")
+            .toStdString();
+    // The installation may set its own Sequence Setup access code.
+    if (const QByteArray code = qgetenv("KORVA_SETUP_ACCESS_CODE"); !code.isEmpty())
+        settings.setupAccessCode = code.toStdString();
 
     // The simulated studio: its controller's pseudo-terminal is port 1.
     std::unique_ptr<sim::ControllerSim> controller;
@@ -60,9 +68,11 @@ int main(int argc, char** argv) {
     // The simulated studio camera photographs the simulated turntable's stage.
     // Otherwise the App's own camera component has no body attached.
     std::unique_ptr<Camera> camera;
+    SimulatedCamera* studioCamera = nullptr;
     if (controller) {
         auto studio = std::make_unique<SimulatedCamera>();
         studio->SetStageSource([c = controller.get()] { return c->stage().angleDeg; });
+        studioCamera = studio.get();
         camera = std::move(studio);
     }
 
@@ -73,6 +83,18 @@ int main(int argc, char** argv) {
     const bool scripted = !options->script.empty();
     Dialogs& dialogs = scripted ? static_cast<Dialogs&>(scriptDialogs) : screenDialogs;
     App app(dialogs, clock, settings, nullptr, std::move(camera));
+    // In the simulated studio the controller's wire-release outputs fire the
+    // camera, as a release cable would; the cable is unplugged before the
+    // camera goes.
+    struct Cable {
+        sim::ControllerSim* controller;
+        ~Cable() {
+            if (controller) controller->onShutter(nullptr);
+        }
+    } cable{studioCamera ? controller.get() : nullptr};
+    if (studioCamera)
+        controller->onShutter(
+            [studioCamera](double angle) { studioCamera->ReleaseFromWire(angle); });
     app.form2().show();
     // The Sequence Setup window comes into being, hidden, with the main window.
     app.form1();

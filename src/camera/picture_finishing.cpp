@@ -38,8 +38,9 @@ void FinishPicture(App& app) {
         t.HistoGram();
         run(t.cmdOverExposure_Click);
     }
-    const bool crop = f2.Check23.Value() == 1;
-    if (crop) run(t.CropLatestPicture);
+    // Without a crop tool there is no crop picture: the whole picture is kept.
+    const bool crop = f2.Check23.Value() == 1 && t.CropLatestPicture;
+    if (crop) t.CropLatestPicture();
     if (f2.Check26.Value() == 0) {
         saveFullSize(app, crop);
         if (f2.Check22.Value() == 1) reduce(app);
@@ -55,8 +56,8 @@ void FinishPictureShort(App& app) {
         t.HistoGram();
         run(t.cmdOverExposure_Click);
     }
-    if (f2.Check23.Value() == 1 && (test || halted)) {
-        run(t.CropLatestPicture);
+    if (f2.Check23.Value() == 1 && (test || halted) && t.CropLatestPicture) {
+        t.CropLatestPicture();
         if (halted) saveFullSize(app, true);
     }
     if (f2.Check22.Value() == 1 && halted) reduce(app);

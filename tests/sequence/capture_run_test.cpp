@@ -186,3 +186,27 @@ TEST_F(CaptureRun, AnExistingSequenceIsOnlyOverwrittenWhenTheOperatorSaysYes) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(CaptureRun, PixelReductionRewritesEveryStoredPictureSmaller) {
+    setUp("04", "360");
+    Form2& f2 = s.app.form2();
+    f2.Check22.SetValue(1);
+    f2.Text31.SetText("14");  // read at 1/2
+    f2.Text32.SetText("2");   // write at 1/2
+    start();
+    ASSERT_TRUE(waitDone()) << f2.Text2.Text();
+    for (int i = 1; i <= 4; ++i) {
+        imaging::JpegInfo info;
+        ASSERT_TRUE(imaging::ReadJpegInfo(
+            (pictures / ("Vase000" + std::to_string(i) + ".jpg")).string(), info));
+        // The last picture is finished when the run ends, the others before the next shot.
+        EXPECT_EQ(info.width, 150) << i;
+        EXPECT_EQ(info.height, 100) << i;
+    }
+}
+
+}  // namespace
+}  // namespace korva
