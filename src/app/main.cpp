@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "camera/gphoto_camera.h"
 #include "camera/simulated_camera.h"
 #include "core/clock.h"
 #include "sim/controller_sim.h"
@@ -69,7 +70,18 @@ int main(int argc, char** argv) {
     // Otherwise the App's own camera component has no body attached.
     std::unique_ptr<Camera> camera;
     SimulatedCamera* studioCamera = nullptr;
-    if (controller) {
+    // A real camera through libgphoto2, by option or by the installation's
+    // KORVA_CAMERA (and KORVA_CAMERA_PORT).
+    std::string cameraKind = options->camera, cameraPort = options->cameraPort;
+    if (cameraKind.empty()) cameraKind = qgetenv("KORVA_CAMERA").toStdString();
+    if (cameraPort.empty() && cameraKind == "gphoto2")
+        cameraPort = qgetenv("KORVA_CAMERA_PORT").toStdString();
+    if (cameraKind == "gphoto2") {
+        GphotoOptions real;
+        real.port = cameraPort;
+        camera = std::make_unique<GphotoCamera>(real);
+    }
+    if (controller && !camera) {
         auto studio = std::make_unique<SimulatedCamera>();
         studio->SetStageSource([c = controller.get()] { return c->stage().angleDeg; });
         studioCamera = studio.get();

@@ -13,6 +13,9 @@ std::string UsageText() {
            "  --reply-timeout S     seconds a controller reply may take (default 5)\n"
            "  --offscreen           run without a window system\n"
            "  --script FILE         run an operator script, then quit with its result\n"
+           "  --camera KIND         simulated, or gphoto2 for a real camera through libgphoto2\n"
+           "  --camera-port PORT    libgphoto2 port of the camera (ptpip:HOST:PORT:PORT,\n"
+           "                        usb:BUS,DEVICE); implies --camera gphoto2\n"
            "  --help                this text\n";
 }
 
@@ -40,6 +43,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--reply-timeout" && number(i, &o.replyTimeout)) {
         } else if (a == "--script" && i + 1 < args.size()) {
             o.script = args[++i];
+        } else if (a == "--camera" && i + 1 < args.size() &&
+                   (args[i + 1] == "simulated" || args[i + 1] == "gphoto2")) {
+            o.camera = args[++i];
+        } else if (a == "--camera-port" && i + 1 < args.size() && !args[i + 1].empty()) {
+            o.cameraPort = args[++i];
         } else if (a == "--offscreen") {
             o.offscreen = true;
         } else if (a == "--help" || a == "-h") {
@@ -48,6 +56,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (error) *error = "korva-imaging: bad option or value: " + a;
             return std::nullopt;
         }
+    }
+    if (!o.cameraPort.empty()) {
+        if (o.camera == "simulated") {
+            if (error) *error = "korva-imaging: --camera-port is for --camera gphoto2";
+            return std::nullopt;
+        }
+        o.camera = "gphoto2";
     }
     return o;
 }

@@ -15,6 +15,8 @@ struct Options {
     double replyTimeout = 5.0;       // seconds a controller reply may take
     bool offscreen = false;          // no window system (Qt's offscreen platform)
     std::string script;              // operator script to run, then quit
+    std::string camera;              // "simulated" or "gphoto2"; "" as the installation says
+    std::string cameraPort;          // libgphoto2 port of the camera ("" the first one found)
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -394,6 +395,10 @@ void Emulator::Impl::goneDark() {
 }
 
 void Emulator::Impl::accepted(int fd) {
+    // Answers go out as several small packets: without this each would wait
+    // for the host's delayed acknowledgement.
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     Packet p;
     if (!ReadPacket(fd, p, kReadTimeoutMs)) {
         ::close(fd);

@@ -1,0 +1,73 @@
+#pragma once
+
+// The two implementations of the camera component the same scenarios run
+// over: the simulated studio camera, and a GphotoCamera driving the PTP/IP
+// camera emulator through the real libgphoto2. Both photograph the studio
+// stage at the table angle of the moment, so pictures can be checked alike.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "camera/gphoto_camera.h"
+#include "camera/simulated_camera.h"
+#include "support/ptpip_emulator.h"
+
+namespace korva::test {
+
+// What "Camera On" should read from the body.
+struct BodyIdentity {
+    std::string model, owner, serial;
+    std::int32_t shotsLeft;
+};
+
+// Bounds short enough for tests, long enough for a loaded machine.
+inline GphotoOptions QuickGphoto(const std::string& port) {
+    GphotoOptions o;
+    o.port = port;
+    o.callSeconds = 8;
+    o.openSeconds = 10;
+    o.captureSeconds = 5;
+    o.transferSeconds = 10;
+    o.pollMs = 50;
+    return o;
+}
+
+class SimulatedRig {
+  public:
+    static constexpr const char* kName = "Simulated";
+    std::unique_ptr<Camera> MakeCamera(std::function<double()> stage) {
+        SimulatedCameraOptions o;
+        o.pictureSize = {600, 400};
+        o.exposureMs = 20;
+        o.progressSteps = 2;
+        auto c = std::make_unique<SimulatedCamera>(o);
+        c->SetStageSource(std::move(stage));
+        return c;
+    }
+    BodyIdentity Identity() const {
+        const SimulatedCameraOptions o;
+        return {o.eos.model, o.eos.owner, o.eos.serial, o.eos.shotsLeft};
+    }
+};
+
+class GphotoRig {
+  public:
+    static constexpr const char* kName = "Gphoto";
+    // The emulator outlives the camera: declare the rig before what holds the camera.
+    std::unique_ptr<Camera> MakeCamera(std::function<double()> stage) {
+        ptpip::EmulatorOptions o;
+        o.stage = std::move(stage);
+        emulator = std::make_unique<ptpip::Emulator>(o);
+        std::string error;
+        if (!emulator->Start(&error)) return nullptr;
+        return std::make_unique<GphotoCamera>(QuickGphoto(emulator->PortPath()));
+    }
+    BodyIdentity Identity() const {
+        const ptpip::EmulatorOptions o;
+        return {o.model, o.owner, o.serial, static_cast<std::int32_t>(o.shotsLeft)};
+    }
+    std::unique_ptr<ptpip::Emulator> emulator;
+};
+
+}  // namespace korva::test
