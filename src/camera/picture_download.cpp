@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "camera/picture_names.h"
 #include "core/vb.h"
+#include "imaging/bmp_file.h"
 #include "imaging/form4.h"
 #include "imaging/form6.h"
 #include "sequence/form1.h"
@@ -21,16 +22,6 @@ std::string dumpPath(Form2& f2, const char* name) {
     return (fs::path(f2.Text7.Text()) / name).string();
 }
 
-// Saves a picture as a bitmap through a temporary file, so a failed write
-// leaves the old scratch picture whole.
-bool saveBitmap(const QImage& picture, const std::string& path) {
-    const std::string tmp = path + ".part";
-    if (!picture.save(QString::fromStdString(tmp), "BMP")) return false;
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) fs::remove(tmp, ec);
-    return !ec;
-}
 }  // namespace
 
 void Form1::RefreshFileLists() {
@@ -51,7 +42,9 @@ void Form1::DisplayPicture(const std::string& path) {
     f6.Image2.setEnabled(true);
     if (f6.Image1.HasPicture()) {
         const std::string previous = dumpPath(f2, "Dump2.bmp");
-        if (saveBitmap(f6.Image1.Picture(), previous)) f6.Image2.LoadPicture(previous);
+        std::string error;
+        if (imaging::SavePicture(f6.Image1.Picture(), previous, &error))
+            f6.Image2.LoadPicture(previous);
     }
     f6.Image2.setEnabled(false);
     f6.Image1.LoadPicture(path);

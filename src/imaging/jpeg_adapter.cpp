@@ -1,5 +1,7 @@
 #include "imaging/jpeg_adapter.h"
 
+#include <optional>
+
 #include "imaging/jpeg_file.h"
 #include "ui/dialogs.h"
 
@@ -21,7 +23,11 @@ bool ReadJpegFile(Dialogs& dialogs, cDIBSection& dib, const std::string& fileNam
 
 JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
                          std::int32_t divisor) {
-    return WriteJpegFile(dib.Pixels(), fileName, quality, divisor);
+    // A picture rewritten in place keeps the note it carried (the camera's
+    // record of how it was taken); a new file has none.
+    std::optional<std::string> comment;
+    if (!ReadJpegComment(fileName, comment)) comment.reset();
+    return WriteJpegFile(dib.Pixels(), fileName, quality, divisor, comment.value_or(""));
 }
 
 }  // namespace korva::imaging

@@ -69,6 +69,10 @@ class CaptureRun : public ::testing::Test {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             if (s.app.form2().Text21.Text() == "Done") return true;
         }
+        ADD_FAILURE() << "run still going: " << s.app.form2().Text1.Text() << " | "
+                      << s.app.form2().Text2.Text() << " | shots left "
+                      << s.app.form1().Text21.Text() << " | boxes " << s.dialogs.shown().size();
+        for (const auto& b : s.dialogs.shown()) ADD_FAILURE() << b.text;
         return false;
     }
 
