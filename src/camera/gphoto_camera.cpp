@@ -21,6 +21,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "camera/body_settings.h"
 #include "camera/gphoto_values.h"
@@ -39,10 +40,11 @@ milliseconds within(double seconds) {
     return milliseconds(static_cast<long long>(std::max(0.0, seconds) * 1000.0));
 }
 
+// Seconds for a message: "5", "1.5".
 std::string seconds(double s) {
-    std::string t = std::to_string(s);
-    t.erase(t.find_last_not_of('0') + 1);
-    if (!t.empty() && t.back() == '.') t.pop_back();
+    const long tenths = std::lround(s * 10);
+    std::string t = std::to_string(tenths / 10);
+    if (tenths % 10) t += "." + std::to_string(tenths % 10);
     return t;
 }
 
@@ -52,14 +54,13 @@ bool transportFailure(int rc) {
            (rc <= GP_ERROR_IO_SUPPORTED_SERIAL && rc >= GP_ERROR_IO_LOCK);
 }
 
-// A body that stopped answering over PTP/IP: its connections are shut down,
-// so that a libgphoto2 call waiting on them comes back at once (with an I/O
-// error) instead of when libgphoto2's own waits run out, or never.
-void cutConnection(const gp::PtpIpAddress& a) {
+// The sockets of this process connected to a PTP/IP body.
+std::vector<int> connectionsTo(const gp::PtpIpAddress& a) {
+    std::vector<int> fds;
     in_addr host{};
-    if (inet_pton(AF_INET, a.host.c_str(), &host) != 1) return;
+    if (inet_pton(AF_INET, a.host.c_str(), &host) != 1) return fds;
     DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return;
+    if (!dir) return fds;
     while (const dirent* e = readdir(dir)) {
         const int fd = std::atoi(e->d_name);
         struct stat st {};
@@ -70,9 +71,29 @@ void cutConnection(const gp::PtpIpAddress& a) {
             peer.sin_family != AF_INET || peer.sin_addr.s_addr != host.s_addr)
             continue;
         const std::uint16_t port = ntohs(peer.sin_port);
-        if (port == a.commandPort || port == a.eventPort) shutdown(fd, SHUT_RDWR);
+        if (port == a.commandPort || port == a.eventPort) fds.push_back(fd);
     }
     closedir(dir);
+    return fds;
+}
+
+// A body that stopped answering over PTP/IP: its connections are shut down,
+// so that a libgphoto2 call waiting on them comes back at once (with an I/O
+// error) instead of when libgphoto2's own waits run out, or never.
+void cutConnection(const gp::PtpIpAddress& a) {
+    for (const int fd : connectionsTo(a)) shutdown(fd, SHUT_RDWR);
+}
+
+// Whether a PTP/IP body has closed its end: libgphoto2 does not always say
+// so in its error code.
+bool connectionClosed(const gp::PtpIpAddress& a) {
+    const std::vector<int> fds = connectionsTo(a);
+    if (fds.empty()) return true;
+    for (const int fd : fds) {
+        char c;
+        if (recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return true;
+    }
+    return false;
 }
 
 // libgphoto2 writes to its PTP/IP sockets with write(): a body that drops the
@@ -210,9 +231,14 @@ struct GphotoCamera::Core {
     // words. A broken connection also gives the body up; this failure is
     // then the one report of it.
     CamError fail(int rc, const std::string& what) {
-        const std::string text = what + ": " + words(rc);
+        // libgphoto2 does not always tell a closed connection by its code.
+        const bool closed = !transportFailure(rc) && address && open && connectionClosed(*address);
+        const std::string text =
+            what + ": " + (closed ? std::string("the camera closed the connection") : words(rc));
         CamErrc code = CamErrc::NotAnswering;
-        if (rc == GP_ERROR_CAMERA_BUSY)
+        if (closed)
+            code = CamErrc::NotAnswering;
+        else if (rc == GP_ERROR_CAMERA_BUSY)
             code = CamErrc::Busy;
         else if (rc == GP_ERROR_NOT_SUPPORTED)
             code = CamErrc::Unsupported;
@@ -220,7 +246,7 @@ struct GphotoCamera::Core {
             code = CamErrc::BadArgument;
         else if (rc == GP_ERROR_NO_MEMORY || rc == GP_ERROR_NO_SPACE)
             code = CamErrc::CardFull;
-        if (transportFailure(rc)) {
+        if (closed || transportFailure(rc)) {
             lose(text);
             lostTold = true;
         }
@@ -484,6 +510,38 @@ struct GphotoCamera::Core {
         return write(widget, v.value().choices[*choice], widget);
     }
 
+    // Pictures that still fit on the memory card, as the card's storage
+    // information says; nothing when the body does not say.
+    std::optional<std::int32_t> cardShots() {
+        CameraStorageInformation* info = nullptr;
+        int n = 0;
+        if (retry([&] { return gp_camera_get_storageinfo(cam, &info, &n, ctx); }) < 0)
+            return std::nullopt;
+        std::optional<std::int32_t> shots;
+        for (int i = 0; i < n && !shots; ++i)
+            if (info[i].fields & GP_STORAGEINFO_FREESPACEIMAGES)
+                shots = static_cast<std::int32_t>(info[i].freeimages);
+        free(info);
+        return shots;
+    }
+
+    // A release that would have to keep its picture on a full card: the body
+    // takes none, and may not say so.
+    // Errors here are left to the release that follows to report.
+    bool cardIsFull() {
+        if (eos()) {
+            CameraWidget* w = nullptr;
+            if (!has("capturetarget") ||
+                retry([&] { return gp_camera_get_single_config(cam, "capturetarget", &w, ctx); }) <
+                    0)
+                return false;
+            const bool toCard = valueOf(w).text == "Memory card";
+            gp_widget_free(w);
+            if (!toCard) return false;
+        }
+        return cardShots() == 0;
+    }
+
     // ---- Pictures
 
     void fileAdded(const CameraFilePath& path) {
@@ -550,7 +608,8 @@ struct GphotoCamera::Core {
             const int rc = gp_camera_wait_for_event(cam, timeoutMs, &type, &data, ctx);
             if (rc < 0) {
                 free(data);
-                if (transportFailure(rc) || rc == GP_ERROR) {
+                if (transportFailure(rc) || rc == GP_ERROR ||
+                    (address && connectionClosed(*address))) {
                     lose("the connection was lost (" + words(rc) + ")");
                     return false;
                 }
@@ -565,6 +624,13 @@ struct GphotoCamera::Core {
     // Between operations: live-view frames, the body's events, held pictures.
     void idle() {
         if (!open) return;
+        // A body lost here is reported by the next operation, with the reason.
+        struct Untold {
+            Core& c;
+            ~Untold() {
+                if (!c.open) c.lostTold = false;
+            }
+        } untold{*this};
         if (liveOn && Clock::now() >= nextFrame) {
             nextFrame = Clock::now() + milliseconds(std::max(10, liveIntervalMs.load()));
             if (!grabFrame().ok()) liveOn = false;
@@ -574,6 +640,8 @@ struct GphotoCamera::Core {
 
     CamResult<> release() {
         if (auto e = usable()) return *e;
+        if (cardIsFull())
+            return CamFail(CamErrc::CardFull, "Unable to capture image: the memory card is full");
         const double exposure = exposureSeconds;
         const auto deadline = Clock::now() + within(o.captureSeconds + exposure);
         if (!eos()) {
@@ -589,6 +657,9 @@ struct GphotoCamera::Core {
         const int rc = retry([&] { return gp_camera_trigger_capture(cam, ctx); });
         if (rc < 0) return fail(rc, "Unable to capture image");
         while (filesSeen == before) {
+            if (Clock::now() >= deadline && cardIsFull())
+                return CamFail(CamErrc::CardFull,
+                               "Unable to capture image: the memory card is full");
             if (Clock::now() >= deadline)
                 return CamFail(CamErrc::NotAnswering, "The camera took no picture within " +
                                                           seconds(o.captureSeconds + exposure) +
@@ -945,28 +1016,16 @@ CamResult<> GphotoCamera::SetStorage(std::int32_t destination, std::int32_t medi
 }
 
 CamResult<std::int32_t> GphotoCamera::GetShotsLeft() {
-    return call<std::int32_t>(
-        "GetShotsLeft", options_.callSeconds, [](Core& c) -> CamResult<std::int32_t> {
-            if (auto e = c.usable()) return *e;
-            const auto v = c.read("availableshots", "count of shots left");
-            if (v) return std::atoi(v.value().text.c_str());
-            if (!v.unsupported()) return v.error();
-            CameraStorageInformation* info = nullptr;
-            int n = 0;
-            const int rc =
-                c.retry([&] { return gp_camera_get_storageinfo(c.cam, &info, &n, c.ctx); });
-            if (rc < 0) return c.fail(rc, "Unable to read the memory card");
-            std::optional<std::int32_t> shots;
-            for (int i = 0; i < n && !shots; ++i)
-                if (info[i].fields & GP_STORAGEINFO_FREESPACEIMAGES)
-                    shots = static_cast<std::int32_t>(info[i].freeimages);
-            free(info);
-            if (!shots)
-                return CamFail(CamErrc::Unsupported,
-                               "This camera does not say how many "
-                               "pictures still fit");
-            return *shots;
-        });
+    return call<std::int32_t>("GetShotsLeft", options_.callSeconds,
+                              [](Core& c) -> CamResult<std::int32_t> {
+                                  if (auto e = c.usable()) return *e;
+                                  // The card's own count first: an EOS body's available shots count
+                                  // the computer's room while pictures go there.
+                                  if (const auto shots = c.cardShots()) return *shots;
+                                  const auto v = c.read("availableshots", "count of shots left");
+                                  if (!v) return v.error();
+                                  return std::atoi(v.value().text.c_str());
+                              });
 }
 
 // ---- Shooting and transfer

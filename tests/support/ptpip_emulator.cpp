@@ -91,6 +91,7 @@ constexpr std::uint32_t kCardStorage = 0x00020001;
 constexpr std::uint32_t kDcim = 1;
 constexpr std::uint32_t kPictureFolder = 2;
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::uint64_t kPictureBytes = 4u << 20;  // what the body reckons one picture takes
 constexpr int kReadTimeoutMs = 3000;
 
 struct Object {
@@ -163,7 +164,8 @@ struct Emulator::Impl {
     std::map<std::uint32_t, Object> objects;
     std::uint32_t nextHandle = 0x100;
     std::int32_t fileNumber = 0;
-    std::uint32_t shotsLeft = 0;
+    std::uint32_t shotsLeft = 0;  // on the card
+    std::uint32_t pcShots = 0;    // on the host, as it last said (PCHDDCapacity)
     std::vector<std::pair<Clock::time_point, std::function<void()>>> timers;
 
     std::atomic<bool> stopping{false};
@@ -193,6 +195,7 @@ struct Emulator::Impl {
                      std::int32_t quality) const;
     double angleFor(std::int32_t shot) const;
     void queueValue(std::uint16_t code);
+    void updateShots();
     void event(std::uint16_t code, std::uint32_t transaction, std::vector<std::uint32_t> params);
     bool eos() const { return o.flavour == Flavour::Eos; }
 };
@@ -282,8 +285,7 @@ Faults Emulator::CurrentFaults() const {
 void Emulator::FillCard() {
     std::lock_guard lock(impl_->m);
     impl_->shotsLeft = 0;
-    impl_->props.find(eos::kAvailableShots)->value = 0;
-    impl_->queueValue(eos::kAvailableShots);
+    impl_->updateShots();
 }
 
 void Emulator::Vanish() {
@@ -667,8 +669,13 @@ Reply Emulator::Impl::dispatch(std::uint16_t code, const std::vector<std::uint32
         }
     }
     switch (code) {
-        case kEosSetRemoteMode:
         case kEosPcHddCapacity:
+            // The host's free room: free clusters, bytes per cluster.
+            pcShots = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                0xFFFFFFFFu, static_cast<std::uint64_t>(param(0)) * param(1) / kPictureBytes));
+            updateShots();
+            return Code(kOk);
+        case kEosSetRemoteMode:
         case kEosSetUiLock:
         case kEosResetUiLock:
         case kEosKeepDeviceOn:
@@ -690,6 +697,7 @@ Reply Emulator::Impl::dispatch(std::uint16_t code, const std::vector<std::uint32
             std::uint16_t changed = 0;
             const std::uint16_t rc = props.set(data, changed);
             if (rc == kOk) queueValue(changed);
+            if (rc == kOk && changed == eos::kCaptureDestination) updateShots();
             return Code(rc);
         }
         case kEosRemoteRelease:
@@ -777,10 +785,7 @@ void Emulator::Impl::takePicture(std::uint32_t transaction) {
     }
     if (toCard && shotsLeft > 0) {
         --shotsLeft;
-        if (eos()) {
-            props.find(eos::kAvailableShots)->value = shotsLeft;
-            queueValue(eos::kAvailableShots);
-        }
+        updateShots();
     }
     for (std::uint32_t h : made) {
         const Object& ob = objects[h];
@@ -823,6 +828,18 @@ Bytes Emulator::Impl::renderJpeg(std::int32_t width, std::int32_t height, double
     const std::string stamp = cam::FormatStudioStamp({angle, 0, shot, o.model});
     if (!imaging::EncodeJpeg(picture, quality, 1, jpeg, stamp)) return {};
     return jpeg;
+}
+
+// Available shots are counted where the pictures go: on the card, or, with
+// the host as destination, in the room the host said it has.
+void Emulator::Impl::updateShots() {
+    if (!eos()) return;
+    const bool toHost = props.value(eos::kCaptureDestination) == eos::kDestinationComputer;
+    EosProp& p = *props.find(eos::kAvailableShots);
+    const std::uint32_t shots = toHost ? pcShots : shotsLeft;
+    if (p.value == shots) return;
+    p.value = shots;
+    queueValue(eos::kAvailableShots);
 }
 
 void Emulator::Impl::queueValue(std::uint16_t code) {

@@ -1,0 +1,280 @@
+// The libgphoto2 backend when the body misbehaves: the PTP/IP emulator
+// refuses the connection, fills its card, takes no picture, answers late,
+// answers "busy", never completes a capture or vanishes. Each case ends with
+// a clear status text within its bound, and the pictures already stored stay
+// whole.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+
+#include "camera/studio_stamp.h"
+#include "camera_rigs.h"
+#include "camera_spy.h"
+#include "imaging/jpeg_file.h"
+#include "sequence/form1.h"
+#include "support/studio.h"
+
+namespace korva {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNoCamera = "Camera is disconnected, power off, low battery or timed out";
+constexpr std::uint16_t kRemoteRelease = 0x910F;
+
+class GphotoFaults : public ::testing::Test {
+  protected:
+    ~GphotoFaults() override {
+        fs::current_path(startFolder);
+        studio_.reset();
+        emulator.reset();
+    }
+
+    void start(ptpip::EmulatorOptions eo = {},
+               const std::function<void(GphotoOptions&)>& tune = nullptr) {
+        eo.stage = [this] {
+            const Studio* st = studioSeen.load();
+            return st ? st->sim.stage().angleDeg : 0.0;
+        };
+        emulator = std::make_unique<ptpip::Emulator>(eo);
+        std::string error;
+        ASSERT_TRUE(emulator->Start(&error)) << error;
+        GphotoOptions o = test::QuickGphoto(emulator->PortPath());
+        if (tune) tune(o);
+        auto owned = std::make_unique<GphotoCamera>(o);
+        camera = owned.get();
+        studio_ = std::make_unique<Studio>(FastBoard(), std::move(owned));
+        studioSeen = studio_.get();
+        pictures = studio_->folder.path() / "pictures";
+        fs::create_directory(pictures);
+    }
+
+    Studio& s() { return *studio_; }
+    Form2& f2() { return studio_->app.form2(); }
+
+    void setUpRun(const char* shots) {
+        s().connect();
+        ASSERT_EQ(f2().Text1.Text(), "Gyra Found");
+        f2().Combo2.SetText(shots);
+        f2().Combo3.SetText("360");
+        f2().Combo5.SetText("Gyra-A");
+        f2().Check3.SetValue(1);
+        f2().Check26.SetValue(1);  // not shown: the pictures stay as the camera wrote them
+        f2().Text5.SetText("Vase");
+        f2().Dir1.SetPath(pictures.string());
+    }
+
+    bool runToTheEnd(double seconds) {
+        f2().Text21.SetText("Start");
+        s().app.form1().Command5_Click();
+        return test::RunEventsUntil([&] { return f2().Text21.Text() == "Done"; }, seconds);
+    }
+
+    // The stored picture with its studio stamp, or false for a missing or broken file.
+    bool whole(const char* name) {
+        std::optional<std::string> comment;
+        return imaging::ReadJpegComment((pictures / name).string(), comment) && comment &&
+               cam::ParseStudioStamp(*comment);
+    }
+
+    std::vector<std::string> storedFiles() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(pictures))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    const fs::path startFolder = fs::current_path();
+    std::unique_ptr<ptpip::Emulator> emulator;  // outlives the camera
+    std::atomic<const Studio*> studioSeen{nullptr};
+    std::unique_ptr<Studio> studio_;
+    GphotoCamera* camera = nullptr;
+    fs::path pictures;
+};
+
+// ---- At "Camera On"
+
+TEST_F(GphotoFaults, ARefusedConnectionLeavesNoCameraAndSaysWhy) {
+    ptpip::EmulatorOptions eo;
+    start(eo);
+    ptpip::Faults f;
+    f.refuse = true;
+    emulator->SetFaults(f);
+    f2().Combo2.SetText("08");
+    QElapsedTimer t;
+    t.start();
+    f2().Command10.Click();
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_TRUE(f2().Option2.Value());
+    EXPECT_EQ(f2().Text2.Text(), "No Camera");
+    ASSERT_EQ(s().dialogs.messages().size(), 1u);
+    EXPECT_EQ(s().dialogs.messages()[0], std::string(kNoCamera) +
+                                             "\nInitCamera: Unable to connect to the camera at " +
+                                             emulator->PortPath() + ": Unspecified error");
+}
+
+TEST_F(GphotoFaults, AFullCardFailsTheMemoryCheck) {
+    start();
+    emulator->FillCard();
+    f2().Combo2.SetText("08");
+    f2().Check4.SetValue(1);  // "CF Card"
+    f2().Command10.Click();
+    EXPECT_TRUE(f2().Option2.Value());
+    EXPECT_EQ(f2().Text2.Text(), "No Memory Card");
+    EXPECT_EQ(f2().Text27.Text(), "0");
+    EXPECT_EQ(s().dialogs.messages(),
+              (std::vector<std::string>{
+                  "Memory card in camera is not installed or has insufficient memory"}));
+}
+
+// ---- During a run: the fault starts once the second picture is stored
+
+struct RunFault {
+    const char* name;
+    bool onCard;          // pictures kept on the card ("CF Card")
+    double boundSeconds;  // the camera's bounds: ordinary calls, and release to picture
+    std::function<void(ptpip::Emulator&)> arm;
+    const char* status;  // the status line starts so
+    double endsWithin;   // seconds from the fault to the end of the run
+    bool bodyGone;       // afterwards the camera is given up
+};
+
+void PrintTo(const RunFault& c, std::ostream* os) {
+    *os << c.name;
+}
+
+ptpip::Faults with(const std::function<void(ptpip::Faults&)>& change) {
+    ptpip::Faults f;
+    change(f);
+    return f;
+}
+
+class RunFaults : public GphotoFaults, public ::testing::WithParamInterface<RunFault> {};
+
+TEST_P(RunFaults, TheRunEndsWithAClearStatusAndKeepsEveryStoredPicture) {
+    const RunFault& c = GetParam();
+    start({}, [&](GphotoOptions& o) {
+        o.callSeconds = std::min(o.callSeconds, c.boundSeconds);
+        o.captureSeconds = std::min(o.captureSeconds, c.boundSeconds);
+    });
+    setUpRun("04");
+    f2().Check4.SetValue(c.onCard ? 1 : 0);
+    int announced = 0;
+    QElapsedTimer sinceFault;
+    QObject::connect(camera, &Camera::OnRemoteEvent, camera, [&](int event, int, int, int) {
+        if (event == 8 && ++announced == 2) {
+            c.arm(*emulator);
+            sinceFault.start();
+        }
+    });
+    ASSERT_TRUE(runToTheEnd(60)) << f2().Text2.Text();
+    RecordProperty("statusLine", f2().Text2.Text());
+    ASSERT_TRUE(sinceFault.isValid());
+    EXPECT_LT(sinceFault.elapsed(), c.endsWithin * 1000) << f2().Text2.Text();
+    EXPECT_EQ(f2().Text2.Text().rfind(c.status, 0), 0u) << f2().Text2.Text();
+    EXPECT_EQ(storedFiles(), (std::vector<std::string>{"Vase0001.jpg", "Vase0002.jpg"}));
+    EXPECT_TRUE(whole("Vase0001.jpg"));
+    EXPECT_TRUE(whole("Vase0002.jpg"));
+    EXPECT_EQ(f2().Text6.Text(), "3");  // the number stays for the picture not taken
+    const CamResult<std::int32_t> after = camera->GetShotsLeft();
+    if (c.bodyGone) {
+        ASSERT_FALSE(after);
+        EXPECT_EQ(after.error().message, "The camera is not connected");
+    } else {
+        EXPECT_TRUE(after) << after.error().message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RunFaults,
+    ::testing::Values(
+        RunFault{"CardFills", true, 5, [](ptpip::Emulator& e) { e.FillCard(); },
+                 "Camera did not fire: Unable to capture image: the memory card is full", 3, false},
+        RunFault{"NoPictureAfterTheRelease", false, 5,
+                 [](ptpip::Emulator& e) {
+                     e.SetFaults(with([](ptpip::Faults& f) { f.noPicture = true; }));
+                 },
+                 "Camera did not fire: The camera took no picture within 5 s of the release", 8,
+                 false},
+        RunFault{"AnswersLaterThanLibgphoto2Waits", false, 5,
+                 [](ptpip::Emulator& e) {
+                     e.SetFaults(with([](ptpip::Faults& f) {
+                         f.slowOperation = kRemoteRelease;
+                         f.slowMs = 3500;
+                     }));
+                 },
+                 "Camera did not fire: Unable to capture image: ", 6, true},
+        RunFault{"AnswersLaterThanTheWatchdogWaits", false, 0.5,
+                 [](ptpip::Emulator& e) {
+                     e.SetFaults(with([](ptpip::Faults& f) {
+                         f.slowOperation = kRemoteRelease;
+                         f.slowMs = 2200;  // within libgphoto2's own 2.5 s
+                     }));
+                 },
+                 "Camera did not fire: The camera did not answer ReleaseShutter within ", 9, true},
+        RunFault{"Vanishes", false, 5, [](ptpip::Emulator& e) { e.Vanish(); },
+                 "Camera did not fire: Unable to capture image: ", 5, true}),
+    [](const ::testing::TestParamInfo<RunFault>& info) { return info.param.name; });
+
+TEST_F(GphotoFaults, ABusyBodyIsAskedAgainAndTheRunGoesOn) {
+    start();
+    setUpRun("03");
+    emulator->SetFaults(with([](ptpip::Faults& f) { f.busyReleases = 2; }));
+    ASSERT_TRUE(runToTheEnd(30)) << f2().Text2.Text();
+    EXPECT_EQ(storedFiles(),
+              (std::vector<std::string>{"Vase0001.jpg", "Vase0002.jpg", "Vase0003.jpg"}));
+    EXPECT_EQ(emulator->Releases(), 3 + 2);
+    EXPECT_EQ(f2().Text6.Text(), "101");
+}
+
+// ---- A plain PTP body: the program's other family
+
+TEST_F(GphotoFaults, APlainPtpBodyRunsAsThePowerShotFamily) {
+    ptpip::EmulatorOptions eo;
+    eo.flavour = ptpip::Flavour::Generic;
+    start(eo);
+    setUpRun("03");
+    test::CameraSpy spy(*camera);
+    ASSERT_TRUE(runToTheEnd(30)) << f2().Text2.Text();
+    EXPECT_EQ(storedFiles(),
+              (std::vector<std::string>{"Vase0001.jpg", "Vase0002.jpg", "Vase0003.jpg"}));
+    EXPECT_TRUE(whole("Vase0003.jpg"));
+    EXPECT_EQ(spy.count("RemoteEvent 2 1 1 0"), 3u);
+    EXPECT_EQ(spy.count("ProgressB 100"), 3u);
+    EXPECT_EQ(spy.count("ProgressA 100"), 0u);
+    EXPECT_EQ(f2().Check4.isEnabled(), false);  // no "CF Card" for PowerShot bodies
+}
+
+TEST_F(GphotoFaults, ACaptureThatNeverCompletesIsGivenUpAtTheBound) {
+    ptpip::EmulatorOptions eo;
+    eo.flavour = ptpip::Flavour::Generic;
+    start(eo, [](GphotoOptions& o) {
+        o.captureSeconds = 1;
+        o.callSeconds = 1;
+    });
+    setUpRun("03");
+    // libgphoto2 waits for the capture's completion without end.
+    emulator->SetFaults(with([](ptpip::Faults& f) { f.noCaptureComplete = true; }));
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(runToTheEnd(30)) << f2().Text2.Text();
+    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_EQ(f2().Text2.Text().rfind(
+                  "Camera did not fire: The camera did not answer ReleaseShutter within ", 0),
+              0u)
+        << f2().Text2.Text();
+    EXPECT_TRUE(storedFiles().empty());
+    // The camera was closed, and says so without waiting again.
+    QElapsedTimer again;
+    again.start();
+    EXPECT_FALSE(camera->GetShotsLeft());
+    EXPECT_LT(again.elapsed(), 1000);
+}
+
+}  // namespace
+}  // namespace korva
