@@ -296,6 +296,29 @@ void Emulator::Vanish() {
     if (impl_->wake[1] >= 0) (void)!::write(impl_->wake[1], "v", 1);
 }
 
+bool Emulator::TurnDial(std::uint16_t code, std::uint32_t value) {
+    std::lock_guard lock(impl_->m);
+    EosProp* p = impl_->props.find(code);
+    if (!impl_->eos() || !p || p->kind == PropKind::Str) return false;
+    bool allowed = p->choices.empty();
+    for (std::uint32_t c : p->choices) allowed = allowed || c == value;
+    if (!allowed) return false;
+    p->value = value;
+    impl_->queueValue(code);
+    return true;
+}
+
+std::uint32_t Emulator::Property(std::uint16_t code) const {
+    std::lock_guard lock(impl_->m);
+    return impl_->props.value(code);
+}
+
+std::string Emulator::PropertyText(std::uint16_t code) const {
+    std::lock_guard lock(impl_->m);
+    const EosProp* p = impl_->props.find(code);
+    return p ? p->text : std::string();
+}
+
 std::vector<std::uint16_t> Emulator::Operations() const {
     std::lock_guard lock(impl_->m);
     return impl_->ops;

@@ -80,6 +80,12 @@ class Emulator {
     void FillCard();
     // The body is switched off: both connections drop, new ones are refused.
     void Vanish();
+    // The operator turns a dial on an EOS body: the property takes the value
+    // and the body reports it. False for a property or value the body lacks.
+    bool TurnDial(std::uint16_t code, std::uint32_t value);
+    // The value of an EOS property now; strings by their text.
+    std::uint32_t Property(std::uint16_t code) const;
+    std::string PropertyText(std::uint16_t code) const;
 
     // What the body saw and did, for tests.
     std::vector<std::uint16_t> Operations() const;
