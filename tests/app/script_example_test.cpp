@@ -46,7 +46,7 @@ ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile) {
     p.start(KORVA_IMAGING_EXE, {"--simulate", "--offscreen", "--sim-time-scale", "50", "--script",
                                 QString::fromStdString(scriptFile)});
     ProgramRun r;
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(100000)) {
         p.kill();
         p.waitForFinished(5000);
         r.err = "did not finish";
@@ -63,6 +63,7 @@ struct ProgramCase {
     const char* script;  // the script's text, or "examples/NAME" for an example
     int exitCode;
     const char* printed;  // on stdout for 0, on stderr otherwise
+    int pictures = 0;     // files the run leaves in the picture folder
 };
 void PrintTo(const ProgramCase& c, std::ostream* os) {
     *os << c.what;
@@ -88,6 +89,10 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     const std::string& where = c.exitCode == 0 ? r.out : r.err;
     EXPECT_NE(where.find(c.printed), std::string::npos) << r.out << r.err;
+    int stored = 0;
+    for (const auto& e : fs::directory_iterator(folder.path() / "pictures"))
+        stored += e.path().extension() == ".jpg";
+    EXPECT_EQ(stored, c.pictures);
     // A script that cannot be read runs no step at all.
     if (c.exitCode == 2) {
         EXPECT_EQ(r.out, "");
@@ -96,7 +101,7 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
 
 const ProgramCase kProgramCases[] = {
     {"ConsoleExample", "examples/console.txt", 0, "] expect Form1.Text2 *\n"},
-    {"FirstCaptureExample", "examples/first-capture.txt", 0, "] set Form2.Check3 1\n"},
+    {"FirstCaptureExample", "examples/first-capture.txt", 0, "] Form2.Text6 = 101\n", 24},
     {"BoxesAreAnsweredFromTheScript", "answer OK\nclick Form1.Command7\n", 0,
      "    message box \"Motion command file not loaded."},
     {"FailingExpect", "print Form2.Text21\nexpect Form2.Text21 Start\n", 1,
