@@ -9,6 +9,7 @@
 #include "imaging/frm_vbjpeg.h"
 #include "imaging/jpeg_finishing.h"
 #include "sequence/form1.h"
+#include "turntable/jog.h"
 #include "ui/form2.h"
 #include "ui/form3.h"
 
@@ -99,6 +100,7 @@ frmLive& App::liveWindow() {
     if (!live_) {
         live_ = std::make_unique<frmLive>(*this);
         live_->onClosed = [this] { LiveView::Command23_Click(*this); };
+        WireLiveViewJog(*this, *live_);
     }
     return *live_;
 }

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "app/app.h"
+#include "camera/frm_live.h"
 #include "core/vb.h"
 #include "sequence/form1.h"
 #include "sequence/model_table.h"
 #include "turntable/commands.h"
+#include "turntable/jog.h"
 #include "ui/form2.h"
 
 namespace korva {
@@ -36,6 +38,9 @@ bool Form2::Slew() {
         return false;
     }
     f1.Text4[kSpeedRow]->SetText(speed);
+    // Answers to commands sent without a wait (a speed, a tool window's jog)
+    // may still be waiting; a row's wait must see its own answer alone.
+    link.ReadInput();
     for (int r = kFirstSlewRow; r <= kLastSlewRow; ++r) {
         link.InputCount();
         link.Send(CellCommand(f1.Text4[r]->Text()));
@@ -63,6 +68,8 @@ void Form2::jogPress(const char* command) {
         // Without its slew rows and speed the table is not started.
         if (!Slew()) return;
         Link& link = app_.link();
+        // The speed's answer is still waiting; the wait below is for the start's.
+        link.ReadInput();
         link.Send(command);
         jogging_ = true;
         link.WaitAnyByte();
@@ -141,6 +148,17 @@ void Form2::Combo5_Click() {
         Combo4.SetText(speed);
     }
     Check2.setEnabled(true);
+}
+
+void WireLiveViewJog(App& app, frmLive& live) {
+    const auto wire = [&app](ButtonField& button, const char* command) {
+        button.onMouseDown = [&app, command](int) { app.form2().JogStart(command); };
+        button.onMouseUp = [&app](int Button) {
+            if (Button != kRightButton) app.form2().JogStop();
+        };
+    };
+    wire(live.Command1, "+S");
+    wire(live.Command2, "-S");
 }
 
 }  // namespace korva

@@ -1,0 +1,131 @@
+// Turning the table by hand from the main window's "Left" and "Right", on
+// the controller simulator, and the speed rules of the "Gyra-D" model.
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include "camera/frm_live.h"
+#include "sequence/form1.h"
+#include "support/studio.h"
+#include "turntable/commands.h"
+#include "ui/main_window_fixture.h"
+
+namespace korva {
+namespace {
+
+class JogTest : public ::testing::Test {
+  protected:
+    JogTest() {
+        s.connect();
+        f.Combo5.SetText("Gyra-A");
+        s.sim.clearReceived();
+    }
+    // The commands of the slew set-up rows 1 to 7 of the loaded table.
+    std::vector<std::string> slewRows() {
+        std::vector<std::string> rows;
+        for (int r = 1; r <= 7; ++r) rows.push_back(CellCommand(s.app.form1().Text4[r]->Text()));
+        return rows;
+    }
+    void settle() { QThread::msleep(100); }
+
+    Studio s;
+    Form2& f = s.app.form2();
+};
+
+TEST_F(JogTest, PressSendsTheSlewRowsThenTheSpeedThenStarts) {
+    f.Combo4.SetText("18");
+    f.Command1.Press(1);
+    std::vector<std::string> expected = slewRows();
+    expected.push_back("1920R");
+    expected.push_back("+S");
+    EXPECT_EQ(s.sim.commands(), expected);
+    EXPECT_EQ(s.app.form1().Text4[17]->Text(), "1920R");
+    EXPECT_EQ(s.sim.stage().continuousDirection, 1);
+
+    s.sim.clearReceived();
+    f.Command1.Release(1);
+    expected = slewRows();
+    expected.insert(expected.end(), {"1920R", "Z", "I", "1H"});
+    EXPECT_EQ(s.sim.commands(), expected);
+    EXPECT_EQ(s.sim.stage().continuousDirection, 0);
+}
+
+TEST_F(JogTest, RightButtonKeepsTurningUntilALaterLeftClick) {
+    f.Command1.Press(2);
+    f.Command1.Release(2);
+    settle();
+    EXPECT_EQ(s.sim.stage().continuousDirection, 1);
+    EXPECT_EQ(s.sim.commands().back(), "+S");
+    EXPECT_TRUE(f.Jogging());
+
+    // A right click on the other button turns the other way, and still on.
+    f.Command3.Press(2);
+    f.Command3.Release(2);
+    settle();
+    EXPECT_EQ(s.sim.stage().continuousDirection, -1);
+
+    f.Command1.Press(1);
+    f.Command1.Release(1);
+    const std::vector<std::string> sent = s.sim.commands();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
+              (std::vector<std::string>{"Z", "I", "1H"}));
+    EXPECT_EQ(s.sim.stage().continuousDirection, 0);
+    EXPECT_FALSE(f.Jogging());
+}
+
+TEST_F(JogTest, ReleaseStopsTheTableEvenWhenTheSlewRowsCannotBeLoaded) {
+    f.Command3.Press(2);
+    f.Command3.Release(2);
+    ASSERT_EQ(s.sim.stage().continuousDirection, -1);
+    std::filesystem::remove(s.folder.path() / "Seq404.txt");
+    s.sim.clearReceived();
+    f.Command3.Release(1);
+    EXPECT_EQ(s.sim.commands(), (std::vector<std::string>{"Z", "I", "1H"}));
+    EXPECT_EQ(s.sim.stage().continuousDirection, 0);
+}
+
+TEST_F(JogTest, LiveViewButtonsStartAndStopWithoutWaiting) {
+    frmLive& live = s.app.liveWindow();
+    live.Command2.Press(1);
+    std::vector<std::string> expected = slewRows();
+    expected.insert(expected.end(), {"1920R", "-S"});
+    ASSERT_TRUE(s.sim.waitForCommands(expected.size(), std::chrono::seconds(2)));
+    EXPECT_EQ(s.sim.commands(), expected);
+    live.Command2.Release(2);
+    live.Command2.Release(1);
+    expected.push_back("Z");
+    ASSERT_TRUE(s.sim.waitForCommands(expected.size(), std::chrono::seconds(2)));
+    EXPECT_EQ(s.sim.commands(), expected);
+}
+
+using ModelTest = MainWindowTest;
+
+TEST_F(ModelTest, GyraDLimitsTheSpeedAndTakesFastModeAway) {
+    f.Combo5.SetList(3, "Gyra-D");
+    f.Combo4.SetText("12");
+    f.Check2.SetValue(1);
+    f.Combo5.SetText("Gyra-D");
+    EXPECT_EQ(f.Combo4.Text(), "5");
+    ASSERT_EQ(f.Combo4.ListCount(), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(f.Combo4.List(i), i < 5 ? std::to_string(i + 1) : "") << i;
+    EXPECT_EQ(f.Check2.Value(), 0);
+    EXPECT_FALSE(f.Check2.isEnabled());
+
+    // A slower speed is kept as it is.
+    f.Combo5.SetText("Gyra-A");
+    f.Combo4.SetText("3");
+    f.Combo5.SetText("Gyra-D");
+    EXPECT_EQ(f.Combo4.Text(), "3");
+
+    // Another model gives "Fast Mode" and the faster speeds back.
+    f.Combo5.SetText("Gyra-B");
+    EXPECT_TRUE(f.Check2.isEnabled());
+    EXPECT_EQ(f.Combo4.Text(), "3");
+    EXPECT_EQ(f.Combo4.List(19), "20");
+}
+
+}  // namespace
+}  // namespace korva

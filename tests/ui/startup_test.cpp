@@ -1,0 +1,217 @@
+// Start-up and closing of the main window: the delay lists of the user's
+// locale, the scratch pictures, and the orderly closing that ends with
+// "0W 0D" to the controller, also when the small window is the one closed.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+
+#include "app/app.h"
+#include "core/clock.h"
+#include "sequence/form1.h"
+#include "support/studio.h"
+#include "support/temp_dir.h"
+#include "ui/dialogs.h"
+#include "ui/form2.h"
+#include "ui/form3.h"
+#include "ui/working_folder.h"
+
+namespace korva {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kScratch[] = {"Dump.jpg", "Dump2.bmp", "Dump3.bmp", "Dump4.bmp"};
+
+std::vector<std::string> items(const ListField& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
+    return out;
+}
+
+void touch(const fs::path& file) {
+    std::ofstream(file) << "picture";
+}
+
+// The locale the program starts in, for the length of a test.
+class LocaleGuard {
+  public:
+    explicit LocaleGuard(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleGuard() { QLocale::setDefault(saved_); }
+
+  private:
+    QLocale saved_;
+};
+
+struct LocaleCase {
+    const char* name;
+    QLocale::Language language;
+    QLocale::Territory territory;
+    std::vector<std::string> shootDelays;
+    std::vector<std::string> turntableDelays;
+};
+
+class DelayListsTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(DelayListsTest, FollowTheLocalesDecimalSeparator) {
+    const LocaleCase& c = GetParam();
+    LocaleGuard locale(QLocale(c.language, c.territory));
+    ScriptedDialogs dialogs;
+    TestClock clock;
+    App app(dialogs, clock);
+    Form2& f = app.form2();
+    EXPECT_EQ(items(f.Combo1), c.shootDelays);
+    EXPECT_EQ(items(f.Combo7), c.turntableDelays);
+    EXPECT_EQ(f.Combo1.Text(), "0");
+    EXPECT_EQ(f.Combo7.Text(), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, DelayListsTest,
+    ::testing::Values(LocaleCase{"German",
+                                 QLocale::German,
+                                 QLocale::Germany,
+                                 {"0", ",25", ",5", "1", "1,5", "2", "2,5", "5", "10", "15", "20",
+                                  "25", "Manual"},
+                                 {"0", ",25", ",5", "1", "1,5", "2", "2,5", "5", "10"}},
+                      LocaleCase{"French",
+                                 QLocale::French,
+                                 QLocale::France,
+                                 {"0", ",25", ",5", "1", "1,5", "2", "2,5", "5", "10", "15", "20",
+                                  "25", "Manual"},
+                                 {"0", ",25", ",5", "1", "1,5", "2", "2,5", "5", "10"}},
+                      LocaleCase{"English",
+                                 QLocale::English,
+                                 QLocale::UnitedStates,
+                                 {"0", ".25", ".5", "1", "1.5", "2", "2.5", "5", "10", "15", "20",
+                                  "25", "Manual"},
+                                 {"0", ".25", ".5", "1", "1.5", "2", "2.5", "5", "10"}},
+                      LocaleCase{"Swiss German",
+                                 QLocale::German,
+                                 QLocale::Switzerland,
+                                 {"0", ".25", ".5", "1", "1.5", "2", "2.5", "5", "10", "15", "20",
+                                  "25", "Manual"},
+                                 {"0", ".25", ".5", "1", "1.5", "2", "2.5", "5", "10"}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        std::erase(n, ' ');
+        return n;
+    });
+
+TEST(StartupTest, StartsInTheWorkingFolderAndRemovesScratchPicturesItCan) {
+    WorkingFolderGuard guard;
+    TempDir folder;
+    for (const char* name : kScratch) touch(folder.path() / name);
+    // One that cannot be deleted: a folder with something in it.
+    fs::remove(folder.path() / "Dump2.bmp");
+    fs::create_directory(folder.path() / "Dump2.bmp");
+    touch(folder.path() / "Dump2.bmp" / "inside");
+    touch(folder.path() / "Seq404.txt");
+    fs::current_path(folder.path());
+
+    ScriptedDialogs dialogs;
+    TestClock clock;
+    App app(dialogs, clock);
+    Form2& f = app.form2();
+    EXPECT_EQ(fs::path(f.Text7.Text()), fs::current_path());
+    for (const char* name : {"Dump.jpg", "Dump3.bmp", "Dump4.bmp"})
+        EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
+    EXPECT_TRUE(fs::exists(folder.path() / "Dump2.bmp" / "inside"));
+    EXPECT_TRUE(fs::exists(folder.path() / "Seq404.txt"));
+    EXPECT_TRUE(dialogs.shown().empty());
+    // The Sequence Setup window exists, hidden, from start-up on.
+    EXPECT_TRUE(app.hasForm1());
+    EXPECT_FALSE(app.form1().isVisible());
+    EXPECT_EQ(f.Combo6.Text(), "lum");
+    EXPECT_EQ(f.Combo8.Text(), "Bars");
+}
+
+// The program on the controller simulator, its main window shown.
+class ClosingTest : public ::testing::Test {
+  protected:
+    ClosingTest() { f.show(); }
+
+    // The bytes the controller received, once the last write has reached it.
+    std::string receivedEndingWith(const std::string& tail) {
+        QElapsedTimer t;
+        t.start();
+        std::string bytes = s.sim.received();
+        while (!bytes.ends_with(tail) && t.elapsed() < 2000) {
+            QThread::msleep(5);
+            bytes = s.sim.received();
+        }
+        return bytes;
+    }
+
+    Studio s;
+    Form2& f = s.app.form2();
+};
+
+TEST_F(ClosingTest, ClosingTheMainWindowEndsWithZeroWZeroDAndClosesEverything) {
+    s.connect();
+    ASSERT_EQ(f.Text1.Text(), "Gyra Found");
+    for (const char* name : kScratch) touch(s.folder.path() / name);
+    s.app.form1().show();
+    s.app.form3();
+    s.dialogs.clear();
+
+    f.close();
+    const std::string bytes = receivedEndingWith("0W 0D");
+    ASSERT_TRUE(bytes.ends_with("0W 0D")) << bytes;
+    EXPECT_EQ(bytes.find("0W 0D"), bytes.size() - 5);  // exactly once
+    EXPECT_FALSE(f.Option3.Value());
+    EXPECT_FALSE(s.app.link().IsOpen());
+    EXPECT_EQ(s.dialogs.beeps(), 1);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(s.app.form1().isVisible());
+    for (const char* name : kScratch) EXPECT_FALSE(fs::exists(s.folder.path() / name)) << name;
+}
+
+TEST_F(ClosingTest, ClosingWithThePortClosedAndNoCameraStillBeeps) {
+    f.close();
+    EXPECT_EQ(s.sim.received(), "");
+    EXPECT_EQ(s.dialogs.beeps(), 1);
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(ClosingTest, ClosingTheSmallWindowClosesTheMainWindowToo) {
+    s.connect();
+    f.Command7.Click();
+    Form3& small = s.app.form3();
+    ASSERT_TRUE(small.isVisible());
+    small.close();
+    EXPECT_TRUE(receivedEndingWith("0W 0D").ends_with("0W 0D"));
+    EXPECT_EQ(s.dialogs.beeps(), 1);
+    EXPECT_FALSE(small.isVisible());
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(ClosingTest, TableLeftTurningByARightButtonJogIsStoppedBeforeZeroWZeroD) {
+    s.connect();
+    f.Combo5.SetText("Gyra-A");
+    f.Command1.Press(2);
+    f.Command1.Release(2);
+    ASSERT_EQ(s.sim.stage().continuousDirection, 1);
+    s.sim.clearReceived();
+    f.close();
+    EXPECT_EQ(receivedEndingWith("0W 0D"), "Z0W 0D");
+    EXPECT_EQ(s.sim.stage().continuousDirection, 0);
+}
+
+TEST_F(ClosingTest, CameraNotificationsAfterClosingReachNoHandler) {
+    Form1& f1 = s.app.form1();
+    f1.CamRemoteActiveXX2.OnProgressA(40);
+    ASSERT_EQ(f.ProgressBar1.Value(), 40);
+    f.Text21.SetText("Start");
+    f.close();
+    f1.CamRemoteActiveXX2.OnProgressA(100);
+    EXPECT_EQ(f.ProgressBar1.Value(), 40);
+    EXPECT_EQ(f.Text45.Text(), "0");
+}
+
+}  // namespace
+}  // namespace korva
