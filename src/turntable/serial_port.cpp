@@ -3,6 +3,8 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace korva {
 
@@ -53,26 +55,39 @@ bool SerialPort::isOpen() const {
     return impl_->port.isOpen();
 }
 
+namespace {
+// A call that would have blocked is reported as an error too; it is not one.
+bool wouldBlock(const QSerialPort& p) {
+    return p.error() == QSerialPort::TimeoutError ||
+           p.errorString().toStdString().find(std::strerror(EAGAIN)) != std::string::npos;
+}
+}  // namespace
+
 void SerialPort::write(std::string_view text) {
     QSerialPort& p = impl_->port;
     if (p.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
         throw LinkError(p.errorString().toStdString());
-    while (p.bytesToWrite() > 0) {
-        if (!p.waitForBytesWritten(1000)) throw LinkError(p.errorString().toStdString());
+    // Flushed within two seconds, or the device is not taking bytes any more.
+    for (int attempt = 0; p.bytesToWrite() > 0; ++attempt) {
+        if (p.waitForBytesWritten(50)) continue;
+        if (!wouldBlock(p) || attempt >= 40) throw LinkError(p.errorString().toStdString());
+        p.clearError();
     }
 }
 
 void SerialPort::poll() {
     QSerialPort& p = impl_->port;
     p.waitForReadyRead(0);
-    const auto err = p.error();
-    if (err == QSerialPort::ResourceError || err == QSerialPort::PermissionError) {
-        const std::string why = p.errorString().toStdString();
-        p.clearError();
+    if (p.error() == QSerialPort::NoError) return;
+    const bool gone =
+        (p.error() == QSerialPort::ResourceError || p.error() == QSerialPort::PermissionError) &&
+        !wouldBlock(p);
+    const std::string why = p.errorString().toStdString();
+    p.clearError();
+    if (gone) {
         p.close();
         throw LinkError(why.empty() ? "the device was removed" : why);
     }
-    if (err != QSerialPort::NoError && err != QSerialPort::TimeoutError) p.clearError();
 }
 
 std::string SerialPort::readAll() {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/data_dir.h"
+
 #include <QProcess>
 #include <cstdlib>
 #include <filesystem>
@@ -74,9 +76,8 @@ class ScriptProgramTest : public ::testing::TestWithParam<ProgramCase> {};
 TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
     const ProgramCase& c = GetParam();
     TempDir folder;
-    if (const char* data = std::getenv("KORVA_DATA_DIR"))
-        for (const char* f : {"Seq404.txt", "Fast404.txt", "Seq1200.txt", "Fast1200.txt"})
-            fs::copy_file(fs::path(data) / f, folder.path() / f);
+    for (const char* f : {"Seq404.txt", "Fast404.txt", "Seq1200.txt", "Fast1200.txt"})
+        fs::copy_file(TestDataDir() / f, folder.path() / f);
     // The picture folder the capture example stores into.
     fs::create_directory(folder.path() / "pictures");
     const std::string script = c.script;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/atomic_file.h"
+#include "support/data_dir.h"
 #include "support/temp_dir.h"
 
 namespace korva {
@@ -88,8 +89,7 @@ namespace {
 // The supplied files: 108 fields, start-up row, slew rows, one "Shoot" row, a
 // wire-release block whose "Loop Back" returns to its first row, pulses per turn.
 TEST(SuppliedMotionFiles, HoldAWorkingTableForBothRunners) {
-    const char* dataDir = std::getenv("KORVA_DATA_DIR");
-    ASSERT_NE(dataDir, nullptr);
+    const std::filesystem::path dataDir = TestDataDir();
     const struct {
         const char* name;
         const char* pulses;
@@ -100,7 +100,7 @@ TEST(SuppliedMotionFiles, HoldAWorkingTableForBothRunners) {
     for (const auto& f : files) {
         MotionTable t;
         std::string error;
-        ASSERT_TRUE(LoadMotionFile(std::filesystem::path(dataDir) / f.name, &t, &error)) << error;
+        ASSERT_TRUE(LoadMotionFile(dataDir / f.name, &t, &error)) << error;
         EXPECT_EQ(t[17].command, f.pulses) << f.name;
         int shoot = -1, rotate = -1, loopBack = -1;
         for (int r = 1; r <= 16; ++r) {

@@ -12,6 +12,7 @@
 #include "camera/simulated_camera.h"
 #include "core/clock.h"
 #include "sim/controller_sim.h"
+#include "support/data_dir.h"
 #include "support/temp_dir.h"
 #include "ui/dialogs.h"
 #include "ui/form2.h"
@@ -30,10 +31,8 @@ class Studio {
     // `camera` null: no camera attached.
     explicit Studio(sim::SimOptions options = FastBoard(), std::unique_ptr<Camera> camera = nullptr)
         : sim(options), app(dialogs, clock, settingsFor(sim), nullptr, std::move(camera)) {
-        if (const char* data = std::getenv("KORVA_DATA_DIR")) {
-            for (const char* f : {"Seq404.txt", "Fast404.txt", "Seq1200.txt", "Fast1200.txt"})
-                std::filesystem::copy_file(std::filesystem::path(data) / f, folder.path() / f);
-        }
+        for (const char* f : {"Seq404.txt", "Fast404.txt", "Seq1200.txt", "Fast1200.txt"})
+            std::filesystem::copy_file(TestDataDir() / f, folder.path() / f);
         app.form2().Text7.SetText(folder.path().string());
     }
 

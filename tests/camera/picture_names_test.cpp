@@ -1,0 +1,42 @@
+#include "camera/picture_names.h"
+
+#include <gtest/gtest.h>
+
+namespace korva {
+namespace {
+
+TEST(PictureNames, NumberPartsCarryLeadingZerosAndTheBracketCounter) {
+    const struct {
+        const char* number;
+        bool bracketing;
+        const char* counter;
+        const char* part;
+    } cases[] = {
+        {"9", false, "", "0009"},   {"10", false, "", "0010"},    {"99", false, "", "0099"},
+        {"100", false, "", "0100"}, {"1000", false, "", "01000"}, {"7", true, "0", "00070"},
+        {"8", true, "1", "00081"},  {"9", true, "2", "00092"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PictureNumberPart(c.number, c.bracketing, c.counter), c.part) << c.number;
+}
+
+TEST(PictureNames, TheEndOfARunMovesToTheNextHundred) {
+    const struct {
+        const char *folder, *nextFolder, *nextFile;
+    } cases[] = {{"000", "100", "101"}, {"100", "200", "201"}, {"900", "1000", "1001"}};
+    for (const auto& c : cases) {
+        const RunNumbers n = AdvanceRunNumbers(c.folder);
+        EXPECT_EQ(n.folderNumber, c.nextFolder);
+        EXPECT_EQ(n.fileNumber, c.nextFile);
+    }
+}
+
+TEST(PictureNames, OnlyTwoNotificationsAnnounceAPicture) {
+    EXPECT_TRUE(AnnouncesPicture(EventText(8, 2, 0, 2)));
+    EXPECT_TRUE(AnnouncesPicture(EventText(2, 1, 1, 0)));
+    EXPECT_FALSE(AnnouncesPicture(EventText(1, 1, 0, 0)));
+    EXPECT_EQ(TestPicturePath("/t", "Test", "7"), "/t/Test7.jpg");
+}
+
+}  // namespace
+}  // namespace korva
