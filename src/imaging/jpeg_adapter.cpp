@@ -1,5 +1,8 @@
 #include "imaging/jpeg_adapter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "imaging/jpeg_file.h"
@@ -24,10 +27,19 @@ bool ReadJpegFile(Dialogs& dialogs, cDIBSection& dib, const std::string& fileNam
 JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
                          std::int32_t divisor) {
     // A picture rewritten in place keeps the note it carried (the camera's
-    // record of how it was taken); a new file has none.
+    // record of how it was taken) and its times; a new file has neither.
+    struct stat before {};
+    const bool existed = ::stat(fileName.c_str(), &before) == 0;
     std::optional<std::string> comment;
-    if (!ReadJpegComment(fileName, comment)) comment.reset();
-    return WriteJpegFile(dib.Pixels(), fileName, quality, divisor, comment.value_or(""));
+    if (!existed || !ReadJpegComment(fileName, comment)) comment.reset();
+    const JpegResult written =
+        WriteJpegFile(dib.Pixels(), fileName, quality, divisor, comment.value_or(""));
+    if (written && existed) {
+        // Reading the note touched the old file's access time.
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ::utimensat(AT_FDCWD, fileName.c_str(), times, 0);
+    }
+    return written;
 }
 
 }  // namespace korva::imaging
