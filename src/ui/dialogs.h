@@ -102,11 +102,11 @@ class ScriptedDialogs final : public Dialogs {
   public:
     using Answer = std::variant<MsgResult, std::string>;
 
-    void queue(MsgResult button) { answers_.push_back(button); }
+    void queue(MsgResult button);
     // Queues the text typed into the next input box.
-    void queueInput(const std::string& text) { answers_.push_back(text); }
+    void queueInput(const std::string& text);
     // Queues a cancelled input box.
-    void queueInputCancel() { answers_.push_back(MsgResult::Cancel); }
+    void queueInputCancel();
     // Message and input answers not yet used.
     size_t pending() const { return answers_.size(); }
 

@@ -35,6 +35,18 @@ MsgResult defaultButton(MsgButtons b) {
 }
 }  // namespace
 
+// Out of line: inlined into callers, GCC 12 at -O2 takes the variant's string
+// for uninitialised when a button is queued.
+void ScriptedDialogs::queue(MsgResult button) {
+    answers_.push_back(button);
+}
+void ScriptedDialogs::queueInput(const std::string& text) {
+    answers_.push_back(text);
+}
+void ScriptedDialogs::queueInputCancel() {
+    answers_.push_back(MsgResult::Cancel);
+}
+
 void ScriptedDialogs::record(ShownBox box) {
     shown_.push_back(box);
     if (observer_) observer_(shown_.back());

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "camera/simulated_camera.h"
@@ -143,6 +144,8 @@ TEST_F(WireRelease, ShootSendsOnlyTheOutputRowsAndWaitsForTheirStars) {
     setUp("24");
     LoadModelTable(s.app);
     s.app.form1().Animation(19);
+    // The last rows are sent without waiting for the board to take them in.
+    s.sim.waitForCommands(5, std::chrono::seconds(2));
     EXPECT_EQ(s.sim.received(), "520D520D522D526D520D");
     EXPECT_EQ(s.sim.stage().shutterCount, 1);
 }
