@@ -81,15 +81,17 @@ DeviceWorker::~DeviceWorker() {
 DeviceWorker::Outcome DeviceWorker::Run(Task task, std::chrono::milliseconds bound,
                                         Task abandoned) {
     State& s = *state_;
+    const auto deadline = Clock::now() + bound;
     std::unique_lock lock(s.m);
-    if (s.stopping) return Outcome::Wedged;
-    if (s.running && s.running->abandoned) return Outcome::Wedged;
+    // An abandoned task may be on its way back: it has the bound to come.
+    const auto wedged = [&] { return s.stopping || (s.running && s.running->abandoned); };
+    if (!s.doneCv.wait_until(lock, deadline, [&] { return !wedged(); })) return Outcome::Wedged;
     auto job = std::make_shared<State::Job>();
     job->task = std::move(task);
     job->abandonedTask = std::move(abandoned);
     s.queue.push_back(job);
     s.cv.notify_all();
-    if (s.doneCv.wait_for(lock, bound, [&] { return job->done; })) return Outcome::Done;
+    if (s.doneCv.wait_until(lock, deadline, [&] { return job->done; })) return Outcome::Done;
     // Still queued: take it back, it never reaches the device.
     for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
         if (*it == job) {

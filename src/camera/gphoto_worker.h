@@ -20,7 +20,8 @@ class DeviceWorker {
         Done,     // the task ran to its end within the bound
         Expired,  // the bound passed; the task goes on and `abandoned` follows it
         Queued,   // the bound passed before the task started: it was taken back
-        Wedged,   // an earlier abandoned task has not come back: nothing was queued
+        Wedged,   // an earlier abandoned task did not come back within the bound:
+                  // nothing was queued
     };
 
     DeviceWorker(Task idle, std::chrono::milliseconds idleEvery);
@@ -30,7 +31,8 @@ class DeviceWorker {
     DeviceWorker(const DeviceWorker&) = delete;
     DeviceWorker& operator=(const DeviceWorker&) = delete;
 
-    // Runs `task` on the worker and waits for it at most `bound`.
+    // Runs `task` on the worker and waits for it at most `bound`, the wait for
+    // an earlier abandoned task to come back included.
     Outcome Run(Task task, std::chrono::milliseconds bound, Task abandoned = {});
     void SetIdleEvery(std::chrono::milliseconds every);
     // Whether an abandoned task is still running.
