@@ -494,9 +494,16 @@ struct GphotoCamera::Core {
         return CamOk();
     }
 
+    // The widget of a setting id; a plain PTP body names its aperture "f-number".
+    std::string widgetOf(std::int32_t id) {
+        const std::string name = *gp::WidgetFor(id);
+        if (id == cam::kAperture && !has(name) && has("f-number")) return "f-number";
+        return name;
+    }
+
     // The body's choice that stands for program index `index` of setting `id`.
     CamResult<> writeIndex(std::int32_t id, std::int32_t index) {
-        const std::string widget = *gp::WidgetFor(id);
+        const std::string widget = widgetOf(id);
         const CamResult<Value> v = read(widget, nullptr);
         if (!v) return v.error();
         const std::vector<std::string>& list = gp::ProgramList(id);
@@ -573,7 +580,7 @@ struct GphotoCamera::Core {
         if (text.rfind("PTP Property ", 0) != 0) return;
         for (const auto& [code, id] : watched) {
             if (text.compare(13, 4, code) != 0) continue;
-            const CamResult<Value> v = read(*gp::WidgetFor(id), nullptr);
+            const CamResult<Value> v = read(widgetOf(id), nullptr);
             if (!v) return;
             if (id == cam::kShutterTime)
                 exposureSeconds = gp::ExposureSeconds(v.value().text).value_or(0);
@@ -946,6 +953,8 @@ CamResult<> GphotoCamera::EndSession2() {
 CamResult<> GphotoCamera::EndSession3() {
     snapshot_.reset();
     return call<std::monostate>("EndSession3", options_.callSeconds, [](Core& c) -> CamResult<> {
+        // An older PowerShot stays in shooting mode unless told to leave it.
+        if (c.open && !c.eos() && c.has("capture")) (void)c.write("capture", "0", "capture mode");
         c.closeBody();
         c.lost.clear();
         return CamOk();
@@ -1053,7 +1062,7 @@ CamResult<> GphotoCamera::ReadSettings() {
             if (auto e = c.usable()) return *e;
             auto s = std::make_shared<Snapshot>();
             for (const cam::SettingList& list : cam::SettingLists()) {
-                const std::string widget = *gp::WidgetFor(list.id);
+                const std::string widget = c.widgetOf(list.id);
                 const auto v = c.read(widget, nullptr);
                 if (!v) {
                     if (!v.unsupported()) return v.error();

@@ -248,6 +248,11 @@ TEST_F(GphotoFaults, APlainPtpBodyRunsAsThePowerShotFamily) {
     EXPECT_EQ(spy.count("ProgressB 100"), 3u);
     EXPECT_EQ(spy.count("ProgressA 100"), 0u);
     EXPECT_EQ(f2().Check4.isEnabled(), false);  // no "CF Card" for PowerShot bodies
+    // Its aperture is the PTP f-number, found all the same.
+    ASSERT_TRUE(camera->SetExposure(2, 16, 35));  // f/5.6, 1/60 s
+    ASSERT_TRUE(camera->ReadSettings());
+    EXPECT_EQ(camera->GetSettingIndex(cam::kAperture).value_or(-1), 16);
+    EXPECT_EQ(camera->GetSettingIndex(cam::kShutterTime).value_or(-1), 35);
 }
 
 TEST_F(GphotoFaults, ACaptureThatNeverCompletesIsGivenUpAtTheBound) {
