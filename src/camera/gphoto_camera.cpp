@@ -615,8 +615,7 @@ struct GphotoCamera::Core {
             const int rc = gp_camera_wait_for_event(cam, timeoutMs, &type, &data, ctx);
             if (rc < 0) {
                 free(data);
-                if (transportFailure(rc) || rc == GP_ERROR ||
-                    (address && connectionClosed(*address))) {
+                if (transportFailure(rc) || (address && connectionClosed(*address))) {
                     lose("the connection was lost (" + words(rc) + ")");
                     return false;
                 }
