@@ -168,26 +168,26 @@ CamResult<> SimulatedCamera::SetOwnerName(const std::string& name) {
     if (name.size() > kOwnerNameLength)
         return badArgument("An owner name may have at most " + std::to_string(kOwnerNameLength) +
                            " characters");
-    selected_->spec.owner = name;
+    selected_->make.owner = name;
     return CamOk();
 }
 
 CamResult<std::string> SimulatedCamera::GetModelName() {
     record("GetModelName");
     if (auto e = check(Need::Body)) return *e;
-    return selected_->spec.model;
+    return selected_->make.model;
 }
 
 CamResult<std::string> SimulatedCamera::GetOwnerName() {
     record("GetOwnerName");
     if (auto e = check(Need::Body)) return *e;
-    return selected_->spec.owner;
+    return selected_->make.owner;
 }
 
 CamResult<std::string> SimulatedCamera::GetSerialNumber() {
     record("GetSerialNumber");
     if (auto e = check(Need::Body)) return *e;
-    return selected_->spec.serial;
+    return selected_->make.serial;
 }
 
 CamResult<> SimulatedCamera::SetStorage(std::int32_t destination, std::int32_t medium, bool keep,
@@ -205,12 +205,12 @@ CamResult<> SimulatedCamera::SetStorage(std::int32_t destination, std::int32_t m
 CamResult<std::int32_t> SimulatedCamera::GetShotsLeft() {
     record("GetShotsLeft");
     if (auto e = check(Need::Body)) return *e;
-    return selected_->spec.shotsLeft;
+    return selected_->make.shotsLeft;
 }
 
 void SimulatedCamera::FillCard() {
-    eos_.spec.shotsLeft = 0;
-    powerShot_.spec.shotsLeft = 0;
+    eos_.make.shotsLeft = 0;
+    powerShot_.make.shotsLeft = 0;
 }
 
 // ---- Shooting and transfer
@@ -223,7 +223,7 @@ double SimulatedCamera::stageAngle() const {
 cam::SceneLook SimulatedCamera::lookOf(const Body& b, double bracketEv) const {
     cam::SceneLook look;
     look.exposureEv = cam::ExposureOffsetEv(b.settings) + bracketEv;
-    look.zoom = b.spec.zoom ? 1.0 + 1.5 * b.zoom / kZoomPositions : 1.0;
+    look.zoom = b.make.zoom ? 1.0 + 1.5 * b.zoom / kZoomPositions : 1.0;
     look.contrast = b.settings.contrast;
     look.saturation = b.settings.saturation;
     look.monochrome = b.settings.style == cam::kMonochromeStyle;
@@ -253,7 +253,7 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
     Body& b = *selected_;
     if (!waiting_.empty())
         return CamFail(CamErrc::Busy, "The camera is still busy with the last release");
-    if (b.onCard && b.spec.shotsLeft <= 0)
+    if (b.onCard && b.make.shotsLeft <= 0)
         return CamFail(CamErrc::CardFull, "The memory card is full");
     // Bracketing takes the metered exposure, then one stop under and one over.
     const std::vector<double> offsets = b.settings.at(cam::kBracketing) == 1
@@ -262,11 +262,11 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
     const std::int32_t quality = b.settings.at(cam::kImageQuality);
     for (const double offset : offsets) {
         if (b.onCard) {
-            if (b.spec.shotsLeft <= 0) break;
-            --b.spec.shotsLeft;
+            if (b.make.shotsLeft <= 0) break;
+            --b.make.shotsLeft;
         }
         const Picture jpeg{b.family, angleDeg,  lookOf(b, offset), quality,
-                           false,    ++b.shots, b.spec.model};
+                           false,    ++b.shots, b.make.model};
         if (quality == cam::kRawPlusJpeg) {
             Picture raw = jpeg;
             raw.raw = true;
@@ -385,7 +385,7 @@ CamResult<std::int32_t> SimulatedCamera::GetSettingIndex(std::int32_t id) {
 CamResult<std::int32_t> SimulatedCamera::GetStyleValue(std::int32_t item) {
     record("GetStyleValue", item);
     if (auto e = check(Need::Body)) return *e;
-    if (!selected_->spec.pictureStyle) return unsupported("This camera has no picture styles");
+    if (!selected_->make.pictureStyle) return unsupported("This camera has no picture styles");
     const cam::BodySettings& s = selected_->read;
     switch (item) {
         case cam::kStyleCount:
@@ -410,7 +410,7 @@ CamResult<std::int32_t> SimulatedCamera::GetStyleValue(std::int32_t item) {
 CamResult<std::int32_t> SimulatedCamera::GetWbShift(std::int32_t axis) {
     record("GetWbShift", axis);
     if (auto e = check(Need::Body)) return *e;
-    if (!selected_->spec.pictureStyle) return unsupported("This camera has no white-balance shift");
+    if (!selected_->make.pictureStyle) return unsupported("This camera has no white-balance shift");
     if (axis == cam::kAmberBlue) return selected_->read.wbAmberBlue;
     if (axis == cam::kGreenMagenta) return selected_->read.wbGreenMagenta;
     return badArgument("White-balance axis " + std::to_string(axis) + " is not known");
@@ -464,7 +464,7 @@ CamResult<> SimulatedCamera::SetPictureStyle(bool set, std::int32_t style, std::
     record("SetPictureStyle", set, style, contrast, sharpness, saturation, useSaturation,
            colourTone, useColourTone, filterEffect, useFilter, toningEffect, useToning);
     if (auto e = check(Need::Body)) return *e;
-    if (!selected_->spec.pictureStyle) return unsupported("This camera has no picture styles");
+    if (!selected_->make.pictureStyle) return unsupported("This camera has no picture styles");
     cam::BodySettings& s = selected_->settings;
     if (set) {
         if (style < cam::kStyleRange.min || style > cam::kStyleRange.max)
@@ -491,7 +491,7 @@ CamResult<> SimulatedCamera::SetWbShift(bool set, std::int32_t amberBlue,
                                         std::int32_t greenMagenta) {
     record("SetWbShift", set, amberBlue, greenMagenta);
     if (auto e = check(Need::Body)) return *e;
-    if (!selected_->spec.pictureStyle) return unsupported("This camera has no white-balance shift");
+    if (!selected_->make.pictureStyle) return unsupported("This camera has no white-balance shift");
     if (!set) return CamOk();
     const cam::StyleRange& r = cam::kWbShiftRange;
     if (amberBlue < r.min || amberBlue > r.max || greenMagenta < r.min || greenMagenta > r.max)
@@ -516,7 +516,7 @@ CamResult<> SimulatedCamera::SaveParameters(const std::string& path) {
     record("SaveParameters", path);
     if (auto e = check(Need::Body)) return *e;
     std::string error;
-    if (!WriteFileAtomically(path, cam::FormatCamFile(selected_->settings, selected_->spec.model),
+    if (!WriteFileAtomically(path, cam::FormatCamFile(selected_->settings, selected_->make.model),
                              &error))
         return CamFail(CamErrc::FileError, "Camera parameters not saved: " + error);
     return CamOk();
@@ -536,7 +536,7 @@ bool SimulatedCamera::ChangeOnBody(std::int32_t id, std::int32_t index) {
 CamResult<> SimulatedCamera::SetZoom(std::int32_t position) {
     record("SetZoom", position);
     if (auto e = check(Need::Body)) return *e;
-    if (!selected_->spec.zoom) return unsupported("This camera cannot zoom");
+    if (!selected_->make.zoom) return unsupported("This camera cannot zoom");
     if (position < 0 || position > kZoomPositions)
         return badArgument("Zoom position " + std::to_string(position) + " is outside 0 to " +
                            std::to_string(kZoomPositions));
@@ -547,14 +547,14 @@ CamResult<> SimulatedCamera::SetZoom(std::int32_t position) {
 CamResult<> SimulatedCamera::ConfirmZoom(bool confirm) {
     record("ConfirmZoom", confirm);
     if (auto e = check(Need::Body)) return *e;
-    if (!selected_->spec.zoom) return unsupported("This camera cannot zoom");
+    if (!selected_->make.zoom) return unsupported("This camera cannot zoom");
     return CamOk();
 }
 
 CamResult<> SimulatedCamera::SetAfLock(bool locked) {
     record("SetAfLock", locked);
     if (auto e = check(Need::Body)) return *e;
-    if (!selected_->spec.afLock) return unsupported("This camera cannot lock its focus");
+    if (!selected_->make.afLock) return unsupported("This camera cannot lock its focus");
     selected_->afLocked = locked;
     raiseFlagNotice(locked);
     return CamOk();
@@ -566,7 +566,7 @@ CamResult<> SimulatedCamera::StartLiveView(std::int32_t output, bool onBody,
                                            const std::string& folder) {
     record("StartLiveView", output, onBody, folder);
     if (auto e = check(Need::Body)) return *e;
-    if (!selected_->spec.liveView) return unsupported("This camera has no live view");
+    if (!selected_->make.liveView) return unsupported("This camera has no live view");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder))
@@ -596,7 +596,7 @@ void SimulatedCamera::liveViewFrame() {
         return;
     std::vector<std::uint8_t> jpeg;
     const std::string stamp =
-        cam::FormatStudioStamp({angle, 0, selected_->shots, selected_->spec.model});
+        cam::FormatStudioStamp({angle, 0, selected_->shots, selected_->make.model});
     if (!imaging::EncodeJpeg(picture, kLiveViewQuality, 1, jpeg, stamp)) return;
     // Two files in turn, so the one a receiver is still reading is not the one
     // being replaced.
@@ -610,19 +610,19 @@ void SimulatedCamera::liveViewFrame() {
 CamResult<bool> SimulatedCamera::HasPictureStyle() {
     record("HasPictureStyle");
     if (auto e = check(Need::Body)) return *e;
-    return selected_->spec.pictureStyle;
+    return selected_->make.pictureStyle;
 }
 
 CamResult<bool> SimulatedCamera::HasLiveView() {
     record("HasLiveView");
     if (auto e = check(Need::Body)) return *e;
-    return selected_->spec.liveView;
+    return selected_->make.liveView;
 }
 
 CamResult<bool> SimulatedCamera::HasAfLock() {
     record("HasAfLock");
     if (auto e = check(Need::Body)) return *e;
-    return selected_->spec.afLock;
+    return selected_->make.afLock;
 }
 
 CamResult<float> SimulatedCamera::GetComponentVersion() {

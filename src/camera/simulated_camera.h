@@ -137,7 +137,7 @@ class SimulatedCamera final : public Camera {
     struct Body {
         cam::Family family;
         std::int32_t count;
-        SimBody spec;  // owner and shots left change as the body is used
+        SimBody make;  // owner and shots left change as the body is used
         cam::BodySettings settings;
         cam::BodySettings read;  // as ReadSettings last took them
         std::int32_t zoom = 0;
