@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "camera/simulated_camera.h"
@@ -90,8 +91,11 @@ TEST_F(WireRelease, ARunTurnsTheTableOnceRoundAndFiresOncePerPosition) {
 TEST_F(WireRelease, WithTheCameraSessionOnEveryPictureIsStoredAndNoExtraMoveIsSent) {
     const fs::path pictures = s.folder.path() / "wire";
     fs::create_directory(pictures);
-    setUp("08");
+    setUp("24");
     Form2& f2 = s.app.form2();
+    // The turntable waits a quarter second after each release, as a studio
+    // sets it, so the body has finished its exposure before the next one.
+    f2.Combo7.SetText(".25");
     s.app.form1().CameraSetup();
     ASSERT_TRUE(f2.Option1.Value());
     f2.Check3.SetValue(1);
@@ -101,11 +105,16 @@ TEST_F(WireRelease, WithTheCameraSessionOnEveryPictureIsStoredAndNoExtraMoveIsSe
     // The last pictures may still be on their way from the camera.
     QElapsedTimer t;
     t.start();
-    while (!fs::exists(pictures / "Cup0008.jpg") && t.elapsed() < 10000) drain(20);
-    for (int i = 1; i <= 8; ++i)
-        EXPECT_TRUE(fs::exists(pictures / ("Cup000" + std::to_string(i) + ".jpg"))) << i;
-    EXPECT_EQ(count("-800S"), 8);  // the motion table's moves only
-    EXPECT_EQ(count("I"), 8);
+    while (!fs::exists(pictures / "Cup0024.jpg") && t.elapsed() < 10000) drain(20);
+    for (int i = 1; i <= 24; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Cup%04d.jpg", i);
+        EXPECT_TRUE(fs::exists(pictures / name)) << name;
+    }
+    const auto& calls = camera->calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ReleaseShutter"), 0);  // only the cable
+    EXPECT_EQ(count("-267S"), 24);  // the motion table's moves only
+    EXPECT_EQ(count("I"), 24);
 }
 
 TEST_F(WireRelease, StopEndsTheRunAtTheNextLoopBackWithHome) {
