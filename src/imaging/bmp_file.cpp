@@ -52,10 +52,10 @@ std::string& ReusedBuffer() {
 
 }  // namespace
 
-bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error) {
+std::string_view BmpFileBytes(const QImage& picture, std::string* error) {
     if (picture.isNull()) {
-        if (error) *error = "There is no picture to save to " + path.string();
-        return false;
+        if (error) *error = "There is no picture to save";
+        return {};
     }
     const QImage rgbx =
         picture.format() == QImage::Format_RGBX8888 || picture.format() == QImage::Format_RGBA8888
@@ -65,8 +65,8 @@ bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::
     const std::size_t stride = static_cast<std::size_t>(BytesPerScanLine(width));
     const std::size_t fileSize = kPixelsOffset + stride * static_cast<std::size_t>(height);
     if (fileSize > std::numeric_limits<std::uint32_t>::max()) {
-        if (error) *error = "The picture is too large for a BMP file: " + path.string();
-        return false;
+        if (error) *error = "The picture is too large for a BMP file";
+        return {};
     }
     BitmapInfoHeader header;
     header.biWidth = width;
@@ -89,7 +89,17 @@ bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::
         // Pad bytes are zero, so equal pictures give equal files.
         std::memset(out, 0, stride - 3 * static_cast<std::size_t>(width));
     }
-    return WriteFileAtomically(path, std::string_view(buffer.data(), fileSize), error);
+    return {buffer.data(), fileSize};
+}
+
+bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error) {
+    std::string why;
+    const std::string_view bytes = BmpFileBytes(picture, &why);
+    if (bytes.empty()) {
+        if (error) *error = why + (picture.isNull() ? " to " : ": ") + path.string();
+        return false;
+    }
+    return WriteFileAtomically(path, bytes, error);
 }
 
 }  // namespace korva::imaging

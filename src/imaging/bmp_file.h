@@ -6,6 +6,7 @@
 #include <QImage>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace korva::imaging {
 
@@ -13,6 +14,11 @@ namespace korva::imaging {
 // to a temporary file in the same folder and renamed over `path`, so a failed
 // save leaves the old file whole. False with a reason when there is no picture
 // or the file cannot be written.
+// The BMP file SavePicture writes, built in a buffer that each thread keeps for
+// the next picture (valid until this thread's next save). Empty, with a reason,
+// when there is no picture or it is too large for a BMP file.
+std::string_view BmpFileBytes(const QImage& picture, std::string* error);
+
 bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error);
 
 }  // namespace korva::imaging

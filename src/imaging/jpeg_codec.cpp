@@ -6,7 +6,9 @@
 #include <turbojpeg.h>
 
 #include <exception>
+#include <limits>
 #include <memory>
+#include <utility>
 
 #include "core/vb.h"
 #include "imaging/jpeg_comment.h"
@@ -23,6 +25,50 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 struct BufferFreer {
     void operator()(unsigned char* buffer) const { tjFree(buffer); }
 };
+using Buffer = std::unique_ptr<unsigned char, BufferFreer>;
+
+constexpr int kSubsampling = TJSAMP_420;
+
+// What the codec keeps between pictures on one thread: its handles, the encoder's
+// output buffer and a spare picture to decode into. A 24 MP picture is 72 MB, and
+// memory the process touches for the first time costs nearly as much as a whole
+// decode, so the buffers are kept instead of being allocated for each picture.
+struct CodecState {
+    Handle decompress;
+    Handle compress;
+    Buffer encoded;
+    unsigned long encodedCapacity = 0;
+    PixelArray spare;
+
+    tjhandle decompressor() {
+        if (!decompress) decompress.reset(tjInitDecompress());
+        return decompress.get();
+    }
+    tjhandle compressor() {
+        if (!compress) compress.reset(tjInitCompress());
+        return compress.get();
+    }
+    // A buffer big enough for any JPEG of width × height pixels. Only the pages
+    // a file actually fills are ever touched.
+    unsigned char* output(int width, int height, int subsampling) {
+        const unsigned long need = tjBufSize(width, height, subsampling);
+        if (need == static_cast<unsigned long>(-1) ||
+            need > static_cast<unsigned long>(std::numeric_limits<int>::max()))
+            return nullptr;
+        if (encodedCapacity < need) {
+            encoded.reset();
+            encodedCapacity = 0;
+            encoded.reset(tjAlloc(static_cast<int>(need)));
+            if (encoded) encodedCapacity = need;
+        }
+        return encoded.get();
+    }
+};
+
+CodecState& Codec() {
+    thread_local CodecState state;
+    return state;
+}
 
 JpegResult Failed(JpegStep step, std::string message) {
     return {step, std::move(message)};
@@ -86,23 +132,27 @@ std::int32_t ReadModeDivisor(std::int32_t readMode) {
 
 JpegResult ReadJpegInfo(std::span<const std::uint8_t> jpeg, JpegInfo& info) {
     return Guarded(JpegStep::Header, [&] {
-        Handle handle(tjInitDecompress());
+        tjhandle handle = Codec().decompressor();
         if (!handle) return CodecFailed(JpegStep::Header, nullptr);
-        return ReadHeader(handle.get(), jpeg, info);
+        return ReadHeader(handle, jpeg, info);
     });
 }
 
 JpegResult DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int32_t readMode, PixelArray& dib) {
     return Guarded(JpegStep::Decode, [&] {
-        Handle handle(tjInitDecompress());
+        CodecState& codec = Codec();
+        tjhandle handle = codec.decompressor();
         if (!handle) return CodecFailed(JpegStep::Decode, nullptr);
         JpegInfo info;
-        if (JpegResult header = ReadHeader(handle.get(), jpeg, info); !header) return header;
+        if (JpegResult header = ReadHeader(handle, jpeg, info); !header) return header;
 
         const std::int32_t divisor = ReadModeDivisor(readMode);
         if (divisor == 0)
             return Failed(JpegStep::Decode, "Unknown read mode " + std::to_string(readMode));
-        PixelArray out;
+        // The picture is decoded into the spare and only then traded with `dib`, so
+        // a failed read leaves `dib` as it was; the two buffers keep their memory
+        // and take turns, so steady reading allocates nothing.
+        PixelArray& out = codec.spare;
         if (!out.Create(info.width, info.height))
             return Failed(JpegStep::Decode, "A picture of " + std::to_string(info.width) + " x " +
                                                 std::to_string(info.height) +
@@ -112,11 +162,12 @@ JpegResult DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int32_t readMode,
         const int height = TJSCALED(info.height, scale);
         // Any warning (a truncated or damaged file) counts as failure: a picture
         // with a grey band where data was missing must not pass as good.
-        if (tjDecompress2(handle.get(), jpeg.data(), jpeg.size(),
+        if (tjDecompress2(handle, jpeg.data(), jpeg.size(),
                           TopRows(out.DIBSectionBitsPtr(), out, height), width,
                           out.BytesPerScanLine(), height, TJPF_BGR, TJFLAG_BOTTOMUP) != 0)
-            return CodecFailed(JpegStep::Decode, handle.get());
-        dib = std::move(out);
+            return CodecFailed(JpegStep::Decode, handle);
+        using std::swap;
+        swap(dib, out);
         return JpegResult{};
     });
 }
@@ -133,16 +184,22 @@ JpegResult EncodeJpeg(const PixelArray& dib, std::int32_t quality, std::int32_t 
         if (comment.size() > kMaxJpegComment)
             return Failed(JpegStep::Encode, "The comment is too long");
 
-        Handle handle(tjInitCompress());
+        CodecState& codec = Codec();
+        tjhandle handle = codec.compressor();
         if (!handle) return CodecFailed(JpegStep::Encode, nullptr);
-        unsigned char* raw = nullptr;
+        unsigned char* out = codec.output(width, height, kSubsampling);
+        if (!out) return Failed(JpegStep::Encode, "Not enough memory for the encoded picture");
+        // The output buffer holds the largest file these pixels can give, so the
+        // codec writes into it without growing it.
         unsigned long size = 0;
-        const int rc = tjCompress2(handle.get(), TopRows(dib.DIBSectionBitsPtr(), dib, height),
-                                   width, dib.BytesPerScanLine(), height, TJPF_BGR, &raw, &size,
-                                   TJSAMP_420, quality, TJFLAG_BOTTOMUP);
-        const std::unique_ptr<unsigned char, BufferFreer> encoded(raw);
-        if (rc != 0) return CodecFailed(JpegStep::Encode, handle.get());
-        jpeg.assign(encoded.get(), encoded.get() + size);
+        if (tjCompress2(handle, TopRows(dib.DIBSectionBitsPtr(), dib, height), width,
+                        dib.BytesPerScanLine(), height, TJPF_BGR, &out, &size, kSubsampling,
+                        quality, TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC) != 0)
+            return CodecFailed(JpegStep::Encode, handle);
+        // Room for the comment segment up front, so inserting it moves bytes
+        // within the caller's buffer instead of growing it.
+        jpeg.reserve(size + (comment.empty() ? 0 : comment.size() + 4));
+        jpeg.assign(out, out + size);
         if (!comment.empty()) InsertJpegComment(jpeg, comment);
         return JpegResult{};
     });

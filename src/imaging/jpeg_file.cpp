@@ -2,43 +2,85 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/atomic_file.h"
+#include "imaging/jpeg_codec.h"
 #include "imaging/jpeg_comment.h"
 
 namespace korva::imaging {
 
 namespace {
 
-JpegResult ReadBytes(const std::filesystem::path& file, std::string& bytes) {
-    std::string error;
-    if (!ReadWholeFile(file, &bytes, &error)) return {JpegStep::ReadFile, error};
-    return {};
+// Files read and written on one thread share these buffers: a camera file is
+// several megabytes, and fresh memory for each picture costs more than reading it.
+std::vector<std::uint8_t>& FileBytes() {
+    thread_local std::vector<std::uint8_t> bytes;
+    return bytes;
+}
+std::vector<std::uint8_t>& EncodedBytes() {
+    thread_local std::vector<std::uint8_t> bytes;
+    return bytes;
 }
 
-std::span<const std::uint8_t> AsBytes(const std::string& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+JpegResult CannotRead(const std::string& what) {
+    return {JpegStep::ReadFile, what + ": " + std::strerror(errno)};
+}
+
+// The whole file, read into `storage`, whose memory is kept from earlier reads
+// (it only ever grows, so nothing is cleared or reallocated in steady use).
+JpegResult ReadBytes(const std::filesystem::path& file, std::vector<std::uint8_t>& storage,
+                     std::span<const std::uint8_t>& contents) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return CannotRead("Cannot open " + file.string());
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return CannotRead("Cannot read " + file.string());
+    if (S_ISDIR(st.st_mode))
+        return {JpegStep::ReadFile, "Cannot open " + file.string() + ": it is a folder"};
+    // The size is a first guess: a file still being written may grow.
+    const auto guess = static_cast<std::size_t>(st.st_size) + 1;
+    if (storage.size() < guess) storage.resize(guess);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == storage.size()) storage.resize(storage.size() * 2);
+        const ssize_t n = ::read(fd, storage.data() + got, storage.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return CannotRead("Cannot read " + file.string());
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    contents = {storage.data(), got};
+    return {};
 }
 
 }  // namespace
 
 JpegResult ReadJpegInfo(const std::filesystem::path& file, JpegInfo& info) {
-    std::string bytes;
-    if (JpegResult read = ReadBytes(file, bytes); !read) return read;
-    return ReadJpegInfo(AsBytes(bytes), info);
+    std::span<const std::uint8_t> bytes;
+    if (JpegResult read = ReadBytes(file, FileBytes(), bytes); !read) return read;
+    return ReadJpegInfo(bytes, info);
 }
 
 JpegResult ReadJpegFile(PixelArray& dib, const std::filesystem::path& file, std::int32_t readMode) {
-    std::string bytes;
-    if (JpegResult read = ReadBytes(file, bytes); !read) return read;
-    return DecodeJpeg(AsBytes(bytes), readMode, dib);
+    std::span<const std::uint8_t> bytes;
+    if (JpegResult read = ReadBytes(file, FileBytes(), bytes); !read) return read;
+    return DecodeJpeg(bytes, readMode, dib);
 }
 
 JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& file,
                          std::int32_t quality, std::int32_t divisor, std::string_view comment) {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t>& bytes = EncodedBytes();
     if (JpegResult encoded = EncodeJpeg(dib, quality, divisor, bytes, comment); !encoded)
         return encoded;
     struct stat old {};
@@ -58,9 +100,9 @@ JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& fil
 }
 
 JpegResult ReadJpegComment(const std::filesystem::path& file, std::optional<std::string>& comment) {
-    std::string bytes;
-    if (JpegResult read = ReadBytes(file, bytes); !read) return read;
-    comment = FindJpegComment(AsBytes(bytes));
+    std::span<const std::uint8_t> bytes;
+    if (JpegResult read = ReadBytes(file, FileBytes(), bytes); !read) return read;
+    comment = FindJpegComment(bytes);
     return {};
 }
 

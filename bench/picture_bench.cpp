@@ -1,0 +1,65 @@
+// Moving the camera's picture between the window layer and the pixel layout:
+// saving it as a scratch BMP file and drawing a pixel array onto a picture box.
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+#include "camera_picture.h"
+#include "imaging/bmp_file.h"
+#include "imaging/fast_drawing.h"
+#include "imaging/top_down.h"
+#include "ui/widgets/picture_box.h"
+
+namespace korva::imaging::bench {
+namespace {
+
+// The picture as a picture box holds it.
+const QImage& CameraImage() {
+    static const QImage image = [] {
+        const PixelArray& p = CameraPicture();
+        QImage i(p.Width(), p.Height(), QImage::Format_RGBX8888);
+        StretchToTopDown(p, i.bits(), i.width(), i.height(), i.bytesPerLine(), RgbLayout::Rgba8888);
+        return i;
+    }();
+    return image;
+}
+
+// SavePicture whole: building the file in memory and storing it safely.
+void BM_SavePictureBmp(benchmark::State& state) {
+    const QImage& image = CameraImage();
+    const std::filesystem::path file = BenchFolder() / "Dump2.bmp";
+    std::string error;
+    for (auto _ : state) {
+        if (!SavePicture(image, file, &error)) state.SkipWithError(error.c_str());
+    }
+}
+BENCHMARK(BM_SavePictureBmp)->Unit(benchmark::kMillisecond);
+
+// Only the building of the BMP file in memory.
+void BM_BmpFileBytes(benchmark::State& state) {
+    const QImage& image = CameraImage();
+    std::string error;
+    for (auto _ : state) {
+        const std::string_view bytes = BmpFileBytes(image, &error);
+        if (bytes.empty()) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_BmpFileBytes)->Unit(benchmark::kMillisecond);
+
+// A pixel array drawn onto a box of its own size, as the hot-spot painter does.
+void BM_SetImageData2D(benchmark::State& state) {
+    const PixelArray& picture = CameraPicture();
+    PictureBox box(nullptr, "picBench", false);
+    box.resize(picture.Width(), picture.Height());
+    FastDrawing drawing;
+    for (auto _ : state) {
+        drawing.SetImageData2D(box, picture.Width(), picture.Height(), picture);
+        benchmark::DoNotOptimize(box.Picture().constBits());
+    }
+}
+BENCHMARK(BM_SetImageData2D)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace korva::imaging::bench
