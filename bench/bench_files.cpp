@@ -12,8 +12,8 @@ namespace korva::imaging::bench {
 namespace {
 struct Folder {
     std::filesystem::path path;
-    Folder() {
-        std::string name = (std::filesystem::temp_directory_path() / "korva-bench.XXXXXX").string();
+    explicit Folder(const std::filesystem::path& parent) {
+        std::string name = (parent / "korva-bench.XXXXXX").string();
         if (!::mkdtemp(name.data())) throw std::runtime_error("cannot make " + name);
         path = name;
     }
@@ -25,7 +25,13 @@ struct Folder {
 }  // namespace
 
 const std::filesystem::path& BenchFolder() {
-    static const Folder folder;
+    static const Folder folder(std::filesystem::temp_directory_path());
+    return folder.path;
+}
+
+const std::filesystem::path& FileFolder(std::int64_t where) {
+    if (where == 0 || !std::filesystem::is_directory("/dev/shm")) return BenchFolder();
+    static const Folder folder("/dev/shm");
     return folder.path;
 }
 

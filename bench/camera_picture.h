@@ -61,6 +61,10 @@ inline const std::vector<std::uint8_t>& CameraJpeg() {
 // A folder for the benchmarks' files, removed when the program ends.
 const std::filesystem::path& BenchFolder();
 
+// BenchFolder() for 0; for 1, a folder in /dev/shm (memory only), or BenchFolder()
+// again where there is none.
+const std::filesystem::path& FileFolder(std::int64_t where);
+
 // The camera JPEG stored as a file in BenchFolder().
 const std::filesystem::path& CameraJpegFile();
 

@@ -48,6 +48,8 @@ void BM_Floor(benchmark::State& state) {
     PixelArray dib;
     dib.Create(kCameraWidth, kCameraHeight);
     unsigned long size = 0;
+    turbo.decode(dib, 1);
+    turbo.encode(dib, 100, TJSAMP_444, size);
     for (auto _ : state) {
         if (!turbo.decode(dib, 1) || !turbo.encode(dib, 100, TJSAMP_444, size))
             state.SkipWithError(tjGetErrorStr2(nullptr));
@@ -79,6 +81,7 @@ void BM_TurboCompress(benchmark::State& state) {
     Turbo turbo;
     const PixelArray& picture = CameraPicture();
     unsigned long size = 0;
+    turbo.encode(picture, 100, TJSAMP_420, size);
     for (auto _ : state) {
         if (!turbo.encode(picture, 100, TJSAMP_420, size))
             state.SkipWithError(tjGetErrorStr2(turbo.compress));

@@ -60,11 +60,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   find(std::string("BM_TurboDecode/") + m[0]), "TurboJPEG decode alone",
                   "goal <= 1.1");
         }
-        ratio("WriteJpegFile q100 (file on disk)", "BM_WriteJpegFile", find("BM_TurboCompress"),
+        ratio("WriteJpegFile q100 (file on disk)", "BM_WriteJpegFile/0", find("BM_TurboCompress"),
+              "TurboJPEG compress", "goal <= 1.1");
+        ratio("WriteJpegFile q100 (in /dev/shm)", "BM_WriteJpegFile/1", find("BM_TurboCompress"),
               "TurboJPEG compress", "goal <= 1.1");
         ratio("EncodeJpeg q100 (memory only)", "BM_EncodeJpeg", find("BM_TurboCompress"),
               "TurboJPEG compress", "");
-        ratio("SavePicture 24 MP BMP (on disk)", "BM_SavePictureBmp", floor, "F", "goal <= 0.15");
+        ratio("SavePicture 24 MP BMP (on disk)", "BM_SavePictureBmp/0", floor, "F", "goal <= 0.15");
+        ratio("SavePicture 24 MP BMP (/dev/shm)", "BM_SavePictureBmp/1", floor, "F",
+              "goal <= 0.15");
         ratio("BMP file built in memory", "BM_BmpFileBytes", floor, "F", "");
         ratio("SetImageData2D 24 MP", "BM_SetImageData2D", floor, "F", "");
         const char* peaks[][2] = {{"BM_PeakMemory/0/iterations:1", "one ReadJpegFile, whole"},

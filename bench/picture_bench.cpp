@@ -26,20 +26,23 @@ const QImage& CameraImage() {
 }
 
 // SavePicture whole: building the file in memory and storing it safely.
+// Argument 0: in the temporary folder on disk; 1: in /dev/shm (no disk).
 void BM_SavePictureBmp(benchmark::State& state) {
     const QImage& image = CameraImage();
-    const std::filesystem::path file = BenchFolder() / "Dump2.bmp";
+    const std::filesystem::path file = FileFolder(state.range(0)) / "Dump2.bmp";
     std::string error;
+    SavePicture(image, file, &error);
     for (auto _ : state) {
         if (!SavePicture(image, file, &error)) state.SkipWithError(error.c_str());
     }
 }
-BENCHMARK(BM_SavePictureBmp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePictureBmp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Only the building of the BMP file in memory.
 void BM_BmpFileBytes(benchmark::State& state) {
     const QImage& image = CameraImage();
     std::string error;
+    BmpFileBytes(image, &error);
     for (auto _ : state) {
         const std::string_view bytes = BmpFileBytes(image, &error);
         if (bytes.empty()) state.SkipWithError(error.c_str());
@@ -54,6 +57,7 @@ void BM_SetImageData2D(benchmark::State& state) {
     PictureBox box(nullptr, "picBench", false);
     box.resize(picture.Width(), picture.Height());
     FastDrawing drawing;
+    drawing.SetImageData2D(box, picture.Width(), picture.Height(), picture);
     for (auto _ : state) {
         drawing.SetImageData2D(box, picture.Width(), picture.Height(), picture);
         benchmark::DoNotOptimize(box.Picture().constBits());

@@ -5,6 +5,7 @@
 
 #include "core/vb.h"
 #include "imaging/luminance.h"
+#include "imaging/two_cores.h"
 
 namespace korva::imaging {
 
@@ -23,21 +24,31 @@ void CheckKind(std::int32_t kind) {
 }  // namespace
 
 void cHistogram::GenerateHistogram(const PixelArray& data) {
-    std::array<std::array<std::uint64_t, kLevels>, kKinds> n{};
-    for (std::int32_t y = 0; y < data.Height(); ++y) {
-        const std::uint8_t* p = data.ScanLine(y).data();
-        for (std::int32_t x = 0; x < data.Width(); ++x, p += 3) {
-            const std::int32_t b = p[0], g = p[1], r = p[2];
-            ++n[kKindRed][r];
-            ++n[kKindGreen][g];
-            ++n[kKindBlue][b];
-            ++n[kKindLuminance][HistogramLuminance(r, g, b)];
-        }
-    }
+    // 32-bit counts suffice: a pixel array holds fewer than 2^31 bytes. Each core
+    // counts its half of the picture into its own table; the tables are summed.
+    using Table = std::array<std::array<std::uint32_t, kLevels>, kKinds>;
+    std::array<Table, 2> halves{};
+    OnTwoCores(data.Height(), static_cast<std::int64_t>(data.ImageSize()),
+               [&](std::int32_t first, std::int32_t last, int half) {
+                   Table& n = halves[static_cast<std::size_t>(half)];
+                   for (std::int32_t y = first; y < last; ++y) {
+                       const std::uint8_t* p = data.ScanLine(y).data();
+                       for (std::int32_t x = 0; x < data.Width(); ++x, p += 3) {
+                           const std::uint32_t b = p[0], g = p[1], r = p[2];
+                           ++n[kKindRed][r];
+                           ++n[kKindGreen][g];
+                           ++n[kKindBlue][b];
+                           ++n[kKindLuminance][static_cast<std::size_t>(HistogramLuminance(
+                               static_cast<std::int32_t>(r), static_cast<std::int32_t>(g),
+                               static_cast<std::int32_t>(b)))];
+                       }
+                   }
+               });
     for (std::int32_t kind = 0; kind < kKinds; ++kind) {
         highest_[kind] = 0.0f;
         for (std::int32_t level = 0; level < kLevels; ++level) {
-            counts_[kind][level] = SaturatedCount(n[kind][level]);
+            counts_[kind][level] =
+                SaturatedCount(std::uint64_t{halves[0][kind][level]} + halves[1][kind][level]);
             highest_[kind] = std::max(highest_[kind], counts_[kind][level]);
         }
     }

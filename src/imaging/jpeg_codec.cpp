@@ -5,9 +5,12 @@
 
 #include <turbojpeg.h>
 
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "core/vb.h"
@@ -113,6 +116,22 @@ Byte* TopRows(Byte* bits, const PixelArray& dib, std::int32_t rows) {
                       static_cast<std::size_t>(dib.BytesPerScanLine());
 }
 
+// From this size on, clearing the part a reduced read leaves empty is worth a thread.
+constexpr std::size_t kClearAsideFromBytes = 4 << 20;
+
+// Zeroes every byte of `dib` outside the top-left width × height pixels: the
+// lines below them, the rest of their own lines and the extra line.
+void ClearOutside(PixelArray& dib, std::int32_t width, std::int32_t height) {
+    const auto stride = static_cast<std::size_t>(dib.BytesPerScanLine());
+    std::uint8_t* bits = dib.DIBSectionBitsPtr();
+    const std::int32_t firstTop = dib.Height() - height;
+    std::memset(bits, 0, static_cast<std::size_t>(firstTop) * stride);
+    const auto used = static_cast<std::size_t>(width) * 3;
+    for (std::int32_t line = firstTop; line < dib.Height(); ++line)
+        std::memset(bits + static_cast<std::size_t>(line) * stride + used, 0, stride - used);
+    std::memset(bits + static_cast<std::size_t>(dib.Height()) * stride, 0, stride);
+}
+
 }  // namespace
 
 std::int32_t ReadModeDivisor(std::int32_t readMode) {
@@ -153,19 +172,31 @@ JpegResult DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int32_t readMode,
         // a failed read leaves `dib` as it was; the two buffers keep their memory
         // and take turns, so steady reading allocates nothing.
         PixelArray& out = codec.spare;
-        if (!out.Create(info.width, info.height))
+        if (!out.CreateForOverwrite(info.width, info.height))
             return Failed(JpegStep::Decode, "A picture of " + std::to_string(info.width) + " x " +
                                                 std::to_string(info.height) +
                                                 " pixels is too large");
         const tjscalingfactor scale{1, divisor};
         const int width = TJSCALED(info.width, scale);
         const int height = TJSCALED(info.height, scale);
+        // Everything the decoder does not write is cleared, on the second core
+        // while the decoder runs when that is much: the two touch different bytes.
+        const auto clearRest = [&] { ClearOutside(out, width, height); };
+        std::thread helper;
+        if (divisor > 1 && out.ImageSize() >= kClearAsideFromBytes) {
+            try {
+                helper = std::thread(clearRest);
+            } catch (const std::system_error&) {
+            }
+        }
+        if (!helper.joinable()) clearRest();
         // Any warning (a truncated or damaged file) counts as failure: a picture
         // with a grey band where data was missing must not pass as good.
-        if (tjDecompress2(handle, jpeg.data(), jpeg.size(),
-                          TopRows(out.DIBSectionBitsPtr(), out, height), width,
-                          out.BytesPerScanLine(), height, TJPF_BGR, TJFLAG_BOTTOMUP) != 0)
-            return CodecFailed(JpegStep::Decode, handle);
+        const int rc = tjDecompress2(handle, jpeg.data(), jpeg.size(),
+                                     TopRows(out.DIBSectionBitsPtr(), out, height), width,
+                                     out.BytesPerScanLine(), height, TJPF_BGR, TJFLAG_BOTTOMUP);
+        if (helper.joinable()) helper.join();
+        if (rc != 0) return CodecFailed(JpegStep::Decode, handle);
         using std::swap;
         swap(dib, out);
         return JpegResult{};

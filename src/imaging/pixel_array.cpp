@@ -13,6 +13,14 @@ constexpr std::int32_t kMaxWidth = (std::numeric_limits<std::int32_t>::max() - 3
 }  // namespace
 
 bool PixelArray::Create(std::int32_t lWidth, std::int32_t lHeight) {
+    return Resize(lWidth, lHeight, true);
+}
+
+bool PixelArray::CreateForOverwrite(std::int32_t lWidth, std::int32_t lHeight) {
+    return Resize(lWidth, lHeight, false);
+}
+
+bool PixelArray::Resize(std::int32_t lWidth, std::int32_t lHeight, bool clear) {
     // The memory is kept for the next picture: a fresh full-size buffer costs
     // more to touch for the first time than it takes to zero an old one.
     width_ = 0;
@@ -28,7 +36,11 @@ bool PixelArray::Create(std::int32_t lWidth, std::int32_t lHeight) {
         return false;
     }
     try {
-        bytes_.assign(static_cast<std::size_t>(stride * lines), 0);
+        const auto size = static_cast<std::size_t>(stride * lines);
+        if (clear)
+            bytes_.assign(size, 0);
+        else
+            bytes_.resize(size);
     } catch (const std::bad_alloc&) {
         ClearUp();
         return false;

@@ -35,6 +35,11 @@ class PixelArray {
     // empty picture.
     bool Create(std::int32_t lWidth, std::int32_t lHeight);
 
+    // Create for a caller that writes every byte itself (pad bytes and the extra
+    // line included): the size changes, but bytes kept from the memory's earlier
+    // use are not cleared.
+    bool CreateForOverwrite(std::int32_t lWidth, std::int32_t lHeight);
+
     // Back to the empty 0 × 0 state, releasing the memory.
     void ClearUp();
 
@@ -71,6 +76,7 @@ class PixelArray {
     friend bool operator==(const PixelArray&, const PixelArray&) = default;
 
   private:
+    bool Resize(std::int32_t lWidth, std::int32_t lHeight, bool clear);
     std::size_t lineOffset(std::int32_t line) const {
         assert(line >= 0 && line <= height_);
         return static_cast<std::size_t>(line) * static_cast<std::size_t>(BytesPerScanLine());

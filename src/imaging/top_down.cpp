@@ -1,5 +1,7 @@
 #include "imaging/top_down.h"
 
+#include <vector>
+
 namespace korva::imaging {
 
 namespace {
@@ -30,18 +32,32 @@ void StretchToTopDown(const PixelArray& data, std::uint8_t* pixels, std::int32_t
                       std::int32_t dstHeight, std::ptrdiff_t bytesPerLine, RgbLayout layout) {
     const std::int32_t srcWidth = data.Width();
     const std::int32_t srcHeight = data.Height();
-    if (srcWidth == 0 || srcHeight == 0) return;
+    if (srcWidth == 0 || srcHeight == 0 || dstWidth <= 0 || dstHeight <= 0) return;
     const std::int32_t step = BytesPerPixel(layout);
+    // Source byte of each surface column, worked out once instead of per pixel.
+    std::vector<std::int32_t> column(static_cast<std::size_t>(dstWidth));
+    for (std::int32_t x = 0; x < dstWidth; ++x)
+        column[static_cast<std::size_t>(x)] =
+            3 * static_cast<std::int32_t>(static_cast<std::int64_t>(x) * srcWidth / dstWidth);
+    const bool sameWidth = srcWidth == dstWidth;
     for (std::int32_t row = 0; row < dstHeight; ++row) {
         // Rows are matched top-down, as the surface sees the picture.
         const auto srcRow =
             static_cast<std::int32_t>(static_cast<std::int64_t>(row) * srcHeight / dstHeight);
         const std::uint8_t* line = data.ScanLine(srcHeight - 1 - srcRow).data();
         std::uint8_t* dst = pixels + row * bytesPerLine;
+        if (sameWidth && layout == RgbLayout::Rgba8888) {
+            // The common case, a picture drawn at its own size: a straight copy.
+            for (std::int32_t x = 0; x < dstWidth; ++x, line += 3, dst += 4) {
+                dst[0] = line[2];
+                dst[1] = line[1];
+                dst[2] = line[0];
+                dst[3] = 255;
+            }
+            continue;
+        }
         for (std::int32_t x = 0; x < dstWidth; ++x, dst += step) {
-            const auto srcX =
-                static_cast<std::int32_t>(static_cast<std::int64_t>(x) * srcWidth / dstWidth);
-            const std::uint8_t* src = line + 3 * srcX;
+            const std::uint8_t* src = line + column[static_cast<std::size_t>(x)];
             dst[0] = src[2];
             dst[1] = src[1];
             dst[2] = src[0];

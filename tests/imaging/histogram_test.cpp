@@ -109,6 +109,32 @@ TEST(HistogramTest, MarksPixelsAtOrAboveTheExposureThreshold) {
     }
 }
 
+// Large enough to be counted and marked on two cores: every row has its own
+// levels, so a row counted twice, or missed where the halves meet, shows.
+TEST(HistogramTest, LargePicturesAreCountedAndMarkedRowByRow) {
+    constexpr int kWidth = 1400, kHeight = 1000;
+    auto rowColour = [](int row) { return Pixel{row % 256, 255 - row % 256, 7}; };
+    PixelArray p = MakePicture(kWidth, kHeight, [&](int, int row) { return rowColour(row); });
+    cHistogram h;
+    h.GenerateHistogram(p);
+    for (int level : {0, 3, 231, 232, 255}) {
+        int rows = 0;
+        for (int row = 0; row < kHeight; ++row) rows += row % 256 == level;
+        EXPECT_EQ(h.CountAt(kKindRed, level), static_cast<float>(rows * kWidth)) << level;
+        EXPECT_EQ(h.CountAt(kKindGreen, 255 - level), static_cast<float>(rows * kWidth)) << level;
+    }
+    EXPECT_EQ(h.CountAt(kKindBlue, 7), static_cast<float>(kWidth * kHeight));
+
+    const int threshold = 150;
+    cHistogram::markOverExposure(p, threshold, RGB(1, 2, 3));
+    for (int row = 0; row < kHeight; ++row) {
+        const Pixel c = rowColour(row);
+        const bool bright = ExposureLuminance(c[0], c[1], c[2]) >= threshold;
+        for (int x : {0, kWidth - 1})
+            ASSERT_EQ(PixelAt(p, x, row), bright ? (Pixel{1, 2, 3}) : c) << x << "," << row;
+    }
+}
+
 // Eight pixels with red levels 10 (once), 20 (three times) and 30 (four times):
 // column heights of 1/4 and 3/4 of the chart land on halves.
 cHistogram ThreeLevels() {

@@ -105,6 +105,32 @@ TEST(JpegCodecTest, ScaledReadsFillTheTopLeftOfAFullSizeBuffer) {
     }
 }
 
+// Large enough for the emptied part to be cleared on a second core, and read
+// after whole reads so that the buffers it reuses hold a picture already.
+TEST(JpegCodecTest, ReducedReadsOfALargePictureClearEverythingElse) {
+    const PixelArray picture = MakePicture(1400, 1000, [](int x, int row) {
+        return Pixel{200, (x + row) % 200 + 40, 120};
+    });
+    const std::vector<std::uint8_t> jpeg = Encode(picture, 90);
+    PixelArray p;
+    for (int mode : {kReadOneHalf, kReadOneQuarter, kReadOneEighth}) {
+        const int d = ReadModeDivisor(mode);
+        SCOPED_TRACE(d);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(DecodeJpeg(jpeg, kReadWholeImage, p));
+        ASSERT_TRUE(DecodeJpeg(jpeg, mode, p));
+        const int w = 1400 / d, h = 1000 / d;
+        for (int line = 0; line <= p.Height(); ++line) {
+            const std::span<const std::uint8_t> bytes = p.ScanLine(line);
+            const bool decoded = line >= p.Height() - h && line < p.Height();
+            for (std::size_t i = decoded ? 3 * static_cast<std::size_t>(w) : 0; i < bytes.size();
+                 ++i)
+                ASSERT_EQ(bytes[i], 0) << "line " << line << " byte " << i;
+        }
+        ExpectNear(PixelAt(p, w - 1, h - 1), PixelAt(picture, 1400 - d, 1000 - d), 30);
+        EXPECT_NEAR(PixelAt(p, 0, 0)[0], 200, 10);
+    }
+}
+
 TEST(JpegCodecTest, GreyPicturesDecodeToThreeEqualChannels) {
     std::vector<std::uint8_t> grey(32 * 16);
     for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<std::uint8_t>(i % 32 * 8);
