@@ -16,7 +16,7 @@ enum class Family : std::int32_t { PowerShot = 1, Eos = 2 };
 inline constexpr std::int32_t kImageQuality = 0;  // quality list below
 inline constexpr std::int32_t kWhiteBalance = 1;  // 0 auto, 1 daylight, ... 6 flash
 inline constexpr std::int32_t kDriveMode = 2;     // 0 single, 1 continuous, 2 self-timer
-inline constexpr std::int32_t kBracketing = 3;    // 0 off, 1 three exposures per release
+inline constexpr std::int32_t kBracketing = 3;    // 0 off, 1 three bracketed exposures (AEB)
 inline constexpr std::int32_t kShootingMode = 7;  // 0 program, 1 Tv, 2 manual, 3 Av
 inline constexpr std::int32_t kIso = 21;       // index into the ISO list ("-", "Auto", "50", ...)
 inline constexpr std::int32_t kAperture = 22;  // index into the aperture list ("-", "1.0", ...)

@@ -255,10 +255,20 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
         return CamFail(CamErrc::Busy, "The camera is still busy with the last release");
     if (b.onCard && b.make.shotsLeft <= 0)
         return CamFail(CamErrc::CardFull, "The memory card is full");
-    // Bracketing takes the metered exposure, then one stop under and one over.
-    const std::vector<double> offsets = b.settings.at(cam::kBracketing) == 1
-                                            ? std::vector<double>{0, -1, 1}
-                                            : std::vector<double>{0};
+    // Bracketing takes the metered exposure, then one stop under and one over:
+    // all three at one release in continuous drive, otherwise the next one of
+    // the three at each release.
+    std::vector<double> offsets{0};
+    if (b.settings.at(cam::kBracketing) == 1) {
+        static constexpr double kBracket[] = {0, -1, 1};
+        if (b.settings.at(cam::kDriveMode) == 1) {
+            offsets.assign(std::begin(kBracket), std::end(kBracket));
+            b.bracketNext = 0;
+        } else {
+            offsets = {kBracket[b.bracketNext]};
+            b.bracketNext = (b.bracketNext + 1) % 3;
+        }
+    }
     const std::int32_t quality = b.settings.at(cam::kImageQuality);
     for (const double offset : offsets) {
         if (b.onCard) {
@@ -425,6 +435,7 @@ CamResult<> SimulatedCamera::SetSettingIndex(std::int32_t id, std::int32_t index
         return badArgument("Setting " + std::to_string(id) + " has no entry " +
                            std::to_string(index));
     selected_->settings.index[id] = index;
+    if (id == cam::kBracketing) selected_->bracketNext = 0;  // a new sequence starts metered
     return CamOk();
 }
 

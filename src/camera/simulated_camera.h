@@ -144,6 +144,7 @@ class SimulatedCamera final : public Camera {
         bool afLocked = false;
         bool onCard = false;
         std::int32_t shots = 0;
+        int bracketNext = 0;  // the bracket exposure the next single release takes
     };
     // One exposure waiting to be announced and saved, as it was taken.
     struct Picture {

@@ -5,17 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 
-#include "camera/studio_stamp.h"
 #include "camera_rigs.h"
 #include "camera_spy.h"
 #include "imaging/jpeg_file.h"
-#include "sequence/form1.h"
 #include "support/studio.h"
 
 namespace korva {
@@ -35,45 +31,23 @@ class Backends : public ::testing::Test {
         pictures = s.folder.path() / "pictures";
         fs::create_directory(pictures);
     }
-    // The folder list makes the folder it shows the current one; the test's
-    // folders go when it ends.
-    ~Backends() override { fs::current_path(startFolder); }
 
     void cameraOn(const char* shots = "08") {
         s.app.form2().Combo2.SetText(shots);
         s.app.form2().Command10.Click();
     }
 
-    // The operator's settings for a run stored as Vase0001.jpg ... in `pictures`.
     void setUpRun(const char* shots, const char* angle) {
-        s.connect();
-        ASSERT_EQ(s.app.form2().Text1.Text(), "Gyra Found");
-        Form2& f2 = s.app.form2();
-        f2.Combo2.SetText(shots);
-        f2.Combo3.SetText(angle);
-        f2.Combo5.SetText("Gyra-A");
-        f2.Check3.SetValue(1);
-        f2.Text5.SetText("Vase");
-        f2.Dir1.SetPath(pictures.string());
+        ASSERT_TRUE(s.prepareRun(shots, angle, pictures));
         // Not shown, so the finishing leaves each picture as the camera wrote it.
-        f2.Check26.SetValue(1);
+        s.app.form2().Check26.SetValue(1);
     }
 
-    bool runToTheEnd(int ms) {
-        s.app.form2().Text21.SetText("Start");
-        s.app.form1().Command5_Click();
-        return test::RunEventsUntil([&] { return s.app.form2().Text21.Text() == "Done"; },
-                                    ms / 1000.0);
+    bool runToTheEnd(double seconds) {
+        s.start();
+        return s.waitDone(seconds);
     }
 
-    double angleOf(const fs::path& file) {
-        std::optional<std::string> comment;
-        if (!imaging::ReadJpegComment(file.string(), comment) || !comment) return -1;
-        const auto stamp = cam::ParseStudioStamp(*comment);
-        return stamp ? stamp->angleDeg : -1;
-    }
-
-    const fs::path startFolder = fs::current_path();
     Rig rig;  // outlives the camera the studio holds
     std::atomic<const Studio*> studio{nullptr};
     Studio s;
@@ -106,7 +80,7 @@ TYPED_TEST(Backends, CameraOnReadsModelOwnerSerialAndMemory) {
 
 TYPED_TEST(Backends, AFullTurnOf24ShotsStoresEveryPictureNumberedAtItsOwnAngle) {
     this->setUpRun("24", "360");
-    ASSERT_TRUE(this->runToTheEnd(90000)) << this->s.app.form2().Text2.Text();
+    ASSERT_TRUE(this->runToTheEnd(90)) << this->s.app.form2().Text2.Text();
     Form2& f2 = this->s.app.form2();
     for (int i = 1; i <= 24; ++i) {
         char name[32];
@@ -114,7 +88,7 @@ TYPED_TEST(Backends, AFullTurnOf24ShotsStoresEveryPictureNumberedAtItsOwnAngle) 
         const fs::path file = this->pictures / name;
         ASSERT_TRUE(fs::exists(file)) << file;
         // 24 shots over a full turn: 15 degrees apart, the first at the start.
-        EXPECT_NEAR(this->angleOf(file), std::fmod(360.0 - (i - 1) * 15.0, 360.0), 0.5) << file;
+        EXPECT_NEAR(StudioAngleOf(file), std::fmod(360.0 - (i - 1) * 15.0, 360.0), 0.5) << file;
     }
     EXPECT_FALSE(fs::exists(this->pictures / "Vase0025.jpg"));
     EXPECT_EQ(f2.Text9.Text(), "100");
@@ -132,7 +106,6 @@ TYPED_TEST(Backends, LiveViewShowsTheBodysFramesUntilItIsSwitchedOff) {
     f2.Command22.Click();  // "Live View ON"
     ASSERT_EQ(f2.Check24.Value(), 1) << f2.Text2.Text();
     ASSERT_TRUE(test::RunEventsUntil([&] { return spy.views.size() >= 3; }, 10));
-    imaging::PixelArray frame;
     std::optional<std::string> comment;
     EXPECT_TRUE(imaging::ReadJpegComment(spy.views.back(), comment) && comment) << spy.views.back();
     EXPECT_EQ(fs::path(spy.views.back()).parent_path(), fs::path(f2.Text7.Text()) / "Live View");

@@ -1,17 +1,13 @@
 #pragma once
 
-// Records a camera's notifications in the order they arrive, and runs the
-// event loop until a condition holds (bounded, so a missing notification fails
-// the test instead of hanging it).
+// Records a camera's notifications in the order they arrive.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "camera/camera.h"
+#include "support/event_loop.h"
 
 namespace korva::test {
 
@@ -48,22 +44,5 @@ class CameraSpy {
     std::vector<std::string> events;
     std::vector<std::string> views;
 };
-
-// Runs the event loop until `done` holds or `seconds` have passed.
-inline bool RunEventsUntil(const std::function<bool()>& done, double seconds = 10) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > seconds * 1000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Runs the event loop for a while, for checking that nothing more arrives.
-inline void RunEventsFor(double seconds) {
-    RunEventsUntil([] { return false; }, seconds);
-}
 
 }  // namespace korva::test

@@ -173,9 +173,10 @@ TEST_P(Pairs, QualityFiveDeliversALabelledRawStandInAndAJpegPerExposure) {
 
 INSTANTIATE_TEST_SUITE_P(Order, Pairs, ::testing::Values(false, true));
 
-TEST_F(StudioCamera, BracketingTakesThreeExposuresPerReleaseAndIsBusyUntilTheyAreOut) {
+TEST_F(StudioCamera, BracketingInContinuousDriveTakesAllThreeAtOneReleaseAndIsBusyUntilOut) {
     open();
     ASSERT_TRUE(camera->SetSettingIndex(cam::kBracketing, 1));
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kDriveMode, 1));
     ASSERT_TRUE(camera->ReleaseShutter());
     ASSERT_TRUE(announced(1));
     const CamResult<> again = camera->ReleaseShutter();
@@ -193,11 +194,26 @@ TEST_F(StudioCamera, BracketingTakesThreeExposuresPerReleaseAndIsBusyUntilTheyAr
     EXPECT_TRUE(camera->ReleaseShutter());
 }
 
+TEST_F(StudioCamera, BracketingInSingleDriveTakesTheNextExposureAtEachRelease) {
+    open();
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kBracketing, 1));
+    std::vector<double> evs;
+    for (size_t n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(camera->ReleaseShutter()) << n;
+        ASSERT_TRUE(announced(n));
+        const auto path = file("s" + std::to_string(n) + ".jpg");
+        ASSERT_TRUE(camera->SaveImage(path.string(), 1));
+        evs.push_back(jpegStamp(path)->ev);
+    }
+    EXPECT_EQ(evs, (std::vector<double>{0, -1, 1, 0}));
+}
+
 TEST_F(StudioCamera, AnUnsavedPictureHoldsBackTheNextOnlyForItsHoldTime) {
     SimulatedCameraOptions o = SmallStudio();
     o.transferHoldMs = 20;
     open(o);
     ASSERT_TRUE(camera->SetSettingIndex(cam::kBracketing, 1));
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kDriveMode, 1));
     ASSERT_TRUE(camera->ReleaseShutter());
     ASSERT_TRUE(announced(3));
 }

@@ -1,92 +1,18 @@
-// Capture runs from end to end: the real serial link on the controller
-// simulator, the simulated studio camera photographing its stage.
+// Capture runs from end to end: full and part turns, numbering, failures.
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <filesystem>
 #include <fstream>
 
-#include "camera/simulated_camera.h"
-#include "camera/studio_stamp.h"
+#include "capture_fixture.h"
 #include "imaging/jpeg_file.h"
 #include "sequence/form1.h"
-#include "support/studio.h"
 
 namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
-
-SimulatedCameraOptions QuickCamera() {
-    SimulatedCameraOptions o;
-    o.pictureSize = {300, 200};
-    o.exposureMs = 20;
-    o.progressSteps = 2;
-    return o;
-}
-
-// A studio whose camera photographs the simulated stage.
-class CaptureRun : public ::testing::Test {
-  protected:
-    CaptureRun() : s(FastBoard(), makeCamera()) {
-        camera->SetStageSource([this] { return s.sim.stage().angleDeg; });
-        pictures = s.folder.path() / "pictures";
-        fs::create_directory(pictures);
-    }
-
-    std::unique_ptr<Camera> makeCamera() {
-        auto c = std::make_unique<SimulatedCamera>(QuickCamera());
-        camera = c.get();
-        return c;
-    }
-
-    // The operator's settings for a run stored as Vase0001.jpg ... in `pictures`.
-    void setUp(const char* shots, const char* angle) {
-        s.connect();
-        ASSERT_EQ(s.app.form2().Text1.Text(), "Gyra Found");
-        Form2& f2 = s.app.form2();
-        f2.Combo2.SetText(shots);
-        f2.Combo3.SetText(angle);
-        f2.Combo5.SetText("Gyra-A");
-        f2.Check3.SetValue(1);
-        f2.Text5.SetText("Vase");
-        f2.Dir1.SetPath(pictures.string());
-    }
-
-    // As "START" does: the run state, then "Start Sequence".
-    void start() {
-        s.app.form2().Text21.SetText("Start");
-        s.app.form1().Command5_Click();
-    }
-
-    // Runs the event loop until the run state is "Done" (bounded).
-    bool waitDone(int ms = 20000) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (s.app.form2().Text21.Text() == "Done") return true;
-        }
-        ADD_FAILURE() << "run still going: " << s.app.form2().Text1.Text() << " | "
-                      << s.app.form2().Text2.Text() << " | shots left "
-                      << s.app.form1().Text21.Text() << " | boxes " << s.dialogs.shown().size();
-        for (const auto& b : s.dialogs.shown()) ADD_FAILURE() << b.text;
-        return false;
-    }
-
-    double angleOf(const fs::path& file) {
-        std::optional<std::string> comment;
-        if (!imaging::ReadJpegComment(file.string(), comment) || !comment) return -1;
-        const auto stamp = cam::ParseStudioStamp(*comment);
-        return stamp ? stamp->angleDeg : -1;
-    }
-
-    SimulatedCamera* camera = nullptr;
-    Studio s;
-    fs::path pictures;
-};
 
 TEST_F(CaptureRun, AFullTurnStoresEveryPictureAtItsOwnAngleAndAdvancesTheNumbers) {
     setUp("08", "360");
@@ -97,7 +23,7 @@ TEST_F(CaptureRun, AFullTurnStoresEveryPictureAtItsOwnAngleAndAdvancesTheNumbers
         const fs::path file = pictures / ("Vase000" + std::to_string(i) + ".jpg");
         ASSERT_TRUE(fs::exists(file)) << file;
         // Eight shots over a full turn: 45 degrees apart, the first at the start.
-        EXPECT_NEAR(angleOf(file), std::fmod(360.0 - (i - 1) * 45.0, 360.0), 0.5) << file;
+        EXPECT_NEAR(StudioAngleOf(file), std::fmod(360.0 - (i - 1) * 45.0, 360.0), 0.5) << file;
     }
     EXPECT_FALSE(fs::exists(pictures / "Vase0009.jpg"));
     EXPECT_EQ(f2.Text9.Text(), "100");
@@ -119,7 +45,7 @@ TEST_F(CaptureRun, APartTurnMakesOneMoveFewerThanItsShots) {
     ASSERT_TRUE(waitDone()) << s.app.form2().Text2.Text();
     const auto commands = s.sim.commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "-1067S"), 3);
-    EXPECT_NEAR(angleOf(pictures / "Vase0004.jpg"), 360 - 180, 0.5);
+    EXPECT_NEAR(StudioAngleOf(pictures / "Vase0004.jpg"), 360 - 180, 0.5);
 }
 
 TEST_F(CaptureRun, ASecondRunIsNumberedFromTheNextFolderNumber) {

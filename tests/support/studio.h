@@ -10,9 +10,13 @@
 
 #include "app/app.h"
 #include "camera/simulated_camera.h"
+#include "camera/studio_stamp.h"
 #include "core/clock.h"
+#include "imaging/jpeg_file.h"
+#include "sequence/form1.h"
 #include "sim/controller_sim.h"
 #include "support/data_dir.h"
+#include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "ui/dialogs.h"
 #include "ui/form2.h"
@@ -36,7 +40,13 @@ class Studio {
         app.form2().Text7.SetText(folder.path().string());
     }
 
-    ~Studio() { sim.onShutter(nullptr); }
+    // The folder list makes the folder it shows the current one; the test's
+    // folders go when it ends.
+    ~Studio() {
+        sim.onShutter(nullptr);
+        std::error_code ec;
+        std::filesystem::current_path(startFolder_, ec);
+    }
 
     // The controller's wire-release outputs fire this camera, as a release cable would.
     void cableTo(SimulatedCamera& camera) {
@@ -46,6 +56,34 @@ class Studio {
     // Moves the port selector to the simulator's port (port 1), which runs discovery.
     void connect() { app.form2().VScroll1.SetValue(2); }
 
+    // Connects and makes the operator's settings for a run of `shots` over
+    // `angle` degrees stored as Vase0001.jpg ... in `pictures`. False when
+    // the turntable was not found.
+    bool prepareRun(const char* shots, const char* angle, const std::filesystem::path& pictures) {
+        connect();
+        Form2& f2 = app.form2();
+        if (f2.Text1.Text() != "Gyra Found") return false;
+        f2.Combo2.SetText(shots);
+        f2.Combo3.SetText(angle);
+        f2.Combo5.SetText("Gyra-A");
+        f2.Check3.SetValue(1);
+        f2.Text5.SetText("Vase");
+        f2.Dir1.SetPath(pictures.string());
+        return true;
+    }
+
+    // As "START" does: the run state, then "Start Sequence".
+    void start() {
+        app.form2().Text21.SetText("Start");
+        app.form1().Command5_Click();
+    }
+
+    // Runs the event loop until the run state is "Done", at most `seconds`.
+    bool waitDone(double seconds = 20) {
+        return test::RunEventsUntil([this] { return app.form2().Text21.Text() == "Done"; },
+                                    seconds);
+    }
+
     sim::ControllerSim sim;
     TempDir folder;
     ScriptedDialogs dialogs;
@@ -53,6 +91,8 @@ class Studio {
     App app;
 
   private:
+    const std::filesystem::path startFolder_ = std::filesystem::current_path();
+
     static AppSettings settingsFor(const sim::ControllerSim& s) {
         AppSettings a;
         a.ports = {s.path()};
@@ -60,5 +100,14 @@ class Studio {
         return a;
     }
 };
+
+// The turntable angle a simulated-camera picture was taken at, from the stamp
+// the camera writes into its JPEG comment; -1 when it has none.
+inline double StudioAngleOf(const std::filesystem::path& file) {
+    std::optional<std::string> comment;
+    if (!imaging::ReadJpegComment(file.string(), comment) || !comment) return -1;
+    const auto stamp = cam::ParseStudioStamp(*comment);
+    return stamp ? stamp->angleDeg : -1;
+}
 
 }  // namespace korva

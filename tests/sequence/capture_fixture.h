@@ -1,0 +1,75 @@
+#pragma once
+
+// A studio whose camera photographs the simulated stage, for capture runs from
+// end to end: the real serial link on the controller simulator, the simulated
+// studio camera, pictures stored in a folder of their own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "camera/simulated_camera.h"
+#include "support/studio.h"
+
+namespace korva {
+
+inline SimulatedCameraOptions QuickCamera() {
+    SimulatedCameraOptions o;
+    o.pictureSize = {300, 200};
+    o.exposureMs = 20;
+    o.progressSteps = 2;
+    return o;
+}
+
+class CaptureRun : public ::testing::Test {
+  protected:
+    explicit CaptureRun(const SimulatedCameraOptions& options = QuickCamera())
+        : s(FastBoard(), makeCamera(options)) {
+        camera->SetStageSource([this] { return s.sim.stage().angleDeg; });
+        pictures = s.folder.path() / "pictures";
+        std::filesystem::create_directory(pictures);
+    }
+
+    std::unique_ptr<Camera> makeCamera(const SimulatedCameraOptions& options) {
+        auto c = std::make_unique<SimulatedCamera>(options);
+        camera = c.get();
+        return c;
+    }
+
+    void setUp(const char* shots, const char* angle) {
+        ASSERT_TRUE(s.prepareRun(shots, angle, pictures));
+    }
+
+    void start() { s.start(); }
+
+    // Runs the event loop until the run state is "Done"; says what it was
+    // waiting on when it never comes.
+    bool waitDone(double seconds = 20) {
+        if (s.waitDone(seconds)) return true;
+        ADD_FAILURE() << "run still going: " << s.app.form2().Text1.Text() << " | "
+                      << s.app.form2().Text2.Text() << " | shots left "
+                      << s.app.form1().Text21.Text() << " | boxes " << s.dialogs.shown().size();
+        for (const auto& b : s.dialogs.shown()) ADD_FAILURE() << b.text;
+        return false;
+    }
+
+    // How often the controller was sent `command`.
+    long sent(const std::string& command) const {
+        const auto c = s.sim.commands();
+        return std::count(c.begin(), c.end(), command);
+    }
+
+    // How often the program called the camera operation `name`.
+    long calls(const std::string& name) const {
+        const auto& c = camera->calls();
+        return std::count(c.begin(), c.end(), name);
+    }
+
+    SimulatedCamera* camera = nullptr;
+    Studio s;
+    std::filesystem::path pictures;
+};
+
+}  // namespace korva

@@ -1,0 +1,189 @@
+// Capture runs in their other modes: bracketed exposures, RAW+JPEG pairs, the
+// stop request, the operator's own release, test shots, and pictures the body
+// takes on its own.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "camera/raw_standin.h"
+#include "camera/setting_ids.h"
+#include "camera/studio_stamp.h"
+#include "capture_fixture.h"
+#include "core/atomic_file.h"
+#include "imaging/jpeg_file.h"
+#include "sequence/form1.h"
+
+namespace korva {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The exposure offset the simulated body gave a picture, from its stamp.
+double EvOf(const fs::path& file) {
+    std::optional<std::string> comment;
+    if (!imaging::ReadJpegComment(file.string(), comment) || !comment) return -99;
+    const auto stamp = cam::ParseStudioStamp(*comment);
+    return stamp ? stamp->ev : -99;
+}
+
+TEST_F(CaptureRun, BracketingStoresThreeNumberedExposuresPerPositionAndMovesOnce) {
+    setUp("02", "360");
+    Form2& f2 = s.app.form2();
+    s.app.form1().CameraSetup();
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kBracketing, 1));
+    f2.Check6.SetValue(1);
+    f2.Text6.SetText("7");
+    start();
+    ASSERT_TRUE(waitDone());
+    const struct {
+        const char* name;
+        double angle, ev;
+    } expected[] = {
+        {"Vase00070.jpg", 0, 0},   {"Vase00081.jpg", 0, -1},   {"Vase00092.jpg", 0, 1},
+        {"Vase00100.jpg", 180, 0}, {"Vase00111.jpg", 180, -1}, {"Vase00122.jpg", 180, 1},
+    };
+    for (const auto& e : expected) {
+        const fs::path file = pictures / e.name;
+        ASSERT_TRUE(fs::exists(file)) << e.name;
+        EXPECT_NEAR(StudioAngleOf(file), e.angle, 0.5) << e.name;
+        EXPECT_EQ(EvOf(file), e.ev) << e.name;
+    }
+    EXPECT_EQ(sent("-3200S"), 2);  // one move per position, after its third exposure
+    EXPECT_EQ(sent("I"), 2);
+    EXPECT_EQ(calls("ReleaseShutter"), 6);
+    EXPECT_EQ(f2.Text19.Text(), "0");
+    EXPECT_EQ(f2.ProgressBar2.Value(), 6);
+}
+
+// RAW+JPEG: the body sends the RAW file first, or the JPEG file first; the
+// operator says which with "Reverse Raw+".
+class RawPairs : public CaptureRun, public ::testing::WithParamInterface<bool> {
+  protected:
+    RawPairs() : CaptureRun(options(GetParam())) {}
+    static SimulatedCameraOptions options(bool jpegFirst) {
+        SimulatedCameraOptions o = QuickCamera();
+        o.jpegFirstInPairs = jpegFirst;
+        return o;
+    }
+};
+
+TEST_P(RawPairs, EachExposureStoresARawAndAJpegFileUnderOneNumber) {
+    const bool jpegFirst = GetParam();
+    setUp("02", "360");
+    Form2& f2 = s.app.form2();
+    s.app.form1().CameraSetup();
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    f2.Check9.SetValue(1);
+    f2.Check28.SetValue(jpegFirst ? 1 : 0);
+    start();
+    ASSERT_TRUE(waitDone());
+    for (const char* number : {"0001", "0002"}) {
+        const fs::path jpeg = pictures / (std::string("Vase") + number + ".jpg");
+        const fs::path raw = pictures / (std::string("Vase") + number + ".cr2");
+        imaging::JpegInfo info;
+        EXPECT_TRUE(imaging::ReadJpegInfo(jpeg.string(), info)) << jpeg;
+        std::string bytes, error;
+        ASSERT_TRUE(ReadWholeFile(raw, &bytes, &error)) << error;
+        EXPECT_TRUE(cam::RawStandInStamp(bytes)) << raw << " is not the RAW file";
+    }
+    EXPECT_FALSE(fs::exists(pictures / "Vase0003.jpg"));
+    EXPECT_FALSE(fs::exists(pictures / "Vase0003.cr2"));
+    EXPECT_EQ(sent("-3200S"), 2);
+    EXPECT_EQ(calls("ReleaseShutter"), 2);
+    EXPECT_EQ(f2.Text24.Text(), "0");
+    // The viewer shows the JPEG file of the last pair.
+    EXPECT_TRUE(f2.Image1.HasPicture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, RawPairs, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "JpegFirst" : "RawFirst"; });
+
+TEST_F(CaptureRun, AStopRequestStoresThePictureButHaltsWithoutAMove) {
+    setUp("04", "360");
+    Form2& f2 = s.app.form2();
+    f2.Check10.SetValue(1);
+    start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return f2.Check15.Value() == 1; }, 10));
+    // The transfer completes; nothing carries the run on.
+    ASSERT_TRUE(test::RunEventsUntil([&] { return f2.Check20.Value() == 0; }, 10));
+    test::RunEventsFor(0.3);
+    EXPECT_TRUE(fs::exists(pictures / "Vase0001.jpg"));
+    EXPECT_FALSE(fs::exists(pictures / "Vase0002.jpg"));
+    EXPECT_EQ(sent("-1600S"), 0);
+    EXPECT_EQ(sent("I"), 0);
+    EXPECT_EQ(calls("ReleaseShutter"), 1);
+    EXPECT_EQ(s.app.form1().Text21.Text(), "4");  // the halted run keeps its count
+    EXPECT_EQ(f2.Text6.Text(), "2");
+}
+
+TEST_F(CaptureRun, AManualDelayCountsTheShotDownAndLeavesTheReleaseToTheOperator) {
+    setUp("04", "360");
+    Form2& f2 = s.app.form2();
+    f2.Combo1.SetText("Manual");
+    start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return s.app.form1().Text21.Text() == "3"; }, 10));
+    test::RunEventsFor(0.3);
+    EXPECT_TRUE(fs::exists(pictures / "Vase0001.jpg"));
+    EXPECT_FALSE(fs::exists(pictures / "Vase0002.jpg"));
+    EXPECT_EQ(calls("ReleaseShutter"), 1);
+    EXPECT_EQ(sent("-1600S"), 1);  // the table has turned to the next position
+    EXPECT_EQ(f2.Text21.Text(), "Start");
+    EXPECT_EQ(f2.Text2.Text(), "Image Number2");
+}
+
+TEST_F(CaptureRun, ATestShotRunsTheTableWithoutSendingAndParksAfterwards) {
+    const fs::path tests = s.folder.path() / "tests";
+    fs::create_directory(tests);
+    const struct {
+        int keep;
+        fs::path stored;
+        const char* nextNumber;
+    } cases[] = {
+        {0, s.folder.path() / "Dump.jpg", "3"},
+        {1, tests / "Try3.jpg", "4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        setUp("04", "360");
+        Form2& f2 = s.app.form2();
+        f2.Check7.SetValue(1);
+        f2.Check18.SetValue(c.keep);
+        f2.Text30.SetText(tests.string());
+        f2.Text29.SetText("Try");
+        f2.Text28.SetText("3");
+        s.sim.clearReceived();
+        camera->clearCalls();
+        start();
+        ASSERT_TRUE(waitDone());
+        // The parking "1H" goes out once the transfer has completed.
+        ASSERT_TRUE(test::RunEventsUntil([&] { return sent("1H") == 1; }, 10));
+        EXPECT_EQ(s.sim.commands(), std::vector<std::string>{"1H"});
+        EXPECT_TRUE(fs::exists(c.stored));
+        EXPECT_FALSE(fs::exists(pictures / "Vase0001.jpg"));
+        EXPECT_EQ(calls("ReleaseShutter"), 1);
+        EXPECT_EQ(f2.Text28.Text(), c.nextNumber);
+        EXPECT_EQ(f2.Text6.Text(), "1");  // a test shot takes no run number
+        fs::remove(c.stored);
+    }
+}
+
+TEST_F(CaptureRun, APictureTakenOnTheBodyOutsideARunStartsOne) {
+    setUp("04", "360");
+    Form2& f2 = s.app.form2();
+    s.app.form1().CameraSetup();
+    ASSERT_EQ(f2.Text21.Text(), "Done");
+    camera->clearCalls();
+    ASSERT_TRUE(camera->ReleaseShutter());  // the operator presses the body's own button
+    ASSERT_TRUE(test::RunEventsUntil([&] { return f2.Text21.Text() == "Start"; }, 10));
+    ASSERT_TRUE(waitDone());
+    for (const char* name : {"Vase0001.jpg", "Vase0002.jpg", "Vase0003.jpg", "Vase0004.jpg"})
+        EXPECT_TRUE(fs::exists(pictures / name)) << name;
+    EXPECT_FALSE(fs::exists(pictures / "Vase0005.jpg"));
+    EXPECT_EQ(sent("-1600S"), 4);
+    // The body's own release, then three by the run.
+    EXPECT_EQ(calls("ReleaseShutter"), 4);
+}
+
+}  // namespace
+}  // namespace korva
