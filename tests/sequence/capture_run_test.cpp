@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "capture_fixture.h"
 #include "imaging/jpeg_file.h"
@@ -16,6 +18,7 @@ namespace fs = std::filesystem;
 
 TEST_F(CaptureRun, AFullTurnStoresEveryPictureAtItsOwnAngleAndAdvancesTheNumbers) {
     setUp("08", "360");
+    s.sim.clearReceived();
     start();
     ASSERT_TRUE(waitDone()) << s.app.form2().Text2.Text();
     Form2& f2 = s.app.form2();
@@ -34,9 +37,15 @@ TEST_F(CaptureRun, AFullTurnStoresEveryPictureAtItsOwnAngleAndAdvancesTheNumbers
     EXPECT_NEAR(
         s.sim.stage().angleDeg < 180 ? s.sim.stage().angleDeg : s.sim.stage().angleDeg - 360, 0,
         0.5);
-    const auto commands = s.sim.commands();
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), "-800S"), 8);
-    EXPECT_EQ(commands.back(), "1H");
+    // The table's set-up rows, then each picture's move and its stop wait,
+    // then the park.
+    std::vector<std::string> expected{"2V", "2W", "1H", "5K", "3000P", "2000R", "520D"};
+    for (int i = 0; i < 8; ++i) {
+        expected.push_back("-800S");
+        expected.push_back("I");
+    }
+    expected.push_back("1H");
+    EXPECT_EQ(s.sim.commands(), expected);
 }
 
 TEST_F(CaptureRun, APartTurnMakesOneMoveFewerThanItsShots) {

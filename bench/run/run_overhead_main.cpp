@@ -1,0 +1,128 @@
+// Times capture runs on the simulated studio with no delays and reports the
+// program's own time per shot: the run's wall time less the time the table
+// spends moving and the time the simulated body spends making its pictures.
+//
+//   korva_run_bench [shots] [width height] [runs]     (defaults: 24 1500 1000 3)
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "camera/body_settings.h"
+#include "camera/simulated_camera.h"
+#include "camera/studio_scene.h"
+#include "camera/studio_stamp.h"
+#include "core/vb.h"
+#include "imaging/jpeg_codec.h"
+#include "sequence/form1.h"
+#include "support/studio.h"
+
+namespace korva {
+namespace {
+
+// Moves run this much faster than on a real table, so their time is small
+// and still accounted for.
+constexpr double kTimeScale = 1000;
+
+struct RunTimes {
+    double total = 0;   // "Start Sequence" to the run state "Done"
+    double motion = 0;  // the table's moves at the run speed
+    bool ok = false;
+};
+
+RunTimes TimeOneRun(const char* shots, int width, int height) {
+    sim::SimOptions board = FastBoard();
+    board.timeScale = kTimeScale;
+    SimulatedCameraOptions o;
+    o.pictureSize = {width, height};
+    o.exposureMs = 0;
+    o.progressSteps = 1;
+    auto camera = std::make_unique<SimulatedCamera>(o);
+    SimulatedCamera* body = camera.get();
+    Studio s(board, std::move(camera));
+    body->SetStageSource([&s] { return s.sim.stage().angleDeg; });
+    const std::filesystem::path pictures = s.folder.path() / "pictures";
+    std::filesystem::create_directory(pictures);
+
+    RunTimes t;
+    if (!s.prepareRun(shots, "360", pictures)) {
+        std::fprintf(stderr, "The simulated turntable was not found\n");
+        return t;
+    }
+    s.app.form1().CameraSetup();
+    QElapsedTimer clock;
+    clock.start();
+    s.start();
+    if (!s.waitDone(600)) {
+        std::fprintf(stderr, "The run did not end: %s\n", s.app.form2().Text2.Text().c_str());
+        return t;
+    }
+    t.total = clock.nsecsElapsed() / 1e9;
+    const double steps = std::abs(Val(s.app.form1().Text20.Text()));
+    const double n = Val(shots);
+    t.motion = n * steps / s.sim.stage().speed / kTimeScale;
+    t.ok = true;
+    return t;
+}
+
+// What the simulated body spends on `count` pictures: rendering the stage and
+// encoding the JPEG file, as at each release.
+double CameraWork(int count, int width, int height) {
+    imaging::PixelArray picture;
+    std::vector<std::uint8_t> jpeg;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < count; ++i) {
+        const double angle = 360.0 * i / count;
+        cam::RenderStudio(picture, width, height, angle, cam::SceneLook{});
+        const std::string stamp = cam::FormatStudioStamp({angle, 0, i + 1, "bench"});
+        imaging::EncodeJpeg(picture, cam::JpegQualityFor(0), 1, jpeg, stamp);
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+}  // namespace korva
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const char* shots = argc > 1 ? argv[1] : "24";
+    const int width = argc > 3 ? std::atoi(argv[2]) : 1500;
+    const int height = argc > 3 ? std::atoi(argv[3]) : 1000;
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+    const int n = static_cast<int>(korva::Val(shots));
+    if (n <= 0 || width <= 0 || height <= 0) {
+        std::fprintf(stderr, "usage: korva_run_bench [shots] [width height] [runs]\n");
+        return 2;
+    }
+
+    std::vector<double> totals, motions, cameras, overheads;
+    for (int r = 0; r < runs; ++r) {
+        const korva::RunTimes t = korva::TimeOneRun(shots, width, height);
+        if (!t.ok) return 1;
+        const double camera = korva::CameraWork(n, width, height);
+        totals.push_back(t.total);
+        motions.push_back(t.motion);
+        cameras.push_back(camera);
+        overheads.push_back((t.total - t.motion - camera) / n);
+        std::printf("run %d: %.3f s total, %.4f s moving, %.3f s camera, %.1f ms per shot\n", r + 1,
+                    t.total, t.motion, camera, overheads.back() * 1000);
+    }
+    std::printf(
+        "%d shots of %d x %d, median of %d runs: %.3f s total, %.3f s camera, "
+        "program overhead %.1f ms per shot\n",
+        n, width, height, runs, korva::Median(totals), korva::Median(cameras),
+        korva::Median(overheads) * 1000);
+    return 0;
+}
