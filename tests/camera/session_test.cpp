@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "camera/frm_live.h"
 #include "camera/session_controls.h"
 #include "camera/simulated_camera.h"
 #include "core/clock.h"
 #include "sequence/form1.h"
+#include "support/temp_dir.h"
 #include "ui/dialogs.h"
 #include "ui/form2.h"
 
@@ -280,6 +282,42 @@ TEST_F(Session, CameraOffStopsLiveViewAndLetsTheCameraGo) {
     // A new session starts from the beginning.
     cameraOn();
     EXPECT_TRUE(f2->Option1.Value());
+}
+
+TEST_F(Session, LiveViewOffWithoutAnActiveCameraDoesNothing) {
+    start(Bodies(1, 0));
+    f2->Check24.SetValue(1);
+    f2->Command23.Click();
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(f2->Check24.Value(), 1);
+}
+
+TEST_F(Session, ARunPicturePausesLiveViewAndATestShotDoesNot) {
+    TempDir folder;
+    const struct {
+        int testShot;
+        Calls calls;
+        bool running;
+    } cases[] = {
+        {0, {"StopLiveView", "ReleaseShutter"}, false},
+        {1, {"ReleaseShutter"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.testShot);
+        start(Bodies(1, 0));
+        f2->Text7.SetText(folder.path().string());  // the live-view frames go here
+        cameraOn();
+        f2->Command22.Click();  // "Live View ON"
+        ASSERT_TRUE(camera->LiveViewRunning());
+        f2->Check7.SetValue(c.testShot);
+        calls();
+        f1->TakePicture();
+        EXPECT_EQ(calls(), c.calls);
+        EXPECT_EQ(camera->LiveViewRunning(), c.running);
+        EXPECT_EQ(app->liveWindow().isVisible(), c.running);
+        // Live view comes back when the run ends.
+        EXPECT_EQ(f2->Check24.Value(), 1);
+    }
 }
 
 TEST_F(Session, TheZoomSliderZoomsAnActiveSinglePowerShot) {
