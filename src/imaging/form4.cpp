@@ -1,5 +1,6 @@
 #include "imaging/form4.h"
 
+#include <QMouseEvent>
 #include <filesystem>
 
 #include "app/app.h"
@@ -23,5 +24,13 @@ Form4::Form4(App& app)
 }
 
 Form4::~Form4() = default;
+
+void Form4::mousePressEvent(QMouseEvent* e) {
+    Form_MouseDown(MouseButtonNumber(e->button()));
+}
+
+void Form4::mouseReleaseEvent(QMouseEvent* e) {
+    Form_MouseUp(MouseButtonNumber(e->button()));
+}
 
 }  // namespace korva

@@ -22,6 +22,15 @@ class Form4 : public QWidget {
     PictureBox Picture1;  // hidden: the same picture at its own size, to measure it
     FileListField File1;  // files of the main window's folder
 
+    // The window's own surface turns the table by hand: a press starts it,
+    // the left button one way and the right the other; a release stops it.
+    void Form_MouseDown(int Button);
+    void Form_MouseUp(int Button);
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
   private:
     App& app_;
 };

@@ -1,5 +1,7 @@
 #include "imaging/form6.h"
 
+#include <QMouseEvent>
+
 #include "app/app.h"
 #include "ui/widgets/twips.h"
 
@@ -22,5 +24,13 @@ Form6::Form6(App& app)
 }
 
 Form6::~Form6() = default;
+
+void Form6::mousePressEvent(QMouseEvent* e) {
+    Form_MouseDown(MouseButtonNumber(e->button()));
+}
+
+void Form6::mouseReleaseEvent(QMouseEvent* e) {
+    Form_MouseUp(MouseButtonNumber(e->button()));
+}
 
 }  // namespace korva

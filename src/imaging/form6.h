@@ -21,6 +21,15 @@ class Form6 : public QWidget {
     LabelField Label15;  // "Previous Image"
     PictureBox Image2;   // previous picture
 
+    // The window's own surface turns the table by hand: a press starts it,
+    // the left button one way and the right the other; a release stops it.
+    void Form_MouseDown(int Button);
+    void Form_MouseUp(int Button);
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
   private:
     App& app_;
 };

@@ -1,11 +1,16 @@
-// Turning the table by hand from the main window's "Left" and "Right", on
-// the controller simulator, and the speed rules of the "Gyra-D" model.
+// Turning the table by hand from the main window's "Left" and "Right", the
+// live-view buttons and the picture windows, on the controller simulator, and
+// the speed rules of the "Gyra-D" model.
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QThread>
 
 #include "camera/frm_live.h"
+#include "imaging/form4.h"
+#include "imaging/form6.h"
 #include "sequence/form1.h"
 #include "support/studio.h"
 #include "turntable/commands.h"
@@ -98,6 +103,54 @@ TEST_F(JogTest, LiveViewButtonsStartAndStopWithoutWaiting) {
     expected.push_back("Z");
     ASSERT_TRUE(s.sim.waitForCommands(expected.size(), std::chrono::seconds(2)));
     EXPECT_EQ(s.sim.commands(), expected);
+}
+
+// A mouse button going down or up over `target`, as the window system delivers it.
+void Mouse(QWidget& target, QEvent::Type type, Qt::MouseButton button) {
+    const QPointF at(10, 10);
+    QMouseEvent e(type, at, target.mapToGlobal(at), button,
+                  type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &e);
+}
+
+TEST_F(JogTest, ThePictureWindowsTurnTheTableWhileTheMouseIsDownOnThem) {
+    std::vector<std::string> rows = slewRows();
+    rows.push_back("1920R");
+    const auto with = [&rows](std::initializer_list<const char*> tail) {
+        std::vector<std::string> v = rows;
+        v.insert(v.end(), tail.begin(), tail.end());
+        return v;
+    };
+    // The analysis window's pictures are disabled, so a press on them is the window's.
+    Form6& analysis = s.app.form6();
+    analysis.Image1.setEnabled(false);
+    const struct {
+        QWidget* target;
+        Qt::MouseButton button;
+        std::vector<std::string> press, release;
+        int direction;
+    } cases[] = {
+        {&s.app.form4(), Qt::LeftButton, with({"+S"}), {"Z"}, 1},
+        {&s.app.form4(), Qt::RightButton, with({"-S"}), {"Z"}, -1},
+        {&analysis.Image1, Qt::LeftButton, with({"+S"}), with({"Z", "I", "1H"}), 1},
+        {&analysis.Image1, Qt::RightButton, with({"-S"}), with({"Z", "I", "1H"}), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target->objectName().toStdString() + " " + std::to_string(c.button));
+        s.sim.clearReceived();
+        Mouse(*c.target, QEvent::MouseButtonPress, c.button);
+        ASSERT_TRUE(s.sim.waitForCommands(c.press.size(), std::chrono::seconds(2)));
+        EXPECT_EQ(s.sim.commands(), c.press);
+        settle();
+        EXPECT_EQ(s.sim.stage().continuousDirection, c.direction);
+
+        s.sim.clearReceived();
+        Mouse(*c.target, QEvent::MouseButtonRelease, c.button);
+        ASSERT_TRUE(s.sim.waitForCommands(c.release.size(), std::chrono::seconds(2)));
+        EXPECT_EQ(s.sim.commands(), c.release);
+        settle();
+        EXPECT_EQ(s.sim.stage().continuousDirection, 0);
+    }
 }
 
 using ModelTest = MainWindowTest;

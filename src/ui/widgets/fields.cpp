@@ -253,18 +253,18 @@ void ButtonField::Release(int button) {
     if (isEnabled() && onMouseUp) onMouseUp(button);
 }
 
-static int vbButton(Qt::MouseButton b) {
+int MouseButtonNumber(Qt::MouseButton b) {
     return b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 1;
 }
 
 void ButtonField::mousePressEvent(QMouseEvent* e) {
     QPushButton::mousePressEvent(e);
-    if (onMouseDown) onMouseDown(vbButton(e->button()));
+    if (onMouseDown) onMouseDown(MouseButtonNumber(e->button()));
 }
 
 void ButtonField::mouseReleaseEvent(QMouseEvent* e) {
     QPushButton::mouseReleaseEvent(e);
-    if (onMouseUp) onMouseUp(vbButton(e->button()));
+    if (onMouseUp) onMouseUp(MouseButtonNumber(e->button()));
 }
 
 Frame::Frame(QWidget* parent, const char* name, const std::string& caption) : QGroupBox(parent) {

@@ -153,6 +153,9 @@ class ProgressField : public QProgressBar, public Field {
     void SetFieldValue(const std::string& value) override;
 };
 
+// The number mouse handlers receive for a button: 1 left, 2 right, 4 middle.
+int MouseButtonNumber(Qt::MouseButton button);
+
 // A command button. Handlers receive the mouse button: 1 left, 2 right.
 class ButtonField : public QPushButton, public Field {
     Q_OBJECT
