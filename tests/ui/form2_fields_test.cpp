@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <filesystem>
 #include <set>
@@ -357,6 +359,26 @@ TEST_F(Form2FieldsTest, PreviewFrameAndGuidesLieWhereTheCropMappingExpectsThem) 
     }
     EXPECT_EQ(f.Shape1.BorderWidth(), 3);
     EXPECT_EQ(f.Shape1.size(), QSize(0, 0));
+}
+
+// The crop rectangle shows all four of its edges, whatever its border width.
+TEST(ShapeFieldTest, DrawsEveryEdgeInsideItself) {
+    for (int border : {1, 2, 3}) {
+        SCOPED_TRACE(border);
+        QWidget parent;
+        ShapeField shape(&parent, "Shape1");
+        shape.SetBorderWidth(border);
+        shape.SetBorderColor(Qt::red);
+        shape.setGeometry(0, 0, 40, 30);
+        const QImage drawn = shape.grab().toImage();
+        for (int d = 0; d < border; ++d) {
+            EXPECT_EQ(drawn.pixelColor(20, d), QColor(Qt::red)) << "top " << d;
+            EXPECT_EQ(drawn.pixelColor(20, 29 - d), QColor(Qt::red)) << "bottom " << d;
+            EXPECT_EQ(drawn.pixelColor(d, 15), QColor(Qt::red)) << "left " << d;
+            EXPECT_EQ(drawn.pixelColor(39 - d, 15), QColor(Qt::red)) << "right " << d;
+        }
+        EXPECT_NE(drawn.pixelColor(20, 15), QColor(Qt::red));
+    }
 }
 
 }  // namespace

@@ -246,9 +246,10 @@ void ShapeField::paintEvent(QPaintEvent*) {
     QPen pen(color_, border_);
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
-    const int half = border_ / 2;
-    p.drawRect(
-        rect().adjusted(half, half, -half - (border_ % 2 ? 0 : 1), -half - (border_ % 2 ? 0 : 1)));
+    // The pen straddles the outline, so an outline half a border inside
+    // keeps all four edges on the widget, whatever the width.
+    const double half = border_ / 2.0;
+    p.drawRect(QRectF(half, half, width() - border_, height() - border_));
 }
 
 LineField::LineField(QWidget* parent, const char* name) : QWidget(parent) {
