@@ -104,8 +104,10 @@ Runner::Runner(App& app, ScriptedDialogs& dialogs, std::ostream& out)
         if (box.kind == ShownBox::Message) {
             say("    message box " + quoted(box.text) + " -> " + box.answer + how);
         } else if (box.kind == ShownBox::Input) {
+            // A code typed into a box that hides it is not printed either.
+            const std::string typed = box.hidden ? "(hidden)" : quoted(box.answer);
             say("    input box " + quoted(box.text) + " -> " +
-                (box.answer == "Cancel" && queued ? "Cancel" : quoted(box.answer)) + how);
+                (box.answer == "Cancel" && queued ? "Cancel" : typed) + how);
         } else if (box.kind == ShownBox::Beep) {
             say("    beep");
         } else {

@@ -67,6 +67,9 @@ struct ColourRequest {
 
 // The boxes the program asks and tells through. The real one shows Qt dialogs;
 // tests and operator scripts use ScriptedDialogs.
+// What an input box shows of the typing: the text, or dots for a code.
+enum class InputEcho { Shown, Hidden };
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
@@ -75,7 +78,8 @@ class Dialogs {
                              const std::string& title = kProgramTitle) = 0;
     // The typed text, or nothing when the operator cancelled.
     virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
-                                                const std::string& defaultText = "") = 0;
+                                                const std::string& defaultText = "",
+                                                InputEcho echo = InputEcho::Shown) = 0;
     virtual void Beep() = 0;
     // The chosen file, or nothing when the operator cancelled.
     virtual std::optional<OpenFileAnswer> GetOpenFileName(const OpenFileRequest& request) = 0;
@@ -91,7 +95,8 @@ struct ShownBox {
     std::string text;
     std::string title;
     MsgButtons buttons = MsgButtons::OK;
-    std::string answer;  // the button pressed or the text typed
+    std::string answer;   // the button pressed or the text typed
+    bool hidden = false;  // an input box whose typing is not shown
 };
 
 // Answers boxes from a queue. A box with no queued answer takes its default:
@@ -136,7 +141,7 @@ class ScriptedDialogs final : public Dialogs {
     MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
                      const std::string& title) override;
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
-                                        const std::string& defaultText) override;
+                                        const std::string& defaultText, InputEcho echo) override;
     void Beep() override;
     std::optional<OpenFileAnswer> GetOpenFileName(const OpenFileRequest& request) override;
     std::optional<std::int32_t> ChooseColor(const ColourRequest& request,

@@ -56,10 +56,12 @@ MsgResult QtDialogs::MsgBox(const std::string& text, MsgButtons buttons, MsgIcon
 }
 
 std::optional<std::string> QtDialogs::InputBox(const std::string& prompt, const std::string& title,
-                                               const std::string& defaultText) {
+                                               const std::string& defaultText, InputEcho echo) {
     bool ok = false;
+    const QLineEdit::EchoMode mode =
+        echo == InputEcho::Hidden ? QLineEdit::Password : QLineEdit::Normal;
     const QString text = QInputDialog::getText(nullptr, QString::fromStdString(title),
-                                               QString::fromStdString(prompt), QLineEdit::Normal,
+                                               QString::fromStdString(prompt), mode,
                                                QString::fromStdString(defaultText), &ok);
     if (!ok) return std::nullopt;
     return text.toStdString();

@@ -11,7 +11,7 @@ class QtDialogs final : public Dialogs {
     MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
                      const std::string& title) override;
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
-                                        const std::string& defaultText) override;
+                                        const std::string& defaultText, InputEcho echo) override;
     void Beep() override;
     std::optional<OpenFileAnswer> GetOpenFileName(const OpenFileRequest& request) override;
     std::optional<std::int32_t> ChooseColor(const ColourRequest& request,

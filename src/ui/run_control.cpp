@@ -29,7 +29,7 @@ void Form2::Start() {
     const std::string word = Text2.Text();
     if (word == "Form1") {
         const std::optional<std::string> code =
-            dialogs.InputBox("Enter Password", "Sequence Setup", "");
+            dialogs.InputBox("Enter Password", "Sequence Setup", "", InputEcho::Hidden);
         if (code && *code == app_.settings().setupAccessCode) app_.form1().show();
         return;
     }

@@ -67,7 +67,8 @@ MsgResult ScriptedDialogs::MsgBox(const std::string& text, MsgButtons buttons, M
 
 std::optional<std::string> ScriptedDialogs::InputBox(const std::string& prompt,
                                                      const std::string& title,
-                                                     const std::string& defaultText) {
+                                                     const std::string& defaultText,
+                                                     InputEcho echo) {
     std::optional<std::string> result = defaultText;
     if (!answers_.empty()) {
         if (const auto* s = std::get_if<std::string>(&answers_.front())) {
@@ -78,7 +79,8 @@ std::optional<std::string> ScriptedDialogs::InputBox(const std::string& prompt,
             answers_.pop_front();
         }
     }
-    record({ShownBox::Input, prompt, title, MsgButtons::OKCancel, result ? *result : "Cancel"});
+    record({ShownBox::Input, prompt, title, MsgButtons::OKCancel, result ? *result : "Cancel",
+            echo == InputEcho::Hidden});
     return result;
 }
 

@@ -222,6 +222,19 @@ TEST_F(ScriptBoxesTest, ABoxWithoutAnAnswerTakesItsDefaultAndIsPrinted) {
         << t;
 }
 
+TEST_F(ScriptBoxesTest, ACodeTypedIntoABoxThatHidesItIsNotPrinted) {
+    f.Command9.onClick = [this] {
+        const auto typed = app.dialogs().InputBox("Code?", "Setup", "", InputEcho::Hidden);
+        f.Text2.SetText(typed && *typed == "kiv47" ? "open" : "shut");
+    };
+    const Outcome o = run("input kiv47\nclick Form2.Command9\nexpect Form2.Text2 open\n");
+    ASSERT_TRUE(o.ok) << o.Text();
+    const std::string t = out.str();
+    EXPECT_NE(t.find("    input box \"Code?\" -> (hidden)\n"), std::string::npos) << t;
+    // Only the script's own line carries it.
+    EXPECT_EQ(t.find("kiv47"), t.rfind("kiv47")) << t;
+}
+
 TEST_F(ScriptBoxesTest, AnAnswerTheBoxDoesNotOfferWaitsAndIsReportedUnused) {
     // An OK box cannot take "Yes": it takes its default and the answer stays queued.
     const Outcome o =

@@ -93,10 +93,11 @@ TEST_F(RunControlTest, Form1WordOpensSequenceSetupOnlyWithTheInstallationsCode) 
     EXPECT_TRUE(app.form1().isVisible());
     EXPECT_EQ(f.Text2.Text(), "Form1");
     EXPECT_EQ(f.Text21.Text(), "Done");
-    // The prompt shows neither the code nor a hint of it.
+    // The prompt shows neither the code nor a hint of it, nor the typing.
     for (const ShownBox& b : dialogs.shown()) {
         EXPECT_EQ(b.text, "Enter Password");
         EXPECT_EQ(b.title, "Sequence Setup");
+        EXPECT_TRUE(b.hidden);
     }
     app.form1().hide();
 }
