@@ -36,7 +36,7 @@ struct ActionInfo {
     const char* usage;  // what follows the action word
 };
 
-constexpr std::array<ActionInfo, 12> kActions = {{
+constexpr std::array<ActionInfo, 13> kActions = {{
     {Action::Set, "set", "FIELD VALUE"},
     {Action::Click, "click", "FIELD"},
     {Action::Press, "press", "FIELD left|right"},
@@ -49,6 +49,7 @@ constexpr std::array<ActionInfo, 12> kActions = {{
     {Action::Print, "print", "FIELD"},
     {Action::Screenshot, "screenshot", "WINDOW FILE.png"},
     {Action::Sleep, "sleep", "SECONDS"},
+    {Action::Close, "close", "WINDOW"},
 }};
 
 const ActionInfo* findAction(std::string_view word) {
@@ -170,6 +171,14 @@ bool parseArguments(const ActionInfo& info, const std::vector<std::string>& args
         case Action::Sleep:
             if (args.size() != 1) return usage();
             return seconds(args[0]);
+        case Action::Close:
+            if (args.size() != 1) return usage();
+            if (!isIdentifier(args[0])) {
+                *error = "\"" + args[0] + "\" is not a window name";
+                return false;
+            }
+            step.window = args[0];
+            return true;
     }
     return usage();
 }
@@ -357,6 +366,9 @@ std::string StepText(const Step& s) {
             break;
         case Action::Sleep:
             add(SecondsText(s.seconds));
+            break;
+        case Action::Close:
+            add(s.window);
             break;
     }
     return out;

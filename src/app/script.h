@@ -7,7 +7,7 @@
 //   press FIELD left|right     release FIELD left|right
 //   answer Yes|No|OK|Cancel    input TEXT
 //   wait FIELD VALUE SECONDS   expect FIELD VALUE      print FIELD
-//   screenshot WINDOW FILE.png sleep SECONDS
+//   screenshot WINDOW FILE.png sleep SECONDS           close WINDOW
 //
 // Words are separated by blanks; a word holding blanks is written in double
 // quotes ("Gyra Found"), where \" stands for a quote and \\ for a backslash. A
@@ -34,7 +34,8 @@ enum class Action {
     Expect,
     Print,
     Screenshot,
-    Sleep
+    Sleep,
+    Close
 };
 
 // A control named in a script.
@@ -53,7 +54,7 @@ struct Step {
     int line = 0;  // 1-based line of the script
     Action action = Action::Sleep;
     FieldRef field;      // set, click, press, release, select, wait, expect, print
-    std::string window;  // screenshot
+    std::string window;  // screenshot, close
     std::string
         value;  // set, select, wait, expect: the value; input: the text; screenshot: the file
     MouseButton button = MouseButton::Left;  // press, release

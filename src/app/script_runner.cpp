@@ -188,6 +188,11 @@ void Runner::run(const Step& step) {
         case Action::Sleep:
             RunEventLoop(step.seconds, [] { return false; });
             break;
+        case Action::Close:
+            // As the window's close box: its closing steps run. Closing the
+            // main window ends the program once the script has ended.
+            window(step.window).close();
+            break;
         case Action::Print:
             break;
     }

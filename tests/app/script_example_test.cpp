@@ -110,6 +110,9 @@ const ProgramCase kProgramCases[] = {
     {"UnknownField", "set Form2.Text99 5\n", 1, "line 1: Form2 has no field \"Text99\"\n"},
     {"WaitTimesOut", "wait Form2.Text21 Start 0.3\n", 1,
      "line 1: Form2.Text21 did not become \"Start\" within 0.3 s (it holds \"Done\")\n"},
+    {"ClosingTheMainWindowRunsItsClosingSteps",
+     "set Form2.VScroll1 2\nwait Form2.Text1 \"Gyra Found\" 10\nclose Form2\n", 0,
+     "] close Form2\n    beep\n"},
     {"ParseErrorRunsNothing", "set Form2.Text5 x\nclik Form2.Command4\n", 2,
      "line 2: unknown action \"clik\""},
 };

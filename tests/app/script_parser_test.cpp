@@ -75,6 +75,12 @@ Step screenshot(const char* window, const char* file) {
     return s;
 }
 
+Step closeWindow(const char* window) {
+    Step s = step(1, Action::Close);
+    s.window = window;
+    return s;
+}
+
 const GoodCase kGood[] = {
     {"Set", "set Form2.Combo2 24", onField(step(1, Action::Set), "Form2", "Combo2", "24")},
     {"ControlArrayMember", "expect Form1.Text4(3) 2V",
@@ -106,6 +112,7 @@ const GoodCase kGood[] = {
     {"Screenshot", "screenshot Form2 shots/Main.PNG", screenshot("Form2", "shots/Main.PNG")},
     {"SleepFraction", "sleep 0.5", sleepFor(1, 0.5)},
     {"SleepZero", "sleep 0", sleepFor(1, 0)},
+    {"Close", "close Form3", closeWindow("Form3")},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ParseGoodTest, ::testing::ValuesIn(kGood),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -133,10 +140,10 @@ TEST_P(ParseBadTest, NamesTheLine) {
 const BadCase kBad[] = {
     {"UnknownAction", "# setup\n\nclik Form2.Command4\n", 3,
      "unknown action \"clik\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep)"},
+     "expect, print, screenshot, sleep, close)"},
     {"ActionsAreLowerCase", "Set Form2.Text5 x", 1,
      "unknown action \"Set\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep)"},
+     "expect, print, screenshot, sleep, close)"},
     {"MissingValue", "sleep 1\nset Form2.Text5", 2, "usage: set FIELD VALUE"},
     {"ExtraWord", "click Form2.Command4 now", 1, "usage: click FIELD"},
     {"ValueWithBlanksUnquoted", "wait Form2.Text1 Gyra Found 10", 1,
@@ -165,6 +172,8 @@ const BadCase kBad[] = {
      "screenshot file \"main.jpg\" does not end in .png"},
     {"ScreenshotOfAField", "screenshot Form2.Text6 main.png", 1,
      "\"Form2.Text6\" is not a window name"},
+    {"CloseAField", "close Form2.Text6", 1, "\"Form2.Text6\" is not a window name"},
+    {"CloseNothing", "close", 1, "usage: close WINDOW"},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ParseBadTest, ::testing::ValuesIn(kBad),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -195,6 +204,7 @@ TEST(ParseScriptTest, StepTextReadsBackAsTheSameStep) {
         "input \"two words\"",
         "screenshot Form1 setup.png",
         "sleep 120",
+        "close Form2",
     };
     for (const char* line : lines) {
         const auto first = ParseScript(line, nullptr);
@@ -214,7 +224,7 @@ TEST(LoadScriptTest, ReadsAFileAndReportsOneThatCannotBeRead) {
     EXPECT_FALSE(LoadScript(file.string(), &error));
     EXPECT_EQ(error.Text(),
               "line 2: unknown action \"clik\" (actions: set, click, press, "
-              "release, select, answer, input, wait, expect, print, screenshot, sleep)");
+              "release, select, answer, input, wait, expect, print, screenshot, sleep, close)");
 
     const std::string missing = (dir.path() / "none.txt").string();
     EXPECT_FALSE(LoadScript(missing, &error));
