@@ -26,8 +26,9 @@ void saveFullSize(App& app, bool fromCrop) {
 void reduce(App& app) {
     FinishingTools& t = app.finishing();
     if (!t.cmdOpen_Click || !t.cmdSave_Click) return;
-    t.cmdOpen_Click();
-    t.cmdSave_Click();
+    // A picture that could not be read is left as it is: the worker still
+    // holds an earlier picture, which must not be written over this one.
+    if (t.cmdOpen_Click()) t.cmdSave_Click();
 }
 }  // namespace
 

@@ -24,9 +24,10 @@ struct FinishingTools {
     // as the picture to write.
     std::function<void(bool fromCrop)> SetPicTest;
     // JPEG worker: write picTest to the stored picture at divisor 1; read the
-    // stored picture reduced; write it back reduced.
+    // stored picture reduced (false when it could not be read); write it back
+    // reduced.
     std::function<void()> cmdSaveStdPic_Click;
-    std::function<void()> cmdOpen_Click;
+    std::function<bool()> cmdOpen_Click;
     std::function<void()> cmdSave_Click;
 };
 

@@ -14,7 +14,11 @@ void RegisterJpegFinishing(App& app) {
         if (!fromCrop) app.jpegWindow().picTest.SetPicture(app.form2().Image1.Picture());
     };
     t.cmdSaveStdPic_Click = [&app] { app.jpegWindow().cmdSaveStdPic_Click(); };
-    t.cmdOpen_Click = [&app] { app.jpegWindow().cmdOpen_Click(); };
+    t.cmdOpen_Click = [&app] {
+        frmVBJPEG& w = app.jpegWindow();
+        w.cmdOpen_Click();
+        return w.cmdSave.isEnabled();  // a failed read greys "Save"
+    };
     t.cmdSave_Click = [&app] { app.jpegWindow().cmdSave_Click(); };
 }
 

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "app/app.h"
+#include "camera/picture_finishing.h"
 #include "core/clock.h"
 #include "imaging/jpeg_file.h"
 #include "imaging/qt_pictures.h"
@@ -289,6 +290,25 @@ TEST_F(JpegWindowTest, AQualityThatIsNoNumberBecomes100) {
         EXPECT_EQ(w.txtQuality.Text(), after);
         EXPECT_TRUE(dialogs.messages().empty());
     }
+}
+
+// The reduction pass of a halted run's picture: a stored picture that cannot be
+// read is left as it is, not overwritten with the picture the worker last held.
+TEST_F(JpegWindowTest, TheReductionPassLeavesAPictureItCannotReadAlone) {
+    w.picTest.SetPicture(Quadrants(400, 200));
+    w.cmdSaveStdPic_Click();
+    w.cmdOpen_Click();  // the worker now holds this picture
+    ASSERT_TRUE(w.cmdSave.isEnabled());
+
+    const std::string damaged = "\xFF\xD8\xFF not a picture";
+    Put(target, damaged);
+    f2.Check22.SetValue(1);  // "Pixel Reduction"
+    f2.Check15.SetValue(1);  // the run is halted: the short form reduces
+    Reduction("14", "2");
+    FinishPictureShort(app);
+    EXPECT_EQ(Contents(target), damaged);
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back(), "Failed to load the file '" + target.string());
 }
 
 }  // namespace
