@@ -66,9 +66,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
               "TurboJPEG compress", "goal <= 1.1");
         ratio("EncodeJpeg q100 (memory only)", "BM_EncodeJpeg", find("BM_TurboCompress"),
               "TurboJPEG compress", "");
-        ratio("SavePicture 24 MP BMP (on disk)", "BM_SavePictureBmp/0", floor, "F", "goal <= 0.15");
-        ratio("SavePicture 24 MP BMP (/dev/shm)", "BM_SavePictureBmp/1", floor, "F",
+        ratio("SavePicture 24 MP BMP scratch (on disk)", "BM_SavePictureBmp/0/0", floor, "F",
               "goal <= 0.15");
+        ratio("SavePicture 24 MP BMP scratch (/dev/shm)", "BM_SavePictureBmp/1/0", floor, "F",
+              "goal <= 0.15");
+        ratio("SavePicture 24 MP BMP flushed (on disk)", "BM_SavePictureBmp/0/1", floor, "F", "");
         ratio("BMP file built in memory", "BM_BmpFileBytes", floor, "F", "");
         ratio("SetImageData2D 24 MP", "BM_SetImageData2D", floor, "F", "");
         const char* peaks[][2] = {{"BM_PeakMemory/0/iterations:1", "one ReadJpegFile, whole"},

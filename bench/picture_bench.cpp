@@ -25,18 +25,25 @@ const QImage& CameraImage() {
     return image;
 }
 
-// SavePicture whole: building the file in memory and storing it safely.
-// Argument 0: in the temporary folder on disk; 1: in /dev/shm (no disk).
+// SavePicture whole: building the file in memory and storing it through a
+// temporary file and a rename. Arguments: the folder (0 the temporary folder on
+// disk, 1 /dev/shm, no disk) and the durability (0 scratch, as the program
+// saves its previous picture; 1 flushed to the disk first).
 void BM_SavePictureBmp(benchmark::State& state) {
     const QImage& image = CameraImage();
     const std::filesystem::path file = FileFolder(state.range(0)) / "Dump2.bmp";
+    const Durability durability = state.range(1) == 0 ? Durability::Scratch : Durability::Flushed;
     std::string error;
-    SavePicture(image, file, &error);
+    SavePicture(image, file, &error, durability);
     for (auto _ : state) {
-        if (!SavePicture(image, file, &error)) state.SkipWithError(error.c_str());
+        if (!SavePicture(image, file, &error, durability)) state.SkipWithError(error.c_str());
     }
 }
-BENCHMARK(BM_SavePictureBmp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePictureBmp)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Only the building of the BMP file in memory.
 void BM_BmpFileBytes(benchmark::State& state) {

@@ -43,7 +43,8 @@ void Form1::DisplayPicture(const std::string& path) {
     if (f6.Image1.HasPicture()) {
         const std::string previous = dumpPath(f2, "Dump2.bmp");
         std::string error;
-        if (imaging::SavePicture(f6.Image1.Picture(), previous, &error))
+        // The previous picture is a scratch file, made anew for every picture.
+        if (imaging::SavePicture(f6.Image1.Picture(), previous, &error, Durability::Scratch))
             f6.Image2.LoadPicture(previous);
     }
     f6.Image2.setEnabled(false);

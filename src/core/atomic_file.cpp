@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -21,13 +22,74 @@ mode_t processUmask() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
     return 022;
+}
+
+// Writes all of `bytes` to `fd` from its start; false with errno set on failure.
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    off_t at = 0;
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, p, left, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        at += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The mode the written file gets: the old target's, or what the user's umask
+// allows for a new file, as an ordinary create would.
+mode_t modeFor(const std::filesystem::path& target) {
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) return old.st_mode & 07777;
+    return 0666 & ~processUmask();
+}
+
+// The scratch write: the spare is overwritten in place (its blocks stay
+// allocated) and then exchanged with the target in one step.
+bool writeScratch(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
+    const std::filesystem::path spare = ScratchSpare(target);
+    const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = reason("Cannot write " + target.string());
+        return false;
+    }
+    const bool written = writeAll(fd, bytes) &&
+                         ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+                         ::fchmod(fd, modeFor(target)) == 0;
+    if (!written || ::close(fd) != 0) {
+        if (error) *error = reason("Cannot write " + target.string());
+        if (!written) ::close(fd);
+        ::unlink(spare.c_str());
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, spare.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    // No target yet, or a file system that cannot exchange: a plain rename.
+    if (::rename(spare.c_str(), target.c_str()) == 0) return true;
+    if (error) *error = reason("Cannot replace " + target.string());
+    ::unlink(spare.c_str());
+    return false;
 }
 }  // namespace
 
+std::filesystem::path ScratchSpare(const std::filesystem::path& target) {
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    return folder / ("." + target.filename().string() + ".spare");
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         std::string* error) {
+                         std::string* error, Durability durability) {
+    if (durability == Durability::Scratch) return writeScratch(target, bytes, error);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -42,26 +104,9 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
         ::unlink(tmpl.c_str());
         return false;
     };
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon("Cannot write " + target.string());
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    struct stat old {};
-    mode_t mode;
-    if (::stat(target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        // A new file gets what the user's umask allows, as an ordinary create would.
-        mode = 0666 & ~processUmask();
-    }
-    if (::fchmod(fd, mode) != 0) return abandon("Cannot set permissions of " + target.string());
+    if (!writeAll(fd, bytes)) return abandon("Cannot write " + target.string());
+    if (::fchmod(fd, modeFor(target)) != 0)
+        return abandon("Cannot set permissions of " + target.string());
     if (::fsync(fd) != 0) return abandon("Cannot write " + target.string());
     if (::close(fd) != 0) {
         if (error) *error = reason("Cannot write " + target.string());

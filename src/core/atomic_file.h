@@ -6,12 +6,25 @@
 
 namespace korva {
 
+// Whether a write waits until its bytes are on the disk before the rename.
+// Pictures, settings and motion files do. Scratch files, which the program
+// makes anew for every picture and deletes itself, need not: a power cut may
+// take their new contents but never leaves them half written. A scratch write
+// also swaps the file with a hidden spare beside it (ScratchSpare) whose disk
+// space the next write reuses, so a large scratch picture is not allocated
+// and freed again for every picture.
+enum class Durability { Flushed, Scratch };
+
+// The hidden spare a scratch write keeps beside `target`; it holds the
+// target's previous contents and goes with the scratch file.
+std::filesystem::path ScratchSpare(const std::filesystem::path& target);
+
 // Writes `bytes` to `target` through a temporary file in the same folder that
-// is flushed to disk and then renamed over the target, so a failed write never
-// destroys the old file. An existing target keeps its permissions. Returns
-// false and a readable reason in `error` when the file could not be written.
+// is then renamed over the target, so a failed write never destroys the old
+// file. An existing target keeps its permissions. Returns false and a readable
+// reason in `error` when the file could not be written.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         std::string* error);
+                         std::string* error, Durability durability = Durability::Flushed);
 
 // Reads a whole file; false with a reason when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::string* error);

@@ -97,14 +97,15 @@ std::string_view BmpFileBytes(const QImage& picture, std::string* error) {
     return {buffer.data(), fileSize};
 }
 
-bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error) {
+bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error,
+                 Durability durability) {
     std::string why;
     const std::string_view bytes = BmpFileBytes(picture, &why);
     if (bytes.empty()) {
         if (error) *error = why + (picture.isNull() ? " to " : ": ") + path.string();
         return false;
     }
-    return WriteFileAtomically(path, bytes, error);
+    return WriteFileAtomically(path, bytes, error, durability);
 }
 
 }  // namespace korva::imaging

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/atomic_file.h"
+
 namespace korva::imaging {
 
 // Writes `picture` as an uncompressed 24-bit bottom-up BMP. The file is written
@@ -19,6 +21,8 @@ namespace korva::imaging {
 // when there is no picture or it is too large for a BMP file.
 std::string_view BmpFileBytes(const QImage& picture, std::string* error);
 
-bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error);
+// Writes the picture as a BMP file; a scratch picture need not wait for the disk.
+bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error,
+                 Durability durability = Durability::Flushed);
 
 }  // namespace korva::imaging

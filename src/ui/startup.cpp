@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "camera/live_view.h"
+#include "core/atomic_file.h"
 #include "sequence/form1.h"
 #include "ui/form2.h"
 
@@ -76,8 +77,10 @@ void Form2::Form_Load() {
 
 void Form2::DeleteScratchPictures() {
     for (const char* name : kScratchPictures) {
+        const std::filesystem::path file = std::filesystem::path(Text7.Text()) / name;
         std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(Text7.Text()) / name, ignored);
+        std::filesystem::remove(file, ignored);
+        std::filesystem::remove(ScratchSpare(file), ignored);
     }
 }
 

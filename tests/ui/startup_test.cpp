@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "core/atomic_file.h"
 #include "core/clock.h"
 #include "sequence/form1.h"
 #include "support/studio.h"
@@ -155,6 +156,7 @@ TEST_F(ClosingTest, ClosingTheMainWindowEndsWithZeroWZeroDAndClosesEverything) {
     s.connect();
     ASSERT_EQ(f.Text1.Text(), "Gyra Found");
     for (const char* name : kScratch) touch(s.folder.path() / name);
+    touch(ScratchSpare(s.folder.path() / "Dump2.bmp"));
     s.app.form1().show();
     s.app.form3();
     s.dialogs.clear();
@@ -169,6 +171,7 @@ TEST_F(ClosingTest, ClosingTheMainWindowEndsWithZeroWZeroDAndClosesEverything) {
     EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(s.app.form1().isVisible());
     for (const char* name : kScratch) EXPECT_FALSE(fs::exists(s.folder.path() / name)) << name;
+    EXPECT_FALSE(fs::exists(ScratchSpare(s.folder.path() / "Dump2.bmp")));
 }
 
 TEST_F(ClosingTest, ClosingWithThePortClosedAndNoCameraStillBeeps) {
