@@ -29,14 +29,17 @@ void Form1::RefreshFileLists() {
     app_.form4().File1.Refresh();
 }
 
-void Form1::ShowInViewers(const std::string& path) {
-    app_.form2().Image1.LoadPicture(path);
-    app_.form4().Image1.LoadPicture(path);
+// The picture is read once and shared by the windows that show it.
+bool Form1::ShowInViewers(const std::string& path) {
+    PictureBox& preview = app_.form2().Image1;
+    if (!preview.LoadPicture(path)) return false;
+    app_.form4().Image1.LoadPicture(path, preview.Picture());
+    return true;
 }
 
 void Form1::DisplayPicture(const std::string& path) {
     Form2& f2 = app_.form2();
-    ShowInViewers(path);
+    const bool shown = ShowInViewers(path);
     Form6& f6 = app_.form6();
     f6.Image1.setEnabled(true);
     f6.Image2.setEnabled(true);
@@ -45,10 +48,10 @@ void Form1::DisplayPicture(const std::string& path) {
         std::string error;
         // The previous picture is a scratch file, made anew for every picture.
         if (imaging::SavePicture(f6.Image1.Picture(), previous, &error, Durability::Scratch))
-            f6.Image2.LoadPicture(previous);
+            f6.Image2.LoadPicture(previous, f6.Image1.Picture());
     }
     f6.Image2.setEnabled(false);
-    f6.Image1.LoadPicture(path);
+    if (shown) f6.Image1.LoadPicture(path, f2.Image1.Picture());
     f6.Image1.setEnabled(false);
 }
 

@@ -101,7 +101,8 @@ class Form1 : public QWidget {
     // camera/picture_download.cpp).
     void CamRemoteActiveXX2_OnFlagNotice(bool flag);
     void CamRemoteActiveXX2_OnValueNotice(int first, int second);
-    void CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int NumOfEvents, int TypeOfPicture);
+    void CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int NumOfEvents,
+                                          int TypeOfPicture);
     void CamRemoteActiveXX2_OnProgressA(int percent);
     void CamRemoteActiveXX2_OnProgressB(int percent);
 
@@ -130,7 +131,8 @@ class Form1 : public QWidget {
     void WaitSeconds(double seconds);
     // Steps of the picture download.
     bool Save(const std::string& path);
-    void ShowInViewers(const std::string& path);
+    // False when the picture could not be read (the viewers keep theirs).
+    bool ShowInViewers(const std::string& path);
     void DisplayPicture(const std::string& path);
     void RefreshFileLists();
     App& app_;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "capture_fixture.h"
+#include "imaging/form4.h"
+#include "imaging/form6.h"
 #include "imaging/jpeg_file.h"
 #include "sequence/form1.h"
 
@@ -46,6 +49,31 @@ TEST_F(CaptureRun, AFullTurnStoresEveryPictureAtItsOwnAngleAndAdvancesTheNumbers
     }
     expected.push_back("1H");
     EXPECT_EQ(s.sim.commands(), expected);
+}
+
+TEST_F(CaptureRun, EachPictureIsShownEverywhereAndTheOneBeforeItBesideIt) {
+    setUp("02", "360");
+    start();
+    ASSERT_TRUE(waitDone());
+    const std::string last = (pictures / "Vase0002.jpg").string();
+    const PictureBox& preview = s.app.form2().Image1;
+    EXPECT_EQ(preview.FileName(), last);
+    ASSERT_TRUE(preview.HasPicture());
+    for (const PictureBox* box : {&s.app.form4().Image1, &s.app.form6().Image1}) {
+        EXPECT_EQ(box->FileName(), last) << box->objectName().toStdString();
+        EXPECT_EQ(box->Picture(), preview.Picture()) << box->objectName().toStdString();
+    }
+    // The analysis window's previous picture is the bitmap written for it.
+    const PictureBox& previous = s.app.form6().Image2;
+    const fs::path dump = s.folder.path() / "Dump2.bmp";
+    EXPECT_EQ(previous.FileName(), dump.string());
+    const QImage written(QString::fromStdString(dump.string()));
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(previous.Picture().convertToFormat(QImage::Format_RGB32),
+              written.convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(previous.Picture(), preview.Picture());
+    EXPECT_FALSE(s.app.form6().Image1.isEnabled());
+    EXPECT_FALSE(previous.isEnabled());
 }
 
 TEST_F(CaptureRun, APartTurnMakesOneMoveFewerThanItsShots) {

@@ -40,6 +40,11 @@ bool PictureBox::LoadPicture(const std::string& path) {
     return true;
 }
 
+void PictureBox::LoadPicture(const std::string& path, const QImage& image) {
+    adoptPicture(image);
+    fileName_ = path;
+}
+
 void PictureBox::SetPicture(const QImage& image) {
     adoptPicture(image);
     fileName_.clear();

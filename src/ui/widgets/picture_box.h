@@ -35,6 +35,9 @@ class PictureBox : public QWidget, public Field {
     // Loads a picture file (BMP, JPEG, GIF, PNG, icon); false when it cannot
     // be read, leaving the old picture in place.
     bool LoadPicture(const std::string& path);
+    // As LoadPicture(path) for a file known to hold exactly `image` (it has
+    // just been read or written): the picture is shared, not read again.
+    void LoadPicture(const std::string& path, const QImage& image);
     // A new picture discards the drawings on the surface.
     void SetPicture(const QImage& image);
     void ClearPicture();
