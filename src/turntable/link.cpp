@@ -17,6 +17,11 @@ void Link::timedOut() {
     throw LinkTimeout(text, lastCommand_);
 }
 
+void Link::checkOpen() {
+    // A port closed under a wait can never answer: say so now, not at the timeout.
+    if (!port_.isOpen()) fail("Com Port not open: no reply to \"" + lastCommand_ + "\"");
+}
+
 void Link::OpenPort(int number) {
     portNumber_ = number;
     port_.open(number);
@@ -66,6 +71,7 @@ Reply Link::WaitWholeStar() {
     Reply r;
     const double start = clock_.monotonic();
     for (;;) {
+        checkOpen();
         r.text = ReadInput();
         ++r.reads;
         if (r.text == "*") {
@@ -81,6 +87,7 @@ Reply Link::WaitLastStar() {
     Reply r;
     const double start = clock_.monotonic();
     for (;;) {
+        checkOpen();
         r.text = ReadInput();
         ++r.reads;
         if (!r.text.empty() && r.text.back() == '*') {
@@ -110,6 +117,7 @@ Reply Link::WaitLastStar(ReadBudget& budget) {
 int Link::WaitAnyByte(int threshold) {
     const double start = clock_.monotonic();
     for (;;) {
+        checkOpen();
         const int n = InputCount();
         if (n >= threshold) return n;
         if (expired(start)) timedOut();

@@ -94,6 +94,7 @@ class Link {
   private:
     [[noreturn]] void fail(const std::string& message);
     [[noreturn]] void timedOut();
+    void checkOpen();
     bool expired(double start) const { return clock_.monotonic() - start >= replyTimeout_; }
 
     Port& port_;

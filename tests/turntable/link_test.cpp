@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <utility>
 
 #include "core/clock.h"
 
@@ -104,6 +106,24 @@ TEST_F(LinkTest, SendingOnAClosedOrVanishedPortReportsAndThrows) {
     link.ClosePort();
     EXPECT_THROW(link.Send("1H"), LinkError);
     EXPECT_EQ(status, "Com Port not open: \"1H\" not sent");
+}
+
+TEST_F(LinkTest, AWaitOnAPortClosedUnderItEndsAtOnce) {
+    const std::pair<const char*, std::function<void()>> waits[] = {
+        {"whole star", [this] { link.WaitWholeStar(); }},
+        {"last star", [this] { link.WaitLastStar(); }},
+        {"any byte", [this] { link.WaitAnyByte(1); }},
+    };
+    for (const auto& [what, wait] : waits) {
+        SCOPED_TRACE(what);
+        link.OpenPort(1);
+        link.Send("2V");
+        link.ClosePort();
+        const double start = clock.monotonic();
+        EXPECT_THROW(wait(), LinkError);
+        EXPECT_EQ(clock.monotonic(), start);
+        EXPECT_EQ(status, "Com Port not open: no reply to \"2V\"");
+    }
 }
 
 TEST_F(LinkTest, WaitSecondsUsesTheMonotonicClock) {
