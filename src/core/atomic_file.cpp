@@ -8,7 +8,6 @@
 #include <cstdio>  // renameat2
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace korva {
 
@@ -121,24 +120,59 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     return true;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::string* error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        if (error) *error = "Cannot open " + path.string() + ": it is a folder";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+namespace {
+// The whole file into `storage` from its start; `got` is how much it filled.
+template <class Bytes>
+bool readInto(const std::filesystem::path& path, Bytes& storage, std::size_t& got,
+              std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (error) *error = reason("Cannot open " + path.string());
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = "Cannot read " + path.string();
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        if (error) *error = reason("Cannot read " + path.string());
         return false;
     }
-    *bytes = ss.str();
+    if (S_ISDIR(st.st_mode)) {
+        if (error) *error = "Cannot open " + path.string() + ": it is a folder";
+        return false;
+    }
+    // The size is a first guess: a file still being written may grow.
+    const auto guess = static_cast<std::size_t>(st.st_size) + 1;
+    if (storage.size() < guess) storage.resize(guess);
+    got = 0;
+    for (;;) {
+        if (got == storage.size()) storage.resize(storage.size() * 2);
+        const ssize_t n = ::read(fd, storage.data() + got, storage.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (error) *error = reason("Cannot read " + path.string());
+            return false;
+        }
+        if (n == 0) return true;
+        got += static_cast<std::size_t>(n);
+    }
+}
+}  // namespace
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::string* error) {
+    std::size_t got = 0;
+    if (!readInto(path, *bytes, got, error)) return false;
+    bytes->resize(got);
+    return true;
+}
+
+bool ReadWholeFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& storage,
+                       std::span<const std::uint8_t>* contents, std::string* error) {
+    std::size_t got = 0;
+    if (!readInto(path, storage, got, error)) return false;
+    *contents = {storage.data(), got};
     return true;
 }
 

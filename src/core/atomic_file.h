@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korva {
 
@@ -28,5 +31,11 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 
 // Reads a whole file; false with a reason when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::string* error);
+
+// Reads a whole file into `storage`, whose memory is kept from earlier reads
+// (it only grows, so steady reading allocates nothing); `contents` is the part
+// the file filled. False with a reason when it cannot be read.
+bool ReadWholeFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& storage,
+                       std::span<const std::uint8_t>* contents, std::string* error);
 
 }  // namespace korva

@@ -1,11 +1,9 @@
 #include "imaging/jpeg_file.h"
 
-#include <fcntl.h>
+#include <fcntl.h>  // AT_FDCWD
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,39 +26,10 @@ std::vector<std::uint8_t>& EncodedBytes() {
     return bytes;
 }
 
-JpegResult CannotRead(const std::string& what) {
-    return {JpegStep::ReadFile, what + ": " + std::strerror(errno)};
-}
-
-// The whole file, read into `storage`, whose memory is kept from earlier reads
-// (it only ever grows, so nothing is cleared or reallocated in steady use).
-JpegResult ReadBytes(const std::filesystem::path& file, std::vector<std::uint8_t>& storage,
-                     std::span<const std::uint8_t>& contents) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return CannotRead("Cannot open " + file.string());
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return CannotRead("Cannot read " + file.string());
-    if (S_ISDIR(st.st_mode))
-        return {JpegStep::ReadFile, "Cannot open " + file.string() + ": it is a folder"};
-    // The size is a first guess: a file still being written may grow.
-    const auto guess = static_cast<std::size_t>(st.st_size) + 1;
-    if (storage.size() < guess) storage.resize(guess);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == storage.size()) storage.resize(storage.size() * 2);
-        const ssize_t n = ::read(fd, storage.data() + got, storage.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return CannotRead("Cannot read " + file.string());
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    contents = {storage.data(), got};
+JpegResult ReadBytes(const std::filesystem::path& file, std::span<const std::uint8_t>& contents) {
+    std::string error;
+    if (!ReadWholeFileInto(file, FileBytes(), &contents, &error))
+        return {JpegStep::ReadFile, error};
     return {};
 }
 
@@ -68,13 +37,13 @@ JpegResult ReadBytes(const std::filesystem::path& file, std::vector<std::uint8_t
 
 JpegResult ReadJpegInfo(const std::filesystem::path& file, JpegInfo& info) {
     std::span<const std::uint8_t> bytes;
-    if (JpegResult read = ReadBytes(file, FileBytes(), bytes); !read) return read;
+    if (JpegResult read = ReadBytes(file, bytes); !read) return read;
     return ReadJpegInfo(bytes, info);
 }
 
 JpegResult ReadJpegFile(PixelArray& dib, const std::filesystem::path& file, std::int32_t readMode) {
     std::span<const std::uint8_t> bytes;
-    if (JpegResult read = ReadBytes(file, FileBytes(), bytes); !read) return read;
+    if (JpegResult read = ReadBytes(file, bytes); !read) return read;
     return DecodeJpeg(bytes, readMode, dib);
 }
 
@@ -101,7 +70,7 @@ JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& fil
 
 JpegResult ReadJpegComment(const std::filesystem::path& file, std::optional<std::string>& comment) {
     std::span<const std::uint8_t> bytes;
-    if (JpegResult read = ReadBytes(file, FileBytes(), bytes); !read) return read;
+    if (JpegResult read = ReadBytes(file, bytes); !read) return read;
     comment = FindJpegComment(bytes);
     return {};
 }
