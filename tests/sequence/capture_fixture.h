@@ -55,12 +55,6 @@ class CaptureRun : public ::testing::Test {
         return false;
     }
 
-    // How often the controller was sent `command`.
-    long sent(const std::string& command) const {
-        const auto c = s.sim.commands();
-        return std::count(c.begin(), c.end(), command);
-    }
-
     // How often the program called the camera operation `name`.
     long calls(const std::string& name) const {
         const auto& c = camera->calls();

@@ -49,8 +49,8 @@ TEST_F(CaptureRun, BracketingStoresThreeNumberedExposuresPerPositionAndMovesOnce
         EXPECT_NEAR(StudioAngleOf(file), e.angle, 0.5) << e.name;
         EXPECT_EQ(EvOf(file), e.ev) << e.name;
     }
-    EXPECT_EQ(sent("-3200S"), 2);  // one move per position, after its third exposure
-    EXPECT_EQ(sent("I"), 2);
+    EXPECT_EQ(s.sent("-3200S"), 2);  // one move per position, after its third exposure
+    EXPECT_EQ(s.sent("I"), 2);
     EXPECT_EQ(calls("ReleaseShutter"), 6);
     EXPECT_EQ(f2.Text19.Text(), "0");
     EXPECT_EQ(f2.ProgressBar2.Value(), 6);
@@ -89,7 +89,7 @@ TEST_P(RawPairs, EachExposureStoresARawAndAJpegFileUnderOneNumber) {
     }
     EXPECT_FALSE(fs::exists(pictures / "Vase0003.jpg"));
     EXPECT_FALSE(fs::exists(pictures / "Vase0003.cr2"));
-    EXPECT_EQ(sent("-3200S"), 2);
+    EXPECT_EQ(s.sent("-3200S"), 2);
     EXPECT_EQ(calls("ReleaseShutter"), 2);
     EXPECT_EQ(f2.Text24.Text(), "0");
     // The viewer shows the JPEG file of the last pair.
@@ -110,8 +110,8 @@ TEST_F(CaptureRun, AStopRequestStoresThePictureButHaltsWithoutAMove) {
     test::RunEventsFor(0.3);
     EXPECT_TRUE(fs::exists(pictures / "Vase0001.jpg"));
     EXPECT_FALSE(fs::exists(pictures / "Vase0002.jpg"));
-    EXPECT_EQ(sent("-1600S"), 0);
-    EXPECT_EQ(sent("I"), 0);
+    EXPECT_EQ(s.sent("-1600S"), 0);
+    EXPECT_EQ(s.sent("I"), 0);
     EXPECT_EQ(calls("ReleaseShutter"), 1);
     EXPECT_EQ(s.app.form1().Text21.Text(), "4");  // the halted run keeps its count
     EXPECT_EQ(f2.Text6.Text(), "2");
@@ -127,7 +127,7 @@ TEST_F(CaptureRun, AManualDelayCountsTheShotDownAndLeavesTheReleaseToTheOperator
     EXPECT_TRUE(fs::exists(pictures / "Vase0001.jpg"));
     EXPECT_FALSE(fs::exists(pictures / "Vase0002.jpg"));
     EXPECT_EQ(calls("ReleaseShutter"), 1);
-    EXPECT_EQ(sent("-1600S"), 1);  // the table has turned to the next position
+    EXPECT_EQ(s.sent("-1600S"), 1);  // the table has turned to the next position
     EXPECT_EQ(f2.Text21.Text(), "Start");
     EXPECT_EQ(f2.Text2.Text(), "Image Number2");
 }
@@ -157,7 +157,7 @@ TEST_F(CaptureRun, ATestShotRunsTheTableWithoutSendingAndParksAfterwards) {
         start();
         ASSERT_TRUE(waitDone());
         // The parking "1H" goes out once the transfer has completed.
-        ASSERT_TRUE(test::RunEventsUntil([&] { return sent("1H") == 1; }, 10));
+        ASSERT_TRUE(test::RunEventsUntil([&] { return s.sent("1H") == 1; }, 10));
         EXPECT_EQ(s.sim.commands(), std::vector<std::string>{"1H"});
         EXPECT_TRUE(fs::exists(c.stored));
         EXPECT_FALSE(fs::exists(pictures / "Vase0001.jpg"));
@@ -180,7 +180,7 @@ TEST_F(CaptureRun, APictureTakenOnTheBodyOutsideARunStartsOne) {
     for (const char* name : {"Vase0001.jpg", "Vase0002.jpg", "Vase0003.jpg", "Vase0004.jpg"})
         EXPECT_TRUE(fs::exists(pictures / name)) << name;
     EXPECT_FALSE(fs::exists(pictures / "Vase0005.jpg"));
-    EXPECT_EQ(sent("-1600S"), 4);
+    EXPECT_EQ(s.sent("-1600S"), 4);
     // The body's own release, then three by the run.
     EXPECT_EQ(calls("ReleaseShutter"), 4);
 }

@@ -80,8 +80,7 @@ TEST_F(CaptureRun, APartTurnMakesOneMoveFewerThanItsShots) {
     setUp("04", "180");
     start();
     ASSERT_TRUE(waitDone()) << s.app.form2().Text2.Text();
-    const auto commands = s.sim.commands();
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), "-1067S"), 3);
+    EXPECT_EQ(s.sent("-1067S"), 3);
     EXPECT_NEAR(StudioAngleOf(pictures / "Vase0004.jpg"), 360 - 180, 0.5);
 }
 

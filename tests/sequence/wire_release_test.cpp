@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,11 +47,6 @@ class WireRelease : public ::testing::Test {
         s.sim.clearReceived();
     }
 
-    int count(const std::string& command) {
-        const auto c = s.sim.commands();
-        return static_cast<int>(std::count(c.begin(), c.end(), command));
-    }
-
     // Changes one row of the model's motion file, which every run loads.
     void editRow(int row, MotionRow content) {
         const fs::path file = s.folder.path() / "Seq404.txt";
@@ -63,12 +56,6 @@ class WireRelease : public ::testing::Test {
         ASSERT_TRUE(SaveMotionFile(file, t, nullptr));
     }
 
-    void drain(int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-
     SimulatedCamera* camera = nullptr;
     Studio s;
 };
@@ -76,7 +63,7 @@ class WireRelease : public ::testing::Test {
 TEST_F(WireRelease, ARunTurnsTheTableOnceRoundAndFiresOncePerPosition) {
     setUp("24");
     s.app.form1().Command5_Click();
-    EXPECT_EQ(count("-267S"), 24);
+    EXPECT_EQ(s.sent("-267S"), 24);
     EXPECT_EQ(s.sim.stage().shutterCount, 24);
     EXPECT_EQ(s.app.form2().Text2.Text(), "24");
     const double angle = s.sim.stage().angleDeg;
@@ -103,9 +90,7 @@ TEST_F(WireRelease, WithTheCameraSessionOnEveryPictureIsStoredAndNoExtraMoveIsSe
     f2.Dir1.SetPath(pictures.string());
     s.app.form1().Command5_Click();
     // The last pictures may still be on their way from the camera.
-    QElapsedTimer t;
-    t.start();
-    while (!fs::exists(pictures / "Cup0024.jpg") && t.elapsed() < 10000) drain(20);
+    test::RunEventsUntil([&] { return fs::exists(pictures / "Cup0024.jpg"); }, 10);
     for (int i = 1; i <= 24; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "Cup%04d.jpg", i);
@@ -113,8 +98,8 @@ TEST_F(WireRelease, WithTheCameraSessionOnEveryPictureIsStoredAndNoExtraMoveIsSe
     }
     const auto& calls = camera->calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ReleaseShutter"), 0);  // only the cable
-    EXPECT_EQ(count("-267S"), 24);  // the motion table's moves only
-    EXPECT_EQ(count("I"), 24);
+    EXPECT_EQ(s.sent("-267S"), 24);  // the motion table's moves only
+    EXPECT_EQ(s.sent("I"), 24);
 }
 
 TEST_F(WireRelease, StopEndsTheRunAtTheNextLoopBackWithHome) {
@@ -123,7 +108,7 @@ TEST_F(WireRelease, StopEndsTheRunAtTheNextLoopBackWithHome) {
     s.app.form1().Command5_Click();
     EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{"Stop for animation"});
     EXPECT_EQ(s.sim.commands().back(), "1H");
-    EXPECT_EQ(count("-267S"), 1);
+    EXPECT_EQ(s.sent("-267S"), 1);
     EXPECT_EQ(s.dialogs.beeps(), 1);
 }
 
@@ -131,14 +116,14 @@ TEST_F(WireRelease, TheLoopCountOverrideAndThePositionSkip) {
     setUp("24");
     s.app.form1().Text15.SetText("5");
     s.app.form1().Command5_Click();
-    EXPECT_EQ(count("-267S"), 5);
+    EXPECT_EQ(s.sent("-267S"), 5);
 
     setUp("24 7");
     s.app.form1().Text15.SetText("");
     s.app.form1().Command5_Click();
     // The block's first row ("522D") is skipped once, at position 7.
-    EXPECT_EQ(count("522D"), 23);
-    EXPECT_EQ(count("-267S"), 24);
+    EXPECT_EQ(s.sent("522D"), 23);
+    EXPECT_EQ(s.sent("-267S"), 24);
 }
 
 TEST_F(WireRelease, ADelayRowCountsInTenthsOfASecond) {

@@ -4,9 +4,12 @@
 // real serial link, recorded dialogs, a program folder holding the supplied
 // motion command files.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "camera/simulated_camera.h"
@@ -51,6 +54,12 @@ class Studio {
     // The controller's wire-release outputs fire this camera, as a release cable would.
     void cableTo(SimulatedCamera& camera) {
         sim.onShutter([&camera](double angle) { camera.ReleaseFromWire(angle); });
+    }
+
+    // How often the controller has been sent `command` since the last clearReceived().
+    long sent(const std::string& command) const {
+        const std::vector<std::string> c = sim.commands();
+        return std::count(c.begin(), c.end(), command);
     }
 
     // Moves the port selector to the simulator's port (port 1), which runs discovery.
