@@ -102,6 +102,7 @@ Reply Link::WaitLastStar() {
 Reply Link::WaitLastStar(ReadBudget& budget) {
     Reply r;
     for (;;) {
+        checkOpen();
         ++budget.used;
         if (budget.used >= budget.limit) return r;
         r.text = ReadInput();

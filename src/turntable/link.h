@@ -68,7 +68,7 @@ class Link {
     Reply WaitLastStar();
     // As WaitLastStar, but bounded by the shared read budget instead of time:
     // the wait during which the budget runs out ends unanswered, keeping the
-    // text of the last read.
+    // text of the last read. A closed port fails at once, as the timed waits do.
     Reply WaitLastStar(ReadBudget& budget);
     // Polls the input count until it reaches `threshold`; returns the count.
     // The waiting text stays in the input buffer.

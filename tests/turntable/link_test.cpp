@@ -113,6 +113,11 @@ TEST_F(LinkTest, AWaitOnAPortClosedUnderItEndsAtOnce) {
         {"whole star", [this] { link.WaitWholeStar(); }},
         {"last star", [this] { link.WaitLastStar(); }},
         {"any byte", [this] { link.WaitAnyByte(1); }},
+        {"read budget",
+         [this] {
+             ReadBudget budget;
+             link.WaitLastStar(budget);
+         }},
     };
     for (const auto& [what, wait] : waits) {
         SCOPED_TRACE(what);
