@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     if (options->offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("KORVA-IMAGING");
+    // Qt gives the C library the desktop's locale; its numbers stay in the C
+    // form so that libgphoto2's values ("5.6") read alike on every desktop.
+    // The operator's fields follow the desktop through QLocale.
+    std::setlocale(LC_NUMERIC, "C");
 
     AppSettings settings;
     settings.replyTimeout = options->replyTimeout;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -475,7 +476,7 @@ struct GphotoCamera::Core {
                 rc = gp_widget_set_value(w, &i);
                 break;
             case GP_WIDGET_RANGE:
-                f = std::strtof(text.c_str(), nullptr);
+                std::from_chars(text.data(), text.data() + text.size(), f);
                 rc = gp_widget_set_value(w, &f);
                 break;
             default:

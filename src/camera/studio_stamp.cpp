@@ -1,7 +1,7 @@
 #include "camera/studio_stamp.h"
 
 #include <charconv>
-#include <cstdio>
+#include <string>
 
 namespace korva::cam {
 
@@ -26,13 +26,19 @@ bool number(std::optional<std::string_view> v, T& out) {
     const auto [p, ec] = std::from_chars(v->data(), end, out);
     return ec == std::errc() && p == end;
 }
+
+// Two decimals with a point, whatever the C library's locale: the reader
+// takes only the point form.
+std::string fixed2(double value) {
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2).ptr;
+    return std::string(buf, end);
+}
 }  // namespace
 
 std::string FormatStudioStamp(const StudioStamp& s) {
-    char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "angle=%.2f; ev=%.2f; shot=%d; ", s.angleDeg, s.ev,
-                  static_cast<int>(s.shot));
-    return std::string(kPrefix) + numbers + "model=" + s.model;
+    return std::string(kPrefix) + "angle=" + fixed2(s.angleDeg) + "; ev=" + fixed2(s.ev) +
+           "; shot=" + std::to_string(s.shot) + "; model=" + s.model;
 }
 
 std::optional<StudioStamp> ParseStudioStamp(std::string_view text) {

@@ -136,7 +136,7 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
     Text16.SetText(std::to_string(static_cast<long>(Val(Text16.Text())) + 1));
     f2.Text2.SetText("Image Number" + f2.Text6.Text());
     if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
-    WaitSeconds(Val(f2.Combo1.Text()));
+    WaitSeconds(DelaySeconds(f2.Combo1.Text()));
     if (f2.Check12.Value() == 1 && app_.finishing().HistoGram) app_.finishing().HistoGram();
     if (f2.Check16.Value() == 1) MirrorLock();
     if (!fire()) return;
@@ -200,7 +200,7 @@ void Form1::continueRunA() {
     Text16.SetText(std::to_string(static_cast<long>(Val(Text16.Text())) + 1));
     f2.Text2.SetText("Image Number" + f2.Text6.Text());
     if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
-    WaitSeconds(Val(f2.Combo1.Text()));
+    WaitSeconds(DelaySeconds(f2.Combo1.Text()));
     if (finish) FinishPicture(app_);
     if (!fire()) return;
     if (f2.Check16.Value() == 1) MirrorLock();

@@ -1,8 +1,8 @@
 #include "core/vb.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace korva {
 
@@ -10,7 +10,8 @@ double Val(std::string_view text) {
     std::string digits;
     size_t i = 0;
     auto skipBlanks = [&] {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        while (i < text.size() &&
+               (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
             ++i;
     };
     skipBlanks();
@@ -45,7 +46,15 @@ double Val(std::string_view text) {
     return value;
 }
 
-double RoundHalfEven(double value) { return std::nearbyint(value); }
+double DelaySeconds(std::string_view text) {
+    std::string pointed(text);
+    std::replace(pointed.begin(), pointed.end(), ',', '.');
+    return Val(pointed);
+}
+
+double RoundHalfEven(double value) {
+    return std::nearbyint(value);
+}
 
 std::int16_t CInt16(double value) {
     const double r = RoundHalfEven(value);
@@ -69,9 +78,11 @@ std::string Mid(std::string_view text, int start, int length) {
 
 std::string NumberText(double value) {
     char buf[64];
-    // Up to 15 significant digits, trailing zeros dropped, as the old runtime printed numbers.
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    return buf;
+    // Up to 15 significant digits, trailing zeros dropped, as the old runtime
+    // printed numbers; to_chars ignores the locale, which printf would follow.
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15).ptr;
+    return std::string(buf, end);
 }
 
 }  // namespace korva

@@ -15,12 +15,16 @@ namespace korva {
 // "Number of Shots" → 0). The decimal separator is always ".".
 double Val(std::string_view text);
 
+// Seconds of a delay list entry ("1.5", ",25", "Manual" → 0): the lists are
+// written with the locale's decimal separator, so a comma is read as a point.
+double DelaySeconds(std::string_view text);
+
 // Round half to even ("banker's rounding").
 double RoundHalfEven(double value);
 
 // A value that does not fit the 16-bit integer the program keeps it in.
 class Overflow : public std::range_error {
-public:
+  public:
     using std::range_error::range_error;
 };
 
@@ -34,7 +38,8 @@ std::int32_t CInt32(double value);
 // text; a negative length means "to the end".
 std::string Mid(std::string_view text, int start, int length = -1);
 
-// Decimal text of a number, as short as it can be written (3 → "3", 0.25 → "0.25").
+// Decimal text of a number, as short as it can be written (3 → "3", 0.25 → "0.25"),
+// with a decimal point whatever the C library's locale.
 std::string NumberText(double value);
 
 }  // namespace korva

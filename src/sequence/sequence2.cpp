@@ -81,7 +81,7 @@ void Form1::Sequence2(int first, int last) {
             if (test && Text9[r]->Text() == "Rotate") break;
             link.Send(CellCommand(Text4[r]->Text()));
             const Reply answer = link.WaitWholeStar();
-            if (action == "Delay1" && !manual) timed(r, Val(f2.Combo1.Text()));
+            if (action == "Delay1" && !manual) timed(r, DelaySeconds(f2.Combo1.Text()));
             Text5[r]->SetText(std::to_string(answer.reads) + answer.text);
             if (action == "Pause") {
                 dialogs.MsgBox("Pause " + std::to_string(r + 1));
@@ -89,7 +89,7 @@ void Form1::Sequence2(int first, int last) {
                 if (manual)
                     dialogs.MsgBox("Press to continue");
                 else
-                    timed(r, Val(f2.Combo7.Text()));
+                    timed(r, DelaySeconds(f2.Combo7.Text()));
             } else if (action == "Beep") {
                 dialogs.Beep();
                 Text12.SetText(SecondsText(clock.monotonic() - mark));

@@ -17,6 +17,27 @@ TEST(Val, TakesTheLeadingNumberOfAText) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
 }
 
+TEST(DelaySeconds, ReadsTheListsInEitherDecimalForm) {
+    const struct {
+        const char* text;
+        double seconds;
+    } cases[] = {
+        {".25", 0.25}, {",25", 0.25}, {"1.5", 1.5},  {"1,5", 1.5},
+        {"10", 10},    {"0", 0},      {"Manual", 0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(DelaySeconds(c.text), c.seconds) << c.text;
+}
+
+TEST(NumberText, IsAsShortAsTheNumberWithADecimalPoint) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {3, "3"}, {0.25, "0.25"}, {-267, "-267"}, {1.0 / 3, "0.333333333333333"}, {1e20, "1e+20"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+}
+
 TEST(CInt16, RoundsHalfToEvenAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(CInt16(266.5), 266);
     EXPECT_EQ(CInt16(267.5), 268);

@@ -126,6 +126,30 @@ TEST_F(WireRelease, TheLoopCountOverrideAndThePositionSkip) {
     EXPECT_EQ(s.sent("-267S"), 24);
 }
 
+TEST_F(WireRelease, DelayRowsTakeTheListsSecondsInEitherDecimalForm) {
+    // A comma locale writes the lists ",25" and ",5"; both forms are the same seconds.
+    const std::pair<const char*, const char*> forms[] = {{".25", ".5"}, {",25", ",5"}};
+    for (const auto& [shoot, turntable] : forms) {
+        SCOPED_TRACE(shoot);
+        setUp("24");
+        Form2& f2 = s.app.form2();
+        f2.Combo1.SetText(shoot);
+        f2.Combo7.SetText(turntable);
+        Form1& f1 = s.app.form1();
+        f1.Text15.SetText("1");
+        f1.Command5_Click();
+        int delays = 0;
+        for (int r = 0; r < 17; ++r) {
+            const std::string action = f1.Combo1[r]->Text();
+            if (action != "Delay1" && action != "Delay2") continue;
+            ++delays;
+            EXPECT_EQ(f1.Text6[r]->Text(), action == "Delay1" ? "0.25" : "0.5");
+            EXPECT_GE(Val(f1.Text7[r]->Text()), action == "Delay1" ? 0.25 : 0.5);
+        }
+        EXPECT_EQ(delays, 2);
+    }
+}
+
 TEST_F(WireRelease, ADelayRowCountsInTenthsOfASecond) {
     editRow(16, {"", "25", "", "", "Delay", "1"});
     setUp("04");
