@@ -8,7 +8,7 @@ namespace korva {
 // monotonic clock; the seconds-of-day reading is only for what is shown and
 // stored (run start in Form2.Text20).
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since local midnight, with a fractional part.
     virtual double secondsOfDay() const = 0;
@@ -19,7 +19,7 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     double secondsOfDay() const override;
     double monotonic() const override;
     void sleep(double seconds) override;
@@ -28,14 +28,14 @@ public:
 // A clock that moves only when told to (or when slept on), so a 25-second
 // delay takes no real time in a test. Safe to read from another thread.
 class TestClock final : public Clock {
-public:
+  public:
     explicit TestClock(double startSecondsOfDay = 36000.0) : day_(startSecondsOfDay) {}
     double secondsOfDay() const override;
     double monotonic() const override { return mono_.load(); }
     void sleep(double seconds) override { advance(seconds); }
     void advance(double seconds);
 
-private:
+  private:
     std::atomic<double> day_;
     std::atomic<double> mono_{1000.0};
 };
