@@ -131,11 +131,56 @@ TEST_F(LinkTest, AWaitOnAPortClosedUnderItEndsAtOnce) {
     }
 }
 
-TEST_F(LinkTest, WaitSecondsUsesTheMonotonicClock) {
-    const double start = clock.monotonic();
-    link.WaitSeconds(0.2);
-    EXPECT_GE(clock.monotonic() - start, 0.2);
-    EXPECT_LT(clock.monotonic() - start, 0.21);
+// A test clock started a tenth of a second before midnight, so the
+// seconds-of-day reading falls back to 0 during every wait. A wait measured on
+// that reading would never end: the guard turns such a runaway into a failure.
+class MidnightClock final : public Clock {
+  public:
+    struct RunawayWait {};
+    double secondsOfDay() const override { return clock_.secondsOfDay(); }
+    double monotonic() const override { return clock_.monotonic(); }
+    void sleep(double seconds) override {
+        slept_ += seconds;
+        if (slept_ > 60) throw RunawayWait{};
+        clock_.sleep(seconds);
+    }
+
+  private:
+    TestClock clock_{86399.9};
+    double slept_ = 0;
+};
+
+TEST(LinkAcrossMidnight, DelaysAndTimeoutsLastTheirTimeOverMidnight) {
+    struct Case {
+        const char* what;
+        double length;
+        std::function<void(Link&)> wait;
+    };
+    const Case cases[] = {
+        {"delay of 0.2 s", 0.2, [](Link& link) { link.WaitSeconds(0.2); }},
+        {"lost star, 3 s timeout", 3.0,
+         [](Link& link) {
+             link.Send("I");
+             EXPECT_THROW(link.WaitWholeStar(), LinkTimeout);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPort port;
+        MidnightClock clock;
+        Link link{port, clock};
+        link.setReplyTimeout(3.0);
+        link.OpenPort(1);
+        ASSERT_GT(clock.secondsOfDay() + c.length, 86400.0) << "the wait must span midnight";
+        const double start = clock.monotonic();
+        try {
+            c.wait(link);
+        } catch (const MidnightClock::RunawayWait&) {
+            ADD_FAILURE() << "the wait did not end after midnight";
+        }
+        EXPECT_GE(clock.monotonic() - start, c.length);
+        EXPECT_LT(clock.monotonic() - start, c.length + 0.01);
+    }
 }
 
 }  // namespace
