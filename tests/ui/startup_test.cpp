@@ -11,6 +11,8 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "camera/frm_live.h"
+#include "camera/simulated_camera.h"
 #include "core/atomic_file.h"
 #include "core/clock.h"
 #include "sequence/form1.h"
@@ -131,22 +133,24 @@ TEST(StartupTest, StartsInTheWorkingFolderAndRemovesScratchPicturesItCan) {
     EXPECT_EQ(f.Combo8.Text(), "Bars");
 }
 
+// The bytes the controller received, once the last write has reached it.
+std::string ReceivedEndingWith(const Studio& s, const std::string& tail) {
+    QElapsedTimer t;
+    t.start();
+    std::string bytes = s.sim.received();
+    while (!bytes.ends_with(tail) && t.elapsed() < 2000) {
+        QThread::msleep(5);
+        bytes = s.sim.received();
+    }
+    return bytes;
+}
+
 // The program on the controller simulator, its main window shown.
 class ClosingTest : public ::testing::Test {
   protected:
     ClosingTest() { f.show(); }
 
-    // The bytes the controller received, once the last write has reached it.
-    std::string receivedEndingWith(const std::string& tail) {
-        QElapsedTimer t;
-        t.start();
-        std::string bytes = s.sim.received();
-        while (!bytes.ends_with(tail) && t.elapsed() < 2000) {
-            QThread::msleep(5);
-            bytes = s.sim.received();
-        }
-        return bytes;
-    }
+    std::string receivedEndingWith(const std::string& tail) { return ReceivedEndingWith(s, tail); }
 
     Studio s;
     Form2& f = s.app.form2();
@@ -215,6 +219,94 @@ TEST_F(ClosingTest, CameraNotificationsAfterClosingReachNoHandler) {
     EXPECT_EQ(f.ProgressBar1.Value(), 40);
     EXPECT_EQ(f.Text45.Text(), "0");
 }
+
+// Closing with a camera session open, live view on or off: the port is closed
+// first, then live view is stopped and the camera let go, then the beep.
+struct CameraClosingCase {
+    const char* name;
+    bool liveView;
+    std::vector<std::string> cameraCalls;
+};
+
+void PrintTo(const CameraClosingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClosingWithCameraTest : public ::testing::TestWithParam<CameraClosingCase> {
+  protected:
+    ClosingWithCameraTest() : s(FastBoard(), makeCamera()) {}
+
+    std::unique_ptr<Camera> makeCamera() {
+        SimulatedCameraOptions o;
+        o.liveViewSize = {120, 80};
+        auto c = std::make_unique<SimulatedCamera>(o);
+        camera = c.get();
+        return c;
+    }
+
+    SimulatedCamera* camera = nullptr;
+    Studio s;
+    Form2& f = s.app.form2();
+};
+
+TEST_P(ClosingWithCameraTest, LetsTheControllerGoThenTheCameraThenBeeps) {
+    const CameraClosingCase& c = GetParam();
+    f.show();
+    s.connect();
+    ASSERT_EQ(f.Text1.Text(), "Gyra Found");
+    f.Combo2.SetText("24");
+    f.Command10.Click();  // "Camera On"
+    ASSERT_TRUE(f.Option1.Value());
+    if (c.liveView) {
+        f.Command22.Click();  // "Live View ON"
+        ASSERT_TRUE(camera->LiveViewRunning());
+        ASSERT_TRUE(s.app.liveWindow().isVisible());
+    }
+    camera->clearCalls();
+
+    // What had happened when the camera was marked inactive, and at the beep.
+    struct Moment {
+        bool seen = false;
+        bool portOpen = true;
+        std::vector<std::string> cameraCalls;
+        bool liveWindowShown = true;
+        bool cameraActive = true;
+    } released, beeped;
+    QObject::connect(&f.Option1, &QRadioButton::toggled, [&](bool on) {
+        if (on || released.seen) return;
+        released = {true, s.app.link().IsOpen(), camera->calls(),
+                    s.app.hasLiveWindow() && s.app.liveWindow().isVisible(), on};
+    });
+    s.dialogs.setObserver([&](const ShownBox& b) {
+        if (b.kind != ShownBox::Beep || beeped.seen) return;
+        beeped = {true, s.app.link().IsOpen(), camera->calls(), false, f.Option1.Value()};
+    });
+
+    f.close();
+
+    EXPECT_EQ(camera->calls(), c.cameraCalls);
+    EXPECT_FALSE(camera->LiveViewRunning());
+    EXPECT_EQ(f.Check24.Value(), 0);
+    ASSERT_TRUE(released.seen);
+    EXPECT_FALSE(released.portOpen);  // the controller was let go first
+    EXPECT_EQ(released.cameraCalls, c.cameraCalls);
+    EXPECT_FALSE(released.liveWindowShown);
+    ASSERT_TRUE(beeped.seen);
+    EXPECT_FALSE(beeped.cameraActive);
+    EXPECT_EQ(beeped.cameraCalls, c.cameraCalls);
+    EXPECT_EQ(s.dialogs.beeps(), 1);
+    const std::string bytes = ReceivedEndingWith(s, "0W 0D");
+    EXPECT_TRUE(bytes.ends_with("0W 0D")) << bytes;
+    EXPECT_FALSE(f.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, ClosingWithCameraTest,
+    ::testing::Values(
+        CameraClosingCase{"LiveViewOff", false, {"EndSession1", "EndSession2", "EndSession3"}},
+        CameraClosingCase{
+            "LiveViewOn", true, {"StopLiveView", "EndSession1", "EndSession2", "EndSession3"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korva
