@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace korva {
@@ -16,7 +17,12 @@ std::string UsageText() {
            "  --camera KIND         simulated, or gphoto2 for a real camera through libgphoto2\n"
            "  --camera-port PORT    libgphoto2 port of the camera (ptpip:HOST:PORT:PORT,\n"
            "                        usb:BUS,DEVICE); implies --camera gphoto2\n"
-           "  --help                this text\n";
+           "  --help                this text\n"
+           "Environment:\n"
+           "  KORVA_SETUP_ACCESS_CODE  the code that opens Sequence Setup (status word\n"
+           "                        \"Form1\"); unset or empty: the built-in code\n"
+           "  KORVA_CAMERA          gphoto2: a real camera, when --camera is not given\n"
+           "  KORVA_CAMERA_PORT     its libgphoto2 port, when --camera-port is not given\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -25,7 +31,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (i + 1 >= args.size()) return false;
         char* end = nullptr;
         const double v = std::strtod(args[i + 1].c_str(), &end);
-        if (end == args[i + 1].c_str() || *end != '\0' || !(v > 0)) return false;
+        // An endless value would make a reply wait unbounded.
+        if (end == args[i + 1].c_str() || *end != '\0' || !(v > 0) || !std::isfinite(v))
+            return false;
         *out = v;
         ++i;
         return true;

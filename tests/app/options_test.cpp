@@ -1,0 +1,144 @@
+// The program's command line: each option with good and bad values, the
+// repeatable port, the camera port that picks the real camera, and the help
+// text that names the installation's settings without giving away the code.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/options.h"
+
+namespace korva {
+namespace {
+
+// The options a command line should give, from the defaults; `bad` is the
+// argument a refusal names, empty when the line is good.
+struct OptionsCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void(Options&)> expect;
+    std::string bad;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kBad = "korva-imaging: bad option or value: ";
+
+class ParseOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(ParseOptionsTest, ReadsTheLineOrNamesWhatIsWrong) {
+    const OptionsCase& c = GetParam();
+    std::string error;
+    const std::optional<Options> o = ParseOptions(c.args, &error);
+    if (!c.bad.empty()) {
+        EXPECT_FALSE(o.has_value());
+        EXPECT_EQ(error, kBad + c.bad);
+        return;
+    }
+    ASSERT_TRUE(o.has_value()) << error;
+    Options want;
+    if (c.expect) c.expect(want);
+    EXPECT_EQ(o->simulate, want.simulate);
+    EXPECT_EQ(o->simBoard, want.simBoard);
+    EXPECT_EQ(o->simTimeScale, want.simTimeScale);
+    EXPECT_EQ(o->ports, want.ports);
+    EXPECT_EQ(o->replyTimeout, want.replyTimeout);
+    EXPECT_EQ(o->offscreen, want.offscreen);
+    EXPECT_EQ(o->script, want.script);
+    EXPECT_EQ(o->camera, want.camera);
+    EXPECT_EQ(o->cameraPort, want.cameraPort);
+    EXPECT_EQ(o->help, want.help);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseOptionsTest,
+    ::testing::Values(
+        OptionsCase{"Nothing", {}, nullptr, ""},
+        OptionsCase{"Simulate", {"--simulate"}, [](Options& o) { o.simulate = true; }, ""},
+        OptionsCase{"SimBoard1200",
+                    {"--simulate", "--sim-board", "1200"},
+                    [](Options& o) {
+                        o.simulate = true;
+                        o.simBoard = "1200";
+                    },
+                    ""},
+        OptionsCase{"SimBoardUnknown", {"--sim-board", "500"}, nullptr, "--sim-board"},
+        OptionsCase{"SimBoardMissing", {"--sim-board"}, nullptr, "--sim-board"},
+        OptionsCase{
+            "TimeScale", {"--sim-time-scale", "2.5"}, [](Options& o) { o.simTimeScale = 2.5; }, ""},
+        OptionsCase{"TimeScaleZero", {"--sim-time-scale", "0"}, nullptr, "--sim-time-scale"},
+        OptionsCase{"TimeScaleNegative", {"--sim-time-scale", "-4"}, nullptr, "--sim-time-scale"},
+        OptionsCase{"TimeScaleWord", {"--sim-time-scale", "fast"}, nullptr, "--sim-time-scale"},
+        OptionsCase{"TimeScaleTrailing", {"--sim-time-scale", "5x"}, nullptr, "--sim-time-scale"},
+        OptionsCase{"TimeScaleEmpty", {"--sim-time-scale", ""}, nullptr, "--sim-time-scale"},
+        OptionsCase{"TimeScaleMissing", {"--sim-time-scale"}, nullptr, "--sim-time-scale"},
+        OptionsCase{"TimeScaleInfinite", {"--sim-time-scale", "inf"}, nullptr, "--sim-time-scale"},
+        OptionsCase{"PortRepeated",
+                    {"--port", "/dev/ttyUSB0", "--port", "/dev/ttyS1"},
+                    [](Options& o) {
+                        o.ports = {"/dev/ttyUSB0", "/dev/ttyS1"};
+                    },
+                    ""},
+        OptionsCase{"PortMissing", {"--port"}, nullptr, "--port"},
+        OptionsCase{"ReplyTimeout",
+                    {"--reply-timeout", "0.5"},
+                    [](Options& o) { o.replyTimeout = 0.5; },
+                    ""},
+        OptionsCase{"ReplyTimeoutZero", {"--reply-timeout", "0"}, nullptr, "--reply-timeout"},
+        // A reply wait without end: the program would hang on a silent controller.
+        OptionsCase{"ReplyTimeoutInfinite", {"--reply-timeout", "inf"}, nullptr, "--reply-timeout"},
+        OptionsCase{
+            "ReplyTimeoutOverflow", {"--reply-timeout", "1e999"}, nullptr, "--reply-timeout"},
+        OptionsCase{"CameraSimulated",
+                    {"--camera", "simulated"},
+                    [](Options& o) { o.camera = "simulated"; },
+                    ""},
+        OptionsCase{
+            "CameraGphoto2", {"--camera", "gphoto2"}, [](Options& o) { o.camera = "gphoto2"; }, ""},
+        OptionsCase{"CameraUnknown", {"--camera", "canon"}, nullptr, "--camera"},
+        OptionsCase{"CameraPortPicksGphoto2",
+                    {"--camera-port", "usb:001,004"},
+                    [](Options& o) {
+                        o.camera = "gphoto2";
+                        o.cameraPort = "usb:001,004";
+                    },
+                    ""},
+        OptionsCase{"CameraPortEmpty", {"--camera-port", ""}, nullptr, "--camera-port"},
+        OptionsCase{"ScriptOffscreenHelp",
+                    {"--offscreen", "--script", "run.txt", "-h"},
+                    [](Options& o) {
+                        o.offscreen = true;
+                        o.script = "run.txt";
+                        o.help = true;
+                    },
+                    ""},
+        OptionsCase{"Unknown", {"--simulate", "--verbose"}, nullptr, "--verbose"},
+        OptionsCase{"StrayValue", {"1200"}, nullptr, "1200"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseOptions, ACameraPortWithTheSimulatedCameraIsRefused) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--camera", "simulated", "--camera-port", "usb:001,004"},
+          std::vector<std::string>{"--camera-port", "usb:001,004", "--camera", "simulated"}}) {
+        std::string error;
+        EXPECT_FALSE(ParseOptions(args, &error).has_value());
+        EXPECT_EQ(error, "korva-imaging: --camera-port is for --camera gphoto2");
+    }
+}
+
+TEST(UsageText, NamesTheAccessCodeSettingButNotTheCode) {
+    const std::string usage = UsageText();
+    EXPECT_NE(usage.find("KORVA_SETUP_ACCESS_CODE"), std::string::npos);
+    const std::string code = AppSettings{}.setupAccessCode;
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(usage.find(code), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korva
