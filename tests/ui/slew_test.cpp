@@ -153,6 +153,46 @@ TEST_F(JogTest, ThePictureWindowsTurnTheTableWhileTheMouseIsDownOnThem) {
     }
 }
 
+// A speed the controller's 16-bit rate cannot hold is refused on the status
+// line before anything is sent; the fastest one that fits still turns.
+TEST(SlewSpeedTest, ASpeedTooFastForTheModelIsRefusedBeforeAnythingIsSent) {
+    Studio s(FastBoard(sim::BoardKind::Gyra1200));
+    s.connect();
+    Form2& f = s.app.form2();
+    ASSERT_EQ(f.Text1.Text(), "Gyra Found");
+    const struct {
+        const char* model;
+        const char* rpm;
+        const char* speedCommand;  // nullptr: refused
+    } cases[] = {
+        {"Gyra-D", "41", nullptr},
+        {"Gyra-A", "400", nullptr},
+        {"Gyra-D", "40", "32640R"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.rpm);
+        f.Combo5.SetText(c.model);
+        ASSERT_EQ(f.Combo5.Text(), c.model);
+        f.Combo4.SetText(c.rpm);
+        f.Text2.SetText("");
+        s.sim.clearReceived();
+        f.Command1.Press(1);
+        if (!c.speedCommand) {
+            EXPECT_EQ(f.Text2.Text(),
+                      std::string("Slew Rate ") + c.rpm + " RPM is too fast for " + c.model);
+            EXPECT_TRUE(s.sim.commands().empty());
+            EXPECT_FALSE(f.Jogging());
+        } else {
+            const std::vector<std::string> sent = s.sim.commands();
+            ASSERT_GE(sent.size(), 2u);
+            EXPECT_EQ(sent[sent.size() - 2], c.speedCommand);
+            EXPECT_EQ(sent.back(), "+S");
+        }
+        f.Command1.Release(1);
+        EXPECT_EQ(s.sim.stage().continuousDirection, 0);
+    }
+}
+
 using ModelTest = MainWindowTest;
 
 TEST_F(ModelTest, GyraDLimitsTheSpeedAndTakesFastModeAway) {
