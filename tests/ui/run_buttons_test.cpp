@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <algorithm>
 #include <string>
 
@@ -39,9 +41,10 @@ void PrintTo(const ButtonCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RunButtonsTest : public ::testing::TestWithParam<ButtonCase> {
+// The studio, its camera cabled to the controller's outputs.
+class ButtonsStudio : public ::testing::Test {
   protected:
-    RunButtonsTest() : s(FastBoard(), makeCamera()) { s.cableTo(*camera); }
+    ButtonsStudio() : s(FastBoard(), makeCamera()) { s.cableTo(*camera); }
 
     std::unique_ptr<Camera> makeCamera() {
         SimulatedCameraOptions o;
@@ -61,6 +64,8 @@ class RunButtonsTest : public ::testing::TestWithParam<ButtonCase> {
     Studio s;
     Form2& f = s.app.form2();
 };
+
+class RunButtonsTest : public ButtonsStudio, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(RunButtonsTest, ActAsTheOperatorExpects) {
     const ButtonCase& c = GetParam();
@@ -116,6 +121,56 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"ShootWireRelease",    &Form2::Command19, true,  false, "0",      true,   0,  1,    0,    1,   1,   true}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// A button pressed while a wire-release run is letting events through: the
+// run goes on as it was started, with nothing of a second run or shot on the
+// same link, and a test-shot press does not turn the run into test shots.
+struct PressDuringRun {
+    const char* name;
+    ButtonField Form2::*button;
+};
+
+void PrintTo(const PressDuringRun& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PressDuringRunTest : public ButtonsStudio,
+                           public ::testing::WithParamInterface<PressDuringRun> {};
+
+TEST_P(PressDuringRunTest, LeavesTheRunAlone) {
+    s.connect();
+    ASSERT_EQ(f.Text1.Text(), "Gyra Found");
+    f.Combo2.SetText("24");
+    f.Combo3.SetText("360");
+    f.Combo5.SetText("Gyra-A");
+    f.Check8.SetValue(1);
+    f.Text2.SetText("");
+    s.app.form1().Text15.SetText("3");  // three positions keep the run short
+    // Left enabled by an earlier stop.
+    f.Command18.setEnabled(true);
+    f.Command19.setEnabled(true);
+    s.sim.clearReceived();
+
+    bool pressed = false;
+    QTimer::singleShot(0, &f, [&] {
+        pressed = true;
+        (f.*GetParam().button).Click();
+    });
+    f.Command4.Click();    // "START"
+    ASSERT_TRUE(pressed);  // only the run lets events through
+
+    test::RunEventsUntil([&] { return s.sim.stage().shutterCount >= 3; }, 2);
+    EXPECT_EQ(s.sent("-267S"), 3);
+    EXPECT_EQ(s.sim.stage().shutterCount, 3);
+    EXPECT_EQ(f.Check7.Value(), 0);
+    EXPECT_EQ(f.Check10.Value(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PressDuringRunTest,
+                         ::testing::Values(PressDuringRun{"TestShot", &Form2::Command13},
+                                           PressDuringRun{"ShootGo", &Form2::Command18},
+                                           PressDuringRun{"Shoot", &Form2::Command19}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunButtons, ResetStartsTheFileAndFolderNumbersAgain) {
     ScriptedDialogs dialogs;
