@@ -2,6 +2,8 @@
 // words typed into the status line, and the buttons that step, continue or
 // stop a run, reset the numbers and swap in the small window.
 
+#include <filesystem>
+
 #include "app/app.h"
 #include "sequence/form1.h"
 #include "ui/form2.h"
@@ -64,8 +66,25 @@ void Form2::Start() {
     }
     // With a wire release the camera keeps its pictures; the folder lists stay.
     if (Check8.Value() != 1) {
-        // A folder that is gone leaves the lists where they are; the runner's
-        // own checks then apply.
+        // Pictures meant for a folder that has gone since it was chosen would
+        // each fail to be stored; the run is not started. A folder never
+        // chosen is the runner's to refuse, and an automatic folder is made
+        // by the run itself.
+        const bool storesInImageFolder =
+            !test && Check3.Value() == 1 && Check11.Value() != 1 && Text4.Text() != "Image Folder";
+        if (keepTests || storesInImageFolder) {
+            const std::string& folder = keepTests ? Text30.Text() : Text4.Text();
+            std::error_code ec;
+            if (!std::filesystem::is_directory(folder, ec)) {
+                dialogs.Beep();
+                dialogs.MsgBox(keepTests
+                                   ? "Test Folder " + folder +
+                                         " not found.\nUse Root/Drive/Folder Button to "
+                                         "Select Test Folder"
+                                   : "Image Folder " + folder + " not found.\nSelect Image Folder");
+                return;
+            }
+        }
         if (keepTests) {
             File1.SetPath(Text30.Text());
             File1.Refresh();

@@ -1,6 +1,6 @@
 // Run control: the status words typed before "START", the test-shot folder
-// checks, the storage check with and without the wire release, and the small
-// "Mini Control" window.
+// checks, a folder deleted since it was chosen, the storage check with and
+// without the wire release, and the small "Mini Control" window.
 
 #include <gtest/gtest.h>
 
@@ -199,6 +199,61 @@ TEST_F(RunControlTest, WithoutWireReleaseTheFolderMovesBeforeTheStorageCheckRefu
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kChooseStorage});
     EXPECT_EQ(f.Text21.Text(), "Done");
 }
+
+// A folder chosen earlier and deleted since: a run whose pictures would go
+// there is refused before it starts, and the folder list stays; pictures that
+// go elsewhere (the memory card, the program folder) still start.
+struct MissingFolderCase {
+    const char* name;
+    bool testShot;
+    int keepTests;  // Check18
+    int autoSave;   // Check3
+    int card;       // Check4
+    bool refused;
+};
+
+void PrintTo(const MissingFolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MissingFolderTest : public RunControlTest,
+                          public ::testing::WithParamInterface<MissingFolderCase> {};
+
+TEST_P(MissingFolderTest, RefusesOnlyWhenThePicturesWouldGoThere) {
+    const MissingFolderCase& c = GetParam();
+    const std::string gone = sub("gone");
+    fs::create_directory(gone);
+    f.Dir1.SetPath(sub("elsewhere"));
+    f.Text4.SetText(gone);
+    f.Text30.SetText(gone);
+    f.Text28.SetText("2");  // no question before the shot
+    fs::remove(gone);
+    f.Check18.SetValue(c.keepTests);
+    f.Check3.SetValue(c.autoSave);
+    f.Check4.SetValue(c.card);
+
+    (c.testShot ? f.Command13 : f.Command4).Click();
+
+    const std::string refusal = c.keepTests
+                                    ? "Test Folder " + gone +
+                                          " not found.\nUse Root/Drive/Folder Button to "
+                                          "Select Test Folder"
+                                    : "Image Folder " + gone + " not found.\nSelect Image Folder";
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<std::string>{c.refused ? refusal : std::string(kRunStarted)});
+    EXPECT_EQ(f.Text21.Text(), c.refused || c.testShot ? "Done" : "Start");
+    EXPECT_EQ(f.Dir1.Path(), sub("elsewhere"));
+    EXPECT_FALSE(fs::exists(gone));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, MissingFolderTest,
+    ::testing::Values(MissingFolderCase{"RunSavedToTheComputer", false, 0, 1, 0, true},
+                      MissingFolderCase{"RunSavedToBoth", false, 0, 1, 1, true},
+                      MissingFolderCase{"RunOnTheCardOnly", false, 0, 0, 1, false},
+                      MissingFolderCase{"TestShotsKept", true, 1, 1, 0, true},
+                      MissingFolderCase{"TestShotsNotKept", true, 0, 1, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunControlTest, MiniControlAndRestoreSwapTheWindowsAndCarryTheFileName) {
     f.show();
