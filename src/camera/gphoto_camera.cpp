@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gphoto2/gphoto2-version.h>
 #include <gphoto2/gphoto2.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include <atomic>
 #include <charconv>
@@ -106,6 +108,17 @@ void ignoreBrokenPipes() {
         if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
             signal(SIGPIPE, SIG_IGN);
     });
+}
+
+// libgphoto2 (2.5.30) closes descriptor 0 whenever it closes a PTP/IP camera,
+// whatever that descriptor holds by then. With standard input closed, or once
+// it has been closed that way, the next file or socket the program opens would
+// get descriptor 0 and be closed under it at the next "Camera Off". The
+// descriptor is kept on /dev/null instead, before and after every close.
+void keepDescriptorZeroHarmless() {
+    if (fcntl(0, F_GETFD) != -1 || errno != EBADF) return;
+    const int fd = open("/dev/null", O_RDWR);  // the lowest free one: 0
+    if (fd > 0) close(fd);                     // another thread took 0 first; it is theirs
 }
 
 // Widget names the parameter files leave out: actions, the session's own
@@ -344,8 +357,10 @@ struct GphotoCamera::Core {
     void closeBody() {
         if (cam) {
             lastError.clear();
+            keepDescriptorZeroHarmless();
             gp_camera_exit(cam, ctx);
             gp_camera_unref(cam);
+            keepDescriptorZeroHarmless();
             cam = nullptr;
         }
         open = false;
@@ -831,6 +846,7 @@ struct GphotoCamera::Snapshot {
 GphotoCamera::GphotoCamera(GphotoOptions options, QObject* parent)
     : Camera(parent), options_(std::move(options)), core_(std::make_shared<Core>(options_)) {
     ignoreBrokenPipes();
+    keepDescriptorZeroHarmless();
     core_->sink = [this](const Core::Notice& n) {
         switch (n.kind) {
             case Core::NoticeKind::Remote:

@@ -198,6 +198,11 @@ std::optional<std::int32_t> IndexForLabel(std::int32_t id, std::string_view labe
 
 std::optional<std::size_t> ChoiceForIndex(std::int32_t id, std::int32_t index,
                                           const std::vector<std::string>& choices) {
+    // A RAW-only body reads as RAW + JPEG (its files are named ".cr2"), but
+    // choosing RAW + JPEG must give the pair: a lone RAW would leave the run
+    // waiting for a JPEG that never comes.
+    if (id == kImageQuality && index == kRawPlusJpeg)
+        if (const auto pair = ChoiceForQuality(2, 5, 0, choices)) return pair;
     for (std::size_t i = 0; i < choices.size(); ++i)
         if (IndexForLabel(id, choices[i]) == index) return i;
     return std::nullopt;

@@ -9,9 +9,14 @@
 #include <cmath>
 #include <filesystem>
 
+#include "camera/frm_live.h"
+#include "camera/raw_standin.h"
+#include "camera/setting_ids.h"
 #include "camera_rigs.h"
 #include "camera_spy.h"
+#include "core/atomic_file.h"
 #include "imaging/jpeg_file.h"
+#include "sequence/form1.h"
 #include "support/studio.h"
 
 namespace korva {
@@ -35,6 +40,16 @@ class Backends : public ::testing::Test {
     void cameraOn(const char* shots = "08") {
         s.app.form2().Combo2.SetText(shots);
         s.app.form2().Command10.Click();
+    }
+    void cameraOff() { s.app.form2().Command8.Click(); }
+
+    // "Live View ON", then a few of the body's frames.
+    void liveViewOn(test::CameraSpy& spy) {
+        Form2& f2 = s.app.form2();
+        f2.Command22.Click();
+        ASSERT_EQ(f2.Check24.Value(), 1) << f2.Text2.Text();
+        const size_t before = spy.views.size();
+        ASSERT_TRUE(test::RunEventsUntil([&] { return spy.views.size() >= before + 2; }, 10));
     }
 
     void setUpRun(const char* shots, const char* angle) {
@@ -116,6 +131,137 @@ TYPED_TEST(Backends, LiveViewShowsTheBodysFramesUntilItIsSwitchedOff) {
     const size_t after = spy.views.size();
     test::RunEventsFor(0.5);
     EXPECT_EQ(spy.views.size(), after);
+}
+
+TYPED_TEST(Backends, CameraOffLetsTheBodyGoAndCameraOnConnectsAgain) {
+    const test::BodyIdentity body = this->rig.Identity();
+    Form2& f2 = this->s.app.form2();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        this->cameraOn();
+        ASSERT_TRUE(f2.Option1.Value()) << f2.Text2.Text();
+        EXPECT_EQ(f2.Text14.Text(), body.serial);
+        this->cameraOff();
+        EXPECT_FALSE(f2.Option1.Value());
+        f2.Text14.SetText("");
+    }
+    // After Camera Off the body is not answered for: every call says there is no session.
+    EXPECT_FALSE(this->s.app.camera().GetShotsLeft());
+    EXPECT_TRUE(this->s.dialogs.messages().empty());
+}
+
+TYPED_TEST(Backends, TheOwnerNameIsWrittenOnlyWhenTheOperatorTypedOne) {
+    const struct {
+        const char* typed;
+        const char* shown;  // read back from the body
+    } cases[] = {
+        {"", "KORVA Studio"},
+        {"New Owner Name", "KORVA Studio"},  // the field's own prompt
+        {"Studio B", "Studio B"},
+    };
+    Form2& f2 = this->s.app.form2();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        f2.Text15.SetText(c.typed);
+        this->cameraOn();
+        EXPECT_TRUE(f2.Option1.Value()) << f2.Text2.Text();
+        EXPECT_EQ(f2.Text13.Text(), c.shown);
+        this->cameraOff();
+    }
+    EXPECT_TRUE(this->s.dialogs.messages().empty());
+}
+
+TYPED_TEST(Backends, OnTheCardTheRunMustFitInTheShotsLeft) {
+    const std::int32_t left = this->rig.Identity().shotsLeft;
+    const struct {
+        std::int32_t shots;
+        bool active;
+    } cases[] = {{left, true}, {left + 1, false}};
+    Form2& f2 = this->s.app.form2();
+    f2.Check4.SetValue(1);  // "CF Card"
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shots);
+        this->s.dialogs.clear();
+        this->cameraOn(std::to_string(c.shots).c_str());
+        EXPECT_EQ(f2.Option1.Value(), c.active) << f2.Text2.Text();
+        EXPECT_EQ(f2.Option2.Value(), !c.active);
+        EXPECT_EQ(f2.Text27.Text(), std::to_string(left));
+        if (c.active) {
+            EXPECT_TRUE(this->s.dialogs.messages().empty());
+        } else {
+            EXPECT_EQ(f2.Text2.Text(), "No Memory Card");
+            EXPECT_EQ(this->s.dialogs.messages(),
+                      (std::vector<std::string>{
+                          "Memory card in camera is not installed or has insufficient memory"}));
+        }
+        this->cameraOff();
+    }
+}
+
+// The body sends the RAW file of a pair first; both are stored under one number.
+TYPED_TEST(Backends, ARawPlusJpegRunStoresBothFilesOfEachExposureUnderOneNumber) {
+    this->setUpRun("02", "360");
+    Form2& f2 = this->s.app.form2();
+    this->s.app.form1().CameraSetup();
+    ASSERT_TRUE(f2.Option1.Value()) << f2.Text2.Text();
+    Camera& cam = this->s.app.camera();
+    ASSERT_TRUE(cam.SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    f2.Check9.SetValue(1);
+    ASSERT_TRUE(this->runToTheEnd(30)) << f2.Text2.Text();
+    for (const char* number : {"0001", "0002"}) {
+        const fs::path jpeg = this->pictures / (std::string("Vase") + number + ".jpg");
+        const fs::path raw = this->pictures / (std::string("Vase") + number + ".cr2");
+        imaging::JpegInfo info;
+        EXPECT_TRUE(imaging::ReadJpegInfo(jpeg.string(), info)) << jpeg;
+        std::string bytes, error;
+        ASSERT_TRUE(ReadWholeFile(raw, &bytes, &error)) << error;
+        EXPECT_TRUE(cam::RawStandInStamp(bytes)) << raw << " is not the RAW file";
+    }
+    EXPECT_FALSE(fs::exists(this->pictures / "Vase0003.jpg"));
+    EXPECT_FALSE(fs::exists(this->pictures / "Vase0003.cr2"));
+    EXPECT_EQ(this->s.sent("-3200S"), 2);
+    EXPECT_EQ(f2.Text24.Text(), "0");  // no pair left half stored
+}
+
+TYPED_TEST(Backends, AStopRequestStoresThePictureAndHaltsWithoutAMove) {
+    this->setUpRun("04", "360");
+    Form2& f2 = this->s.app.form2();
+    f2.Check10.SetValue(1);
+    this->s.start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return f2.Check15.Value() == 1; }, 20))
+        << f2.Text2.Text();
+    // The transfer completes; nothing carries the run on.
+    ASSERT_TRUE(test::RunEventsUntil([&] { return f2.Check20.Value() == 0; }, 20));
+    test::RunEventsFor(0.5);
+    EXPECT_TRUE(fs::exists(this->pictures / "Vase0001.jpg"));
+    EXPECT_FALSE(fs::exists(this->pictures / "Vase0002.jpg"));
+    EXPECT_EQ(this->s.sent("-1600S"), 0);
+    EXPECT_EQ(this->s.sent("I"), 0);
+    EXPECT_EQ(this->s.app.form1().Text21.Text(), "4");  // the halted run keeps its count
+    EXPECT_EQ(f2.Text6.Text(), "2");
+}
+
+TYPED_TEST(Backends, LiveViewPausesForEachRunPictureAndComesBackAfterTheRun) {
+    this->setUpRun("03", "360");
+    Form2& f2 = this->s.app.form2();
+    this->cameraOn("03");
+    Camera& cam = this->s.app.camera();
+    test::CameraSpy spy(cam);
+    this->liveViewOn(spy);
+    // Every picture is announced with the live-view window out of the way.
+    std::vector<bool> windowShown;
+    QObject::connect(&cam, &Camera::OnRemoteEvent, &cam, [&](int event, int, int, int) {
+        if (event == 8) windowShown.push_back(this->s.app.liveWindow().isVisible());
+    });
+    ASSERT_TRUE(this->runToTheEnd(30)) << f2.Text2.Text();
+    EXPECT_EQ(windowShown, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(fs::exists(this->pictures / "Vase0003.jpg"));
+    // Live view is back on, with fresh frames.
+    EXPECT_EQ(f2.Check24.Value(), 1);
+    EXPECT_TRUE(this->s.app.liveWindow().isVisible());
+    const size_t after = spy.views.size();
+    EXPECT_TRUE(test::RunEventsUntil([&] { return spy.views.size() >= after + 2; }, 10));
+    f2.Command23.Click();  // "Live View OFF"
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <atomic>
 #include <filesystem>
@@ -230,6 +233,39 @@ TEST_F(GphotoFaults, ABusyBodyIsAskedAgainAndTheRunGoesOn) {
               (std::vector<std::string>{"Vase0001.jpg", "Vase0002.jpg", "Vase0003.jpg"}));
     EXPECT_EQ(emulator->Releases(), 3 + 2);
     EXPECT_EQ(f2().Text6.Text(), "101");
+}
+
+// ---- The program's own files
+
+// libgphoto2 closes descriptor 0 each time it closes a PTP/IP camera. With
+// standard input closed, a file the program opens next would be that
+// descriptor, and be closed under it at the next "Camera Off".
+TEST(GphotoDescriptors, CameraOffNeverClosesAFileOfTheProgram) {
+    ptpip::Emulator emulator;
+    std::string error;
+    ASSERT_TRUE(emulator.Start(&error)) << error;
+    const int input = dup(0);
+    ASSERT_GE(input, 0);
+    close(0);
+    {
+        GphotoCamera camera(test::QuickGphoto(emulator.PortPath()));
+        const auto onAndOff = [&camera] {
+            ASSERT_TRUE(camera.InitCamera());
+            ASSERT_TRUE(camera.SelectCamera(cam::Family::Eos, 0));
+            ASSERT_TRUE(camera.EndSession1());
+            ASSERT_TRUE(camera.EndSession2());
+            ASSERT_TRUE(camera.EndSession3());
+        };
+        onAndOff();
+        TempDir folder;
+        const int mine = open((folder.path() / "picture.jpg").c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(mine, 0);
+        onAndOff();
+        EXPECT_NE(fcntl(mine, F_GETFD), -1) << "descriptor " << mine << " was closed";
+        close(mine);
+    }
+    dup2(input, 0);
+    close(input);
 }
 
 // ---- A plain PTP body: the program's other family

@@ -67,6 +67,8 @@ TEST(GphotoValues, QualitiesAreChosenByWhatTheBodyCallsThem) {
     EXPECT_EQ(ChoiceForQuality(1, 3, 3, formats), std::nullopt);  // small pictures are fine only
     EXPECT_EQ(ChoiceForQuality(1, 3, 1, formats), std::nullopt);  // no medium normal here
     EXPECT_EQ(ChoiceForQuality(3, 5, 0, formats), std::nullopt);
+    // The program's RAW + JPEG is the pair, though a lone "RAW" reads as it too.
+    EXPECT_EQ(ChoiceForIndex(kImageQuality, kRawPlusJpeg, formats), 6u);
 }
 
 TEST(GphotoValues, PictureStylesAndShifts) {
