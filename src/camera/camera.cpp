@@ -40,6 +40,14 @@ void Camera::raiseProgressB(std::int32_t percent) {
     later(this, [this, percent] { emit OnProgressB(percent); });
 }
 
+void Camera::raiseCameraLost(const std::string& message, bool reported) {
+    later(this, [this, message, reported] { emit OnCameraLost(message, reported); });
+}
+
+void Camera::raiseLiveViewStopped(const std::string& message) {
+    later(this, [this, message] { emit OnLiveViewStopped(message); });
+}
+
 Camera& CameraOf(App& app) {
     return app.camera();
 }

@@ -10,6 +10,10 @@
 // CamError; one the backend or the attached body cannot perform at all says
 // CamErrc::Unsupported rather than pretending to have done it.
 //
+// Besides the six notifications, a backend whose body can go away says so:
+// OnCameraLost when the body stopped answering or its connection broke, and
+// OnLiveViewStopped when live view ended on its own.
+//
 // Notifications always reach their receivers on this object's thread through
 // its event loop: a backend raises them with the raise* calls below, which
 // queue them, so a receiver never runs inside the operation that caused it
@@ -179,6 +183,12 @@ class Camera : public QObject {
     // OnProgressB for PowerShot bodies. 100 means the transfer is complete.
     void OnProgressA(std::int32_t percent);
     void OnProgressB(std::int32_t percent);
+    // The body went away. Its session is over; InitCamera opens it again.
+    // `reported`: the failed operation that found it already says so in its
+    // error; otherwise `message` is the only word of it.
+    void OnCameraLost(const std::string& message, bool reported);
+    // Live view stopped because no picture could be had; the body is still there.
+    void OnLiveViewStopped(const std::string& message);
 
   protected:
     // The only way a backend raises a notification. Safe to call from any
@@ -190,6 +200,8 @@ class Camera : public QObject {
                           std::int32_t typeOfPicture);
     void raiseProgressA(std::int32_t percent);
     void raiseProgressB(std::int32_t percent);
+    void raiseCameraLost(const std::string& message, bool reported);
+    void raiseLiveViewStopped(const std::string& message);
 };
 
 // The App's camera (lets a window's header name the camera without the App's).

@@ -150,7 +150,7 @@ bool writeFrame(const std::filesystem::path& path, const char* data, unsigned lo
 // ---- What the worker thread owns
 
 struct GphotoCamera::Core {
-    enum class NoticeKind { Remote, ProgressA, ProgressB, View, Value, Flag };
+    enum class NoticeKind { Remote, ProgressA, ProgressB, View, Value, Flag, Lost, LiveStopped };
     struct Notice {
         NoticeKind kind;
         std::int32_t a = 0, b = 0, c = 0, d = 0;
@@ -188,7 +188,8 @@ struct GphotoCamera::Core {
     cam::Family family = cam::Family::Eos;
     std::string lost;  // why the body went away; "" while it is there
     bool lostTold = false;
-    std::string lastError;  // libgphoto2's own words for the call under way
+    bool lostNoticeDue = false;  // the windows are still to hear of it
+    std::string lastError;       // libgphoto2's own words for the call under way
     std::deque<BodyFile> waiting;
     std::optional<BodyFile> announced;
     bool announcedSaved = false;
@@ -382,6 +383,7 @@ struct GphotoCamera::Core {
         if (!open) return;
         lost = why;
         lostTold = false;
+        lostNoticeDue = true;
         if (address) cutConnection(*address);
         closeBody();
     }
@@ -643,19 +645,38 @@ struct GphotoCamera::Core {
         return open;
     }
 
+    // After an operation: a body it found gone is said so in its error; the
+    // windows hear of it too, to end the session.
+    void afterCall() {
+        if (!lostNoticeDue) return;
+        lostNoticeDue = false;
+        notify({NoticeKind::Lost, 1, 0, 0, 0, "The camera stopped answering: " + lost});
+    }
+
     // Between operations: live-view frames, the body's events, held pictures.
     void idle() {
         if (!open) return;
-        // A body lost here is reported by the next operation, with the reason.
+        // A body lost here is told to the windows now, and to the next
+        // operation, with the reason.
         struct Untold {
             Core& c;
             ~Untold() {
-                if (!c.open) c.lostTold = false;
+                if (c.open) return;
+                c.lostTold = false;
+                if (!c.lostNoticeDue) return;
+                c.lostNoticeDue = false;
+                c.notify({NoticeKind::Lost, 0, 0, 0, 0, "The camera stopped answering: " + c.lost});
             }
         } untold{*this};
         if (liveOn && Clock::now() >= nextFrame) {
             nextFrame = Clock::now() + milliseconds(std::max(10, liveIntervalMs.load()));
-            if (!grabFrame().ok()) liveOn = false;
+            if (const CamResult<> frame = grabFrame(); !frame) {
+                liveOn = false;
+                // A body gone altogether is told as such, once.
+                if (open)
+                    notify({NoticeKind::LiveStopped, 0, 0, 0, 0,
+                            "Live view stopped: " + frame.error().message});
+            }
         }
         if (pollEvents(1, 8)) announce();
     }
@@ -867,6 +888,12 @@ GphotoCamera::GphotoCamera(GphotoOptions options, QObject* parent)
             case Core::NoticeKind::Flag:
                 raiseFlagNotice(n.a != 0);
                 break;
+            case Core::NoticeKind::Lost:
+                raiseCameraLost(n.path, n.a != 0);
+                break;
+            case Core::NoticeKind::LiveStopped:
+                raiseLiveViewStopped(n.path);
+                break;
         }
     };
     std::shared_ptr<Core> core = core_;
@@ -889,12 +916,17 @@ CamResult<T> GphotoCamera::call(const char* operation, double bound, F&& work) {
     auto result = std::make_shared<std::optional<CamResult<T>>>();
     std::shared_ptr<Core> core = core_;
     const DeviceWorker::Outcome outcome = worker_->Run(
-        [core, result, work = std::forward<F>(work)]() mutable { result->emplace(work(*core)); },
+        [core, result, work = std::forward<F>(work)]() mutable {
+            result->emplace(work(*core));
+            core->afterCall();
+        },
         within(bound),
         [core] {
-            // The late call is back: the body is given up and closed.
+            // The late call is back: the body is given up and closed. The
+            // windows heard of it when its bound ran out.
             core->lose("it did not answer in time");
             core->lostTold = true;
+            core->lostNoticeDue = false;
             core->cancel = false;
         });
     switch (outcome) {
@@ -912,9 +944,10 @@ CamResult<T> GphotoCamera::call(const char* operation, double bound, F&& work) {
     }
     core->cancel = true;
     if (core->address) cutConnection(*core->address);
-    return CamFail(CamErrc::NotAnswering, "The camera did not answer " + std::string(operation) +
-                                              " within " + seconds(bound) +
-                                              " s; it has been disconnected");
+    const std::string text = "The camera did not answer " + std::string(operation) + " within " +
+                             seconds(bound) + " s; it has been disconnected";
+    raiseCameraLost(text, true);
+    return CamFail(CamErrc::NotAnswering, text);
 }
 
 // ---- Session

@@ -49,6 +49,13 @@ void LiveView::OnViewImage(App& app, const std::string& path) {
     app.liveWindow().Image1.LoadPicture(path);
 }
 
+void LiveView::Stopped(App& app, const std::string& message) {
+    Form2& f2 = app.form2();
+    if (app.hasLiveWindow()) app.liveWindow().hide();
+    f2.Check24.SetValue(0);
+    f2.Text2.SetText(message);
+}
+
 void WireLiveView(App& app) {
     Form2& f2 = app.form2();
     f2.Command22.onClick = [&app] { LiveView::Command22_Click(app); };
@@ -56,6 +63,8 @@ void WireLiveView(App& app) {
     Form1& f1 = app.form1();
     QObject::connect(&f1.CamRemoteActiveXX2, &Camera::OnViewImage, &f1,
                      [&app](const std::string& path) { LiveView::OnViewImage(app, path); });
+    QObject::connect(&f1.CamRemoteActiveXX2, &Camera::OnLiveViewStopped, &f1,
+                     [&app](const std::string& message) { LiveView::Stopped(app, message); });
     f1.onLiveViewPaused = [&app] {
         if (app.hasLiveWindow()) app.liveWindow().hide();
     };

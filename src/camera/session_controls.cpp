@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "camera/frm_live.h"
 #include "camera/wait.h"
 #include "sequence/form1.h"
 #include "ui/form2.h"
@@ -25,6 +26,23 @@ void CameraControls::Command8_Click(App& app) {
     }
     if (f2.Option1.Value()) f1.CameraRelease();
     f1.Option1.SetValue(false);
+}
+
+void CameraControls::CameraLost(App& app, const std::string& message, bool reported) {
+    Form2& f2 = app.form2();
+    // A setup that failed on the way has already said "No Camera".
+    if (!f2.Option1.Value()) return;
+    Form1& f1 = app.form1();
+    if (f2.Check24.Value() == 1) {
+        if (app.hasLiveWindow()) app.liveWindow().hide();
+        f2.Check24.SetValue(0);
+    }
+    // Ended as "Camera Off" ends it, so that the next START or "Camera On"
+    // connects again instead of releasing a shutter no one is holding.
+    f1.CameraRelease();
+    f1.Option1.SetValue(false);
+    f2.Option2.SetValue(true);
+    if (!reported) f2.Text2.SetText(message);
 }
 
 void CameraControls::Command28_Click(App& app) {
@@ -51,6 +69,11 @@ void WireCameraControls(App& app) {
     f2.Command8.onClick = [&app] { CameraControls::Command8_Click(app); };
     f2.Command28.onClick = [&app] { CameraControls::Command28_Click(app); };
     f2.Slider1.onChange = [&app] { CameraControls::Slider1_Change(app); };
+    Form1& f1 = app.form1();
+    QObject::connect(&f1.CamRemoteActiveXX2, &Camera::OnCameraLost, &f1,
+                     [&app](const std::string& message, bool reported) {
+                         CameraControls::CameraLost(app, message, reported);
+                     });
 }
 
 }  // namespace korva

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "camera/frm_live.h"
 #include "camera/studio_stamp.h"
 #include "camera_rigs.h"
 #include "camera_spy.h"
@@ -184,11 +185,15 @@ TEST_P(RunFaults, TheRunEndsWithAClearStatusAndKeepsEveryStoredPicture) {
     EXPECT_TRUE(whole("Vase0001.jpg"));
     EXPECT_TRUE(whole("Vase0002.jpg"));
     EXPECT_EQ(f2().Text6.Text(), "3");  // the number stays for the picture not taken
-    const CamResult<std::int32_t> after = camera->GetShotsLeft();
     if (c.bodyGone) {
-        ASSERT_FALSE(after);
-        EXPECT_EQ(after.error().message, "The camera is not connected");
+        // The session is over, as after "Camera Off", so the next START connects again.
+        EXPECT_TRUE(test::RunEventsUntil([&] { return f2().Option2.Value(); }, 5));
+        EXPECT_FALSE(f2().Option1.Value());
+        EXPECT_EQ(f2().Text2.Text().rfind(c.status, 0), 0u) << "status kept: " << f2().Text2.Text();
+        EXPECT_FALSE(camera->GetShotsLeft());
     } else {
+        EXPECT_TRUE(f2().Option1.Value());
+        const CamResult<std::int32_t> after = camera->GetShotsLeft();
         EXPECT_TRUE(after) << after.error().message;
     }
 }
@@ -223,6 +228,79 @@ INSTANTIATE_TEST_SUITE_P(
         RunFault{"Vanishes", false, 5, [](ptpip::Emulator& e) { e.Vanish(); },
                  "Camera did not fire: Unable to capture image: ", 5, true}),
     [](const ::testing::TestParamInfo<RunFault>& info) { return info.param.name; });
+
+// A body switched off ends the session wherever it is found gone: by the
+// release of a run, or between operations. Switched on again, the next START
+// connects to it and the run goes on from the number it stopped at.
+TEST_F(GphotoFaults, ABodyThatVanishedIsConnectedAgainByTheNextStart) {
+    const struct {
+        const char* when;
+        bool duringRun;
+        const char* status;
+        const char* firstOfNextRun;
+    } cases[] = {
+        {"during a run", true, "Camera did not fire: Unable to capture image: ", "Vase0003.jpg"},
+        {"between operations", false, "The camera stopped answering: ", "Vase0001.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        start();
+        setUpRun("02");
+        int announced = 0;  // lives as long as the camera it counts for
+        if (c.duringRun) {
+            QObject::connect(camera, &Camera::OnRemoteEvent, camera, [&](int event, int, int, int) {
+                if (event == 8 && ++announced == 2) emulator->Vanish();
+            });
+            f2().Combo2.SetText("04");
+            ASSERT_TRUE(runToTheEnd(30)) << f2().Text2.Text();
+            f2().Combo2.SetText("02");
+        } else {
+            f2().Command10.Click();  // "Camera On"
+            ASSERT_TRUE(f2().Option1.Value()) << f2().Text2.Text();
+            emulator->Vanish();
+        }
+        ASSERT_TRUE(test::RunEventsUntil([&] { return f2().Option2.Value(); }, 5))
+            << f2().Text2.Text();
+        EXPECT_FALSE(f2().Option1.Value());
+        EXPECT_EQ(f2().Text2.Text().rfind(c.status, 0), 0u) << f2().Text2.Text();
+        EXPECT_TRUE(s().dialogs.messages().empty());
+
+        ASSERT_TRUE(emulator->Reappear());
+        ASSERT_TRUE(runToTheEnd(30)) << f2().Text2.Text();
+        EXPECT_TRUE(f2().Option1.Value()) << f2().Text2.Text();
+        EXPECT_TRUE(whole(c.firstOfNextRun)) << c.firstOfNextRun;
+        EXPECT_EQ(f2().Text6.Text(), "101");
+        EXPECT_TRUE(s().dialogs.messages().empty());
+        studio_.reset();
+        emulator.reset();
+    }
+}
+
+// ---- Live view
+
+TEST_F(GphotoFaults, LiveViewThatLosesItsPicturesStopsAndSaysWhy) {
+    start();
+    f2().Combo2.SetText("08");
+    f2().Command10.Click();  // "Camera On"
+    test::CameraSpy spy(*camera);
+    f2().Command22.Click();  // "Live View ON"
+    ASSERT_EQ(f2().Check24.Value(), 1) << f2().Text2.Text();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return spy.views.size() >= 2; }, 10));
+
+    emulator->SetFaults(with([](ptpip::Faults& f) { f.failPreview = true; }));
+    ASSERT_TRUE(test::RunEventsUntil([&] { return f2().Check24.Value() == 0; }, 5))
+        << f2().Text2.Text();
+    EXPECT_EQ(f2().Text2.Text().rfind("Live view stopped: Unable to get a live-view picture: ", 0),
+              0u)
+        << f2().Text2.Text();
+    EXPECT_FALSE(s().app.liveWindow().isVisible());
+    // The body is still there: live view starts again once it can.
+    EXPECT_TRUE(f2().Option1.Value());
+    emulator->SetFaults({});
+    f2().Command22.Click();
+    EXPECT_EQ(f2().Check24.Value(), 1) << f2().Text2.Text();
+    f2().Command23.Click();
+}
 
 TEST_F(GphotoFaults, ABusyBodyIsAskedAgainAndTheRunGoesOn) {
     start();

@@ -151,6 +151,7 @@ struct Emulator::Impl {
     std::vector<std::uint16_t> ops;
     std::int32_t releases = 0, pictures = 0;
     bool vanishDue = false, vanished = false, connected = false;
+    bool reappearDue = false, reappearFailed = false;
 
     bool session = false;
     std::uint32_t connection = 0;
@@ -181,6 +182,7 @@ struct Emulator::Impl {
     void send(std::uint32_t transaction, const Reply& r);
     void endSession();
     void goneDark();
+    void switchedOn();
     bool pause(int ms);
 
     Reply dispatch(std::uint16_t code, const std::vector<std::uint32_t>& params, const Bytes& data,
@@ -296,6 +298,36 @@ void Emulator::Vanish() {
     if (impl_->wake[1] >= 0) (void)!::write(impl_->wake[1], "v", 1);
 }
 
+bool Emulator::Reappear() {
+    Impl& d = *impl_;
+    const auto waitFor = [&d](const std::function<bool()>& done) {
+        const auto until = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < until) {
+            {
+                std::lock_guard lock(d.m);
+                if (done()) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    // Off first, then on: the server thread listens again.
+    if (!waitFor([&d] { return d.vanished || !d.vanishDue; })) return false;
+    {
+        std::lock_guard lock(d.m);
+        if (!d.vanished) return true;
+        d.reappearDue = true;
+        d.reappearFailed = false;
+    }
+    (void)!::write(d.wake[1], "r", 1);
+    bool on = false;
+    waitFor([&d, &on] {
+        on = !d.vanished;
+        return on || d.reappearFailed;
+    });
+    return on;
+}
+
 bool Emulator::TurnDial(std::uint16_t code, std::uint32_t value) {
     std::lock_guard lock(impl_->m);
     EosProp* p = impl_->props.find(code);
@@ -387,6 +419,13 @@ void Emulator::Impl::serve() {
             goneDark();
             continue;
         }
+        bool back;
+        {
+            std::lock_guard lock(m);
+            back = reappearDue;
+            reappearDue = false;
+        }
+        if (back) switchedOn();
         if (listenFd >= 0 && (fds[1].revents & POLLIN)) {
             const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) accepted(fd);
@@ -417,6 +456,26 @@ void Emulator::Impl::goneDark() {
     connected = false;
     session = false;
     timers.clear();
+}
+
+void Emulator::Impl::switchedOn() {
+    listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool listening = listenFd >= 0 &&
+                           ::bind(listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                           ::listen(listenFd, 4) == 0;
+    if (!listening) closeFd(listenFd);
+    std::lock_guard lock(m);
+    if (listening) {
+        vanished = false;
+        vanishDue = false;
+    }
+    reappearFailed = !listening;
 }
 
 void Emulator::Impl::accepted(int fd) {
@@ -731,6 +790,7 @@ Reply Emulator::Impl::dispatch(std::uint16_t code, const std::vector<std::uint32
             return Code(kOk);
         }
         case kEosGetViewFinderData: {
+            if (faults.failPreview) return Code(kGeneralError);
             if (!(props.value(eos::kEvfOutputDevice) & eos::kEvfToComputer))
                 return Code(kEosNotReady);
             const Bytes jpeg =

@@ -15,7 +15,8 @@
 //
 // Faults can be switched on while it runs: refused connections, answers made
 // late, a "busy" body, releases that take no picture, a full card, a generic
-// capture that never completes, and a body that vanishes.
+// capture that never completes, viewfinder pictures that fail, and a body
+// that vanishes and comes back.
 //
 // One thread serves both connections; the public calls are safe from any thread.
 
@@ -57,6 +58,7 @@ struct Faults {
     bool noCaptureComplete = false;   // generic: ObjectAdded comes, CaptureComplete does not
     std::uint16_t slowOperation = 0;  // this operation (0: every one) is answered late ...
     std::int32_t slowMs = 0;          // ... by this much
+    bool failPreview = false;         // EOS: viewfinder pictures are answered "general error"
 };
 
 class Emulator {
@@ -80,6 +82,9 @@ class Emulator {
     void FillCard();
     // The body is switched off: both connections drop, new ones are refused.
     void Vanish();
+    // The body is switched on again after Vanish: it listens on its port once more.
+    // False when the port cannot be had again.
+    bool Reappear();
     // The operator turns a dial on an EOS body: the property takes the value
     // and the body reports it. False for a property or value the body lacks.
     bool TurnDial(std::uint16_t code, std::uint32_t value);
