@@ -73,16 +73,19 @@ void Form1::Sequence(int first, int last) {
     Clock& clock = app_.clock();
     Link& link = app_.link();
     const bool test = f2.Check7.Value() == 1;
+    // A run that ends before its first shot leaves the run state idle, so a
+    // picture taken on the body afterwards is not taken for one of its shots.
+    auto endsUnshot = [&f2] { f2.Text21.SetText("Done"); };
 
-    if (!settingsAllowRun(app_)) return;
+    if (!settingsAllowRun(app_)) return endsUnshot();
     if (!test && f2.Text4.Text() != "Image Folder") f2.File1.SetPath(f2.Text4.Text());
-    if (f2.Check3.Value() == 1 && !test && !fileNameCheckAllowsRun(app_)) return;
-    if (!LoadModelTable(app_)) return;
+    if (f2.Check3.Value() == 1 && !test && !fileNameCheckAllowsRun(app_)) return endsUnshot();
+    if (!LoadModelTable(app_)) return endsUnshot();
 
     const long shots = static_cast<long>(Val(f2.Combo2.Text()));
     Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
     if (!f2.Option1.Value()) CameraSetup();
-    if (f2.Option2.Value()) return;
+    if (f2.Option2.Value()) return endsUnshot();
 
     for (TextField* counter : {&Text11, &Text12, &Text14, &Text16}) counter->SetText("0");
     const double t0 = clock.monotonic();
@@ -91,7 +94,7 @@ void Form1::Sequence(int first, int last) {
         Text5[r]->SetText("");
         Text8[r]->SetText("0");
     }
-    if (!f2.SetupStepper()) return;
+    if (!f2.SetupStepper()) return endsUnshot();
 
     try {
         for (int r = first + 1; r <= last; ++r) {
@@ -129,15 +132,14 @@ void Form1::Sequence(int first, int last) {
                 if (target <= first || target > last) {
                     // A loop to a row that is not in the table would run off its end.
                     f2.Text2.SetText("Loop to " + Text6[r]->Text() + " is not a row of the table");
-                    return;
+                    return endsUnshot();
                 }
                 r = target - 1;
             }
         }
     } catch (const LinkError&) {
         // The status line names the command that went unanswered; the run ends.
-        f2.Text21.SetText("Done");
-        return;
+        return endsUnshot();
     }
     Text11.SetText(SecondsText(clock.monotonic() - t0));
 }

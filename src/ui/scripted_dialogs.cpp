@@ -30,8 +30,19 @@ bool offers(MsgButtons b, MsgResult r) {
     }
     return false;
 }
+// A question's default is the answer that changes nothing ("Overwrite the
+// Files?" → No), as on screen; a script that means Yes says so.
 MsgResult defaultButton(MsgButtons b) {
-    return b == MsgButtons::YesNo || b == MsgButtons::YesNoCancel ? MsgResult::Yes : MsgResult::OK;
+    switch (b) {
+        case MsgButtons::YesNo:
+            return MsgResult::No;
+        case MsgButtons::YesNoCancel:
+            return MsgResult::Cancel;
+        case MsgButtons::OK:
+        case MsgButtons::OKCancel:
+            break;
+    }
+    return MsgResult::OK;
 }
 }  // namespace
 

@@ -208,14 +208,15 @@ TEST_F(ScriptBoxesTest, QueuedAnswersAndInputsAreTakenInOrder) {
 }
 
 TEST_F(ScriptBoxesTest, ABoxWithoutAnAnswerTakesItsDefaultAndIsPrinted) {
+    // A question's default is the answer that changes nothing.
     const Outcome o =
         run("click Form2.Command11\n"
-            "expect Form2.Text2 Yes\n"
+            "expect Form2.Text2 No\n"
             "click Form2.Command9\n"
             "expect Form2.Text2 0000\n");
     ASSERT_TRUE(o.ok) << o.Text();
     const std::string t = out.str();
-    EXPECT_NE(t.find("    message box \"Overwrite\\nsettings?\" -> Yes (default)\n"),
+    EXPECT_NE(t.find("    message box \"Overwrite\\nsettings?\" -> No (default)\n"),
               std::string::npos)
         << t;
     EXPECT_NE(t.find("    input box \"Reference?\" -> \"0000\" (default)\n"), std::string::npos)
@@ -236,11 +237,11 @@ TEST_F(ScriptBoxesTest, ACodeTypedIntoABoxThatHidesItIsNotPrinted) {
 }
 
 TEST_F(ScriptBoxesTest, AnAnswerTheBoxDoesNotOfferWaitsAndIsReportedUnused) {
-    // An OK box cannot take "Yes": it takes its default and the answer stays queued.
+    // A Yes/No box cannot take "OK": it takes its default and the answer stays queued.
     const Outcome o =
         run("answer OK\n"
             "click Form2.Command11\n"
-            "expect Form2.Text2 Yes\n");
+            "expect Form2.Text2 No\n");
     ASSERT_TRUE(o.ok) << o.Text();
     EXPECT_NE(out.str().find("note: 1 queued answer(s) were not taken by any box"),
               std::string::npos)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture_fixture.h"
+#include "core/atomic_file.h"
 #include "imaging/form4.h"
 #include "imaging/form6.h"
 #include "imaging/jpeg_file.h"
@@ -132,22 +133,34 @@ TEST_F(CaptureRun, SettingChecksRefuseBeforeAnythingIsSent) {
         EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(s.dialogs.beeps(), 1);
         EXPECT_EQ(s.sim.received(), "");
+        // The run ended before its first shot: the run state is idle again.
+        EXPECT_EQ(s.app.form2().Text21.Text(), "Done");
     }
 }
 
 TEST_F(CaptureRun, AnExistingSequenceIsOnlyOverwrittenWhenTheOperatorSaysYes) {
-    setUp("04", "360");
-    s.app.form2().Text6.SetText("7");
-    std::ofstream(pictures / "Vase0007.JPG") << "old";
-    s.dialogs.queue(MsgResult::No);
-    start();
-    EXPECT_EQ(s.app.form2().Text11.Text(), "Vase0007.JPG");
-    EXPECT_EQ(s.app.form2().Text12.Text(), "Vase0007.JPG");
-    ASSERT_EQ(s.dialogs.messages().size(), 1u);
-    EXPECT_EQ(s.dialogs.messages()[0],
-              "That File Name Sequence Already Exists. Continue and Overwrite the Files?");
-    EXPECT_EQ(s.app.form2().Text21.Text(), "Start");  // nothing ran
-    EXPECT_FALSE(fs::exists(pictures / "Vase0008.jpg"));
+    // "No", and a question nobody answers (its default changes nothing).
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "No" : "unanswered");
+        setUp("04", "360");
+        s.app.form2().Text6.SetText("7");
+        std::ofstream(pictures / "Vase0007.JPG") << "old";
+        s.dialogs.clear();
+        s.sim.clearReceived();
+        if (answered) s.dialogs.queue(MsgResult::No);
+        start();
+        EXPECT_EQ(s.app.form2().Text11.Text(), "Vase0007.JPG");
+        EXPECT_EQ(s.app.form2().Text12.Text(), "Vase0007.JPG");
+        ASSERT_EQ(s.dialogs.messages().size(), 1u);
+        EXPECT_EQ(s.dialogs.messages()[0],
+                  "That File Name Sequence Already Exists. Continue and Overwrite the Files?");
+        EXPECT_EQ(s.app.form2().Text21.Text(), "Done");  // nothing ran
+        EXPECT_EQ(s.sim.received(), "");
+        std::string kept;
+        EXPECT_TRUE(ReadWholeFile(pictures / "Vase0007.JPG", &kept, nullptr));
+        EXPECT_EQ(kept, "old");
+        EXPECT_FALSE(fs::exists(pictures / "Vase0008.jpg"));
+    }
 }
 
 }  // namespace
@@ -155,6 +168,16 @@ TEST_F(CaptureRun, AnExistingSequenceIsOnlyOverwrittenWhenTheOperatorSaysYes) {
 
 namespace korva {
 namespace {
+
+TEST_F(CaptureRun, AViewerFirstMadeAfterTheImageFolderWasDeletedStartsEmpty) {
+    setUp("04", "360");
+    // Choosing the image folder made it the working folder; then it goes.
+    ASSERT_EQ(fs::current_path(), fs::canonical(pictures));
+    fs::remove_all(pictures);
+    ASSERT_FALSE(s.app.hasForm4());
+    // Made on first use, as a picture's announcement does.
+    EXPECT_EQ(s.app.form4().File1.count(), 0);
+}
 
 TEST_F(CaptureRun, PixelReductionRewritesEveryStoredPictureSmaller) {
     setUp("04", "360");
