@@ -8,11 +8,20 @@
 
 namespace korva {
 
+namespace {
+// The working folder may have been deleted since it was chosen: the list then
+// starts empty rather than throwing out of the event that made the window.
+std::string workingFolder() {
+    std::error_code ec;
+    return std::filesystem::current_path(ec).string();
+}
+}  // namespace
+
 Form4::Form4(App& app)
     : QWidget(nullptr),
       Image1(this, "Image1", true),
       Picture1(this, "Picture1", false),
-      File1(this, "File1", std::filesystem::current_path().string()),
+      File1(this, "File1", workingFolder()),
       app_(app) {
     setObjectName("Form4");
     setWindowTitle("KORVA-IMAGING");
