@@ -42,11 +42,16 @@ struct ProgramRun {
     std::string out, err;
 };
 
-ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile) {
+// A fast turntable unless the run is to go at the speed an operator sees.
+ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile, bool realSpeed) {
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(folder.string()));
-    p.start(KORVA_IMAGING_EXE, {"--simulate", "--offscreen", "--sim-time-scale", "50", "--script",
-                                QString::fromStdString(scriptFile)});
+    QStringList args = {"--simulate", "--offscreen"};
+    if (!realSpeed)
+        args << "--sim-time-scale"
+             << "50";
+    args << "--script" << QString::fromStdString(scriptFile);
+    p.start(KORVA_IMAGING_EXE, args);
     ProgramRun r;
     if (!p.waitForFinished(100000)) {
         p.kill();
@@ -64,8 +69,9 @@ struct ProgramCase {
     const char* what;
     const char* script;  // the script's text, or "examples/NAME" for an example
     int exitCode;
-    const char* printed;  // on stdout for 0, on stderr otherwise
-    int pictures = 0;     // files the run leaves in the picture folder
+    const char* printed;     // on stdout for 0, on stderr otherwise
+    int pictures = 0;        // files the run leaves in the picture folder
+    bool realSpeed = false;  // run as the README's command runs it
 };
 void PrintTo(const ProgramCase& c, std::ostream* os) {
     *os << c.what;
@@ -86,7 +92,7 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
         file = KORVA_EXAMPLES_DIR + script.substr(8);
     else
         std::ofstream(file) << script;
-    const ProgramRun r = runProgram(folder.path(), file);
+    const ProgramRun r = runProgram(folder.path(), file, c.realSpeed);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     const std::string& where = c.exitCode == 0 ? r.out : r.err;
     EXPECT_NE(where.find(c.printed), std::string::npos) << r.out << r.err;
@@ -102,7 +108,7 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
 
 const ProgramCase kProgramCases[] = {
     {"ConsoleExample", "examples/console.txt", 0, "] expect Form1.Text2 *\n"},
-    {"FirstCaptureExample", "examples/first-capture.txt", 0, "] Form2.Text6 = 101\n", 24},
+    {"FirstCaptureExample", "examples/first-capture.txt", 0, "] Form2.Text6 = 101\n", 24, true},
     {"BoxesAreAnsweredFromTheScript", "answer OK\nclick Form1.Command7\n", 0,
      "    message box \"Motion command file not loaded."},
     {"FailingExpect", "print Form2.Text21\nexpect Form2.Text21 Start\n", 1,
