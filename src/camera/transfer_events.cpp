@@ -187,8 +187,14 @@ void Form1::continueRunA() {
         if (f2.Check24.Value() == 1) {
             const std::string folder =
                 (std::filesystem::path(f2.Text7.Text()) / "Live View").string();
-            CamRemoteActiveXX2.StartLiveView(0, false, folder);
-            if (onLiveViewResumed) onLiveViewResumed();
+            const CamResult<> resumed = CamRemoteActiveXX2.StartLiveView(0, false, folder);
+            if (resumed) {
+                if (onLiveViewResumed) onLiveViewResumed();
+            } else {
+                // Its check follows what the body does, as "Live View ON" leaves it.
+                f2.Check24.SetValue(0);
+                f2.Text2.SetText("Live view not started: " + resumed.error().message);
+            }
         }
         try {
             app_.link().Send("1H");

@@ -278,28 +278,50 @@ TEST_F(GphotoFaults, ABodyThatVanishedIsConnectedAgainByTheNextStart) {
 
 // ---- Live view
 
-TEST_F(GphotoFaults, LiveViewThatLosesItsPicturesStopsAndSaysWhy) {
-    start();
-    f2().Combo2.SetText("08");
-    f2().Command10.Click();  // "Camera On"
-    test::CameraSpy spy(*camera);
-    f2().Command22.Click();  // "Live View ON"
-    ASSERT_EQ(f2().Check24.Value(), 1) << f2().Text2.Text();
-    ASSERT_TRUE(test::RunEventsUntil([&] { return spy.views.size() >= 2; }, 10));
+// The body stops giving viewfinder pictures while live view runs, or while a
+// run has paused it: live view ends, its check is cleared, the status line
+// says why, and the body stays connected.
+TEST_F(GphotoFaults, LiveViewThatCannotGetPicturesEndsAndSaysWhy) {
+    const struct {
+        const char* when;
+        bool duringRun;
+        const char* status;
+    } cases[] = {
+        {"while it runs", false, "Live view stopped: Unable to get a live-view picture: "},
+        {"when a run ends", true, "Live view not started: Unable to get a live-view picture: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        start();
+        setUpRun("02");
+        f2().Command10.Click();  // "Camera On"
+        test::CameraSpy spy(*camera);
+        f2().Command22.Click();  // "Live View ON"
+        ASSERT_EQ(f2().Check24.Value(), 1) << f2().Text2.Text();
+        ASSERT_TRUE(test::RunEventsUntil([&] { return spy.views.size() >= 2; }, 10));
 
-    emulator->SetFaults(with([](ptpip::Faults& f) { f.failPreview = true; }));
-    ASSERT_TRUE(test::RunEventsUntil([&] { return f2().Check24.Value() == 0; }, 5))
-        << f2().Text2.Text();
-    EXPECT_EQ(f2().Text2.Text().rfind("Live view stopped: Unable to get a live-view picture: ", 0),
-              0u)
-        << f2().Text2.Text();
-    EXPECT_FALSE(s().app.liveWindow().isVisible());
-    // The body is still there: live view starts again once it can.
-    EXPECT_TRUE(f2().Option1.Value());
-    emulator->SetFaults({});
-    f2().Command22.Click();
-    EXPECT_EQ(f2().Check24.Value(), 1) << f2().Text2.Text();
-    f2().Command23.Click();
+        const ptpip::Faults failing = with([](ptpip::Faults& f) { f.failPreview = true; });
+        if (c.duringRun) {
+            QObject::connect(camera, &Camera::OnRemoteEvent, camera,
+                             [&](int, int, int, int) { emulator->SetFaults(failing); });
+            ASSERT_TRUE(runToTheEnd(30)) << f2().Text2.Text();
+            EXPECT_TRUE(whole("Vase0002.jpg"));
+        } else {
+            emulator->SetFaults(failing);
+        }
+        ASSERT_TRUE(test::RunEventsUntil([&] { return f2().Check24.Value() == 0; }, 5))
+            << f2().Text2.Text();
+        EXPECT_EQ(f2().Text2.Text().rfind(c.status, 0), 0u) << f2().Text2.Text();
+        EXPECT_FALSE(s().app.liveWindow().isVisible());
+        EXPECT_TRUE(f2().Option1.Value());
+        // Live view starts again once the body can give pictures.
+        emulator->SetFaults({});
+        f2().Command22.Click();
+        EXPECT_EQ(f2().Check24.Value(), 1) << f2().Text2.Text();
+        f2().Command23.Click();
+        studio_.reset();
+        emulator.reset();
+    }
 }
 
 TEST_F(GphotoFaults, ABusyBodyIsAskedAgainAndTheRunGoesOn) {
