@@ -20,7 +20,13 @@ void LiveView::Command22_Click(App& app) {
     if (!f2.Option1.Value()) f1.CameraSetup();
     if (!f2.Option1.Value()) return;
     Camera& cam = f1.CamRemoteActiveXX2;
-    if (!cam.HasLiveView().value_or(false)) {
+    const CamResult<bool> has = cam.HasLiveView();
+    if (!has && !has.unsupported()) {
+        // Not a missing feature: the body could not be asked.
+        f2.Text2.SetText("Live view not started: " + has.error().message);
+        return;
+    }
+    if (!has.value_or(false)) {
         app.dialogs().MsgBox("This camera does not support Live View");
         return;
     }

@@ -292,6 +292,16 @@ TEST_F(Session, LiveViewOffWithoutAnActiveCameraDoesNothing) {
     EXPECT_EQ(f2->Check24.Value(), 1);
 }
 
+TEST_F(Session, LiveViewOnABodyThatDoesNotAnswerSaysSoRatherThanThatItHasNone) {
+    start(Bodies(1, 0));
+    cameraOn();
+    camera->SetAnswering(false);
+    f2->Command22.Click();  // "Live View ON"
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(f2->Text2.Text(), "Live view not started: The camera did not answer");
+    EXPECT_EQ(f2->Check24.Value(), 0);
+}
+
 TEST_F(Session, ARunPicturePausesLiveViewAndATestShotDoesNot) {
     TempDir folder;
     const struct {
