@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -120,6 +122,10 @@ TEST_P(MemoryCheck, TheCardMustHoldEveryShotOfTheRun) {
     f2->Combo2.SetText(GetParam().shots);
     f2->Check4.SetValue(1);
     cameraOn();
+    // "CF Card" checked on an EOS body: the pictures go to the card.
+    const Calls made = calls();
+    EXPECT_EQ(std::count(made.begin(), made.end(), "SetStorage(1, 2, false, \"\")"), 1);
+    EXPECT_EQ(std::count(made.begin(), made.end(), "SetStorage(0, 1, false, \"\")"), 0);
     EXPECT_EQ(f2->Option1.Value(), GetParam().active);
     EXPECT_EQ(f2->Option2.Value(), !GetParam().active);
     EXPECT_EQ(f2->Text27.Text(), std::to_string(GetParam().shotsLeft));

@@ -188,7 +188,7 @@ TEST_F(StudioCamera, BracketingInContinuousDriveTakesAllThreeAtOneReleaseAndIsBu
         ASSERT_TRUE(announced(n));
         const auto path = file("b" + std::to_string(n) + ".jpg");
         ASSERT_TRUE(camera->SaveImage(path.string(), 1));
-        evs.push_back(jpegStamp(path)->ev);
+        evs.push_back(jpegStamp(path).value().ev);
     }
     EXPECT_EQ(evs, (std::vector<double>{0, -1, 1}));
     EXPECT_TRUE(camera->ReleaseShutter());
@@ -203,7 +203,7 @@ TEST_F(StudioCamera, BracketingInSingleDriveTakesTheNextExposureAtEachRelease) {
         ASSERT_TRUE(announced(n));
         const auto path = file("s" + std::to_string(n) + ".jpg");
         ASSERT_TRUE(camera->SaveImage(path.string(), 1));
-        evs.push_back(jpegStamp(path)->ev);
+        evs.push_back(jpegStamp(path).value().ev);
     }
     EXPECT_EQ(evs, (std::vector<double>{0, -1, 1, 0}));
 }
@@ -293,7 +293,7 @@ TEST_F(StudioCamera, LiveViewWritesFramesOfTheStageAndAnnouncesEach) {
     imaging::JpegInfo info;
     ASSERT_TRUE(imaging::ReadJpegInfo(last, info));
     EXPECT_EQ(info.width, 120);
-    EXPECT_DOUBLE_EQ(jpegStamp(last)->angleDeg, 30);
+    EXPECT_DOUBLE_EQ(jpegStamp(last).value().angleDeg, 30);
 }
 
 TEST_F(StudioCamera, TheWireReleaseTakesAPictureAtTheAngleItFiredAt) {
@@ -302,7 +302,7 @@ TEST_F(StudioCamera, TheWireReleaseTakesAPictureAtTheAngleItFiredAt) {
     controller.join();
     ASSERT_TRUE(announced(1));
     ASSERT_TRUE(camera->SaveImage(file("wire.jpg").string(), 1));
-    EXPECT_DOUBLE_EQ(jpegStamp(file("wire.jpg"))->angleDeg, 77.5);
+    EXPECT_DOUBLE_EQ(jpegStamp(file("wire.jpg")).value().angleDeg, 77.5);
 }
 
 TEST_F(StudioCamera, ABodyThatStopsAnsweringFailsEveryCallAndSendsNothing) {
