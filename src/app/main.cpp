@@ -121,6 +121,11 @@ int main(int argc, char** argv) {
             script::Runner runner(app, scriptDialogs, std::cout);
             const script::Outcome outcome = runner.Run(steps);
             if (!outcome.ok) std::fprintf(stderr, "%s\n", outcome.Text().c_str());
+            // The program ends as when the operator closes it, even with a run
+            // still going: the table stopped and parked, the camera let go,
+            // the scratch pictures deleted (nothing is done twice after a
+            // script's own "close Form2").
+            app.form2().Form_Unload();
             QApplication::exit(outcome.ok ? 0 : 1);
         });
     }

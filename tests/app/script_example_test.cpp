@@ -70,7 +70,7 @@ struct ProgramCase {
     const char* script;  // the script's text, or "examples/NAME" for an example
     int exitCode;
     const char* printed;     // on stdout for 0, on stderr otherwise
-    int pictures = 0;        // files the run leaves in the picture folder
+    int pictures = 0;        // files the run leaves in the picture folder; -1: some, not 24
     bool realSpeed = false;  // run as the README's command runs it
 };
 void PrintTo(const ProgramCase& c, std::ostream* os) {
@@ -99,7 +99,12 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
     int stored = 0;
     for (const auto& e : fs::directory_iterator(folder.path() / "pictures"))
         stored += e.path().extension() == ".jpg";
-    EXPECT_EQ(stored, c.pictures);
+    if (c.pictures < 0) {
+        EXPECT_GT(stored, 0);
+        EXPECT_LT(stored, 24);
+    } else {
+        EXPECT_EQ(stored, c.pictures);
+    }
     // A script that cannot be read runs no step at all.
     if (c.exitCode == 2) {
         EXPECT_EQ(r.out, "");
@@ -119,6 +124,14 @@ const ProgramCase kProgramCases[] = {
     {"ClosingTheMainWindowRunsItsClosingSteps",
      "set Form2.VScroll1 2\nwait Form2.Text1 \"Gyra Found\" 10\nclose Form2\n", 0,
      "] close Form2\n    beep\n"},
+    // The script ends mid-run: the program closes as the operator would close
+    // it, once, after the last step, and the run goes no further.
+    {"AScriptEndingMidRunClosesTheProgram",
+     "set Form2.VScroll1 2\nwait Form2.Text1 \"Gyra Found\" 10\nset Form2.Combo5 Gyra-A\n"
+     "set Form2.Combo2 24\nset Form2.Combo3 360\nset Form2.Text5 Vase\nset Form2.Dir1 pictures\n"
+     "click Form2.Command10\nset Form2.Check3 1\nclick Form2.Command4\n"
+     "wait Form2.Text6 3 20\n",
+     0, "] wait Form2.Text6 3 20\n    beep\n", -1},
     {"ParseErrorRunsNothing", "set Form2.Text5 x\nclik Form2.Command4\n", 2,
      "line 2: unknown action \"clik\""},
 };
