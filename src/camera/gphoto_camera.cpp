@@ -647,10 +647,15 @@ struct GphotoCamera::Core {
 
     // After an operation: a body it found gone is said so in its error; the
     // windows hear of it too, to end the session.
-    void afterCall() {
+    void afterCall() { tellLost(true); }
+
+    // Tells the windows once that the body went away; `reported`: the call
+    // that found it says so in its own error.
+    void tellLost(bool reported) {
         if (!lostNoticeDue) return;
         lostNoticeDue = false;
-        notify({NoticeKind::Lost, 1, 0, 0, 0, "The camera stopped answering: " + lost});
+        notify(
+            {NoticeKind::Lost, reported ? 1 : 0, 0, 0, 0, "The camera stopped answering: " + lost});
     }
 
     // Between operations: live-view frames, the body's events, held pictures.
@@ -663,9 +668,7 @@ struct GphotoCamera::Core {
             ~Untold() {
                 if (c.open) return;
                 c.lostTold = false;
-                if (!c.lostNoticeDue) return;
-                c.lostNoticeDue = false;
-                c.notify({NoticeKind::Lost, 0, 0, 0, 0, "The camera stopped answering: " + c.lost});
+                c.tellLost(false);
             }
         } untold{*this};
         if (liveOn && Clock::now() >= nextFrame) {

@@ -3,9 +3,8 @@
 // move, counts the shot down and fires the next exposure, until the count
 // reaches 0.
 
-#include <filesystem>
-
 #include "app/app.h"
+#include "camera/live_view.h"
 #include "camera/picture_finishing.h"
 #include "camera/picture_names.h"
 #include "core/vb.h"
@@ -185,15 +184,13 @@ void Form1::continueRunA() {
         if (finish) FinishPicture(app_);
         ResetNumbers();
         if (f2.Check24.Value() == 1) {
-            const std::string folder =
-                (std::filesystem::path(f2.Text7.Text()) / "Live View").string();
-            const CamResult<> resumed = CamRemoteActiveXX2.StartLiveView(0, false, folder);
+            const CamResult<> resumed =
+                CamRemoteActiveXX2.StartLiveView(0, false, LiveView::Folder(app_));
             if (resumed) {
                 if (onLiveViewResumed) onLiveViewResumed();
             } else {
                 // Its check follows what the body does, as "Live View ON" leaves it.
-                f2.Check24.SetValue(0);
-                f2.Text2.SetText("Live view not started: " + resumed.error().message);
+                LiveView::Stopped(app_, "Live view not started: " + resumed.error().message);
             }
         }
         try {

@@ -67,13 +67,12 @@ TEST(Form1Save, AFailedSaveIsReportedAndLeavesTheOldFileAndTheTable) {
         bool fullDisk;
         bool saved;
     };
+    const auto oldFile = [](const fs::path& dir) {
+        Write(dir / "Seq404.txt", "old");
+        return dir / "Seq404.txt";
+    };
     const Case cases[] = {
-        {"an ordinary file (the control case)",
-         [](const fs::path& dir) {
-             Write(dir / "Seq404.txt", "old");
-             return dir / "Seq404.txt";
-         },
-         false, true},
+        {"an ordinary file (the control case)", oldFile, false, true},
         {"a folder by the file's name",
          [](const fs::path& dir) {
              fs::create_directory(dir / "Seq404.txt");
@@ -81,12 +80,7 @@ TEST(Form1Save, AFailedSaveIsReportedAndLeavesTheOldFileAndTheTable) {
              return dir / "Seq404.txt";
          },
          false, false},
-        {"a disk that takes no more",
-         [](const fs::path& dir) {
-             Write(dir / "Seq404.txt", "old");
-             return dir / "Seq404.txt";
-         },
-         true, false},
+        {"a disk that takes no more", oldFile, true, false},
         {"a folder that does not exist",
          [](const fs::path& dir) { return dir / "gone" / "Seq404.txt"; }, false, false},
     };
