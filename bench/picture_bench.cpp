@@ -7,8 +7,8 @@
 
 #include "camera_picture.h"
 #include "imaging/bmp_file.h"
-#include "imaging/fast_drawing.h"
 #include "imaging/top_down.h"
+#include "ui/widgets/fast_drawing.h"
 #include "ui/widgets/picture_box.h"
 
 namespace korva::imaging::bench {

@@ -19,8 +19,8 @@
 #include "camera/studio_stamp.h"
 #include "core/vb.h"
 #include "imaging/jpeg_codec.h"
-#include "sequence/form1.h"
 #include "support/studio.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 namespace {

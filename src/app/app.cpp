@@ -1,17 +1,14 @@
 #include "app/app.h"
 
-#include "camera/frm_live.h"
-#include "camera/live_view.h"
-#include "camera/session_controls.h"
+#include "app/wiring.h"
 #include "camera/simulated_camera.h"
-#include "imaging/form4.h"
-#include "imaging/form6.h"
-#include "imaging/frm_vbjpeg.h"
-#include "imaging/jpeg_finishing.h"
-#include "sequence/form1.h"
-#include "turntable/jog.h"
-#include "ui/form2.h"
-#include "ui/form3.h"
+#include "ui/camera/frm_live.h"
+#include "ui/imaging/form4.h"
+#include "ui/imaging/form6.h"
+#include "ui/imaging/frm_vbjpeg.h"
+#include "ui/main/form2.h"
+#include "ui/main/form3.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 
@@ -50,7 +47,6 @@ App::App(Dialogs& dialogs, Clock& clock, AppSettings settings, std::unique_ptr<P
     link_->setReplyTimeout(settings_.replyTimeout);
     // A link failure reaches the operator on the main window's status line.
     link_->setStatusSink([this](const std::string& text) { form2().Text1.SetText(text); });
-    RegisterJpegFinishing(*this);
 }
 
 App::~App() {
@@ -80,8 +76,9 @@ Form2& App::form2() {
         if (form1First) form1_->LoadCameraComponent();
         // The main window's own start-up, which makes the Sequence Setup window.
         form2_->Form_Load();
-        WireCameraControls(*this);
-        WireLiveView(*this);
+        // Everything that is connected rather than called, once, now that
+        // both windows the connections reach exist.
+        WireProgram(*this);
     }
     return *form2_;
 }
@@ -99,8 +96,6 @@ Form4& App::form4() {
 frmLive& App::liveWindow() {
     if (!live_) {
         live_ = std::make_unique<frmLive>(*this);
-        live_->onClosed = [this] { LiveView::Command23_Click(*this); };
-        WireLiveViewJog(*this, *live_);
     }
     return *live_;
 }

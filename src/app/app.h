@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "camera/camera.h"
-#include "camera/picture_finishing.h"
 #include "core/clock.h"
+#include "core/dialogs.h"
 #include "turntable/link.h"
 #include "turntable/serial_port.h"
-#include "ui/dialogs.h"
+#include "ui/sequence/picture_finishing.h"
 
 class QWidget;
 

@@ -14,8 +14,8 @@
 #include "camera/simulated_camera.h"
 #include "core/clock.h"
 #include "sim/controller_sim.h"
-#include "ui/form2.h"
-#include "ui/qt_dialogs.h"
+#include "ui/main/form2.h"
+#include "ui/widgets/qt_dialogs.h"
 
 int main(int argc, char** argv) {
     using namespace korva;

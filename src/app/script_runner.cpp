@@ -14,7 +14,7 @@
 
 #include "app/app.h"
 #include "app/script_values.h"
-#include "ui/dialogs.h"
+#include "core/dialogs.h"
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
 

@@ -2,8 +2,6 @@
 
 #include <QMetaObject>
 
-#include "app/app.h"
-
 namespace korva {
 
 namespace {
@@ -46,10 +44,6 @@ void Camera::raiseCameraLost(const std::string& message, bool reported) {
 
 void Camera::raiseLiveViewStopped(const std::string& message) {
     later(this, [this, message] { emit OnLiveViewStopped(message); });
-}
-
-Camera& CameraOf(App& app) {
-    return app.camera();
 }
 
 }  // namespace korva

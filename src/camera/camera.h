@@ -29,8 +29,6 @@
 
 namespace korva {
 
-class App;
-
 enum class CamErrc {
     Unsupported,   // this backend or body cannot do it at all
     NoSession,     // no InitCamera, no body selected, or no such body
@@ -48,9 +46,11 @@ struct CamError {
 };
 
 // The value of an operation, or why there is none. CamResult<> is the result
-// of an operation that returns nothing.
+// of an operation that returns nothing. A result is never dropped unread:
+// where a failure changes nothing for the caller, it is discarded with (void)
+// and a word on why.
 template <class T = std::monostate>
-class CamResult {
+class [[nodiscard]] CamResult {
   public:
     CamResult(T value) : v_(std::move(value)) {}
     CamResult(CamError error) : v_(std::move(error)) {}
@@ -203,8 +203,5 @@ class Camera : public QObject {
     void raiseCameraLost(const std::string& message, bool reported);
     void raiseLiveViewStopped(const std::string& message);
 };
-
-// The App's camera (lets a window's header name the camera without the App's).
-Camera& CameraOf(App& app);
 
 }  // namespace korva

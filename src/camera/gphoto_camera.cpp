@@ -29,6 +29,7 @@
 #include "camera/body_settings.h"
 #include "camera/gphoto_values.h"
 #include "camera/gphoto_worker.h"
+#include "camera/live_frames.h"
 #include "core/atomic_file.h"
 
 namespace korva {
@@ -131,18 +132,6 @@ const std::set<std::string>& notParameters() {
         "cancelautofocus", "datetime",   "datetimeutc", "syncdatetime",   "syncdatetimeutc",
         "output",          "movie",      "focuslock"};
     return names;
-}
-
-bool writeFrame(const std::filesystem::path& path, const char* data, unsigned long size) {
-    const std::filesystem::path part = path.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(data, static_cast<std::streamsize>(size));
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    return !ec;
 }
 
 }  // namespace
@@ -804,16 +793,13 @@ struct GphotoCamera::Core {
         const char* data = nullptr;
         unsigned long size = 0;
         gp_file_get_data_and_size(frame, &data, &size);
-        const std::filesystem::path path = std::filesystem::path(liveFolder) /
-                                           ("LiveView" + std::to_string(liveFrames++ % 2) + ".jpg");
-        // Two files in turn, so the one a window is still reading is not the
-        // one being replaced.
-        const bool written = size > 0 && writeFrame(path, data, size);
+        const cam::LiveViewFrame written =
+            cam::WriteLiveViewFrame(liveFolder, liveFrames, data, size);
         gp_file_unref(frame);
-        if (!written)
-            return CamFail(CamErrc::FileError,
-                           "The live-view picture " + path.string() + " could not be written");
-        notify({NoticeKind::View, 0, 0, 0, 0, path.string()});
+        if (!written.written)
+            return CamFail(CamErrc::FileError, "The live-view picture " + written.path.string() +
+                                                   " could not be written");
+        notify({NoticeKind::View, 0, 0, 0, 0, written.path.string()});
         return CamOk();
     }
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "camera/file_names.h"
 #include "core/vb.h"
-#include "sequence/file_names.h"
 
 namespace korva {
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "camera/cam_file.h"
+#include "camera/live_frames.h"
 #include "camera/raw_standin.h"
 #include "camera/studio_stamp.h"
 #include "core/atomic_file.h"
@@ -44,21 +45,6 @@ CamError unsupported(const std::string& what) {
 
 const char* familyName(Family f) {
     return f == Family::Eos ? "EOS" : "PowerShot";
-}
-
-// A live-view picture is replaced many times a second; renaming a finished
-// file over it keeps a reader from ever seeing half a picture.
-bool writeFrame(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path part = path.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    return !ec;
 }
 
 }  // namespace
@@ -609,11 +595,9 @@ void SimulatedCamera::liveViewFrame() {
     const std::string stamp =
         cam::FormatStudioStamp({angle, 0, selected_->shots, selected_->make.model});
     if (!imaging::EncodeJpeg(picture, kLiveViewQuality, 1, jpeg, stamp)) return;
-    // Two files in turn, so the one a receiver is still reading is not the one
-    // being replaced.
-    const std::filesystem::path path = std::filesystem::path(liveFolder_) /
-                                       ("LiveView" + std::to_string(liveFrames_++ % 2) + ".jpg");
-    if (writeFrame(path, jpeg)) raiseViewImage(path.string());
+    const cam::LiveViewFrame frame =
+        cam::WriteLiveViewFrame(liveFolder_, liveFrames_, jpeg.data(), jpeg.size());
+    if (frame.written) raiseViewImage(frame.path.string());
 }
 
 // ---- Capabilities and version

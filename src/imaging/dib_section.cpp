@@ -1,7 +1,6 @@
 #include "imaging/dib_section.h"
 
 #include "imaging/qimage_pixels.h"
-#include "ui/widgets/picture_box.h"
 
 namespace korva::imaging {
 
@@ -52,14 +51,6 @@ void cDIBSection::PaintPicture(QImage& dst, std::int32_t lDestLeft, std::int32_t
     if (lDestWidth < 0) lDestWidth = Width();
     if (lDestHeight < 0) lDestHeight = Height();
     CopyFromPixelArray(bits_, lSrcLeft, lSrcTop, lDestWidth, lDestHeight, dst, lDestLeft, lDestTop);
-}
-
-void cDIBSection::PaintPicture(PictureBox& dst, std::int32_t lDestLeft, std::int32_t lDestTop,
-                               std::int32_t lDestWidth, std::int32_t lDestHeight,
-                               std::int32_t lSrcLeft, std::int32_t lSrcTop) const {
-    PaintPicture(dst.DrawingSurface(), lDestLeft, lDestTop, lDestWidth, lDestHeight, lSrcLeft,
-                 lSrcTop);
-    dst.update();
 }
 
 void cDIBSection::ClearUp() {

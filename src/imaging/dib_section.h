@@ -10,10 +10,6 @@
 
 #include "imaging/pixel_array.h"
 
-namespace korva {
-class PictureBox;
-}
-
 namespace korva::imaging {
 
 // The 40-byte bitmap information header, with the fields this program sets.
@@ -51,10 +47,6 @@ class cDIBSection {
     // lDestTop), unscaled and clipped; a negative width or height means this
     // picture's own. `dst` keeps its format.
     void PaintPicture(QImage& dst, std::int32_t lDestLeft = 0, std::int32_t lDestTop = 0,
-                      std::int32_t lDestWidth = -1, std::int32_t lDestHeight = -1,
-                      std::int32_t lSrcLeft = 0, std::int32_t lSrcTop = 0) const;
-    // The same onto a picture box's drawing surface, in pixels.
-    void PaintPicture(PictureBox& dst, std::int32_t lDestLeft = 0, std::int32_t lDestTop = 0,
                       std::int32_t lDestWidth = -1, std::int32_t lDestHeight = -1,
                       std::int32_t lSrcLeft = 0, std::int32_t lSrcTop = 0) const;
 

@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "core/dialogs.h"
 #include "imaging/jpeg_file.h"
-#include "ui/dialogs.h"
 
 namespace korva::imaging {
 

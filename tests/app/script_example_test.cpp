@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "app/script_runner.h"
-#include "sequence/form1.h"
 #include "support/studio.h"
 #include "support/temp_dir.h"
+#include "ui/sequence/form1.h"
 
 namespace korva::script {
 namespace {

@@ -11,10 +11,10 @@
 #include "app/app.h"
 #include "app/script_runner.h"
 #include "core/clock.h"
-#include "sequence/form1.h"
+#include "core/dialogs.h"
 #include "support/temp_dir.h"
-#include "ui/dialogs.h"
-#include "ui/form2.h"
+#include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
 
 namespace korva::script {
 namespace {

@@ -9,15 +9,15 @@
 #include <cmath>
 #include <filesystem>
 
-#include "camera/frm_live.h"
 #include "camera/raw_standin.h"
 #include "camera/setting_ids.h"
 #include "camera_rigs.h"
 #include "camera_spy.h"
 #include "core/atomic_file.h"
 #include "imaging/jpeg_file.h"
-#include "sequence/form1.h"
 #include "support/studio.h"
+#include "ui/camera/frm_live.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 namespace {

@@ -14,13 +14,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "camera/frm_live.h"
 #include "camera/studio_stamp.h"
 #include "camera_rigs.h"
 #include "camera_spy.h"
 #include "imaging/jpeg_file.h"
-#include "sequence/form1.h"
 #include "support/studio.h"
+#include "ui/camera/frm_live.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 namespace {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "app/app.h"
-#include "camera/frm_live.h"
-#include "camera/session_controls.h"
 #include "camera/simulated_camera.h"
 #include "core/clock.h"
-#include "sequence/form1.h"
+#include "core/dialogs.h"
 #include "support/temp_dir.h"
-#include "ui/dialogs.h"
-#include "ui/form2.h"
+#include "ui/camera/frm_live.h"
+#include "ui/main/form2.h"
+#include "ui/main/session_controls.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 namespace {

@@ -1,3 +1,3 @@
-// Compiled with the pure-logic library's own settings: it must not find
-// Qt Widgets, so window code cannot creep into the pure logic.
+// Compiled with a device or picture library's own settings: it must not find
+// Qt Widgets, so window code cannot creep into device and picture code.
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "imaging/common_dialog.h"
+#include "ui/widgets/common_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -123,7 +123,7 @@ TEST(cDIBSection, PaintPictureDrawsOnAPictureBoxSurface) {
     ASSERT_TRUE(dib.CreateFromPicture(MakeImage(3, 2, Pattern)));
     PictureBox box(nullptr, "picTest", false);
     box.resize(6, 6);
-    dib.PaintPicture(box, 2, 3);
+    dib.PaintPicture(box.DrawingSurface(), 2, 3);
     EXPECT_EQ(test::RgbAt(box.Image(), 2, 3), DibPixel(dib, 0, 0));
     EXPECT_EQ(test::RgbAt(box.Image(), 4, 4), DibPixel(dib, 2, 1));
     EXPECT_FALSE(box.HasPicture());

@@ -1,4 +1,4 @@
-#include "imaging/fast_drawing.h"
+#include "ui/widgets/fast_drawing.h"
 
 #include <gtest/gtest.h>
 

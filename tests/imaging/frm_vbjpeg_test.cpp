@@ -1,4 +1,4 @@
-#include "imaging/frm_vbjpeg.h"
+#include "ui/imaging/frm_vbjpeg.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,13 +14,13 @@
 #include <set>
 
 #include "app/app.h"
-#include "camera/picture_finishing.h"
 #include "core/clock.h"
+#include "core/dialogs.h"
 #include "imaging/jpeg_file.h"
 #include "imaging/qt_pictures.h"
 #include "support/temp_dir.h"
-#include "ui/dialogs.h"
-#include "ui/form2.h"
+#include "ui/main/form2.h"
+#include "ui/sequence/picture_finishing.h"
 
 namespace korva {
 namespace {

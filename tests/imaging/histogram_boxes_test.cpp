@@ -1,4 +1,4 @@
-#include "imaging/histogram_boxes.h"
+#include "ui/widgets/histogram_boxes.h"
 
 #include <gtest/gtest.h>
 

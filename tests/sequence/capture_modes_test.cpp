@@ -12,7 +12,7 @@
 #include "capture_fixture.h"
 #include "core/atomic_file.h"
 #include "imaging/jpeg_file.h"
-#include "sequence/form1.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "capture_fixture.h"
 #include "core/atomic_file.h"
-#include "imaging/form4.h"
-#include "imaging/form6.h"
 #include "imaging/jpeg_file.h"
-#include "sequence/form1.h"
+#include "ui/imaging/form4.h"
+#include "ui/imaging/form6.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 namespace {

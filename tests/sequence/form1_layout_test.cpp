@@ -9,8 +9,8 @@
 
 #include "app/app.h"
 #include "core/clock.h"
-#include "sequence/form1.h"
-#include "ui/dialogs.h"
+#include "core/dialogs.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 namespace {

@@ -14,11 +14,11 @@
 
 #include "app/app.h"
 #include "core/clock.h"
-#include "sequence/form1.h"
-#include "sequence/motion_file.h"
+#include "core/dialogs.h"
 #include "support/data_dir.h"
 #include "support/temp_dir.h"
-#include "ui/dialogs.h"
+#include "turntable/motion_file.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 namespace {

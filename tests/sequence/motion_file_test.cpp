@@ -1,4 +1,4 @@
-#include "sequence/motion_file.h"
+#include "turntable/motion_file.h"
 
 #include <gtest/gtest.h>
 

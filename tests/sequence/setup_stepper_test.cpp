@@ -7,9 +7,9 @@
 
 #include "app/app.h"
 #include "core/clock.h"
-#include "sequence/form1.h"
-#include "ui/dialogs.h"
-#include "ui/form2.h"
+#include "core/dialogs.h"
+#include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 namespace {

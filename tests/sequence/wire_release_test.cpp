@@ -10,9 +10,9 @@
 
 #include "camera/simulated_camera.h"
 #include "core/vb.h"
-#include "sequence/form1.h"
-#include "sequence/model_table.h"
 #include "support/studio.h"
+#include "ui/sequence/form1.h"
+#include "ui/sequence/model_table.h"
 
 namespace korva {
 namespace {

@@ -15,14 +15,14 @@
 #include "camera/simulated_camera.h"
 #include "camera/studio_stamp.h"
 #include "core/clock.h"
+#include "core/dialogs.h"
 #include "imaging/jpeg_file.h"
-#include "sequence/form1.h"
 #include "sim/controller_sim.h"
 #include "support/data_dir.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
-#include "ui/dialogs.h"
-#include "ui/form2.h"
+#include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 

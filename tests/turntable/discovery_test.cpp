@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "sequence/form1.h"
 #include "support/studio.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 namespace {

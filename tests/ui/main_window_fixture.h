@@ -6,8 +6,8 @@
 
 #include "app/app.h"
 #include "core/clock.h"
-#include "ui/dialogs.h"
-#include "ui/form2.h"
+#include "core/dialogs.h"
+#include "ui/main/form2.h"
 
 namespace korva {
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "camera/simulated_camera.h"
-#include "sequence/form1.h"
-#include "sequence/model_table.h"
 #include "support/studio.h"
-#include "ui/form2.h"
+#include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
+#include "ui/sequence/model_table.h"
 
 namespace korva {
 namespace {

@@ -1,7 +1,7 @@
 // The settings file format: how the thirty values are written, and how lines
 // are split and read back, including files written on Windows.
 
-#include "ui/settings_format.h"
+#include "core/settings_format.h"
 
 #include <gtest/gtest.h>
 

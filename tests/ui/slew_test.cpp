@@ -8,13 +8,13 @@
 #include <QMouseEvent>
 #include <QThread>
 
-#include "camera/frm_live.h"
-#include "imaging/form4.h"
-#include "imaging/form6.h"
-#include "sequence/form1.h"
 #include "support/studio.h"
 #include "turntable/commands.h"
+#include "ui/camera/frm_live.h"
+#include "ui/imaging/form4.h"
+#include "ui/imaging/form6.h"
 #include "ui/main_window_fixture.h"
+#include "ui/sequence/form1.h"
 
 namespace korva {
 namespace {

@@ -11,16 +11,16 @@
 #include <fstream>
 
 #include "app/app.h"
-#include "camera/frm_live.h"
 #include "camera/simulated_camera.h"
 #include "core/atomic_file.h"
 #include "core/clock.h"
-#include "sequence/form1.h"
+#include "core/dialogs.h"
 #include "support/studio.h"
 #include "support/temp_dir.h"
-#include "ui/dialogs.h"
-#include "ui/form2.h"
-#include "ui/form3.h"
+#include "ui/camera/frm_live.h"
+#include "ui/main/form2.h"
+#include "ui/main/form3.h"
+#include "ui/sequence/form1.h"
 #include "ui/working_folder.h"
 
 namespace korva {

@@ -1,0 +1,86 @@
+#include "app/wiring.h"
+
+#include "app/app.h"
+#include "camera/camera.h"
+#include "ui/camera/frm_live.h"
+#include "ui/camera/live_view.h"
+#include "ui/imaging/frm_vbjpeg.h"
+#include "ui/main/form2.h"
+#include "ui/main/session_controls.h"
+#include "ui/sequence/form1.h"
+
+namespace korva {
+
+namespace {
+
+// 1. The JPEG worker's rewrite and pixel reduction, offered to the finishing.
+void wireFinishing(App& app) {
+    FinishingTools& t = app.finishing();
+    // The crop picture is the crop tool's to hand over; without one the main
+    // picture is written.
+    t.SetPicTest = [&app](bool fromCrop) {
+        if (!fromCrop) app.jpegWindow().picTest.SetPicture(app.form2().Image1.Picture());
+    };
+    t.cmdSaveStdPic_Click = [&app] { app.jpegWindow().cmdSaveStdPic_Click(); };
+    t.cmdOpen_Click = [&app] {
+        frmVBJPEG& w = app.jpegWindow();
+        w.cmdOpen_Click();
+        return w.cmdSave.isEnabled();  // a failed read greys "Save"
+    };
+    t.cmdSave_Click = [&app] { app.jpegWindow().cmdSave_Click(); };
+}
+
+// 2. The camera component's notifications reach the Sequence Setup window's
+// handlers through the event loop. They are connected with that window as
+// context, so its closing step can cut them all at once.
+void wireCameraToSequenceSetup(Form1& f1) {
+    Camera* cam = &f1.CamRemoteActiveXX2;
+    QObject::connect(cam, &Camera::OnFlagNotice, &f1,
+                     [&f1](bool flag) { f1.CamRemoteActiveXX2_OnFlagNotice(flag); });
+    QObject::connect(cam, &Camera::OnValueNotice, &f1,
+                     [&f1](std::int32_t first, std::int32_t second) {
+                         f1.CamRemoteActiveXX2_OnValueNotice(first, second);
+                     });
+    QObject::connect(
+        cam, &Camera::OnRemoteEvent, &f1,
+        [&f1](std::int32_t num, std::int32_t valid, std::int32_t count, std::int32_t type) {
+            f1.CamRemoteActiveXX2_OnRemoteEvent(num, valid, count, type);
+        });
+    QObject::connect(cam, &Camera::OnProgressA, &f1,
+                     [&f1](std::int32_t p) { f1.CamRemoteActiveXX2_OnProgressA(p); });
+    QObject::connect(cam, &Camera::OnProgressB, &f1,
+                     [&f1](std::int32_t p) { f1.CamRemoteActiveXX2_OnProgressB(p); });
+}
+
+// 3. A body the camera reports lost ends the session as "Camera Off" does.
+void wireCameraLost(App& app, Form1& f1) {
+    QObject::connect(&f1.CamRemoteActiveXX2, &Camera::OnCameraLost, &f1,
+                     [&app](const std::string& message, bool reported) {
+                         CameraControls::CameraLost(app, message, reported);
+                     });
+}
+
+// 4. Live view: the viewfinder pictures, its end, and its pause and resume
+// around run pictures.
+void wireLiveView(App& app, Form1& f1) {
+    QObject::connect(&f1.CamRemoteActiveXX2, &Camera::OnViewImage, &f1,
+                     [&app](const std::string& path) { LiveView::OnViewImage(app, path); });
+    QObject::connect(&f1.CamRemoteActiveXX2, &Camera::OnLiveViewStopped, &f1,
+                     [&app](const std::string& message) { LiveView::Stopped(app, message); });
+    f1.onLiveViewPaused = [&app] {
+        if (app.hasLiveWindow()) app.liveWindow().hide();
+    };
+    f1.onLiveViewResumed = [&app] { app.liveWindow().show(); };
+}
+
+}  // namespace
+
+void WireProgram(App& app) {
+    Form1& f1 = app.form1();
+    wireFinishing(app);
+    wireCameraToSequenceSetup(f1);
+    wireCameraLost(app, f1);
+    wireLiveView(app, f1);
+}
+
+}  // namespace korva

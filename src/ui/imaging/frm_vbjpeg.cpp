@@ -1,0 +1,133 @@
+#include "ui/imaging/frm_vbjpeg.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <filesystem>
+#include <optional>
+
+#include "app/app.h"
+#include "core/vb.h"
+#include "imaging/jpeg_adapter.h"
+#include "ui/main/form2.h"
+#include "ui/widgets/twips.h"
+
+namespace korva {
+
+namespace {
+
+// A main-window number field as a whole number; 0 when it holds none or one
+// too large, which the codec then refuses as a read mode or divisor.
+std::int32_t FieldNumber(const TextField& field) {
+    try {
+        return CInt32(Val(field.Text()));
+    } catch (const Overflow&) {
+        return 0;
+    }
+}
+
+// The quality text as a whole number, or nothing when it is not a number.
+std::optional<std::int32_t> WholeNumber(const std::string& text) {
+    static const QRegularExpression number(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)\s*$)");
+    if (!number.match(QString::fromStdString(text)).hasMatch()) return std::nullopt;
+    try {
+        return CInt32(Val(text));
+    } catch (const Overflow&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+frmVBJPEG::frmVBJPEG(App& app)
+    : QWidget(nullptr),
+      picTest(this, "picTest", false),
+      lblQuality(this, "lblQuality",
+                 "Quality - 1 - 100.  1 is lowest quality/highest compression.  Use values > 50 "
+                 "for reasonable results."),
+      txtQuality(this, "txtQuality", "100"),
+      cmdOpen(this, "cmdOpen", "&Open..."),
+      cmdSave(this, "cmdSave", "&Save..."),
+      cmdPaint(this, "cmdPaint", "&Refresh"),
+      cmdSaveStdPic(this, "cmdSaveStdPic", "&Save..."),
+      app_(app) {
+    setObjectName("frmVBJPEG");
+    setWindowTitle("Save Picture To JPEG");
+    setFixedSize(Px(7200), Px(5400));
+
+    lblQuality.setWordWrap(true);
+    lblQuality.setGeometry(TwipsRect(120, 4080, 4200, 600));
+    txtQuality.setGeometry(TwipsRect(4440, 4080, 735, 315));
+    txtQuality.setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), &txtQuality));
+    picTest.setGeometry(TwipsRect(5400, 120, 1680, 1260));
+    picTest.setVisible(false);
+    cmdOpen.setGeometry(TwipsRect(120, 4800, 1215, 375));
+    cmdSave.setGeometry(TwipsRect(1440, 4800, 1215, 375));
+    cmdPaint.setGeometry(TwipsRect(2760, 4800, 1215, 375));
+    cmdSaveStdPic.setGeometry(TwipsRect(4080, 4800, 1215, 375));
+    cmdSave.setEnabled(false);
+    cmdPaint.setEnabled(false);
+
+    cmdOpen.onClick = [this] { cmdOpen_Click(); };
+    cmdSave.onClick = [this] { cmdSave_Click(); };
+    cmdPaint.onClick = [this] { cmdPaint_Click(); };
+    cmdSaveStdPic.onClick = [this] { cmdSaveStdPic_Click(); };
+
+    canvas_ = QImage(size(), QImage::Format_RGBX8888);
+    canvas_.fill(palette().color(QPalette::Window));
+}
+
+frmVBJPEG::~frmVBJPEG() = default;
+
+std::string frmVBJPEG::TargetPath() {
+    Form2& f2 = app_.form2();
+    return (std::filesystem::path(f2.Text4.Text()) / (f2.Text5.Text() + f2.Text8.Text() + ".jpg"))
+        .string();
+}
+
+void frmVBJPEG::cmdSaveStdPic_Click() {
+    const std::string path = TargetPath();
+    // Without a picture the section stays empty and the write below refuses it.
+    m_cDib.CreateFromPicture(picTest.Picture());
+    if (!imaging::WriteJpegFile(m_cDib, path, 100, FieldNumber(app_.form2().Text32)))
+        app_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",
+                              MsgButtons::OK, MsgIcon::Exclamation);
+}
+
+void frmVBJPEG::cmdOpen_Click() {
+    const std::string path = TargetPath();
+    if (imaging::ReadJpegFile(app_.dialogs(), m_cDib, path, FieldNumber(app_.form2().Text31))) {
+        cmdPaint.setEnabled(true);
+        cmdSave.setEnabled(true);
+        cmdPaint_Click();
+    } else {
+        cmdPaint.setEnabled(false);
+        cmdSave.setEnabled(false);
+        app_.dialogs().MsgBox("Failed to load the file '" + path);
+    }
+}
+
+void frmVBJPEG::cmdSave_Click() {
+    std::int32_t quality = 100;
+    if (const auto typed = WholeNumber(txtQuality.Text()))
+        quality = *typed;
+    else
+        txtQuality.SetText("100");
+    const std::string path = TargetPath();
+    if (!imaging::WriteJpegFile(m_cDib, path, quality, FieldNumber(app_.form2().Text32)))
+        app_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",
+                              MsgButtons::OK, MsgIcon::Exclamation);
+}
+
+void frmVBJPEG::cmdPaint_Click() {
+    m_cDib.PaintPicture(canvas_);
+    update();
+}
+
+void frmVBJPEG::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, canvas_);
+}
+
+}  // namespace korva

@@ -1,0 +1,32 @@
+// The port search: opens the selected port and probes it for a controller.
+
+#include "app/app.h"
+#include "ui/main/form2.h"
+
+namespace korva {
+
+void Form2::FindComPort() {
+    Link& link = app_.link();
+    // Any failure here ends the search silently: the status line keeps what
+    // the caller put there ("Gyra Not Found").
+    Link::Quiet quiet(link);
+    try {
+        if (Option3.Value()) {
+            link.ClosePort();
+            Option3.SetValue(false);
+        }
+        link.OpenPort(VScroll1.Value() - 1);
+        link.Send("X");
+        link.WaitSeconds(0.2);
+        ReadBudget budget;
+        if (!link.WaitLastStar(budget).answered) {
+            link.ClosePort();
+            return;
+        }
+        Text1.SetText("Gyra Found");
+        Option3.SetValue(true);
+    } catch (const LinkError&) {
+    }
+}
+
+}  // namespace korva

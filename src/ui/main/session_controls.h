@@ -1,0 +1,23 @@
+#pragma once
+
+// The main window's camera controls: "Camera On", "Camera Off", "Set Quality"
+// and the PowerShot zoom slider. Their handlers live here, beside the session
+// they drive, and are attached to the window once it exists. A body the
+// camera reports lost ends the session as "Camera Off" does.
+
+#include <string>
+
+namespace korva {
+
+class App;
+
+struct CameraControls {
+    static void Command10_Click(App& app);  // "Camera On"
+    static void Command8_Click(App& app);   // "Camera Off"
+    static void Command28_Click(App& app);  // "Set Quality"
+    static void Slider1_Change(App& app);   // zoom
+    // The camera's OnCameraLost.
+    static void CameraLost(App& app, const std::string& message, bool reported);
+};
+
+}  // namespace korva

@@ -1,0 +1,123 @@
+// "Save Settings" and "Get Settings": thirty main-window fields in a settings
+// file of the program folder, chosen by the slot list.
+
+#include <filesystem>
+
+#include "app/app.h"
+#include "core/atomic_file.h"
+#include "core/settings_format.h"
+#include "ui/main/form2.h"
+
+namespace korva {
+
+namespace {
+
+// Lines 8 to 23, in file order.
+constexpr CheckField Form2::*kCheckLines[] = {
+    &Form2::Check1,  &Form2::Check2,  &Form2::Check3,  &Form2::Check4,
+    &Form2::Check5,  &Form2::Check6,  &Form2::Check8,  &Form2::Check11,
+    &Form2::Check12, &Form2::Check13, &Form2::Check14, &Form2::Check16,
+    &Form2::Check19, &Form2::Check21, &Form2::Check22, &Form2::Check27};
+constexpr int kFirstCheckLine = 8;
+
+// Lines 26 to 30.
+constexpr TextField Form2::*kTextLines[] = {&Form2::Text25, &Form2::Text33, &Form2::Text34,
+                                            &Form2::Text37, &Form2::Text38};
+
+}  // namespace
+
+std::string Form2::SettingsFileName() const {
+    return (std::filesystem::path(Text7.Text()) / ("Settings" + Combo10.Text() + ".txt")).string();
+}
+
+void Form2::SaveSettings() {
+    std::array<std::string, kSettingsLines> v;
+    v[0] = std::to_string(VScroll1.Value());
+    v[1] = Combo2.Text();
+    v[2] = Combo3.Text();
+    v[3] = Combo4.Text();
+    v[4] = Combo5.Text();
+    v[5] = Combo9.Text();
+    v[6] = std::to_string(Slider1.Value());
+    int line = kFirstCheckLine;
+    for (CheckField Form2::*box : kCheckLines) v[line++ - 1] = std::to_string((this->*box).Value());
+    v[23] = Dir1.Path();
+    v[24] = Text4.Text();
+    line = 26;
+    for (TextField Form2::*text : kTextLines) v[line++ - 1] = (this->*text).Text();
+
+    std::string error;
+    if (!WriteFileAtomically(SettingsFileName(), FormatSettingsFile(v), &error))
+        app_.dialogs().MsgBox("Settings not saved.\n" + error, MsgButtons::OK,
+                              MsgIcon::Exclamation);
+}
+
+void Form2::GetSettings() {
+    const std::string name = SettingsFileName();
+    std::error_code ec;
+    // A slot that was never saved changes nothing and is not reported.
+    if (!std::filesystem::exists(name, ec)) return;
+    std::string bytes, error;
+    if (!ReadWholeFile(name, &bytes, &error)) {
+        app_.dialogs().MsgBox("Settings not read.\n" + error, MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    }
+    const std::vector<std::string> lines = SettingsFileLines(bytes);
+
+    // Sets the field of line n (1-based) from its value; false when the value
+    // does not fit the field. Each assignment runs the field's own reaction.
+    const auto apply = [&](int n, const std::string& value) -> bool {
+        const auto number = [&]() { return SettingsNumber(value); };
+        if (n == 1) {
+            const std::optional<long> port = number();
+            if (!port || *port < VScroll1.minimum() || *port > VScroll1.maximum()) return false;
+            VScroll1.SetValue(static_cast<int>(*port));
+        } else if (n >= 2 && n <= 6) {
+            ListField* lists[] = {&Combo2, &Combo3, &Combo4, &Combo5, &Combo9};
+            ListField& list = *lists[n - 2];
+            if (&list == &Combo5) {
+                // A file saved before any model was chosen holds an empty
+                // model; it reads back as no model chosen.
+                if (value.empty()) {
+                    if (Combo5.ListIndex() != -1) {
+                        Combo5.setCurrentIndex(-1);
+                        Combo5_Click();
+                    }
+                    return true;
+                }
+                if (Combo5.findText(QString::fromStdString(value)) < 0) return false;
+            }
+            list.SetText(value);
+        } else if (n == 7) {
+            const std::optional<long> zoom = number();
+            if (!zoom || *zoom < Slider1.minimum() || *zoom > Slider1.maximum()) return false;
+            Slider1.SetValue(static_cast<int>(*zoom));
+        } else if (n >= kFirstCheckLine && n < kFirstCheckLine + 16) {
+            // 2 is a greyed box; these boxes have two states and show it checked.
+            const std::optional<long> check = number();
+            if (!check || *check < 0 || *check > 2) return false;
+            (this->*kCheckLines[n - kFirstCheckLine]).SetValue(*check == 0 ? 0 : 1);
+        } else if (n == 24) {
+            // A folder that no longer exists leaves the list where it is.
+            Dir1.SetPath(value);
+        } else if (n == 25) {
+            Text4.SetText(value);
+        } else {
+            (this->*kTextLines[n - 26]).SetText(value);
+        }
+        return true;
+    };
+
+    for (int n = 1; n <= kSettingsLines; ++n) {
+        const bool present = n <= static_cast<int>(lines.size());
+        if (!present || !apply(n, SettingsLineValue(lines[static_cast<size_t>(n - 1)]))) {
+            // The fields read so far keep their new values, the rest theirs.
+            const std::string file = std::filesystem::path(name).filename().string();
+            Text2.SetText("Settings read to line " + std::to_string(n - 1) + " of " + file);
+            return;
+        }
+    }
+    if (Text41.Text() == "1200") Combo5.SetList(3, "Gyra-D");
+}
+
+}  // namespace korva

@@ -1,0 +1,30 @@
+// Builds the move command of a run from angle, shot count, model and direction.
+
+#include "app/app.h"
+#include "core/vb.h"
+#include "turntable/commands.h"
+#include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
+
+namespace korva {
+
+bool Form2::SetupStepper() {
+    MoveCommand move;
+    try {
+        move = BuildMoveCommand(Combo3.Text(), Combo2.Text(), Combo5.Text(), Check13.Value() == 1);
+    } catch (const Overflow&) {
+        // No shot count and angle make a step count of 0 or beyond what the
+        // controller takes; say so instead of sending a nonsense move.
+        Text2.SetText("No valid turntable step for " + Combo2.Text() + " shots over " +
+                      Combo3.Text() + " Deg");
+        return false;
+    }
+    if (move.angleText != Combo3.Text()) Combo3.SetText(move.angleText);
+    Form1& f1 = app_.form1();
+    f1.Text4[Form1::kRows - 1]->SetText(move.pulsesText);
+    f1.Text20.SetText(move.command);
+    Text20.SetText(NumberText(app_.clock().secondsOfDay()));
+    return true;
+}
+
+}  // namespace korva

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "camera/camera.h"
+#include "turntable/motion_file.h"
+#include "ui/widgets/fields.h"
+#include "ui/widgets/file_lists.h"
+
+namespace korva {
+
+class App;
+
+// The Sequence Setup window: the motion command table (17 command rows and the
+// "Pulses 360" row), its file, the controller console, the run counters and a
+// folder browser.
+class Form1 : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Form1(App& app);
+    ~Form1() override;
+
+    static constexpr int kRows = kMotionRows;
+    // The eight action names, in list order.
+    static const std::array<const char*, 8> kActions;
+
+    // The table, one control array per column (indexed by row).
+    std::array<TextField*, kRows> Text4{};    // command
+    std::array<TextField*, kRows> Text13{};   // star count
+    std::array<TextField*, kRows> Text9{};    // notes
+    std::array<TextField*, kRows> Text5{};    // status
+    std::array<ListField*, kRows> Combo1{};   // action
+    std::array<TextField*, kRows> Text6{};    // loop to / time
+    std::array<TextField*, kRows> Text7{};    // loops / elapsed
+    std::array<TextField*, kRows> Text8{};    // #loops
+    std::array<LabelField*, kRows> Label1{};  // row labels
+
+    TextField Text10;      // "File path, name"
+    ButtonField Command7;  // "Load Commands"
+    ButtonField Command6;  // "Save Commands"
+    ButtonField Command5;  // "Start Sequence"
+    TextField Text1;       // console command
+    ButtonField Command1;  // "Send"
+    TextField Text2;       // console reply
+    TextField Text11;      // "Elapsed Time"
+    TextField Text12;      // "Beep to Beep"
+    TextField Text16;      // "Shots Taken"
+    TextField Text14;      // "Shots Saved"
+    DriveListField Drive1;
+    DirListField Dir1;
+    FileListField File1;
+    TextField Text17;  // "Path"
+    TextField Text15;  // hidden: loop-count override
+    TextField Text20;  // hidden: move command of the run
+    TextField Text21;  // hidden: shots remaining
+    OptionField Option1{this, "Option1", "Cam Ready"};
+    TextField Text22{this, "Text22"};  // the four parameters of the last camera notification
+
+    // "Load Commands": loads the table from the file named in Text10. A missing
+    // or short file is reported and leaves the table as it was; returns whether
+    // the table was loaded.
+    bool Command7_Click();
+    // "Save Commands": saves the table to the file named in Text10.
+    bool Command6_Click();
+    // "Send": the controller console.
+    void Command1_Click();
+    void Dir1_Change();
+    void Drive1_Change();
+
+    // "Start Sequence": runs the wire-release runner when the main window's
+    // "Wire Release" is checked, the normal runner otherwise.
+    void Command5_Click();
+    // The normal runner: rows first + 1 to last, up to the "Shoot" row.
+    void Sequence(int first, int last);
+    // The wire-release runner: rows first + 1 to last, turning and firing
+    // through the controller.
+    void Sequence2(int first, int last);
+    // The wire-release shoot buttons: 18 "Shoot / Go" runs the remaining
+    // positions, 19 "Shoot" fires one shot through the output rows.
+    void Animation(int button);
+    // Fires one exposure with the main window's options.
+    void TakePicture();
+    // The mirror lock-up pattern on the controller's wire-release outputs.
+    void MirrorLock();
+
+    // The camera session (camera/session.cpp): connect and configure the
+    // attached body, the A620/A640 setup, let the camera go, one fixed quality.
+    void CameraSetup();
+    void CameraSetup2();
+    void CameraRelease();
+    void SetImageQuality();
+    // The camera part of the window's load (camera/form1_camera.cpp): places
+    // "Cam Ready", sets the component's viewfinder refresh and writes its
+    // version into Form2.Label25.
+    void LoadCameraComponent();
+
+    // The camera's notifications (camera/transfer_events.cpp,
+    // camera/picture_download.cpp).
+    void CamRemoteActiveXX2_OnFlagNotice(bool flag);
+    void CamRemoteActiveXX2_OnValueNotice(int first, int second);
+    void CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int NumOfEvents,
+                                          int TypeOfPicture);
+    void CamRemoteActiveXX2_OnProgressA(int percent);
+    void CamRemoteActiveXX2_OnProgressB(int percent);
+
+    // Set by the live-view window: hide it while a run shoots, show it again
+    // when the run ends. Set by the camera parameters window: refresh it on a
+    // value notice.
+    std::function<void()> onLiveViewPaused;
+    std::function<void()> onLiveViewResumed;
+    std::function<void()> onValueNotice;
+
+    // The table as a motion command file stores it, and back.
+    MotionTable Table() const;
+    void SetTable(const MotionTable& table);
+
+  private:
+    void ShootStep();
+    // Steps of the transfer handlers.
+    bool TurntableStep();
+    void CountDown();
+    void AdvanceNumbers();
+    void ResetNumbers();
+    void continueRunA();
+    bool fire();
+    void EndRunAfterFailure();
+    void WaitSeconds(double seconds);
+    // Steps of the picture download.
+    bool Save(const std::string& path);
+    // False when the picture could not be read (the viewers keep theirs).
+    bool ShowInViewers(const std::string& path);
+    void DisplayPicture(const std::string& path);
+    void RefreshFileLists();
+    App& app_;
+
+  public:
+    // The camera component the window hosts; the App owns it. Declared after
+    // app_, from which it is taken.
+    Camera& CamRemoteActiveXX2;
+
+  private:
+    bool running_ = false;
+};
+
+}  // namespace korva

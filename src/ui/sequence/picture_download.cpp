@@ -1,0 +1,182 @@
+// A picture announced by the camera: named, stored, shown, and during a run
+// answered at once with the table's next move.
+
+#include <QImage>
+#include <filesystem>
+
+#include "app/app.h"
+#include "camera/picture_names.h"
+#include "core/vb.h"
+#include "imaging/bmp_file.h"
+#include "ui/imaging/form4.h"
+#include "ui/imaging/form6.h"
+#include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
+#include "ui/sequence/run_helpers.h"
+
+namespace korva {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string dumpPath(Form2& f2, const char* name) {
+    return (fs::path(f2.Text7.Text()) / name).string();
+}
+
+}  // namespace
+
+void Form1::RefreshFileLists() {
+    app_.form2().File1.Refresh();
+    app_.form4().File1.Refresh();
+}
+
+// The picture is read once and shared by the windows that show it.
+bool Form1::ShowInViewers(const std::string& path) {
+    PictureBox& preview = app_.form2().Image1;
+    if (!preview.LoadPicture(path)) return false;
+    app_.form4().Image1.LoadPicture(path, preview.Picture());
+    return true;
+}
+
+void Form1::DisplayPicture(const std::string& path) {
+    Form2& f2 = app_.form2();
+    const bool shown = ShowInViewers(path);
+    Form6& f6 = app_.form6();
+    f6.Image1.setEnabled(true);
+    f6.Image2.setEnabled(true);
+    if (f6.Image1.HasPicture()) {
+        const std::string previous = dumpPath(f2, "Dump2.bmp");
+        std::string error;
+        // The previous picture is a scratch file, made anew for every picture.
+        if (imaging::SavePicture(f6.Image1.Picture(), previous, &error, Durability::Scratch))
+            f6.Image2.LoadPicture(previous, f6.Image1.Picture());
+    }
+    f6.Image2.setEnabled(false);
+    if (shown) f6.Image1.LoadPicture(path, f2.Image1.Picture());
+    f6.Image1.setEnabled(false);
+}
+
+bool Form1::Save(const std::string& path) {
+    const CamResult<> saved = CamRemoteActiveXX2.SaveImage(path, 1);
+    if (saved) return true;
+    // The picture stays on the camera; the operator is told where it did not go.
+    Form2& f2 = app_.form2();
+    f2.Text2.SetText("Picture not saved to " + path + ": " + saved.error().message);
+    return false;
+}
+
+void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int NumOfEvents,
+                                             int TypeOfPicture) {
+    Form2& f2 = app_.form2();
+    const std::string text = EventText(EventNum, EventValid, NumOfEvents, TypeOfPicture);
+    Text22.SetText(text);
+    if (!AnnouncesPicture(text)) return;
+    f2.Check20.SetValue(1);
+    f2.Text10.SetText("JPG");
+
+    const bool reverseRaw = f2.Check28.Value() == 1;
+    const bool noDisplay = f2.Check26.Value() == 1;
+    if (f2.Check9.Value() == 1 && f2.Text24.Text() == "5") {
+        // The second file of a RAW+JPEG pair, under the first one's number.
+        std::string extension = ".jpg";
+        if (reverseRaw) {
+            f2.Text10.SetText("Raw");
+            extension = ".cr2";
+        }
+        Save(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension));
+        if (!noDisplay && !reverseRaw)
+            ShowInViewers(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg"));
+        f2.Text24.SetText("0");
+        RefreshFileLists();
+        return;
+    }
+
+    const bool test = f2.Check7.Value() == 1;
+    const bool wireRelease = f2.Check8.Value() == 1;
+    // A picture outside a run starts one; in a wire-release run the motion
+    // table runs the show and the picture is only stored.
+    if (f2.Text21.Text() == "Done" && !test && !wireRelease) Command5_Click();
+    f2.Text21.SetText("Start");
+    f2.ProgressBar1.SetValue(0);
+    Text22.SetText(text);
+    // A failed read leaves the index below at its fallback.
+    (void)CamRemoteActiveXX2.ReadSettings();
+    const int n = CamRemoteActiveXX2.GetSettingIndex(0).value_or(0);
+    f2.Text24.SetText(std::to_string(n));
+
+    if (test) {
+        const bool keep = f2.Check18.Value() == 1;
+        const std::string target =
+            keep ? TestPicturePath(f2.Text30.Text(), f2.Text29.Text(), f2.Text28.Text())
+                 : dumpPath(f2, "Dump.jpg");
+        const bool saved = Save(target);
+        if (saved && !(n == 5 && !reverseRaw) && !noDisplay) DisplayPicture(target);
+        if (keep) {
+            RefreshFileLists();
+            AddOne(f2.Text28);
+        }
+        f2.Text21.SetText("Done");
+        return;
+    }
+
+    std::string extension = ".jpg";
+    if (n == 5 && !reverseRaw) {
+        f2.Text10.SetText("Raw");
+        extension = ".cr2";
+        f2.File1.SetPattern("*.*");
+    } else {
+        f2.Text10.SetText("JPG");
+        f2.File1.SetPattern("*.jpg");
+    }
+    f2.Text8.SetText(PictureNumberPart(f2.Text6.Text(), false, ""));
+    RefreshFileLists();
+
+    bool moveDue = true;
+    if (f2.Check6.Value() == 1) {
+        f2.Text8.SetText(f2.Text8.Text() + f2.Text19.Text());
+        const long counter = static_cast<long>(Val(f2.Text19.Text())) + 1;
+        moveDue = counter >= 3;
+        f2.Text19.SetText(moveDue ? "0" : std::to_string(counter));
+    }
+    const bool lastOfPartTurn = Text21.Text() == "1" && Val(f2.Combo3.Text()) != 360;
+    if (moveDue && !lastOfPartTurn && !wireRelease) {
+        if (f2.Check10.Value() == 1) {
+            f2.Check15.SetValue(1);
+            AddOne(Text21);
+        } else {
+            try {
+                app_.link().Send(Text20.Text());
+            } catch (const LinkError&) {
+                // The status line names the move; the transfer handler's wait
+                // for its "*" then ends the run.
+            }
+        }
+    }
+
+    bool saved;
+    if (f2.Check3.Value() == 1) {
+        const std::string target =
+            PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension);
+        saved = Save(target);
+        if (saved && reverseRaw)
+            ShowInViewers(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg"));
+        if (saved && extension == ".jpg" && !noDisplay) DisplayPicture(target);
+    } else {
+        const std::string target = dumpPath(f2, "Dump.jpg");
+        saved = Save(target);
+        if (saved && extension == ".jpg") ShowInViewers(target);
+    }
+    if (!saved) {
+        // No transfer follows, so nothing would carry the run on: it ends
+        // here, and the number stays for the picture still on the camera.
+        EndRunAfterFailure();
+        return;
+    }
+    RefreshFileLists();
+    AddOne(f2.Text6);
+    double elapsed = app_.clock().secondsOfDay() - Val(f2.Text20.Text());
+    if (elapsed < 0) elapsed += 86400.0;  // the run went past midnight
+    f2.Text18.SetText(std::to_string(static_cast<long long>(RoundHalfEven(elapsed))) + " Sec");
+}
+
+}  // namespace korva

@@ -1,0 +1,67 @@
+#include "ui/sequence/picture_finishing.h"
+
+#include "app/app.h"
+#include "ui/main/form2.h"
+
+namespace korva {
+
+namespace {
+void run(const std::function<void()>& step) {
+    if (step) step();
+}
+
+// Rewrites the stored picture from picTest at full size: the divisor is held
+// at 1 for this write and put back afterwards.
+void saveFullSize(App& app, bool fromCrop) {
+    FinishingTools& t = app.finishing();
+    if (!t.SetPicTest || !t.cmdSaveStdPic_Click) return;
+    Form2& f2 = app.form2();
+    t.SetPicTest(fromCrop);
+    const std::string divisor = f2.Text32.Text();
+    f2.Text32.SetText("1");
+    t.cmdSaveStdPic_Click();
+    f2.Text32.SetText(divisor);
+}
+
+void reduce(App& app) {
+    FinishingTools& t = app.finishing();
+    if (!t.cmdOpen_Click || !t.cmdSave_Click) return;
+    // A picture that could not be read is left as it is: the worker still
+    // holds an earlier picture, which must not be written over this one.
+    if (t.cmdOpen_Click()) t.cmdSave_Click();
+}
+}  // namespace
+
+void FinishPicture(App& app) {
+    Form2& f2 = app.form2();
+    FinishingTools& t = app.finishing();
+    if (f2.Check12.Value() == 1 && t.HistoGram) {
+        t.HistoGram();
+        run(t.cmdOverExposure_Click);
+    }
+    // Without a crop tool there is no crop picture: the whole picture is kept.
+    const bool crop = f2.Check23.Value() == 1 && t.CropLatestPicture;
+    if (crop) t.CropLatestPicture();
+    if (f2.Check26.Value() == 0) {
+        saveFullSize(app, crop);
+        if (f2.Check22.Value() == 1) reduce(app);
+    }
+}
+
+void FinishPictureShort(App& app) {
+    Form2& f2 = app.form2();
+    FinishingTools& t = app.finishing();
+    const bool test = f2.Check7.Value() == 1;
+    const bool halted = f2.Check15.Value() == 1;
+    if (f2.Text10.Text() != "Raw" && f2.Check12.Value() == 1 && (test || halted) && t.HistoGram) {
+        t.HistoGram();
+        run(t.cmdOverExposure_Click);
+    }
+    if (f2.Check23.Value() == 1 && (test || halted) && t.CropLatestPicture) {
+        t.CropLatestPicture();
+        if (halted) saveFullSize(app, true);
+    }
+    if (f2.Check22.Value() == 1 && halted) reduce(app);
+}
+
+}  // namespace korva

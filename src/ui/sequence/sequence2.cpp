@@ -1,0 +1,156 @@
+// The wire-release runner: the table itself turns the table, waits and fires
+// the camera through the controller's outputs, one "Loop Back" block per
+// position. It pumps the event queue once per row so "Stop" can be clicked.
+
+#include <QApplication>
+
+#include "app/app.h"
+#include "core/vb.h"
+#include "turntable/commands.h"
+#include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
+#include "ui/sequence/model_table.h"
+#include "ui/sequence/run_helpers.h"
+
+namespace korva {
+
+void Form1::Sequence2(int first, int last) {
+    Form2& f2 = app_.form2();
+    Dialogs& dialogs = app_.dialogs();
+    Clock& clock = app_.clock();
+    Link& link = app_.link();
+    double mark = clock.monotonic();  // run start, then the last "Beep"
+
+    auto finish = [&] {
+        try {
+            if (f2.Check10.Value() == 1) {
+                link.Send("1H");
+                link.WaitWholeStar();
+            }
+        } catch (const LinkError&) {
+        }
+        dialogs.Beep();
+    };
+
+    if (f2.Combo2.Text() == "Number of Shots" || f2.Combo3.Text() == "Deg of Rotation") {
+        dialogs.Beep();
+        dialogs.MsgBox(f2.Combo2.Text() == "Number of Shots" ? "Select Number of Shots"
+                                                             : "Select Deg 0f Rotation");
+        finish();
+        return;
+    }
+    if (!LoadModelTable(app_)) return;
+    const long shots = static_cast<long>(Val(Mid(f2.Combo2.Text(), 1, 3)));
+    Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
+    try {
+        link.ReadInput();
+        link.InputCount();
+    } catch (const LinkError&) {
+        return;
+    }
+    for (TextField* counter : {&Text11, &Text12, &Text14, &Text16}) counter->SetText("0");
+    mark = clock.monotonic();
+    f2.Text2.SetText("1");
+    for (int r = 0; r < kRows; ++r) {
+        Text5[r]->SetText("");
+        Text8[r]->SetText("0");
+    }
+    if (!f2.SetupStepper()) return;
+
+    const bool test = f2.Check7.Value() == 1;
+    const bool manual = f2.Combo1.Text() == "Manual";
+    auto timed = [&](int r, double seconds) {
+        Text6[r]->SetText(NumberText(seconds));
+        TimedWait(clock, seconds, Text7[r]);
+    };
+    try {
+        for (int r = first + 1; r <= last; ++r) {
+            const std::string action = Combo1[r]->Text();
+            if (f2.Check10.Value() == 1 && action == "Loop Back") {
+                dialogs.MsgBox("Stop for animation");
+                finish();
+                return;
+            }
+            if (Text9[r]->Text() == "Rotate") Text4[r]->SetText(Text20.Text());
+            if (action == "Loop Back") {
+                Text7[r]->SetText(std::to_string(shots));
+                if (Text15.Text() > "0") Text7[r]->SetText(Text15.Text());
+            }
+            Text5[r]->SetText("");
+            link.InputCount();
+            if (test && Text9[r]->Text() == "Rotate") break;
+            link.Send(CellCommand(Text4[r]->Text()));
+            const Reply answer = link.WaitWholeStar();
+            if (action == "Delay1" && !manual) timed(r, DelaySeconds(f2.Combo1.Text()));
+            Text5[r]->SetText(std::to_string(answer.reads) + answer.text);
+            if (action == "Pause") {
+                dialogs.MsgBox("Pause " + std::to_string(r + 1));
+            } else if (action == "Delay2") {
+                if (manual)
+                    dialogs.MsgBox("Press to continue");
+                else
+                    timed(r, DelaySeconds(f2.Combo7.Text()));
+            } else if (action == "Beep") {
+                dialogs.Beep();
+                Text12.SetText(SecondsText(clock.monotonic() - mark));
+                mark = clock.monotonic();
+            } else if (action == "Delay") {
+                TimedWait(clock, Val(Text6[r]->Text()) / 10.0, Text7[r]);
+            }
+            AddOne(*Text8[r]);
+            if (Text8[r]->Text() != Text7[r]->Text() && action == "Loop Back") {
+                const int target = static_cast<int>(Val(Text6[r]->Text())) - 1;
+                if (target <= first || target > last) {
+                    f2.Text2.SetText("Loop to " + Text6[r]->Text() + " is not a row of the table");
+                    finish();
+                    return;
+                }
+                r = target - 1;
+                AddOne(f2.Text2);
+                // A position listed after the shot count skips the block's first row.
+                if (Mid(f2.Combo2.Text(), 4, 100).find(f2.Text2.Text()) != std::string::npos)
+                    r += 2;
+            }
+            f2.Text18.SetText(std::to_string(static_cast<long long>(clock.monotonic() - mark)) +
+                              " Sec");
+            f2.repaint();
+            QApplication::processEvents();
+        }
+    } catch (const LinkError&) {
+        // The status line names the unanswered command; the run ends here.
+        dialogs.Beep();
+        return;
+    }
+    Text11.SetText(SecondsText(clock.monotonic() - mark));
+    finish();
+}
+
+void Form1::Animation(int button) {
+    Form2& f2 = app_.form2();
+    Clock& clock = app_.clock();
+    Link& link = app_.link();
+    if (button == 18) {
+        Text15.SetText(std::to_string(static_cast<long>(Val(f2.Combo2.Text())) -
+                                      static_cast<long>(Val(f2.Text2.Text()))));
+        Sequence2(0, 16);
+        AddOne(f2.Text2);
+        Text15.SetText("0");
+        return;
+    }
+    try {
+        for (int r = 0; r <= 16; ++r) {
+            Text5[r]->SetText("");
+            link.InputCount();
+            const std::string command = Text4[r]->Text();
+            if (command.empty() || command.back() != 'D') continue;
+            link.Send(command);
+            link.WaitAnyByte(static_cast<int>(Val(Text13[r]->Text())));
+            if (Combo1[r]->Text() == "Delay")
+                TimedWait(clock, Val(Text6[r]->Text()) / 10.0, Text7[r]);
+        }
+    } catch (const LinkError&) {
+        // The status line names the unanswered command.
+    }
+}
+
+}  // namespace korva

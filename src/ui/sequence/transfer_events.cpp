@@ -1,0 +1,231 @@
+// Shutter release and the camera's transfer notifications. A run goes on from
+// one notification to the next: a completed transfer waits for the table's
+// move, counts the shot down and fires the next exposure, until the count
+// reaches 0.
+
+#include "app/app.h"
+#include "camera/picture_names.h"
+#include "core/vb.h"
+#include "ui/camera/live_view.h"
+#include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
+#include "ui/sequence/picture_finishing.h"
+#include "ui/sequence/run_helpers.h"
+
+namespace korva {
+
+void Form1::TakePicture() {
+    Form2& f2 = app_.form2();
+    Camera& cam = CamRemoteActiveXX2;
+    if (f2.Check7.Value() == 0 && f2.Check24.Value() == 1) {
+        // Check24 stays 1 so live view comes back when the run ends. A body
+        // that will not stop its live view is still asked to fire; the
+        // release below says if it cannot.
+        (void)cam.StopLiveView();
+        if (onLiveViewPaused) onLiveViewPaused();
+    }
+    if (f2.Check16.Value() == 1) MirrorLock();
+    // A body without this setting shoots as it is set.
+    if (f2.Check14.Value() == 1) (void)cam.SetSettingIndex(7, 2);
+    const CamResult<> fired = cam.ReleaseShutter();
+    if (!fired) {
+        // No picture will be announced, so nothing would carry the run on.
+        f2.Text2.SetText("Camera did not fire: " + fired.error().message);
+        f2.Text21.SetText("Done");
+        return;
+    }
+    AddOne(Text16);
+    if (f2.Check5.Value() == 1 && cam.HasAfLock().value_or(false)) {
+        // The body said it can lock; a refusal leaves the focus as it was.
+        (void)cam.SetAfLock(true);
+        f2.Text17.SetText("True");
+    }
+}
+
+void Form1::MirrorLock() {
+    Link& link = app_.link();
+    const char* pattern[] = {"522D", "526D", "520D", "522D", "526D", "520D"};
+    try {
+        for (int i = 0; i < 6; ++i) {
+            link.Send(pattern[i]);
+            if (i < 5) link.WaitSeconds(0.2);
+        }
+    } catch (const LinkError&) {
+        // The status line says why; the exposure goes ahead without the lock-up.
+    }
+}
+
+void Form1::CamRemoteActiveXX2_OnFlagNotice(bool flag) {
+    app_.form2().Text45.SetText(flag ? "True" : "False");
+}
+
+void Form1::CamRemoteActiveXX2_OnValueNotice(int /*first*/, int second) {
+    if (onValueNotice) onValueNotice();
+    app_.form2().Text45.SetText(std::to_string(second));
+}
+
+// Whole part of the shot count.
+static long shotCount(Form2& f2) {
+    return static_cast<long>(Val(f2.Combo2.Text()));
+}
+
+bool Form1::TurntableStep() {
+    Form2& f2 = app_.form2();
+    if (f2.Check15.Value() == 1) return false;
+    if (Text21.Text() == "1" && Val(f2.Combo3.Text()) != 360) return false;
+    if (f2.Check6.Value() == 1 && Val(f2.Text19.Text()) > 0) return false;
+    Link& link = app_.link();
+    link.WaitWholeStar();  // the "*" of the move sent at the announcement
+    link.Send("I");
+    link.WaitWholeStar();
+    return true;
+}
+
+void Form1::CountDown() {
+    Form2& f2 = app_.form2();
+    const long remaining = static_cast<long>(Val(Text21.Text())) - 1;
+    Text21.SetText(std::to_string(remaining));
+    const long planned = shotCount(f2) * (f2.Check6.Value() == 1 ? 3 : 1);
+    f2.ProgressBar2.SetMax(planned > 0 ? static_cast<int>(planned) : 1);
+    f2.ProgressBar2.SetValue(static_cast<int>(planned - remaining));
+}
+
+void Form1::AdvanceNumbers() {
+    Form2& f2 = app_.form2();
+    const RunNumbers n = AdvanceRunNumbers(f2.Text9.Text());
+    f2.Text9.SetText(n.folderNumber);
+    f2.Text6.SetText(n.fileNumber);
+}
+
+void Form1::ResetNumbers() {
+    Form2& f2 = app_.form2();
+    if (f2.Check1.Value() != 1) return;
+    f2.Text6.SetText("1");
+    f2.Text8.SetText("0");
+    f2.Text9.SetText("000");
+    f2.Text2.SetText("Image Number" + f2.Text6.Text());
+}
+
+void Form1::EndRunAfterFailure() {
+    Form2& f2 = app_.form2();
+    f2.Text21.SetText("Done");
+    Text21.SetText(std::to_string(shotCount(f2)));
+    app_.dialogs().Beep();
+}
+
+void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
+    Form2& f2 = app_.form2();
+    f2.ProgressBar1.SetValue(percent);
+    f2.Text22.SetText("GetPicture");
+    if (f2.Text21.Text() == "Done" || percent < 100) return;
+    // In a wire-release run the motion table turns the table and fires the
+    // camera; the download only stores the picture.
+    if (f2.Check8.Value() == 1) return;
+    try {
+        TurntableStep();
+    } catch (const LinkError&) {
+        EndRunAfterFailure();
+        return;
+    }
+    CountDown();
+    if (Text21.Text() == "0") {
+        app_.dialogs().Beep();
+        f2.Text21.SetText("Done");
+        Text21.SetText(std::to_string(shotCount(f2)));
+        AdvanceNumbers();
+        ResetNumbers();
+        return;
+    }
+    AddOne(Text16);
+    f2.Text2.SetText("Image Number" + f2.Text6.Text());
+    if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
+    WaitSeconds(DelaySeconds(f2.Combo1.Text()));
+    if (f2.Check12.Value() == 1 && app_.finishing().HistoGram) app_.finishing().HistoGram();
+    if (f2.Check16.Value() == 1) MirrorLock();
+    if (!fire()) return;
+    f2.Text22.SetText("TakePicture");
+}
+
+void Form1::CamRemoteActiveXX2_OnProgressA(int percent) {
+    Form2& f2 = app_.form2();
+    f2.ProgressBar1.SetValue(percent);
+    if (percent < 100) return;
+    f2.Text45.SetText(std::to_string(percent));
+    if (f2.Check20.Value() != 0) {
+        f2.Text26.SetText("Start");
+        const bool pairDue = f2.Check9.Value() == 1 && f2.Text24.Text() == "5";
+        if (!pairDue) {
+            f2.Text23.SetText("TakeEvent");
+            f2.Check20.SetValue(0);
+            if (f2.Text21.Text() != "Done" && f2.Check8.Value() == 0) continueRunA();
+        }
+    }
+    FinishPictureShort(app_);
+    if (f2.Check7.Value() == 1) {
+        try {
+            app_.link().Send("1H");
+            app_.link().WaitWholeStar();
+        } catch (const LinkError&) {
+        }
+    }
+}
+
+void Form1::continueRunA() {
+    Form2& f2 = app_.form2();
+    try {
+        if (TurntableStep()) f2.Text26.SetText("End I");
+    } catch (const LinkError&) {
+        EndRunAfterFailure();
+        return;
+    }
+    CountDown();
+    const bool finish = f2.Text10.Text() != "Raw" && f2.Check3.Value() == 1;
+    if (Text21.Text() == "0") {
+        app_.dialogs().Beep();
+        f2.Text21.SetText("Done");
+        Text21.SetText(std::to_string(shotCount(f2)));
+        if (f2.Check27.Value() == 1) AdvanceNumbers();
+        if (finish) FinishPicture(app_);
+        ResetNumbers();
+        if (f2.Check24.Value() == 1) {
+            const CamResult<> resumed =
+                CamRemoteActiveXX2.StartLiveView(0, false, LiveView::Folder(app_));
+            if (resumed) {
+                if (onLiveViewResumed) onLiveViewResumed();
+            } else {
+                // Its check follows what the body does, as "Live View ON" leaves it.
+                LiveView::Stopped(app_, "Live view not started: " + resumed.error().message);
+            }
+        }
+        try {
+            app_.link().Send("1H");
+            app_.link().WaitWholeStar();
+        } catch (const LinkError&) {
+        }
+        return;
+    }
+    AddOne(Text16);
+    f2.Text2.SetText("Image Number" + f2.Text6.Text());
+    if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
+    WaitSeconds(DelaySeconds(f2.Combo1.Text()));
+    if (finish) FinishPicture(app_);
+    if (!fire()) return;
+    if (f2.Check16.Value() == 1) MirrorLock();
+    f2.Text23.SetText("TakePicture");
+    f2.Text26.SetText("End Take");
+}
+
+void Form1::WaitSeconds(double seconds) {
+    TimedWait(app_.clock(), seconds, nullptr);
+}
+
+bool Form1::fire() {
+    const CamResult<> fired = CamRemoteActiveXX2.ReleaseShutter();
+    if (fired) return true;
+    Form2& f2 = app_.form2();
+    f2.Text2.SetText("Camera did not fire: " + fired.error().message);
+    EndRunAfterFailure();
+    return false;
+}
+
+}  // namespace korva

@@ -1,0 +1,44 @@
+#include "ui/widgets/fast_drawing.h"
+
+#include <QApplication>
+
+#include "imaging/top_down.h"
+#include "ui/widgets/picture_box.h"
+
+namespace korva::imaging {
+
+std::int32_t FastDrawing::GetImageWidth(const PictureBox& SrcPictureBox) const {
+    return SrcPictureBox.Picture().width();
+}
+
+std::int32_t FastDrawing::GetImageHeight(const PictureBox& SrcPictureBox) const {
+    return SrcPictureBox.Picture().height();
+}
+
+void FastDrawing::GetImageData2D(const PictureBox& SrcPictureBox, PixelArray& ImageData) const {
+    const QImage& picture = SrcPictureBox.Picture();
+    if (picture.isNull()) {
+        ImageData.Create(0, 0);
+        return;
+    }
+    // Pictures are held as RGBX8888 (see PictureBox).
+    FillFromTopDown(ImageData, picture.constBits(), picture.width(), picture.height(),
+                    picture.bytesPerLine(), RgbLayout::Rgba8888);
+}
+
+void FastDrawing::SetImageData2D(PictureBox& DstPictureBox, std::int32_t OriginalWidth,
+                                 std::int32_t OriginalHeight, const PixelArray& ImageData) const {
+    const bool drawable = OriginalWidth > 0 && OriginalHeight > 0 &&
+                          OriginalWidth == ImageData.Width() &&
+                          OriginalHeight == ImageData.Height();
+    if (drawable) {
+        QImage& surface = DstPictureBox.DrawingSurface(true);
+        StretchToTopDown(ImageData, surface.bits(), surface.width(), surface.height(),
+                         surface.bytesPerLine(), RgbLayout::Rgba8888);
+        DstPictureBox.update();
+        if (DstPictureBox.AutoRedraw()) DstPictureBox.TakeImageAsPicture();
+    }
+    QApplication::processEvents();
+}
+
+}  // namespace korva::imaging

@@ -1,0 +1,47 @@
+#include "ui/widgets/histogram_boxes.h"
+
+#include "ui/widgets/picture_box.h"
+
+namespace korva::imaging {
+
+namespace {
+BoxSize ScaleSize(const PictureBox& box) {
+    return {box.ScaleWidth(), box.ScaleHeight()};
+}
+}  // namespace
+
+void DrawSegments(PictureBox& box, const std::vector<Segment>& segments) {
+    for (const Segment& s : segments) box.Line(s.x1, s.y1, s.x2, s.y2, s.color);
+}
+
+void HistogramBoxes::GenerateHistogram(const PictureBox& source) {
+    fastDrawing_.GetImageData2D(source, data_);
+    engine_.GenerateHistogram(data_);
+}
+
+void HistogramBoxes::DrawHistogram(PictureBox& chart, PictureBox& gradient, std::int32_t kind,
+                                   std::int32_t method, bool overlay) const {
+    const HistogramDrawing drawing =
+        engine_.DrawHistogram(ScaleSize(chart), ScaleSize(gradient), kind, method, overlay);
+    if (drawing.clearChart) chart.Cls();
+    DrawSegments(gradient, drawing.gradient);
+    DrawSegments(chart, drawing.chart);
+}
+
+void HistogramBoxes::DrawGradient(PictureBox& target, Rgb Color1, Rgb Color2) {
+    DrawSegments(target, cHistogram::DrawGradient(ScaleSize(target), Color1, Color2));
+}
+
+void HistogramBoxes::markOverExposure(const PictureBox& srcPic, PictureBox& dstPic,
+                                      std::int32_t tExpose, Rgb cColor) {
+    fastDrawing_.GetImageData2D(srcPic, data_);
+    cHistogram::markOverExposure(data_, tExpose, cColor);
+    fastDrawing_.SetImageData2D(dstPic, data_.Width(), data_.Height(), data_);
+}
+
+std::int64_t HistogramBoxes::getTotalPixels(const PictureBox& SrcPictureBox) const {
+    return static_cast<std::int64_t>(fastDrawing_.GetImageWidth(SrcPictureBox)) *
+           fastDrawing_.GetImageHeight(SrcPictureBox);
+}
+
+}  // namespace korva::imaging

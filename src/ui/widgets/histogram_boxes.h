@@ -1,0 +1,55 @@
+#pragma once
+
+// The histogram engine on picture boxes: counts a box's picture, draws the
+// chart and its gradient bar into boxes, and paints a box's hot spots. This is
+// what the histogram windows call; the counting and geometry are cHistogram's.
+
+#include <cstdint>
+#include <vector>
+
+#include "imaging/colour.h"
+#include "imaging/drawing.h"
+#include "imaging/histogram.h"
+#include "imaging/pixel_array.h"
+#include "ui/widgets/fast_drawing.h"
+
+namespace korva {
+class PictureBox;
+}
+
+namespace korva::imaging {
+
+// Draws segments onto a box's surface, in the box's scale units (pixel scale
+// gives one unit per pixel, as the segments are made).
+void DrawSegments(PictureBox& box, const std::vector<Segment>& segments);
+
+class HistogramBoxes {
+  public:
+    // Counts the picture of `source` (its loaded picture, not drawings on it).
+    void GenerateHistogram(const PictureBox& source);
+    // Chart of one kind with one method into `chart` (cleared first unless
+    // `overlay`), and the gradient bar into `gradient`. The boxes' scale sizes
+    // give the geometry.
+    void DrawHistogram(PictureBox& chart, PictureBox& gradient, std::int32_t kind,
+                       std::int32_t method, bool overlay) const;
+    // Fills `target` with a left-to-right gradient from Color1 to Color2.
+    static void DrawGradient(PictureBox& target, Rgb Color1, Rgb Color2);
+    // Paints every pixel of srcPic's picture whose exposure luminance is at
+    // least tExpose in cColor and writes the result onto dstPic (which may be
+    // the same box; with its AutoRedraw the result becomes its picture).
+    void markOverExposure(const PictureBox& srcPic, PictureBox& dstPic, std::int32_t tExpose,
+                          Rgb cColor);
+    // Width × height of the box's picture.
+    std::int64_t getTotalPixels(const PictureBox& SrcPictureBox) const;
+
+    // Count table and highest counts of the last GenerateHistogram.
+    const cHistogram& engine() const { return engine_; }
+
+  private:
+    cHistogram engine_;
+    FastDrawing fastDrawing_;
+    // Kept between calls so a picture of the same size reuses its memory.
+    PixelArray data_;
+};
+
+}  // namespace korva::imaging

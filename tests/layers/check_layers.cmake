@@ -1,0 +1,87 @@
+# Checks that the source tree keeps its layers, as docs/architecture.md lists
+# them. Run with:
+#   cmake -DSOURCE_DIR=<repo> -P tests/layers/check_layers.cmake
+#
+# The page's table "Layers" has one row per folder of src/:
+#   | `src/camera/` | korva_core, korva_devices | `core` `imaging` `camera` | ... |
+# A file under a folder may include project headers only from the folders its
+# row names (the first part of an include path: "camera/camera.h" -> camera).
+# Every folder of src/ must have a row, and every `src/...` path the page names
+# must exist, so the page cannot go stale silently. Device and picture folders
+# (all but ui and app) must not include Qt Widgets headers either.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "check_layers: set -DSOURCE_DIR=<repository>")
+endif()
+set(doc "${SOURCE_DIR}/docs/architecture.md")
+if(NOT EXISTS "${doc}")
+    message(FATAL_ERROR "check_layers: ${doc} is missing")
+endif()
+file(STRINGS "${doc}" lines)
+
+set(folders "")
+set(failures "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^\\| `src/([a-z_]+)/` \\|[^|]*\\|([^|]*)\\|")
+        set(folder "${CMAKE_MATCH_1}")
+        string(REGEX MATCHALL "`[a-z_]+`" allowed "${CMAKE_MATCH_2}")
+        string(REPLACE "`" "" allowed "${allowed}")
+        list(APPEND folders "${folder}")
+        set(allowed_${folder} "${allowed}")
+    endif()
+endforeach()
+if(NOT folders)
+    message(FATAL_ERROR "check_layers: no layer rows found in ${doc}")
+endif()
+
+# Every folder of src/ has a row.
+file(GLOB entries LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*")
+foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY "${SOURCE_DIR}/src/${entry}" AND NOT entry IN_LIST folders)
+        list(APPEND failures "src/${entry}/ has no row in the layer table of docs/architecture.md")
+    endif()
+endforeach()
+
+# Qt Widgets headers: the window toolkit.
+set(widget_headers "QtWidgets|QApplication|QWidget|QLabel|QPushButton|QCheckBox|QComboBox|QLineEdit|QSlider|QScrollBar|QListWidget|QMessageBox|QFileDialog|QColorDialog|QInputDialog|QDialog|QMainWindow|QRadioButton|QGroupBox|QFrame|QProgressBar|QTextEdit|QMenu|QMenuBar")
+
+foreach(folder IN LISTS folders)
+    file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/${folder}/*.h"
+         "${SOURCE_DIR}/src/${folder}/*.cpp")
+    foreach(f IN LISTS files)
+        file(STRINGS "${SOURCE_DIR}/${f}" includes REGEX "^[ \t]*#[ \t]*include")
+        foreach(inc IN LISTS includes)
+            if(inc MATCHES "#[ \t]*include[ \t]*\"([a-z_]+)/")
+                set(target "${CMAKE_MATCH_1}")
+                if(NOT target IN_LIST allowed_${folder})
+                    string(STRIP "${inc}" inc)
+                    list(APPEND failures "${f}: ${inc} (src/${folder}/ may include: ${allowed_${folder}})")
+                endif()
+            elseif(NOT folder STREQUAL "ui" AND NOT folder STREQUAL "app"
+                   AND inc MATCHES "#[ \t]*include[ \t]*<(${widget_headers})[>/]")
+                string(STRIP "${inc}" inc)
+                list(APPEND failures "${f}: ${inc} (a window header in device or picture code)")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+# Every path the page names exists.
+file(READ "${doc}" text)
+string(REGEX MATCHALL "`(src|tests|bench|scripts|data|docs|examples)/[A-Za-z0-9_./-]*`" named "${text}")
+list(REMOVE_DUPLICATES named)
+foreach(n IN LISTS named)
+    string(REPLACE "`" "" path "${n}")
+    if(NOT EXISTS "${SOURCE_DIR}/${path}")
+        list(APPEND failures "docs/architecture.md names ${path}, which does not exist")
+    endif()
+endforeach()
+
+if(failures)
+    list(JOIN failures "\n  " report)
+    message(FATAL_ERROR "The layers are broken:\n  ${report}")
+endif()
+list(LENGTH folders n)
+message(STATUS "Layers kept: ${n} folders checked against docs/architecture.md")
