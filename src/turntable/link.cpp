@@ -1,5 +1,7 @@
 #include "turntable/link.h"
 
+#include <algorithm>
+
 namespace korva {
 
 std::string NoReplyText(const std::string& command) {
@@ -111,6 +113,25 @@ Reply Link::WaitLastStar(ReadBudget& budget) {
             r.answered = true;
             return r;
         }
+        clock_.sleep(pollInterval_);
+    }
+}
+
+Reply Link::WaitStars(int count) {
+    Reply r;
+    int stars = 0;
+    const double start = clock_.monotonic();
+    for (;;) {
+        checkOpen();
+        const std::string got = ReadInput();
+        ++r.reads;
+        r.text += got;
+        stars += static_cast<int>(std::count(got.begin(), got.end(), '*'));
+        if (stars >= count) {
+            r.answered = true;
+            return r;
+        }
+        if (expired(start)) timedOut();
         clock_.sleep(pollInterval_);
     }
 }

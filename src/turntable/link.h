@@ -70,6 +70,10 @@ class Link {
     // the wait during which the budget runs out ends unanswered, keeping the
     // text of the last read. A closed port fails at once, as the timed waits do.
     Reply WaitLastStar(ReadBudget& budget);
+    // Reads until `count` stars have come, over as many reads as they take:
+    // the replies of commands sent one after another without their own wait.
+    // The text read is kept in the reply.
+    Reply WaitStars(int count);
     // Polls the input count until it reaches `threshold`; returns the count.
     // The waiting text stays in the input buffer.
     int WaitAnyByte(int threshold = 1);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "camera/raw_standin.h"
 #include "camera/setting_ids.h"
@@ -184,6 +187,51 @@ TEST_F(CaptureRun, APictureTakenOnTheBodyOutsideARunStartsOne) {
     // The body's own release, then three by the run.
     EXPECT_EQ(calls("ReleaseShutter"), 4);
 }
+
+// "Mirror Lock" on both progress paths: EOS bodies report their transfers
+// through OnProgressA, which fires and then locks the mirror for the next
+// exposure; PowerShot bodies through OnProgressB, which locks and then fires.
+class MirrorLockRun : public CaptureRun, public ::testing::WithParamInterface<bool> {
+  protected:
+    MirrorLockRun() : CaptureRun(options(GetParam())) {}
+    static SimulatedCameraOptions options(bool powerShot) {
+        SimulatedCameraOptions o = QuickCamera();
+        o.eosCount = powerShot ? 0 : 1;
+        o.powerShotCount = powerShot ? 1 : 0;
+        return o;
+    }
+};
+
+TEST_P(MirrorLockRun, AFullRunStoresEveryPictureWithTheLockUpBeforeEachExposure) {
+    const bool powerShot = GetParam();
+    setUp("24", "360");
+    s.app.form2().Check16.SetValue(1);
+    s.sim.clearReceived();
+    start();
+    ASSERT_TRUE(waitDone(90));
+    for (int i = 1; i <= 24; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
+        EXPECT_TRUE(fs::exists(pictures / name)) << name;
+    }
+    EXPECT_EQ(s.app.form2().Text1.Text().find("No reply"), std::string::npos)
+        << s.app.form2().Text1.Text();
+    EXPECT_EQ(calls("ReleaseShutter"), 24);
+    // The set-up rows; then per exposure the lock-up pattern, the move sent
+    // at its picture and the stop wait; the EOS path parks the board at the end.
+    std::vector<std::string> expected{"2V", "2W", "1H", "5K", "3000P", "2000R", "520D"};
+    for (int i = 0; i < 24; ++i) {
+        for (int twice = 0; twice < 2; ++twice)
+            for (const char* output : {"522D", "526D", "520D"}) expected.push_back(output);
+        expected.push_back("-267S");
+        expected.push_back("I");
+    }
+    if (!powerShot) expected.push_back("1H");
+    EXPECT_EQ(s.sim.commands(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, MirrorLockRun, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "PowerShot" : "Eos"; });
 
 }  // namespace
 }  // namespace korva

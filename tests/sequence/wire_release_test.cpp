@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "camera/simulated_camera.h"
+#include "core/atomic_file.h"
 #include "core/vb.h"
 #include "support/studio.h"
 #include "ui/sequence/form1.h"
@@ -18,6 +21,34 @@ namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
+
+// True when every quantisation table of the JPEG file is all ones, as only a
+// quality-100 write makes them (the camera writes its pictures below that).
+bool QuantisedAtQuality100(const fs::path& file) {
+    std::string bytes;
+    if (!ReadWholeFile(file, &bytes, nullptr)) return false;
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    int tables = 0;
+    size_t i = 2;  // past the start-of-image marker
+    while (i + 4 <= bytes.size() && at(i) == 0xFF && at(i + 1) != 0xDA) {
+        const size_t length = at(i + 2) * 256u + at(i + 3);
+        const size_t end = i + 2 + length;
+        if (end > bytes.size()) return false;
+        if (at(i + 1) == 0xDB) {
+            for (size_t t = i + 4; t < end;) {
+                const size_t entry = (at(t) >> 4) == 0 ? 1 : 2;
+                for (size_t k = 0; k < 64; ++k) {
+                    const size_t v = t + 1 + k * entry;
+                    if ((entry == 1 ? at(v) : at(v) * 256u + at(v + 1)) != 1) return false;
+                }
+                t += 1 + 64 * entry;
+                ++tables;
+            }
+        }
+        i = end;
+    }
+    return tables > 0;
+}
 
 class WireRelease : public ::testing::Test {
   protected:
@@ -100,6 +131,50 @@ TEST_F(WireRelease, WithTheCameraSessionOnEveryPictureIsStoredAndNoExtraMoveIsSe
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ReleaseShutter"), 0);  // only the cable
     EXPECT_EQ(s.sent("-267S"), 24);  // the motion table's moves only
     EXPECT_EQ(s.sent("I"), 24);
+}
+
+TEST_F(WireRelease, TheCameraSideCountsFinishesAndEndsTheRunButLeavesTheTableToTheTable) {
+    // The table's own commands and releases: the same run with no camera session.
+    setUp("08");
+    Form2& f2 = s.app.form2();
+    f2.Combo7.SetText(".25");  // the body has finished its exposure before the table turns on
+    s.start();
+    const std::vector<std::string> tableOwn = s.sim.commands();
+    ASSERT_EQ(s.sim.stage().shutterCount, 8);
+
+    const fs::path pictures = s.folder.path() / "wire";
+    fs::create_directory(pictures);
+    setUp("08");
+    s.app.form1().CameraSetup();
+    ASSERT_TRUE(f2.Option1.Value());
+    camera->clearCalls();
+    f2.Check3.SetValue(1);
+    f2.Text5.SetText("Wire");
+    f2.Dir1.SetPath(pictures.string());
+    s.dialogs.clear();
+    s.start();
+    ASSERT_TRUE(s.waitDone(10)) << "shots left " << s.app.form1().Text21.Text();
+
+    for (int i = 1; i <= 8; ++i) {
+        const fs::path file = pictures / ("Wire000" + std::to_string(i) + ".jpg");
+        ASSERT_TRUE(fs::exists(file)) << file;
+        // Rewritten by the program after its download, not the camera's own file.
+        EXPECT_TRUE(QuantisedAtQuality100(file)) << file;
+    }
+    EXPECT_FALSE(fs::exists(pictures / "Wire0009.jpg"));
+    EXPECT_EQ(f2.Text9.Text(), "100");
+    EXPECT_EQ(f2.Text6.Text(), "101");
+    Form1& f1 = s.app.form1();
+    EXPECT_EQ(f1.Text21.Text(), "8");  // shots remaining back to the shot count
+    EXPECT_EQ(f1.Text16.Text(), "8");  // every cable release counted
+    EXPECT_EQ(f2.ProgressBar2.Value(), 8);
+    // The status line still holds the runner's position, which "Shoot / Go" reads.
+    EXPECT_EQ(f2.Text2.Text(), "8");
+    EXPECT_EQ(s.dialogs.beeps(), 2);  // the runner's finish and the camera side's end of run
+    // No move, "I" or "1H" of the camera side's own, and nothing fired but the cable.
+    EXPECT_EQ(s.sim.commands(), tableOwn);
+    EXPECT_EQ(s.sim.stage().shutterCount, 16);
+    EXPECT_EQ(std::count(camera->calls().begin(), camera->calls().end(), "ReleaseShutter"), 0);
 }
 
 TEST_F(WireRelease, StopEndsTheRunAtTheNextLoopBackWithHome) {

@@ -99,6 +99,25 @@ TEST_F(LinkTest, AnyByteWaitLeavesTheTextInTheBuffer) {
     EXPECT_EQ(link.ReadInput(), "*");
 }
 
+TEST_F(LinkTest, StarCountWaitGathersRepliesSplitOverReads) {
+    port.reads = {"**", "", "***", "*"};
+    const Reply r = link.WaitStars(6);
+    EXPECT_TRUE(r.answered);
+    EXPECT_EQ(r.text, "******");
+    EXPECT_EQ(r.reads, 4);
+    EXPECT_TRUE(port.reads.empty());
+}
+
+TEST_F(LinkTest, StarCountWaitShortOfItsStarsTimesOutNamingTheLastCommand) {
+    link.setReplyTimeout(1.0);
+    link.Send("520D");
+    port.reads = {"*****"};
+    const double start = clock.monotonic();
+    EXPECT_THROW(link.WaitStars(6), LinkTimeout);
+    EXPECT_GE(clock.monotonic() - start, 1.0);
+    EXPECT_EQ(status, "No reply from turntable to \"520D\"");
+}
+
 TEST_F(LinkTest, SendingOnAClosedOrVanishedPortReportsAndThrows) {
     port.vanish = true;
     EXPECT_THROW(link.Send("X"), LinkError);
@@ -113,6 +132,7 @@ TEST_F(LinkTest, AWaitOnAPortClosedUnderItEndsAtOnce) {
         {"whole star", [this] { link.WaitWholeStar(); }},
         {"last star", [this] { link.WaitLastStar(); }},
         {"any byte", [this] { link.WaitAnyByte(1); }},
+        {"star count", [this] { link.WaitStars(6); }},
         {"read budget",
          [this] {
              ReadBudget budget;

@@ -83,7 +83,8 @@ class Form1 : public QWidget {
     void Animation(int button);
     // Fires one exposure with the main window's options.
     void TakePicture();
-    // The mirror lock-up pattern on the controller's wire-release outputs.
+    // The mirror lock-up pattern on the controller's wire-release outputs; its
+    // replies are taken off the input before it returns.
     void MirrorLock();
 
     // The camera session (camera/session.cpp): connect and configure the
@@ -122,6 +123,7 @@ class Form1 : public QWidget {
     // Steps of the transfer handlers.
     bool TurntableStep();
     void CountDown();
+    void CountWireShot();
     void AdvanceNumbers();
     void ResetNumbers();
     void continueRunA();

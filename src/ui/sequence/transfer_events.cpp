@@ -1,7 +1,9 @@
 // Shutter release and the camera's transfer notifications. A run goes on from
 // one notification to the next: a completed transfer waits for the table's
 // move, counts the shot down and fires the next exposure, until the count
-// reaches 0.
+// reaches 0. In a wire-release run the motion table turns the table and the
+// cable fires the camera; the notifications then only count the pictures down,
+// finish them and end the run.
 
 #include "app/app.h"
 #include "camera/picture_names.h"
@@ -50,6 +52,10 @@ void Form1::MirrorLock() {
             link.Send(pattern[i]);
             if (i < 5) link.WaitSeconds(0.2);
         }
+        // Each output command is answered with "*". Left in the input they
+        // would run into the move's "*", and the whole-star wait that follows
+        // would never see it on its own.
+        link.WaitStars(6);
     } catch (const LinkError&) {
         // The status line says why; the exposure goes ahead without the lock-up.
     }
@@ -97,6 +103,13 @@ void Form1::AdvanceNumbers() {
     f2.Text6.SetText(n.fileNumber);
 }
 
+void Form1::CountWireShot() {
+    // The cable fired this picture's exposure, so no release here counted it.
+    // The status line is left alone: it holds the wire-release runner's
+    // position, which the runner and "Shoot / Go" read back.
+    Text16.SetText(std::to_string(static_cast<long>(Val(Text16.Text())) + 1));
+}
+
 void Form1::ResetNumbers() {
     Form2& f2 = app_.form2();
     if (f2.Check1.Value() != 1) return;
@@ -118,16 +131,19 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
     f2.ProgressBar1.SetValue(percent);
     f2.Text22.SetText("GetPicture");
     if (f2.Text21.Text() == "Done" || percent < 100) return;
-    // In a wire-release run the motion table turns the table and fires the
-    // camera; the download only stores the picture.
-    if (f2.Check8.Value() == 1) return;
-    try {
-        TurntableStep();
-    } catch (const LinkError&) {
-        EndRunAfterFailure();
-        return;
+    // In a wire-release run the motion table turns the table and the cable
+    // fires the camera: no step is waited for and nothing is fired here.
+    const bool wireRelease = f2.Check8.Value() == 1;
+    if (!wireRelease) {
+        try {
+            TurntableStep();
+        } catch (const LinkError&) {
+            EndRunAfterFailure();
+            return;
+        }
     }
     CountDown();
+    if (wireRelease) CountWireShot();
     if (Text21.Text() == "0") {
         app_.dialogs().Beep();
         f2.Text21.SetText("Done");
@@ -136,11 +152,16 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
         ResetNumbers();
         return;
     }
+    const bool histogram = f2.Check12.Value() == 1 && app_.finishing().HistoGram;
+    if (wireRelease) {
+        if (histogram) app_.finishing().HistoGram();
+        return;
+    }
     AddOne(Text16);
     f2.Text2.SetText("Image Number" + f2.Text6.Text());
     if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
     WaitSeconds(DelaySeconds(f2.Combo1.Text()));
-    if (f2.Check12.Value() == 1 && app_.finishing().HistoGram) app_.finishing().HistoGram();
+    if (histogram) app_.finishing().HistoGram();
     if (f2.Check16.Value() == 1) MirrorLock();
     if (!fire()) return;
     f2.Text22.SetText("TakePicture");
@@ -157,11 +178,12 @@ void Form1::CamRemoteActiveXX2_OnProgressA(int percent) {
         if (!pairDue) {
             f2.Text23.SetText("TakeEvent");
             f2.Check20.SetValue(0);
-            if (f2.Text21.Text() != "Done" && f2.Check8.Value() == 0) continueRunA();
+            if (f2.Text21.Text() != "Done") continueRunA();
         }
     }
     FinishPictureShort(app_);
-    if (f2.Check7.Value() == 1) {
+    // In a wire-release run the table's own rows park the board.
+    if (f2.Check7.Value() == 1 && f2.Check8.Value() == 0) {
         try {
             app_.link().Send("1H");
             app_.link().WaitWholeStar();
@@ -172,13 +194,17 @@ void Form1::CamRemoteActiveXX2_OnProgressA(int percent) {
 
 void Form1::continueRunA() {
     Form2& f2 = app_.form2();
+    // In a wire-release run the motion table turns the table and the cable
+    // fires the camera: the camera side sends the board nothing and fires nothing.
+    const bool wireRelease = f2.Check8.Value() == 1;
     try {
-        if (TurntableStep()) f2.Text26.SetText("End I");
+        if (!wireRelease && TurntableStep()) f2.Text26.SetText("End I");
     } catch (const LinkError&) {
         EndRunAfterFailure();
         return;
     }
     CountDown();
+    if (wireRelease) CountWireShot();
     const bool finish = f2.Text10.Text() != "Raw" && f2.Check3.Value() == 1;
     if (Text21.Text() == "0") {
         app_.dialogs().Beep();
@@ -197,11 +223,17 @@ void Form1::continueRunA() {
                 LiveView::Stopped(app_, "Live view not started: " + resumed.error().message);
             }
         }
+        if (wireRelease) return;
         try {
             app_.link().Send("1H");
             app_.link().WaitWholeStar();
         } catch (const LinkError&) {
         }
+        return;
+    }
+    if (wireRelease) {
+        // Every picture is finished, whatever the shoot delay: nothing waits on it.
+        if (finish) FinishPicture(app_);
         return;
     }
     AddOne(Text16);
