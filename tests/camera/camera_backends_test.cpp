@@ -305,10 +305,11 @@ TYPED_TEST(Backends, TheCameraParametersWindowReadsSetsSavesAndLoads) {
     EXPECT_TRUE(f5.listStyle.isEnabled());
     for (QWidget* w : std::initializer_list<QWidget*>{&f5.Cont, &f5.Sharp, &f5.Sat, &f5.Tone}) {
         EXPECT_EQ(w->isEnabled(), TypeParam::kStyleValues) << w->objectName().toStdString();
-        if (!TypeParam::kStyleValues)
+        if (!TypeParam::kStyleValues) {
             EXPECT_EQ(w->toolTip().toStdString(),
                       "The camera does not offer picture-style contrast, sharpness, saturation "
                       "or colour tone");
+        }
     }
     EXPECT_TRUE(f5.Slider1.isEnabled());
 

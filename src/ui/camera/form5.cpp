@@ -120,7 +120,7 @@ Form5::Form5(App& app)
       cam_(app.camera()) {
     setObjectName("Form5");
     setWindowTitle("Gyra Save Camera Parameters");
-    setFixedSize(Px(9720), Px(4200));
+    setFixedSize(Px(10560), Px(4200));
     File1.SetPattern("*.cam");
     Check1.SetValue(1);
     Check2.SetValue(1);
@@ -135,25 +135,25 @@ Form5::Form5(App& app)
     const auto row = [](int r) { return 120 + r * 420; };
     Label1.setGeometry(TwipsRect(120, row(0) + 30, 960, 300));
     ComboAV.setGeometry(TwipsRect(1110, row(0), 1200, 330));
-    Command1.setGeometry(TwipsRect(2370, row(0), 1260, 330));
+    Command1.setGeometry(TwipsRect(2370, row(0), 1530, 330));
     Label2.setGeometry(TwipsRect(120, row(1) + 30, 960, 300));
     ComboTv.setGeometry(TwipsRect(1110, row(1), 1200, 330));
-    Command2.setGeometry(TwipsRect(2370, row(1), 1260, 330));
+    Command2.setGeometry(TwipsRect(2370, row(1), 1530, 330));
     Label3.setGeometry(TwipsRect(120, row(2) + 30, 960, 300));
     ComboISO.setGeometry(TwipsRect(1110, row(2), 1200, 330));
-    Command3.setGeometry(TwipsRect(2370, row(2), 1260, 330));
-    Command4.setGeometry(TwipsRect(120, row(3), 1710, 360));
-    Command6.setGeometry(TwipsRect(1920, row(3), 1710, 360));
-    Command5.setGeometry(TwipsRect(120, row(4), 1710, 360));
-    Command7.setGeometry(TwipsRect(1920, row(4), 1710, 360));
-    Command8.setGeometry(TwipsRect(120, row(5), 840, 360));
-    Command9.setGeometry(TwipsRect(1020, row(5), 840, 360));
-    Command10.setGeometry(TwipsRect(1920, row(5), 1035, 360));
-    Command11.setGeometry(TwipsRect(3015, row(5), 615, 360));
+    Command3.setGeometry(TwipsRect(2370, row(2), 1530, 330));
+    Command4.setGeometry(TwipsRect(120, row(3), 2100, 360));
+    Command6.setGeometry(TwipsRect(2280, row(3), 1620, 360));
+    Command5.setGeometry(TwipsRect(120, row(4), 2100, 360));
+    Command7.setGeometry(TwipsRect(2280, row(4), 1620, 360));
+    Command8.setGeometry(TwipsRect(120, row(5), 900, 360));
+    Command9.setGeometry(TwipsRect(1080, row(5), 900, 360));
+    Command10.setGeometry(TwipsRect(2040, row(5), 1140, 360));
+    Command11.setGeometry(TwipsRect(3240, row(5), 660, 360));
     Text3.setGeometry(TwipsRect(120, row(6), 1200, 330));
 
     // Picture style and white-balance shift, in the middle.
-    constexpr int kM = 3840;
+    constexpr int kM = 4140;
     Label4.setGeometry(TwipsRect(kM, row(0) + 30, 600, 300));
     listStyle.setGeometry(TwipsRect(kM + 630, row(0), 1500, 330));
     Text5.setGeometry(TwipsRect(kM + 2190, row(0), 660, 330));
@@ -178,11 +178,11 @@ Form5::Form5(App& app)
     Label14.setGeometry(TwipsRect(kM + 2610, row(8) - 60, 240, 330));
 
     // Parameter files, on the right.
-    constexpr int kR = 6900, kW = 2700;
+    constexpr int kR = 7260, kW = 3180;
     Command14.setGeometry(TwipsRect(kR, row(0), kW, 360));
     Text1.setGeometry(TwipsRect(kR, row(1), kW, 330));
-    Dir1.setGeometry(TwipsRect(kR, row(2), 1320, 1620));
-    File1.setGeometry(TwipsRect(kR + 1380, row(2), 1320, 1620));
+    Dir1.setGeometry(TwipsRect(kR, row(2), 1560, 1620));
+    File1.setGeometry(TwipsRect(kR + 1620, row(2), 1560, 1620));
     Text2.setGeometry(TwipsRect(kR, row(6), kW, 330));
     Command12.setGeometry(TwipsRect(kR, row(7), kW, 360));
     Command13.setGeometry(TwipsRect(kR, row(8) - 60, kW, 360));
