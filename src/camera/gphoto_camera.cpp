@@ -352,6 +352,12 @@ struct GphotoCamera::Core {
                      : cam::Family::PowerShot;
         if (const auto v = read("shutterspeed", nullptr))
             exposureSeconds = gp::ExposureSeconds(v.value().text).value_or(0);
+        // The body reports every setting once as the session starts; only a
+        // value that differs from these is a dial turned.
+        shown.clear();
+        for (const std::int32_t id : {cam::kAperture, cam::kShutterTime, cam::kIso})
+            if (const auto v = read(widgetOf(id), nullptr))
+                if (const auto index = gp::IndexForLabel(id, v.value().text)) shown[id] = *index;
         return CamOk();
     }
 
@@ -591,6 +597,9 @@ struct GphotoCamera::Core {
             notify({NoticeKind::Remote, 2, 1, 1, 0, {}});
     }
 
+    // Aperture, time and ISO as last reported, by setting id.
+    std::map<std::int32_t, std::int32_t> shown;
+
     // A setting turned on the body itself: "PTP Property d101 changed, ...".
     void propertyChanged(const std::string& text) {
         static const std::vector<std::pair<std::string, std::int32_t>> watched = {
@@ -602,8 +611,12 @@ struct GphotoCamera::Core {
             if (!v) return;
             if (id == cam::kShutterTime)
                 exposureSeconds = gp::ExposureSeconds(v.value().text).value_or(0);
-            if (const auto index = gp::IndexForLabel(id, v.value().text))
-                notify({NoticeKind::Value, id, *index, 0, 0, {}});
+            const auto index = gp::IndexForLabel(id, v.value().text);
+            if (!index) continue;
+            const auto known = shown.find(id);
+            if (known != shown.end() && known->second == *index) continue;
+            shown[id] = *index;
+            notify({NoticeKind::Value, id, *index, 0, 0, {}});
         }
     }
 

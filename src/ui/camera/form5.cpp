@@ -693,6 +693,9 @@ void OpenCameraParameters(App& app) {
 void WireCameraParameters(App& app) {
     app.form2().Command20.onClick = [&app] { OpenCameraParameters(app); };
     app.form1().onValueNotice = [&app] {
+        // A notice still on its way from a body whose session has ended
+        // cannot be read back; the main window already says why it ended.
+        if (!app.form2().Option1.Value()) return;
         Form5& f5 = app.form5();  // loaded hidden, reading the camera, when it was not
         if (f5.isVisible()) f5.GetAvTvIso();
     };
