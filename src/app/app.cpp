@@ -2,6 +2,7 @@
 
 #include "app/wiring.h"
 #include "camera/simulated_camera.h"
+#include "ui/camera/form5.h"
 #include "ui/camera/frm_live.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
@@ -23,6 +24,7 @@ const NamedWindow kWindows[] = {
     {"Form2", [](App& a) -> QWidget* { return &a.form2(); }},
     {"Form3", [](App& a) -> QWidget* { return &a.form3(); }},
     {"Form4", [](App& a) -> QWidget* { return &a.form4(); }},
+    {"Form5", [](App& a) -> QWidget* { return &a.form5(); }},
     {"Form6", [](App& a) -> QWidget* { return &a.form6(); }},
     {"frmLive", [](App& a) -> QWidget* { return &a.liveWindow(); }},
     {"frmVBJPEG", [](App& a) -> QWidget* { return &a.jpegWindow(); }},
@@ -51,6 +53,7 @@ App::App(Dialogs& dialogs, Clock& clock, AppSettings settings, std::unique_ptr<P
 
 App::~App() {
     form3_.reset();
+    form5_.reset();
     live_.reset();
     form6_.reset();
     form4_.reset();
@@ -91,6 +94,16 @@ Form3& App::form3() {
 Form4& App::form4() {
     if (!form4_) form4_ = std::make_unique<Form4>(*this);
     return *form4_;
+}
+
+Form5& App::form5() {
+    if (!form5_) form5_ = std::make_unique<Form5>(*this);
+    if (!form5_->Loaded()) form5_->Form_Load();
+    return *form5_;
+}
+
+bool App::hasForm5() const {
+    return form5_ && form5_->Loaded();
 }
 
 frmLive& App::liveWindow() {

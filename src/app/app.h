@@ -21,6 +21,7 @@ class Form3;
 class frmVBJPEG;
 class Form4;
 class Form6;
+class Form5;
 class frmLive;
 
 // Settings of the installation (not of a capture: those are the main window's fields).
@@ -70,6 +71,10 @@ class App {
     Form6& form6();  // the image analysis window
     bool hasForm4() const { return form4_ != nullptr; }
     bool hasForm6() const { return form6_ != nullptr; }
+    // "Gyra Save Camera Parameters", loaded (reading the camera) when it is
+    // referenced while not loaded; closing it unloads it.
+    Form5& form5();
+    bool hasForm5() const;
     frmLive& liveWindow();  // "Live View"
     bool hasLiveWindow() const { return live_ != nullptr; }
     // The tools that finish each downloaded picture, as their windows register them.
@@ -96,6 +101,7 @@ class App {
     std::unique_ptr<frmVBJPEG> jpegWindow_;
     std::unique_ptr<Form4> form4_;
     std::unique_ptr<Form6> form6_;
+    std::unique_ptr<Form5> form5_;
     std::unique_ptr<frmLive> live_;
     FinishingTools finishing_;
 };

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "ui/camera/form5.h"
 #include "ui/camera/frm_live.h"
 #include "ui/camera/live_view.h"
 #include "ui/imaging/frm_vbjpeg.h"
@@ -73,6 +74,12 @@ void wireLiveView(App& app, Form1& f1) {
     f1.onLiveViewResumed = [&app] { app.liveWindow().show(); };
 }
 
+// 5. The camera's value notice loads the camera parameters window hidden, or
+// has it read the camera again while shown.
+void wireCameraParameters(App& app, Form1& f1) {
+    f1.onValueNotice = [&app] { CameraParametersNotice(app); };
+}
+
 }  // namespace
 
 void WireProgram(App& app) {
@@ -81,6 +88,7 @@ void WireProgram(App& app) {
     wireCameraToSequenceSetup(f1);
     wireCameraLost(app, f1);
     wireLiveView(app, f1);
+    wireCameraParameters(app, f1);
 }
 
 }  // namespace korva

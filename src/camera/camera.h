@@ -68,6 +68,18 @@ class [[nodiscard]] CamResult {
     std::variant<T, CamError> v_;
 };
 
+// Which exposure, picture-style and white-balance settings the selected body
+// lets the program read and set. A window disables what is not offered
+// instead of sending what can only be refused.
+struct CamOffers {
+    bool aperture = false;
+    bool shutterTime = false;
+    bool iso = false;
+    bool pictureStyle = false;  // choosing the style itself
+    bool styleValues = false;   // a style's contrast, sharpness, saturation and colour tone
+    bool wbShift = false;       // both axes of the white-balance shift
+};
+
 inline CamResult<> CamOk() {
     return CamResult<>(std::monostate{});
 }
@@ -161,6 +173,8 @@ class Camera : public QObject {
     virtual CamResult<bool> HasPictureStyle() = 0;
     virtual CamResult<bool> HasLiveView() = 0;
     virtual CamResult<bool> HasAfLock() = 0;
+    // The settings of the selected body the program can reach.
+    virtual CamResult<CamOffers> OfferedSettings() = 0;
 
     virtual CamResult<float> GetComponentVersion() = 0;
 

@@ -341,6 +341,12 @@ struct GphotoCamera::Core {
                      : cam::Family::PowerShot;
         if (const auto v = read("shutterspeed", nullptr))
             exposureSeconds = gp::ExposureSeconds(v.value().text).value_or(0);
+        // The body reports every setting once as the session starts; only a
+        // value that differs from these is a dial turned.
+        shown.clear();
+        for (const std::int32_t id : {cam::kAperture, cam::kShutterTime, cam::kIso})
+            if (const auto v = read(widgetOf(id), nullptr))
+                if (const auto index = gp::IndexForLabel(id, v.value().text)) shown[id] = *index;
         return CamOk();
     }
 
@@ -580,6 +586,9 @@ struct GphotoCamera::Core {
             notify({NoticeKind::Remote, 2, 1, 1, 0, {}});
     }
 
+    // Aperture, time and ISO as last reported, by setting id.
+    std::map<std::int32_t, std::int32_t> shown;
+
     // A setting turned on the body itself: "PTP Property d101 changed, ...".
     void propertyChanged(const std::string& text) {
         static const std::vector<std::pair<std::string, std::int32_t>> watched = {
@@ -591,8 +600,12 @@ struct GphotoCamera::Core {
             if (!v) return;
             if (id == cam::kShutterTime)
                 exposureSeconds = gp::ExposureSeconds(v.value().text).value_or(0);
-            if (const auto index = gp::IndexForLabel(id, v.value().text))
-                notify({NoticeKind::Value, id, *index, 0, 0, {}});
+            const auto index = gp::IndexForLabel(id, v.value().text);
+            if (!index) continue;
+            const auto known = shown.find(id);
+            if (known != shown.end() && known->second == *index) continue;
+            shown[id] = *index;
+            notify({NoticeKind::Value, id, *index, 0, 0, {}});
         }
     }
 
@@ -1295,18 +1308,27 @@ CamResult<> GphotoCamera::LoadParameters(const std::string& path) {
         return CamFail(CamErrc::BadArgument,
                        "Camera parameters not loaded from " + path + ": " + error);
     return call<std::monostate>(
-        "LoadParameters", options_.callSeconds + 0.5 * static_cast<double>(p.settings.size()),
-        [p, path](Core& c) -> CamResult<> {
+        "LoadParameters", options_.callSeconds + 1.0 * static_cast<double>(p.settings.size()),
+        [p, path, text](Core& c) -> CamResult<> {
             if (auto e = c.usable()) return *e;
-            std::string refused;
+            // A file is taken whole or not at all: the values already written
+            // go back when the body refuses one.
+            std::vector<std::pair<std::string, std::string>> before;
             for (const auto& [name, value] : p.settings) {
+                const auto old = c.read(name, nullptr);
                 const CamResult<> r = c.write(name, value, name);
                 if (!c.open) return r;  // the body went away meanwhile
-                if (!r) refused += (refused.empty() ? "" : "; ") + r.error().message;
+                if (!r) {
+                    for (auto it = before.rbegin(); it != before.rend(); ++it)
+                        (void)c.write(it->first, it->second, it->first);
+                    return CamFail(CamErrc::BadArgument,
+                                   "Camera parameters not loaded from " + path + ": line " +
+                                       std::to_string(gp::ParameterLine(text, name)) + " (" + name +
+                                       " = " + value + ") was refused: " + r.error().message +
+                                       "; the camera keeps its settings");
+                }
+                if (old) before.emplace_back(name, old.value().text);
             }
-            if (!refused.empty())
-                return CamFail(CamErrc::BadArgument, "Some camera parameters from " + path +
-                                                         " were not taken: " + refused);
             return CamOk();
         });
 }
@@ -1421,6 +1443,22 @@ CamResult<bool> GphotoCamera::HasAfLock() {
         if (auto e = c.usable()) return *e;
         return c.has("focuslock");
     });
+}
+
+CamResult<CamOffers> GphotoCamera::OfferedSettings() {
+    return call<CamOffers>(
+        "OfferedSettings", options_.callSeconds, [](Core& c) -> CamResult<CamOffers> {
+            if (auto e = c.usable()) return *e;
+            CamOffers o;
+            o.aperture = c.has(c.widgetOf(cam::kAperture));
+            o.shutterTime = c.has(c.widgetOf(cam::kShutterTime));
+            o.iso = c.has(c.widgetOf(cam::kIso));
+            o.pictureStyle = c.has("picturestyle");
+            // libgphoto2 has no widget for a style's values.
+            o.styleValues = false;
+            o.wbShift = c.has("whitebalanceadjusta") && c.has("whitebalanceadjustb");
+            return o;
+        });
 }
 
 CamResult<float> GphotoCamera::GetComponentVersion() {

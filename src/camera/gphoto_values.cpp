@@ -361,6 +361,21 @@ bool ParseGphotoParameters(std::string_view text, GphotoParameters& out, std::st
     return true;
 }
 
+std::size_t ParameterLine(std::string_view text, std::string_view name) {
+    std::size_t lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        const std::string line = trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        ++lineNumber;
+        const std::size_t eq = line.find('=');
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+        if (trim(std::string_view(line).substr(0, eq)) == name) return lineNumber;
+    }
+    return 0;
+}
+
 float VersionNumber(std::string_view version) {
     const std::size_t dot = version.find('.');
     const std::optional<double> major = number(version.substr(0, dot));

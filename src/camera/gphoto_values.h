@@ -83,6 +83,9 @@ std::string FormatGphotoParameters(const GphotoParameters& p);
 // False, with the reason and line, for text that is not such a file.
 bool ParseGphotoParameters(std::string_view text, GphotoParameters& out, std::string* error);
 
+// The line (1-based) of a parameter file that sets `name`; 0 when none does.
+std::size_t ParameterLine(std::string_view text, std::string_view name);
+
 // The version number shown for libgphoto2 "2.5.30": 2.5.
 float VersionNumber(std::string_view version);
 

@@ -620,6 +620,13 @@ CamResult<bool> SimulatedCamera::HasAfLock() {
     return selected_->make.afLock;
 }
 
+CamResult<CamOffers> SimulatedCamera::OfferedSettings() {
+    record("OfferedSettings");
+    if (auto e = check(Need::Body)) return *e;
+    const bool style = selected_->make.pictureStyle;
+    return CamOffers{true, true, true, style, style, style};
+}
+
 CamResult<float> SimulatedCamera::GetComponentVersion() {
     record("GetComponentVersion");
     return options_.componentVersion;

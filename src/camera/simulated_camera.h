@@ -105,6 +105,7 @@ class SimulatedCamera final : public Camera {
     CamResult<bool> HasPictureStyle() override;
     CamResult<bool> HasLiveView() override;
     CamResult<bool> HasAfLock() override;
+    CamResult<CamOffers> OfferedSettings() override;
     CamResult<float> GetComponentVersion() override;
     void SetEOSViewfinderRefreshInterval(std::int32_t milliseconds) override;
 

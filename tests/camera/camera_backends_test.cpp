@@ -16,6 +16,7 @@
 #include "core/atomic_file.h"
 #include "imaging/jpeg_file.h"
 #include "support/studio.h"
+#include "ui/camera/form5.h"
 #include "ui/camera/frm_live.h"
 #include "ui/sequence/form1.h"
 
@@ -262,6 +263,76 @@ TYPED_TEST(Backends, LiveViewPausesForEachRunPictureAndComesBackAfterTheRun) {
     const size_t after = spy.views.size();
     EXPECT_TRUE(test::RunEventsUntil([&] { return spy.views.size() >= after + 2; }, 10));
     f2.Command23.Click();  // "Live View OFF"
+}
+
+// The camera parameters window: opened from the main window, it reads the
+// body, sends what the operator chooses, and keeps and restores the body's
+// settings as a parameter file. What the body cannot do is disabled.
+TYPED_TEST(Backends, TheCameraParametersWindowReadsSetsSavesAndLoads) {
+    Form2& f2 = this->s.app.form2();
+    f2.Combo2.SetText("08");
+    f2.Command20.Click();  // "Save/Get Camera Parameters" connects first
+    ASSERT_TRUE(f2.Option1.Value()) << f2.Text2.Text();
+    Form5& f5 = this->s.app.form5();
+    ASSERT_TRUE(f5.isVisible());
+    EXPECT_EQ(f5.Text5.Text(), "True");
+    EXPECT_EQ(f5.ComboAV.Text(), "8.0");
+    EXPECT_EQ(f5.ComboTv.Text(), "1/60");
+    EXPECT_EQ(f5.ComboISO.Text(), "100");
+    EXPECT_EQ(f5.listStyle.Text(), "Standard");
+    EXPECT_EQ(f5.Text4.Text(), "Standard");
+
+    Camera& cam = this->s.app.camera();
+    const auto body = [&cam](std::int32_t id) {
+        EXPECT_TRUE(cam.ReadSettings());
+        return cam.GetSettingIndex(id).value_or(-1);
+    };
+    f5.ComboAV.SetFieldValue("5.6");   // "Set Av / Tv"
+    f5.ComboISO.SetFieldValue("400");  // "Set ISO"
+    EXPECT_EQ(body(cam::kAperture), 16);
+    EXPECT_EQ(body(cam::kIso), 11);
+    f5.ComboTv.SetFieldValue("1/125");
+    EXPECT_EQ(body(cam::kShutterTime), 38);
+    f5.Command3.Click();  // "Get ISO"
+    EXPECT_EQ(f5.ComboISO.Text(), "400");
+
+    f5.Slider1.SetFieldValue("3");
+    f5.Slider2.SetFieldValue("-2");
+    ASSERT_TRUE(cam.ReadSettings());
+    EXPECT_EQ(cam.GetWbShift(cam::kAmberBlue).value_or(0), 3);
+    EXPECT_EQ(cam.GetWbShift(cam::kGreenMagenta).value_or(0), -2);
+
+    EXPECT_TRUE(f5.listStyle.isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{&f5.Cont, &f5.Sharp, &f5.Sat, &f5.Tone}) {
+        EXPECT_EQ(w->isEnabled(), TypeParam::kStyleValues) << w->objectName().toStdString();
+        if (!TypeParam::kStyleValues) {
+            EXPECT_EQ(w->toolTip().toStdString(),
+                      "The camera does not offer picture-style contrast, sharpness, saturation "
+                      "or colour tone");
+        }
+    }
+    EXPECT_TRUE(f5.Slider1.isEnabled());
+
+    const std::string folder = this->s.folder.path().string();
+    f5.Text1.SetText(folder);
+    f5.Dir1.SetPath(folder);
+    f5.Text2.SetText("Studio1");
+    f5.Command12.Click();  // "Save Parameters "
+    ASSERT_TRUE(fs::exists(this->s.folder.path() / "Studio1.cam")) << f2.Text2.Text();
+
+    f5.ComboAV.SetFieldValue("8.0");
+    f5.ComboISO.SetFieldValue("100");
+    f5.Slider1.SetFieldValue("0");
+    ASSERT_EQ(body(cam::kAperture), 19);
+    ASSERT_TRUE(f5.File1.Select("Studio1.cam"));
+    f5.Command13.Click();  // "Load Parameters Iinto Camera", then all values read
+    EXPECT_EQ(f5.ComboAV.Text(), "5.6");
+    EXPECT_EQ(f5.ComboTv.Text(), "1/125");
+    EXPECT_EQ(f5.ComboISO.Text(), "400");
+    EXPECT_EQ(f5.Slider1.Value(), 3);
+    EXPECT_EQ(body(cam::kAperture), 16);
+    EXPECT_TRUE(f5.Text3.isHidden());
+    EXPECT_TRUE(this->s.dialogs.messages().empty());
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ inline GphotoOptions QuickGphoto(const std::string& port) {
 class SimulatedRig {
   public:
     static constexpr const char* kName = "Simulated";
+    // Whether the body lets a picture style's contrast, sharpness, saturation
+    // and colour tone be read and set.
+    static constexpr bool kStyleValues = true;
     std::unique_ptr<Camera> MakeCamera(std::function<double()> stage) {
         SimulatedCameraOptions o;
         o.pictureSize = {600, 400};
@@ -54,6 +57,7 @@ class SimulatedRig {
 class GphotoRig {
   public:
     static constexpr const char* kName = "Gphoto";
+    static constexpr bool kStyleValues = false;  // libgphoto2 has no widget for them
     // The emulator outlives the camera: declare the rig before what holds the camera.
     std::unique_ptr<Camera> MakeCamera(std::function<double()> stage) {
         ptpip::EmulatorOptions o;

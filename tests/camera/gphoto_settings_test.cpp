@@ -138,6 +138,19 @@ TEST_F(GphotoSettings, ParameterFilesRestoreTheBody) {
     EXPECT_EQ(emulator.Property(eos::kAperture), 0x30u);
 }
 
+TEST_F(GphotoSettings, AFileWithARefusedValueLeavesTheBodyAsItWasAndNamesTheLine) {
+    const std::string path = (dir.path() / "Part.cam").string();
+    std::ofstream(path) << "# KORVA camera parameters (libgphoto2)\nformat = gphoto2\n"
+                           "aperture = 5.6\n\nshutterspeed = 1/125\nnosuchsetting = 1\n";
+    const CamResult<> r = camera->LoadParameters(path);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message.find(": line 6 (nosuchsetting = 1) was refused: "),
+              std::string::npos)
+        << r.error().message;
+    EXPECT_EQ(emulator.Property(eos::kAperture), 0x38u);      // f/8, as before
+    EXPECT_EQ(emulator.Property(eos::kShutterSpeed), 0x68u);  // 1/60, as before
+}
+
 TEST_F(GphotoSettings, WhatAnEosBodyCannotDoSaysUnsupported) {
     EXPECT_TRUE(camera->SetAfLock(true).unsupported());
     EXPECT_TRUE(camera->SetZoom(3).unsupported());

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "core/dialogs.h"
+#include "ui/camera/form5.h"
 #include "ui/camera/live_view.h"
 #include "ui/main/session_controls.h"
 #include "ui/widgets/twips.h"
@@ -584,6 +585,7 @@ void Form2::wireReactions() {
     Slider1.onChange = [this] { CameraControls::Slider1_Change(app_); };
     Command22.onClick = [this] { LiveView::Command22_Click(app_); };
     Command23.onClick = [this] { LiveView::Command23_Click(app_); };
+    Command20.onClick = [this] { OpenCameraParameters(app_); };
 }
 
 }  // namespace korva

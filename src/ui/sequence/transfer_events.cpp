@@ -107,7 +107,7 @@ void Form1::CountWireShot() {
     // The cable fired this picture's exposure, so no release here counted it.
     // The status line is left alone: it holds the wire-release runner's
     // position, which the runner and "Shoot / Go" read back.
-    Text16.SetText(std::to_string(static_cast<long>(Val(Text16.Text())) + 1));
+    AddOne(Text16);
 }
 
 void Form1::ResetNumbers() {

@@ -1,0 +1,701 @@
+// The camera parameters window: its controls and places, the handlers that
+// read and send the camera's settings, and the parameter files.
+
+#include "ui/camera/form5.h"
+
+#include <QCloseEvent>
+#include <filesystem>
+
+#include "app/app.h"
+#include "camera/body_settings.h"
+#include "camera/setting_ids.h"
+#include "camera/wait.h"
+#include "core/vb.h"
+#include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
+#include "ui/widgets/common_dialog.h"
+#include "ui/widgets/twips.h"
+
+namespace korva {
+
+namespace {
+
+const std::vector<std::string> kIsoList = {"-",   "Auto", "50",   "64",   "80",   "100",  "125",
+                                           "160", "200",  "250",  "320",  "400",  "500",  "640",
+                                           "800", "1000", "1250", "1600", "2000", "2500", "3200"};
+
+const std::vector<std::string> kApertureList = {
+    "-",   "1.0", "1.1", "1.2", "1.4", "1.6", "1.8", "2.0", "2.2", "2.5", "2.8", "3.2", "3.5",
+    "4.0", "4.5", "5.0", "5.6", "6.3", "7.1", "8.0", "9.0", "10",  "11",  "13",  "14",  "16",
+    "18",  "20",  "22",  "25",  "28",  "32",  "36",  "40",  "44",  "50",  "56",  "64"};
+
+const std::vector<std::string> kTimeList = {
+    "-",      "Bulb",   "30'",    "25'",     "20'",     "15'",    "13'",    "10'",    "8'",
+    "6'",     "5'",     "4'",     "3'2",     "2'5",     "2",      "1'6",    "1'3",    "1'",
+    "0'8",    "0'6",    "0'5",    "0'4",     "0'3",     "1/4",    "1/5",    "1/6",    "1/8",
+    "1/10",   "1/13",   "1/15",   "1/20",    "1/25",    "1/30",   "1/40",   "1/50",   "1/60",
+    "1/80",   "1/100",  "1/125",  "1/160",   "1/200",   "1/250",  "1/320",  "1/400",  "1/500",
+    "1/640",  "1/800",  "1/1000", "1/1250",  "1/1600",  "1/2000", "1/2500", "1/3200", "1/4000",
+    "1/5000", "1/6400", "1/8000", "1/10000", "1/12800", "1/16000"};
+
+const std::vector<std::string> kStyleList = {
+    "Standard", "Portrait", "Landscape", "Neutral", "Faithful", "Monochrome", "User1",
+    "User2",    "User3",    "PC1",       "PC2",     "PC3",      "None"};
+constexpr int kNoStyle = 12;
+
+const std::vector<std::string> kStyleValueList = {"-4", "-3", "-2", "-1", "0", "1", "2", "3", "4"};
+const std::vector<std::string> kSharpnessList = {"1", "2", "3", "4", "5", "6", "7"};
+
+constexpr const char* kFileFilter = "Camera Files (*.cam)|*.cam|All Files (*.*)| *.*";
+constexpr double kSettleSeconds = 0.5;
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+std::string trimmed(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+void offer(QWidget& w, bool offered, const std::string& what) {
+    w.setEnabled(offered);
+    w.setToolTip(offered ? QString() : QString::fromStdString("The camera does not offer " + what));
+}
+
+}  // namespace
+
+Form5::Form5(App& app)
+    : QWidget(nullptr),
+      Label1(this, "Label1", "Aperature"),
+      ComboAV(this, "ComboAV", kApertureList, "Av"),
+      Label2(this, "Label2", "Time"),
+      ComboTv(this, "ComboTv", kTimeList, "Tv"),
+      Label3(this, "Label3", "ISO"),
+      ComboISO(this, "ComboISO", {}, "ISO"),
+      Label4(this, "Label4", "Style"),
+      listStyle(this, "listStyle", kStyleList, "Standard", false),
+      Label5(this, "Label5", "Cont"),
+      Cont(this, "Cont", kStyleValueList, "0"),
+      Label6(this, "Label6", "Sharp"),
+      Sharp(this, "Sharp", kSharpnessList, "4"),
+      Label7(this, "Label7", "Sat"),
+      Sat(this, "Sat", kStyleValueList, "0"),
+      Label8(this, "Label8", "Tone"),
+      Tone(this, "Tone", kStyleValueList, "0"),
+      Check1(this, "Check1", "Sat"),
+      Check2(this, "Check2", "Tone"),
+      Text4(this, "Text4", "Style"),
+      Text5(this, "Text5", "T/F"),
+      Label9(this, "Label9", "Amber / Blue"),
+      Label10(this, "Label10", "B"),
+      Slider1(this, "Slider1", Qt::Horizontal, cam::kWbShiftRange.min, cam::kWbShiftRange.max, 0),
+      Label11(this, "Label11", "A"),
+      Label12(this, "Label12", "Green / Magenta"),
+      Label13(this, "Label13", "M"),
+      Slider2(this, "Slider2", Qt::Horizontal, cam::kWbShiftRange.min, cam::kWbShiftRange.max, 0),
+      Label14(this, "Label14", "G"),
+      Text3(this, "Text3"),
+      Text1(this, "Text1", "Drive/Folder"),
+      Text2(this, "Text2", "File Name"),
+      Dir1(this, "Dir1", std::filesystem::current_path().string()),
+      File1(this, "File1", std::filesystem::current_path().string()),
+      Command1(this, "Command1", "Get Av"),
+      Command2(this, "Command2", "Get Tv"),
+      Command3(this, "Command3", "Get ISO"),
+      Command4(this, "Command4", "Get Av/Tv/ISO"),
+      Command5(this, "Command5", "Get Camera Settings"),
+      Command6(this, "Command6", "Set Av / Tv"),
+      Command7(this, "Command7", "Set ISO"),
+      Command8(this, "Command8", "Darker"),
+      Command9(this, "Command9", "Lighter"),
+      Command10(this, "Command10", "Test Shot"),
+      Command11(this, "Command11", "Hist."),
+      Command12(this, "Command12", "Save Parameters "),
+      Command13(this, "Command13", "Load Parameters Iinto Camera"),
+      Command14(this, "Command14", "Select Drive/Folder"),
+      app_(app),
+      cam_(app.camera()) {
+    setObjectName("Form5");
+    setWindowTitle("Gyra Save Camera Parameters");
+    setFixedSize(Px(10560), Px(4200));
+    File1.SetPattern("*.cam");
+    Check1.SetValue(1);
+    Check2.SetValue(1);
+    Text3.hide();
+    Text4.SetLocked(true);
+    Text5.SetLocked(true);
+    // A dragged slider sends its value once, when it is let go.
+    Slider1.setTracking(false);
+    Slider2.setTracking(false);
+
+    // Exposure, on the left.
+    const auto row = [](int r) { return 120 + r * 420; };
+    Label1.setGeometry(TwipsRect(120, row(0) + 30, 960, 300));
+    ComboAV.setGeometry(TwipsRect(1110, row(0), 1200, 330));
+    Command1.setGeometry(TwipsRect(2370, row(0), 1530, 330));
+    Label2.setGeometry(TwipsRect(120, row(1) + 30, 960, 300));
+    ComboTv.setGeometry(TwipsRect(1110, row(1), 1200, 330));
+    Command2.setGeometry(TwipsRect(2370, row(1), 1530, 330));
+    Label3.setGeometry(TwipsRect(120, row(2) + 30, 960, 300));
+    ComboISO.setGeometry(TwipsRect(1110, row(2), 1200, 330));
+    Command3.setGeometry(TwipsRect(2370, row(2), 1530, 330));
+    Command4.setGeometry(TwipsRect(120, row(3), 2100, 360));
+    Command6.setGeometry(TwipsRect(2280, row(3), 1620, 360));
+    Command5.setGeometry(TwipsRect(120, row(4), 2100, 360));
+    Command7.setGeometry(TwipsRect(2280, row(4), 1620, 360));
+    Command8.setGeometry(TwipsRect(120, row(5), 900, 360));
+    Command9.setGeometry(TwipsRect(1080, row(5), 900, 360));
+    Command10.setGeometry(TwipsRect(2040, row(5), 1140, 360));
+    Command11.setGeometry(TwipsRect(3240, row(5), 660, 360));
+    Text3.setGeometry(TwipsRect(120, row(6), 1200, 330));
+
+    // Picture style and white-balance shift, in the middle.
+    constexpr int kM = 4140;
+    Label4.setGeometry(TwipsRect(kM, row(0) + 30, 600, 300));
+    listStyle.setGeometry(TwipsRect(kM + 630, row(0), 1500, 330));
+    Text5.setGeometry(TwipsRect(kM + 2190, row(0), 660, 330));
+    Text4.setGeometry(TwipsRect(kM + 630, row(1), 1500, 330));
+    Label5.setGeometry(TwipsRect(kM, row(2) + 30, 600, 300));
+    Cont.setGeometry(TwipsRect(kM + 630, row(2), 780, 330));
+    Label6.setGeometry(TwipsRect(kM + 1470, row(2) + 30, 600, 300));
+    Sharp.setGeometry(TwipsRect(kM + 2070, row(2), 780, 330));
+    Label7.setGeometry(TwipsRect(kM, row(3) + 30, 600, 300));
+    Sat.setGeometry(TwipsRect(kM + 630, row(3), 780, 330));
+    Label8.setGeometry(TwipsRect(kM + 1470, row(3) + 30, 600, 300));
+    Tone.setGeometry(TwipsRect(kM + 2070, row(3), 780, 330));
+    Check1.setGeometry(TwipsRect(kM + 630, row(4), 780, 330));
+    Check2.setGeometry(TwipsRect(kM + 2070, row(4), 900, 330));
+    Label9.setGeometry(TwipsRect(kM, row(5) + 30, 2850, 300));
+    Label10.setGeometry(TwipsRect(kM, row(6), 240, 330));
+    Slider1.setGeometry(TwipsRect(kM + 270, row(6), 2310, 330));
+    Label11.setGeometry(TwipsRect(kM + 2610, row(6), 240, 330));
+    Label12.setGeometry(TwipsRect(kM, row(7) + 30, 2850, 300));
+    Label13.setGeometry(TwipsRect(kM, row(8) - 60, 240, 330));
+    Slider2.setGeometry(TwipsRect(kM + 270, row(8) - 60, 2310, 330));
+    Label14.setGeometry(TwipsRect(kM + 2610, row(8) - 60, 240, 330));
+
+    // Parameter files, on the right.
+    constexpr int kR = 7260, kW = 3180;
+    Command14.setGeometry(TwipsRect(kR, row(0), kW, 360));
+    Text1.setGeometry(TwipsRect(kR, row(1), kW, 330));
+    Dir1.setGeometry(TwipsRect(kR, row(2), 1560, 1620));
+    File1.setGeometry(TwipsRect(kR + 1620, row(2), 1560, 1620));
+    Text2.setGeometry(TwipsRect(kR, row(6), kW, 330));
+    Command12.setGeometry(TwipsRect(kR, row(7), kW, 360));
+    Command13.setGeometry(TwipsRect(kR, row(8) - 60, kW, 360));
+
+    Command1.onClick = [this] { GetAv(); };
+    Command2.onClick = [this] { GetTv(); };
+    Command3.onClick = [this] { GetIso(); };
+    Command4.onClick = [this] { GetAvTvIso(); };
+    Command5.onClick = [this] { GetAvTvIso(); };
+    Command6.onClick = [this] { SetAvTv(); };
+    Command7.onClick = [this] { SetIso(); };
+    Command8.onClick = [this] { Darker(); };
+    Command9.onClick = [this] { Lighter(); };
+    Command10.onClick = [this] { TestShot(); };
+    Command11.onClick = [this] { Hist(); };
+    Command12.onClick = [this] { SaveParameters(); };
+    Command13.onClick = [this] { LoadParameters(); };
+    Command14.onClick = [this] { SelectFolder(); };
+    ComboAV.onClick = [this] { SetAvTv(); };
+    ComboTv.onClick = [this] { SetAvTv(); };
+    ComboISO.onClick = [this] { SetIso(); };
+    for (ListField* value : {&Cont, &Sharp, &Sat, &Tone}) value->onClick = [this] { SetStyle(); };
+    for (CheckField* onOff : {&Check1, &Check2})
+        onOff->onChange = [this] {
+            if (!quiet_) SetStyle();
+        };
+    // A body whose style values are out of reach has no other way to take a
+    // chosen style than its choice in the list.
+    listStyle.onClick = [this] {
+        if (!offers_.styleValues) SetStyle();
+    };
+    Slider1.onChange = [this] {
+        if (!quiet_) SetWbShift();
+    };
+    Slider2.onChange = [this] {
+        if (!quiet_) SetWbShift();
+    };
+    Dir1.onChange = [this] { Dir1_Change(); };
+}
+
+Form5::~Form5() = default;
+
+void Form5::Form_Load() {
+    loaded_ = true;
+    // A window loaded again starts from its designed values, as a fresh one does.
+    quiet_ = true;
+    ComboAV.setCurrentIndex(-1);
+    ComboAV.SetText("Av");
+    ComboTv.setCurrentIndex(-1);
+    ComboTv.SetText("Tv");
+    ComboISO.Clear();
+    ComboISO.setCurrentIndex(-1);
+    ComboISO.SetText("ISO");
+    for (ListField* value : {&Cont, &Sat, &Tone}) {
+        value->setCurrentIndex(-1);
+        value->SetText("0");
+    }
+    Sharp.setCurrentIndex(-1);
+    Sharp.SetText("4");
+    Check1.SetValue(1);
+    Check2.SetValue(1);
+    Slider1.SetValue(0);
+    Slider2.SetValue(0);
+    Text4.SetText("Style");
+    Text5.SetText("T/F");
+    Text1.SetText("Drive/Folder");
+    Text2.SetText("File Name");
+    quiet_ = false;
+    idle();
+
+    for (const std::string& iso : kIsoList) ComboISO.AddItem(iso);
+    ComboISO.setCurrentIndex(-1);
+    ComboISO.SetText("ISO");
+    listStyle.setCurrentIndex(0);
+    GetAvTvIso();
+}
+
+void Form5::closeEvent(QCloseEvent* event) {
+    loaded_ = false;
+    event->accept();
+}
+
+// ---- Busy sign and failures
+
+void Form5::busy(const char* sign) {
+    Text3.SetText(sign);
+    Text3.show();
+    Text3.repaint();
+}
+
+void Form5::idle() {
+    Text3.SetText("");
+    Text3.hide();
+}
+
+void Form5::status(const std::string& text) {
+    app_.form2().Text2.SetText(text);
+}
+
+bool Form5::failed(const std::string& operation, const char* call, const CamError& error) {
+    idle();
+    status(operation + ": " + call + " failed: " + error.message);
+    return false;
+}
+
+bool Form5::showIndex(const std::string& operation, ListField& list, const char* label,
+                      const CamResult<std::int32_t>& index) {
+    const char* call = &list == &listStyle ? "GetStyleValue" : "GetSettingIndex";
+    if (!index && !index.unsupported()) return failed(operation, call, index.error());
+    const int shown = &list == &listStyle ? -1 : 0;  // "-", or no style
+    if (!index) {
+        list.setCurrentIndex(shown);
+        status(operation + ": the camera's " + label +
+               " cannot be shown: " + index.error().message);
+        return true;
+    }
+    const std::int32_t i = index.value();
+    if (i < 0 || i >= list.ListCount()) {
+        // Shown without its reaction: a value the list lacks is not sent back.
+        list.setCurrentIndex(shown);
+        status(operation + ": the camera reported " + label + " " + std::to_string(i) +
+               ", which the list does not have; nothing was sent back");
+        return true;
+    }
+    list.SetListIndex(i);
+    return true;
+}
+
+void Form5::applyOffers(const CamOffers& o) {
+    offers_ = o;
+    for (QWidget* w : {static_cast<QWidget*>(&ComboAV), static_cast<QWidget*>(&Command1)})
+        offer(*w, o.aperture, "its aperture");
+    for (QWidget* w : {static_cast<QWidget*>(&ComboTv), static_cast<QWidget*>(&Command2)})
+        offer(*w, o.shutterTime, "its shutter time");
+    for (QWidget* w : {static_cast<QWidget*>(&ComboISO), static_cast<QWidget*>(&Command3),
+                       static_cast<QWidget*>(&Command7)})
+        offer(*w, o.iso, "its ISO");
+    const bool exposure = o.aperture && o.shutterTime && o.iso;
+    for (QWidget* w : {static_cast<QWidget*>(&Command6), static_cast<QWidget*>(&Command8),
+                       static_cast<QWidget*>(&Command9)})
+        offer(*w, exposure, "aperture, shutter time and ISO");
+    offer(listStyle, o.pictureStyle, "picture styles");
+    for (QWidget* w : {static_cast<QWidget*>(&Cont), static_cast<QWidget*>(&Sharp),
+                       static_cast<QWidget*>(&Sat), static_cast<QWidget*>(&Tone),
+                       static_cast<QWidget*>(&Check1), static_cast<QWidget*>(&Check2)})
+        offer(*w, o.styleValues, "picture-style contrast, sharpness, saturation or colour tone");
+    for (QWidget* w : {static_cast<QWidget*>(&Slider1), static_cast<QWidget*>(&Slider2)})
+        offer(*w, o.wbShift, "a white-balance shift");
+}
+
+// ---- Reading
+
+void Form5::getOne(const char* operation, ListField& list, const char* label, std::int32_t id) {
+    busy("WAIT");
+    if (const CamResult<> r = cam_.ReadSettings(); !r) {
+        failed(operation, "ReadSettings", r.error());
+        return;
+    }
+    // The selection runs the list's own reaction, which sends the values back.
+    if (!showIndex(operation, list, label, cam_.GetSettingIndex(id))) return;
+    list.repaint();
+    idle();
+}
+
+void Form5::GetAv() {
+    getOne("Get Av", ComboAV, "aperture", cam::kAperture);
+}
+
+void Form5::GetTv() {
+    getOne("Get Tv", ComboTv, "shutter time", cam::kShutterTime);
+}
+
+void Form5::GetIso() {
+    getOne("Get ISO", ComboISO, "ISO", cam::kIso);
+}
+
+void Form5::GetAvTvIso() {
+    const std::string op = "Get Av/Tv/ISO";
+    busy("WAIT7");
+    if (const CamResult<> r = cam_.ReadSettings(); !r) {
+        failed(op, "ReadSettings", r.error());
+        return;
+    }
+    const CamResult<bool> styles = cam_.HasPictureStyle();
+    if (!styles) {
+        failed(op, "HasPictureStyle", styles.error());
+        return;
+    }
+    Text5.SetText(styles.value() ? "True" : "False");
+    const CamResult<CamOffers> offers = cam_.OfferedSettings();
+    if (!offers) {
+        failed(op, "OfferedSettings", offers.error());
+        return;
+    }
+    applyOffers(offers.value());
+    if (Text5.Text() == "False") {
+        listStyle.SetListIndex(kNoStyle);
+    } else {
+        // Aperture and time are selected under "WAIT7", so they are not sent
+        // back; the ISO selection is, through "Set ISO".
+        const struct {
+            ListField& list;
+            const char* label;
+            std::int32_t id;
+            bool offered;
+        } lists[] = {{ComboAV, "aperture", cam::kAperture, offers_.aperture},
+                     {ComboTv, "shutter time", cam::kShutterTime, offers_.shutterTime},
+                     {ComboISO, "ISO", cam::kIso, offers_.iso}};
+        for (const auto& l : lists) {
+            if (!l.offered) continue;
+            if (!showIndex(op, l.list, l.label, cam_.GetSettingIndex(l.id))) return;
+            l.list.repaint();
+        }
+        if (offers_.pictureStyle) {
+            if (!showIndex(op, listStyle, "picture style", cam_.GetStyleValue(cam::kStyle))) return;
+            // Asked as the camera expects it; the number of styles is not used.
+            if (const CamResult<std::int32_t> n = cam_.GetStyleValue(cam::kStyleCount);
+                !n && !n.unsupported()) {
+                failed(op, "GetStyleValue", n.error());
+                return;
+            }
+        }
+        if (offers_.styleValues) {
+            const struct {
+                ListField& field;
+                std::int32_t item;
+            } values[] = {{Cont, cam::kContrast},
+                          {Sharp, cam::kSharpness},
+                          {Sat, cam::kSaturation},
+                          {Tone, cam::kColourTone}};
+            for (const auto& v : values) {
+                const CamResult<std::int32_t> n = cam_.GetStyleValue(v.item);
+                if (!n) {
+                    failed(op, "GetStyleValue", n.error());
+                    return;
+                }
+                v.field.SetText(std::to_string(n.value()));
+            }
+        }
+        if (offers_.wbShift) {
+            const CamResult<std::int32_t> ab = cam_.GetWbShift(cam::kAmberBlue);
+            if (!ab) {
+                failed(op, "GetWbShift", ab.error());
+                return;
+            }
+            const CamResult<std::int32_t> gm = cam_.GetWbShift(cam::kGreenMagenta);
+            if (!gm) {
+                failed(op, "GetWbShift", gm.error());
+                return;
+            }
+            // Shown, not sent back.
+            quiet_ = true;
+            Slider1.SetValue(ab.value());
+            Slider1.repaint();
+            Slider2.SetValue(gm.value());
+            Slider2.repaint();
+            quiet_ = false;
+        }
+    }
+    idle();
+    Text4.SetText(listStyle.ListIndex() >= 0 ? listStyle.Text() : "");
+}
+
+// ---- Sending
+
+bool Form5::chosen(const std::string& operation, const ListField& list, const char* label) {
+    // "-" or a prompt word is no value a camera can take.
+    if (list.ListIndex() >= 1) return true;
+    idle();
+    status(operation + ": nothing was sent, the " + label + " shows no value");
+    return false;
+}
+
+void Form5::SetAvTv() {
+    if (Text3.Text() == "WAIT7") return;
+    const std::string op = "Set Av / Tv";
+    busy("WAIT");
+    if (const CamResult<> r = cam_.ReadSettings(); !r) {
+        failed(op, "ReadSettings", r.error());
+        return;
+    }
+    const CamResult<bool> styles = cam_.HasPictureStyle();
+    if (!styles) {
+        failed(op, "HasPictureStyle", styles.error());
+        return;
+    }
+    Text5.SetText(styles.value() ? "True" : "False");
+    if (Text5.Text() != "False") {
+        if (!chosen(op, ComboISO, "ISO") || !chosen(op, ComboAV, "aperture") ||
+            !chosen(op, ComboTv, "shutter time"))
+            return;
+        if (const CamResult<> r = cam_.SetSettingIndex(cam::kIso, ComboISO.ListIndex()); !r) {
+            failed(op, "SetSettingIndex", r.error());
+            return;
+        }
+        if (const CamResult<> r = cam_.SetExposure(2, ComboAV.ListIndex(), ComboTv.ListIndex());
+            !r) {
+            failed(op, "SetExposure", r.error());
+            return;
+        }
+    }
+    idle();
+}
+
+void Form5::SetIso() {
+    const std::string op = "Set ISO";
+    busy("WAIT");
+    if (!chosen(op, ComboISO, "ISO")) return;
+    if (const CamResult<> r = cam_.SetSettingIndex(cam::kIso, ComboISO.ListIndex()); !r) {
+        failed(op, "SetSettingIndex", r.error());
+        return;
+    }
+    idle();
+}
+
+void Form5::timeStep(int step) {
+    const int next = ComboTv.ListIndex() + step;
+    // Past either end of the times (or from no time at all) there is nothing
+    // to step to: the entry stays and nothing is sent or shot.
+    if (ComboTv.ListIndex() < 1 || next < 2 || next >= ComboTv.ListCount()) {
+        app_.dialogs().Beep();
+        return;
+    }
+    // Selected without its reaction: "Set Av / Tv" follows once, here.
+    ComboTv.setCurrentIndex(next);
+    ComboTv.repaint();
+    SetAvTv();
+    app_.form2().Command13_Click();
+}
+
+void Form5::Darker() {
+    timeStep(+1);
+}
+
+void Form5::Lighter() {
+    timeStep(-1);
+}
+
+void Form5::SetStyle() {
+    const std::string op = "Picture style";
+    busy("WAIT");
+    std::int32_t contrast = 0, sharpness = 0, saturation = 0, tone = 0;
+    const struct {
+        const ListField& field;
+        std::int32_t& value;
+    } values[] = {{Cont, contrast}, {Sharp, sharpness}, {Sat, saturation}, {Tone, tone}};
+    for (const auto& v : values) {
+        try {
+            v.value = CInt16(Val(v.field.Text()));
+        } catch (const Overflow&) {
+            idle();
+            status(op + ": \"" + v.field.Text() + "\" is too large; nothing was sent");
+            return;
+        }
+    }
+    if (sharpness == 0) sharpness = 4;
+    const CamResult<> r =
+        cam_.SetPictureStyle(true, listStyle.ListIndex(), contrast, sharpness, saturation,
+                             Check1.Value() == 1, tone, Check2.Value() == 1, 0, false, 0, false);
+    if (!r) {
+        // The style was taken; only its values are out of this body's reach.
+        if (r.unsupported() && offers_.pictureStyle && !offers_.styleValues) {
+            idle();
+            status(op + ": " + r.error().message);
+            return;
+        }
+        failed(op, "SetPictureStyle", r.error());
+        return;
+    }
+    idle();
+}
+
+void Form5::SetWbShift() {
+    const std::string op = "White-balance shift";
+    busy("WAIT");
+    const CamResult<> r = cam_.SetWbShift(true, CInt16(Slider1.Value()), CInt16(Slider2.Value()));
+    if (!r) {
+        failed(op, "SetWbShift", r.error());
+        return;
+    }
+    idle();
+}
+
+// ---- The main window's actions
+
+void Form5::TestShot() {
+    Form2& f2 = app_.form2();
+    f2.Check7.SetValue(1);
+    f2.Start();
+}
+
+void Form5::Hist() {
+    Form2& f2 = app_.form2();
+    if (f2.Combo6.Text() == "Type" || f2.Combo8.Text() == "Display") {
+        app_.dialogs().MsgBox("You must choose a Histogram Type and Display");
+        f2.Check12.SetValue(0);
+        return;
+    }
+    // The histogram window of the main window's picture, owned by this window, hooks in here.
+    if (onHistogram) onHistogram();
+}
+
+// ---- Parameter files
+
+void Form5::SelectFolder() {
+    imaging::cCommonDialog dialog(app_.dialogs());
+    std::string fileName, fileTitle, filter = kFileFilter;
+    bool readOnly = false;
+    std::int32_t filterIndex = 1, flags = 0;
+    std::error_code ec;
+    const std::string start =
+        std::filesystem::is_directory(Text1.Text(), ec) ? Text1.Text() : std::string();
+    std::string folder = std::filesystem::current_path(ec).string();
+    if (dialog.VBGetOpenFileName(fileName, fileTitle, false, false, readOnly, true, filter,
+                                 filterIndex, start, "Select Drive/Folder", "cam", this, flags)) {
+        // The folder the box was left in: the chosen file's, or the folder itself.
+        const std::filesystem::path chosen(fileName);
+        folder = std::filesystem::is_directory(chosen, ec) ? chosen.string()
+                                                           : chosen.parent_path().string();
+    }
+    Dir1.SetPath(folder);
+    Text1.SetText(Dir1.Path());
+    Text1.repaint();
+    File1.SetPath(Dir1.Path());
+}
+
+std::optional<std::string> Form5::fileName() {
+    const std::string name = trimmed(Text2.Text());
+    if (name.empty()) {
+        app_.dialogs().MsgBox("Create a File Name");
+        return std::nullopt;
+    }
+    // Only a name: the file goes into the chosen folder and nowhere else.
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.find("..") != std::string::npos) {
+        app_.dialogs().MsgBox("Enter a file name without \"/\", \"\\\" or \"..\"");
+        return std::nullopt;
+    }
+    return name;
+}
+
+void Form5::refreshFiles() {
+    Dir1.Refresh();
+    File1.Refresh();
+}
+
+void Form5::SaveParameters() {
+    if (Text1.Text() == "Drive/Folder") {
+        app_.dialogs().MsgBox("Select a Drive/Folder");
+        return;
+    }
+    if (Text2.Text() == "File Name") {
+        app_.dialogs().MsgBox("Create a File Name");
+        return;
+    }
+    const std::optional<std::string> name = fileName();
+    if (!name) return;
+    const std::string op = "Save Parameters";
+    busy("WAIT");
+    if (const CamResult<> r = cam_.ReadSettings(); !r) {
+        failed(op, "ReadSettings", r.error());
+        return;
+    }
+    if (const CamResult<> r = cam_.SaveParameters(joinPath(Dir1.Path(), *name + ".cam")); !r) {
+        failed(op, "SaveParameters", r.error());
+        return;
+    }
+    WaitOnClock(app_.clock(), kSettleSeconds);
+    refreshFiles();
+    idle();
+}
+
+void Form5::LoadParameters() {
+    if (File1.FileName().empty()) {
+        app_.dialogs().MsgBox("Select a File");
+        return;
+    }
+    const std::string op = "Load Parameters";
+    busy("WAIT");
+    if (const CamResult<> r = cam_.LoadParameters(joinPath(Dir1.Path(), File1.FileName())); !r) {
+        failed(op, "LoadParameters", r.error());
+        return;
+    }
+    WaitOnClock(app_.clock(), kSettleSeconds);
+    refreshFiles();
+    idle();
+    GetAvTvIso();
+}
+
+void Form5::Dir1_Change() {
+    File1.SetPath(Dir1.Path());
+}
+
+// ---- Opening
+
+void OpenCameraParameters(App& app) {
+    Form2& f2 = app.form2();
+    if (!f2.Option1.Value()) app.form1().CameraSetup();
+    // Without a camera every control of the window could only fail; the
+    // setup has said why.
+    if (!f2.Option1.Value()) return;
+    Form5& f5 = app.form5();
+    f5.show();
+    f5.raise();
+    f5.activateWindow();
+}
+
+void CameraParametersNotice(App& app) {
+    // A notice still on its way from a body whose session has ended cannot be
+    // read back; the main window already says why it ended.
+    if (!app.form2().Option1.Value()) return;
+    Form5& f5 = app.form5();  // loaded hidden, reading the camera, when it was not
+    if (f5.isVisible()) f5.GetAvTvIso();
+}
+
+}  // namespace korva
