@@ -120,7 +120,7 @@ TEST(WriteFileAtomicallyOnDisk, AScratchWriteFlushesNothing) {
     const std::vector<FileCall> seen = twoWrites(target, Durability::Scratch);
     int renames = 0;
     for (const FileCall& call : seen) {
-        EXPECT_NE(call.kind, FileCall::Flush);
+        EXPECT_FALSE(call.kind == FileCall::Flush) << "a scratch write flushed a file";
         renames += call.kind == FileCall::Rename && call.to == target.string();
     }
     // The recording saw the writes at all.
