@@ -383,6 +383,11 @@ TEST_F(GphotoFaults, APlainPtpBodyRunsAsThePowerShotFamily) {
     EXPECT_EQ(spy.count("RemoteEvent 2 1 1 0"), 3u);
     EXPECT_EQ(spy.count("ProgressB 100"), 3u);
     EXPECT_EQ(spy.count("ProgressA 100"), 0u);
+    // The run's end moves the numbers on for the next run, as on the other family.
+    EXPECT_EQ(f2().Text9.Text(), "100");
+    EXPECT_EQ(f2().Text6.Text(), "101");
+    EXPECT_EQ(s().app.form1().Text21.Text(), "3");
+    EXPECT_EQ(f2().ProgressBar2.Value(), 3);
     EXPECT_EQ(f2().Check4.isEnabled(), false);  // no "CF Card" for PowerShot bodies
     // Its aperture is the PTP f-number, found all the same.
     ASSERT_TRUE(camera->SetExposure(2, 16, 35));  // f/5.6, 1/60 s

@@ -46,7 +46,8 @@ TEST(MotionFile, SaveThenLoadRestoresEveryCellIncludingEmptyOnesAndCommas) {
 }
 
 TEST(MotionFile, HandWrittenCommaFormLoadsLikeTheOneFieldPerLineForm) {
-    std::string handWritten = "2V, , ,\"\", Do Command ,1\n\n";
+    // Blanks around a separator, after a closing quote too, belong to no field.
+    std::string handWritten = "\"2V\" , , ,\"\", Do Command ,1\n\n";
     for (int r = 1; r < kMotionRows; ++r)
         handWritten += "\"1H\",\"\",\"\",\"a, b\",\"Do Command\",\"1\"\r\n";
     MotionTable t;

@@ -183,6 +183,16 @@ TEST(LinkAcrossMidnight, DelaysAndTimeoutsLastTheirTimeOverMidnight) {
              link.Send("I");
              EXPECT_THROW(link.WaitWholeStar(), LinkTimeout);
          }},
+        {"lost reply text, 3 s timeout", 3.0,
+         [](Link& link) {
+             link.Send("R");
+             EXPECT_THROW(link.WaitLastStar(), LinkTimeout);
+         }},
+        {"lost byte, 3 s timeout", 3.0,
+         [](Link& link) {
+             link.Send("-800S");
+             EXPECT_THROW(link.WaitAnyByte(3), LinkTimeout);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -252,6 +252,56 @@ TEST_F(SettingsFileTest, ReadsAFileOfTheWindowsProgram) {
     EXPECT_EQ(f.Combo5.List(3), "Gyra-D");
 }
 
+// The check-box lines by their place in the file, as files of the Windows
+// program have them: a file whose only 1 is on one line checks that box alone
+// ("Auto Paint" brings "Auto Histogram" with it).
+TEST_F(SettingsFileTest, EachCheckBoxLineSetsItsOwnBox) {
+    struct Line {
+        int number;
+        CheckField Form2::*box;
+        const char* what;
+    };
+    const Line lines[] = {
+        {8, &Form2::Check1, "AutoFile  Reset"},
+        {9, &Form2::Check2, "Fast Mode"},
+        {10, &Form2::Check3, "Auto Save"},
+        {11, &Form2::Check4, "CF Card"},
+        {12, &Form2::Check5, "AF Lock"},
+        {13, &Form2::Check6, "AEB"},
+        {14, &Form2::Check8, "wire release"},
+        {15, &Form2::Check11, "Auto Folder"},
+        {16, &Form2::Check12, "Auto Histogram"},
+        {17, &Form2::Check13, "Reverse"},
+        {18, &Form2::Check14, "Manual Mode"},
+        {19, &Form2::Check16, "Mirror Lock"},
+        {20, &Form2::Check19, "Histogram Overlay"},
+        {21, &Form2::Check21, "Auto Paint"},
+        {22, &Form2::Check22, "pixel reduction on"},
+        {23, &Form2::Check27, "AutoFile Numbering"},
+    };
+    for (const Line& on : lines) {
+        SCOPED_TRACE(on.what);
+        std::string file = "1\r\n\"24\"\r\n\"360\"\r\n\"18\"\r\n\"Gyra-B\"\r\n\"1/2\"\r\n1\r\n";
+        for (int n = 8; n <= 23; ++n) file += n == on.number ? "1\r\n" : "0\r\n";
+        file +=
+            "\"C:\\Bilder\"\r\n\"C:\\Bilder\\Vase\"\r\n\"C:\\Bilder\"\r\n"
+            "\"6915\"\r\n\"5490\"\r\n\"5370\"\r\n\"3465\"\r\n";
+        Write(s.folder.path() / "Settings.txt", file);
+        // All boxes clear before reading; "Auto Paint" first, as clearing it
+        // checks "Auto Histogram".
+        f.Check21.SetValue(0);
+        for (const Line& l : lines) (f.*l.box).SetValue(0);
+        f.Text38.SetText("1");
+        f.Command12.Click();
+        ASSERT_EQ(f.Text38.Text(), "3465") << f.Text2.Text();
+        for (const Line& l : lines) {
+            const bool checked =
+                l.box == on.box || (on.box == &Form2::Check21 && l.box == &Form2::Check12);
+            EXPECT_EQ((f.*l.box).Value(), checked ? 1 : 0) << "line " << l.number << " " << l.what;
+        }
+    }
+}
+
 TEST_F(SettingsFileTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
     f.Text38.SetText("1111");
     f.Command11.Click();
