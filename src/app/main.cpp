@@ -71,24 +71,21 @@ int main(int argc, char** argv) {
         settings.ports.insert(settings.ports.begin(), controller->path());
     }
 
-    // The simulated studio camera photographs the simulated turntable's stage.
-    // Otherwise the App's own camera component has no body attached.
+    // A real camera through libgphoto2, the simulated studio camera (which
+    // photographs the simulated turntable's stage), or none: then the App's
+    // own camera component has no body attached.
+    const CameraChoice choice = ChooseCamera(*options, qgetenv("KORVA_CAMERA").toStdString(),
+                                             qgetenv("KORVA_CAMERA_PORT").toStdString());
     std::unique_ptr<Camera> camera;
     SimulatedCamera* studioCamera = nullptr;
-    // A real camera through libgphoto2, by option or by the installation's
-    // KORVA_CAMERA (and KORVA_CAMERA_PORT).
-    std::string cameraKind = options->camera, cameraPort = options->cameraPort;
-    if (cameraKind.empty()) cameraKind = qgetenv("KORVA_CAMERA").toStdString();
-    if (cameraPort.empty() && cameraKind == "gphoto2")
-        cameraPort = qgetenv("KORVA_CAMERA_PORT").toStdString();
-    if (cameraKind == "gphoto2") {
+    if (choice.kind == "gphoto2") {
         GphotoOptions real;
-        real.port = cameraPort;
+        real.port = choice.port;
         camera = std::make_unique<GphotoCamera>(real);
-    }
-    if (controller && !camera) {
+    } else if (choice.kind == "simulated") {
         auto studio = std::make_unique<SimulatedCamera>();
-        studio->SetStageSource([c = controller.get()] { return c->stage().angleDeg; });
+        if (controller)
+            studio->SetStageSource([c = controller.get()] { return c->stage().angleDeg; });
         studioCamera = studio.get();
         camera = std::move(studio);
     }
@@ -109,7 +106,7 @@ int main(int argc, char** argv) {
             if (controller) controller->onShutter(nullptr);
         }
     } cable{studioCamera ? controller.get() : nullptr};
-    if (studioCamera)
+    if (studioCamera && controller)
         controller->onShutter(
             [studioCamera](double angle) { studioCamera->ReleaseFromWire(angle); });
     app.form2().show();

@@ -14,14 +14,16 @@ std::string UsageText() {
            "  --reply-timeout S     seconds a controller reply may take (default 5)\n"
            "  --offscreen           run without a window system\n"
            "  --script FILE         run an operator script, then quit with its result\n"
-           "  --camera KIND         simulated, or gphoto2 for a real camera through libgphoto2\n"
+           "  --camera KIND         gphoto2: the first camera libgphoto2 finds (the default\n"
+           "                        without --simulate); simulated: the built-in studio\n"
+           "                        camera (the default with --simulate); none: no camera\n"
            "  --camera-port PORT    libgphoto2 port of the camera (ptpip:HOST:PORT:PORT,\n"
            "                        usb:BUS,DEVICE); implies --camera gphoto2\n"
            "  --help                this text\n"
            "Environment:\n"
            "  KORVA_SETUP_ACCESS_CODE  the code that opens Sequence Setup (status word\n"
            "                        \"Form1\"); unset or empty: the built-in code\n"
-           "  KORVA_CAMERA          gphoto2: a real camera, when --camera is not given\n"
+           "  KORVA_CAMERA          gphoto2, simulated or none, when --camera is not given\n"
            "  KORVA_CAMERA_PORT     its libgphoto2 port, when --camera-port is not given\n";
 }
 
@@ -52,7 +54,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--script" && i + 1 < args.size()) {
             o.script = args[++i];
         } else if (a == "--camera" && i + 1 < args.size() &&
-                   (args[i + 1] == "simulated" || args[i + 1] == "gphoto2")) {
+                   (args[i + 1] == "simulated" || args[i + 1] == "gphoto2" ||
+                    args[i + 1] == "none")) {
             o.camera = args[++i];
         } else if (a == "--camera-port" && i + 1 < args.size() && !args[i + 1].empty()) {
             o.cameraPort = args[++i];
@@ -66,13 +69,31 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
     }
     if (!o.cameraPort.empty()) {
-        if (o.camera == "simulated") {
+        if (o.camera == "simulated" || o.camera == "none") {
             if (error) *error = "korva-imaging: --camera-port is for --camera gphoto2";
             return std::nullopt;
         }
         o.camera = "gphoto2";
     }
     return o;
+}
+
+CameraChoice ChooseCamera(const Options& options, const std::string& envCamera,
+                          const std::string& envPort) {
+    CameraChoice c{options.camera, options.cameraPort};
+    // The installation's setting counts only when it names a kind this
+    // program has; anything else falls back to the default, as if unset.
+    if (c.kind.empty() &&
+        (envCamera == "gphoto2" || envCamera == "simulated" || envCamera == "none"))
+        c.kind = envCamera;
+    // A studio starts the program to use its real devices; the simulated
+    // studio brings its own camera.
+    if (c.kind.empty()) c.kind = options.simulate ? "simulated" : "gphoto2";
+    if (c.kind != "gphoto2")
+        c.port.clear();
+    else if (c.port.empty())
+        c.port = envPort;
+    return c;
 }
 
 }  // namespace korva

@@ -15,13 +15,24 @@ struct Options {
     double replyTimeout = 5.0;       // seconds a controller reply may take
     bool offscreen = false;          // no window system (Qt's offscreen platform)
     std::string script;              // operator script to run, then quit
-    std::string camera;              // "simulated" or "gphoto2"; "" as the installation says
-    std::string cameraPort;          // libgphoto2 port of the camera ("" the first one found)
+    std::string camera;      // "simulated", "gphoto2" or "none"; "" as the installation says
+    std::string cameraPort;  // libgphoto2 port of the camera ("" the first one found)
     bool help = false;
 };
 
 // Parses argv; on a bad option returns nothing and sets `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);
 std::string UsageText();
+
+// Which camera the program drives: "gphoto2" (with its libgphoto2 port, ""
+// for the first camera found), "simulated" or "none". The option wins, then
+// the installation's KORVA_CAMERA and KORVA_CAMERA_PORT; without either, a
+// real camera, or the studio camera with the simulated turntable.
+struct CameraChoice {
+    std::string kind;
+    std::string port;
+};
+CameraChoice ChooseCamera(const Options& options, const std::string& envCamera,
+                          const std::string& envPort);
 
 }  // namespace korva

@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         OptionsCase{
             "CameraGphoto2", {"--camera", "gphoto2"}, [](Options& o) { o.camera = "gphoto2"; }, ""},
+        OptionsCase{"CameraNone", {"--camera", "none"}, [](Options& o) { o.camera = "none"; }, ""},
         OptionsCase{"CameraUnknown", {"--camera", "canon"}, nullptr, "--camera"},
         OptionsCase{"CameraPortPicksGphoto2",
                     {"--camera-port", "usb:001,004"},
@@ -129,6 +130,65 @@ TEST(ParseOptions, ACameraPortWithTheSimulatedCameraIsRefused) {
         std::string error;
         EXPECT_FALSE(ParseOptions(args, &error).has_value());
         EXPECT_EQ(error, "korva-imaging: --camera-port is for --camera gphoto2");
+    }
+}
+
+// Which camera the program drives, from its options and the installation's
+// KORVA_CAMERA / KORVA_CAMERA_PORT.
+TEST(ChooseCamera, OptionThenInstallationThenRealDevicesByDefault) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* envCamera;
+        const char* envPort;
+        const char* kind;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"a studio without options gets its real camera", {}, "", "", "gphoto2", ""},
+        {"the simulated studio brings its own camera", {"--simulate"}, "", "", "simulated", ""},
+        {"the installation's camera and port",
+         {},
+         "gphoto2",
+         "usb:001,004",
+         "gphoto2",
+         "usb:001,004"},
+        {"the installation may say none", {}, "none", "", "none", ""},
+        {"an unknown installation setting is the default", {}, "canon", "", "gphoto2", ""},
+        {"the option wins over the installation",
+         {"--camera", "none"},
+         "gphoto2",
+         "usb:001,004",
+         "none",
+         ""},
+        {"a simulated camera without the simulated turntable",
+         {"--camera", "simulated"},
+         "",
+         "",
+         "simulated",
+         ""},
+        {"a real camera beside the simulated turntable",
+         {"--simulate", "--camera", "gphoto2"},
+         "",
+         "ptpip:1.2.3.4:15740:15740",
+         "gphoto2",
+         "ptpip:1.2.3.4:15740:15740"},
+        {"the option's port wins over the installation's",
+         {"--camera-port", "usb:002,003"},
+         "",
+         "usb:001,004",
+         "gphoto2",
+         "usb:002,003"},
+        {"a port is only for a real camera", {"--simulate"}, "", "usb:001,004", "simulated", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const std::optional<Options> o = ParseOptions(c.args, &error);
+        ASSERT_TRUE(o.has_value()) << error;
+        const CameraChoice choice = ChooseCamera(*o, c.envCamera, c.envPort);
+        EXPECT_EQ(choice.kind, c.kind);
+        EXPECT_EQ(choice.port, c.port);
     }
 }
 
