@@ -3,11 +3,13 @@
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "app/app.h"
 #include "app/options.h"
+#include "app/program_folder.h"
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "camera/gphoto_camera.h"
@@ -57,6 +59,33 @@ int main(int argc, char** argv) {
     settings.suppliedFilesFolder =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/korva-imaging")
             .toStdString();
+    // The program folder is the working directory the windows take it from;
+    // an installed program gets one of the user's own, seeded with the
+    // supplied files, where "Path" points too.
+    std::error_code cwdError;
+    const std::string startFolder = std::filesystem::current_path(cwdError).string();
+    const bool installed =
+        std::filesystem::is_regular_file(settings.suppliedFilesFolder + "/Seq404.txt", cwdError);
+    const ProgramFolder programFolder =
+        ChooseProgramFolder(options->programFolder, qgetenv("KORVA_PROGRAM_FOLDER").toStdString(),
+                            settings.suppliedFilesFolder, installed,
+                            qgetenv("XDG_DATA_HOME").toStdString(), qgetenv("HOME").toStdString());
+    const bool firstStart =
+        !programFolder.folder.empty() && !std::filesystem::exists(programFolder.folder, cwdError);
+    std::string seedNotes;
+    if (!PrepareProgramFolder(programFolder, &seedNotes, &error)) {
+        std::fprintf(stderr, "korva-imaging: %s\n", error.c_str());
+        return 2;
+    }
+    if (!programFolder.folder.empty()) {
+        std::filesystem::current_path(programFolder.folder, cwdError);
+        if (cwdError) {
+            std::fprintf(stderr, "korva-imaging: cannot work in the program folder %s: %s\n",
+                         programFolder.folder.c_str(), cwdError.message().c_str());
+            return 2;
+        }
+        if (installed) settings.suppliedFilesFolder = programFolder.folder;
+    }
     // The installation may set its own Sequence Setup access code.
     if (const QByteArray code = qgetenv("KORVA_SETUP_ACCESS_CODE"); !code.isEmpty())
         settings.setupAccessCode = code.toStdString();
@@ -112,10 +141,13 @@ int main(int argc, char** argv) {
     app.form2().show();
     // The Sequence Setup window comes into being, hidden, with the main window.
     app.form1();
+    if (firstStart || !seedNotes.empty())
+        app.form2().Text2.SetText("Program folder " + programFolder.folder +
+                                  (seedNotes.empty() ? "" : " (" + seedNotes + ")"));
     if (scripted) {
         // Runs once the main window is up, then quits with the script's result.
         QTimer::singleShot(0, [&] {
-            script::Runner runner(app, scriptDialogs, std::cout);
+            script::Runner runner(app, scriptDialogs, std::cout, startFolder);
             const script::Outcome outcome = runner.Run(steps);
             if (!outcome.ok) std::fprintf(stderr, "%s\n", outcome.Text().c_str());
             // The program ends as when the operator closes it, even with a run

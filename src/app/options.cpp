@@ -19,12 +19,17 @@ std::string UsageText() {
            "                        camera (the default with --simulate); none: no camera\n"
            "  --camera-port PORT    libgphoto2 port of the camera (ptpip:HOST:PORT:PORT,\n"
            "                        usb:BUS,DEVICE); implies --camera gphoto2\n"
+           "  --program-folder DIR  the program folder (motion command files, settings\n"
+           "                        slots, scratch pictures); default: the folder it is\n"
+           "                        started in, or ~/.local/share/korva-imaging (under\n"
+           "                        XDG_DATA_HOME) for an installed program\n"
            "  --help                this text\n"
            "Environment:\n"
            "  KORVA_SETUP_ACCESS_CODE  the code that opens Sequence Setup (status word\n"
            "                        \"Form1\"); unset or empty: the built-in code\n"
            "  KORVA_CAMERA          gphoto2, simulated or none, when --camera is not given\n"
-           "  KORVA_CAMERA_PORT     its libgphoto2 port, when --camera-port is not given\n";
+           "  KORVA_CAMERA_PORT     its libgphoto2 port, when --camera-port is not given\n"
+           "  KORVA_PROGRAM_FOLDER  the program folder, when --program-folder is not given\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -59,6 +64,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.camera = args[++i];
         } else if (a == "--camera-port" && i + 1 < args.size() && !args[i + 1].empty()) {
             o.cameraPort = args[++i];
+        } else if (a == "--program-folder" && i + 1 < args.size() && !args[i + 1].empty()) {
+            o.programFolder = args[++i];
         } else if (a == "--offscreen") {
             o.offscreen = true;
         } else if (a == "--help" || a == "-h") {

@@ -15,8 +15,10 @@ struct Options {
     double replyTimeout = 5.0;       // seconds a controller reply may take
     bool offscreen = false;          // no window system (Qt's offscreen platform)
     std::string script;              // operator script to run, then quit
-    std::string camera;      // "simulated", "gphoto2" or "none"; "" as the installation says
-    std::string cameraPort;  // libgphoto2 port of the camera ("" the first one found)
+    // "simulated", "gphoto2" or "none"; "" as the installation says.
+    std::string camera;
+    std::string cameraPort;     // libgphoto2 port of the camera ("" the first one found)
+    std::string programFolder;  // "" as the installation says (see app/program_folder.h)
     bool help = false;
 };
 

@@ -91,10 +91,11 @@ bool RunEventLoop(double seconds, const std::function<bool()>& done) {
     return held;
 }
 
-Runner::Runner(App& app, ScriptedDialogs& dialogs, std::ostream& out)
+Runner::Runner(App& app, ScriptedDialogs& dialogs, std::ostream& out, const std::string& baseFolder)
     : app_(app), dialogs_(dialogs), out_(out) {
     std::error_code ec;
-    baseFolder_ = std::filesystem::current_path(ec);
+    baseFolder_ =
+        baseFolder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(baseFolder);
     pending_ = dialogs_.pending();
     dialogs_.setObserver([this](const ShownBox& box) {
         // A box that left the queue as it was took its default.

@@ -36,7 +36,10 @@ class Runner {
     // Prints one line per action and every box to `out`. `dialogs` must be the
     // App's dialogs. Relative screenshot files are taken from the current
     // folder at construction (a folder list may change the current folder later).
-    Runner(App& app, ScriptedDialogs& dialogs, std::ostream& out);
+    // Relative paths of the script's actions are taken from `baseFolder`, the
+    // folder the program was started in; "" is the current folder.
+    Runner(App& app, ScriptedDialogs& dialogs, std::ostream& out,
+           const std::string& baseFolder = "");
     ~Runner();
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;

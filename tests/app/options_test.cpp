@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/options.h"
+#include "app/program_folder.h"
 
 namespace korva {
 namespace {
@@ -189,6 +190,40 @@ TEST(ChooseCamera, OptionThenInstallationThenRealDevicesByDefault) {
         const CameraChoice choice = ChooseCamera(*o, c.envCamera, c.envPort);
         EXPECT_EQ(choice.kind, c.kind);
         EXPECT_EQ(choice.port, c.port);
+    }
+}
+
+// The program folder: the option, then the installation's setting; an
+// installed program's own folder under the XDG data home; otherwise the
+// folder it was started in.
+TEST(ChooseProgramFolder, OptionThenSettingThenTheUsersOwnWhenInstalled) {
+    struct Case {
+        const char* what;
+        const char* option;
+        const char* env;
+        bool installed;
+        const char* xdgDataHome;
+        const char* folder;
+        const char* seedFrom;
+    };
+    const char* share = "/opt/korva/share/korva-imaging";
+    const Case cases[] = {
+        {"a build tree keeps its start folder", "", "", false, "", "", ""},
+        {"installed: the user's own folder", "", "", true, "",
+         "/home/ann/.local/share/korva-imaging", share},
+        {"installed, with XDG_DATA_HOME", "", "", true, "/data", "/data/korva-imaging", share},
+        {"a relative XDG_DATA_HOME is ignored", "", "", true, "data",
+         "/home/ann/.local/share/korva-imaging", share},
+        {"the option wins", "/studio", "/elsewhere", true, "/data", "/studio", share},
+        {"the setting, when no option", "", "/elsewhere", true, "", "/elsewhere", share},
+        {"a build tree with the option seeds nothing", ".", "", false, "", ".", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramFolder f =
+            ChooseProgramFolder(c.option, c.env, share, c.installed, c.xdgDataHome, "/home/ann");
+        EXPECT_EQ(f.folder, c.folder);
+        EXPECT_EQ(f.seedFrom, c.seedFrom);
     }
 }
 
