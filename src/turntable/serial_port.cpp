@@ -1,5 +1,7 @@
 #include "turntable/serial_port.h"
 
+#include <unistd.h>
+
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <algorithm>
@@ -42,8 +44,20 @@ void SerialPort::open(int number) {
     p.setStopBits(QSerialPort::OneStop);
     p.setFlowControl(QSerialPort::NoFlowControl);
     p.setReadBufferSize(1024);
-    if (!p.open(QIODevice::ReadWrite))
-        throw LinkError("Cannot open " + device + ": " + p.errorString().toStdString());
+    if (!p.open(QIODevice::ReadWrite)) {
+        const std::string why = p.errorString().toStdString();
+        PortOpenError::Cause cause = PortOpenError::Cause::Other;
+        if (p.error() == QSerialPort::DeviceNotFoundError) {
+            cause = PortOpenError::Cause::NotFound;
+        } else if (p.error() == QSerialPort::PermissionError) {
+            // Qt reports a device held by another program (locked, or opened
+            // exclusively) as a permission error too; the file's own access
+            // rights tell the two apart.
+            const bool denied = ::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
+            cause = denied ? PortOpenError::Cause::NoPermission : PortOpenError::Cause::InUse;
+        }
+        throw PortOpenError(cause, device, why);
+    }
     p.clear();
 }
 

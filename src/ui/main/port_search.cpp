@@ -1,6 +1,8 @@
 // The port search: opens the selected port and probes it for a controller.
 
 #include "app/app.h"
+#include "core/dialogs.h"
+#include "turntable/port.h"
 #include "ui/main/form2.h"
 
 namespace korva {
@@ -25,6 +27,13 @@ void Form2::FindComPort() {
         }
         Text1.SetText("Gyra Found");
         Option3.SetValue(true);
+    } catch (const PortOpenError& e) {
+        // A port that is there but cannot be used is not passed over in
+        // silence: the operator is told the cause and the fix.
+        if (e.mendable()) {
+            Text1.SetText(e.what());
+            app_.dialogs().MsgBox(e.what(), MsgButtons::OK, MsgIcon::Exclamation);
+        }
     } catch (const LinkError&) {
     }
 }
