@@ -32,6 +32,8 @@
 #include "camera/live_frames.h"
 #include "core/atomic_file.h"
 
+static_assert(korva::cam::gphoto::kUsbClaimFailed == GP_ERROR_IO_USB_CLAIM);
+
 namespace korva {
 
 namespace gp = cam::gphoto;
@@ -228,7 +230,8 @@ struct GphotoCamera::Core {
     }
 
     std::string words(int rc) const {
-        return lastError.empty() ? std::string(gp_result_as_string(rc)) : lastError;
+        return gp::FailureWords(
+            rc, lastError.empty() ? std::string(gp_result_as_string(rc)) : lastError);
     }
 
     // A failed libgphoto2 call as an error of the component, in libgphoto2's

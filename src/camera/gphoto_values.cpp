@@ -388,4 +388,15 @@ float VersionNumber(std::string_view version) {
     return static_cast<float>(*major + *m / std::pow(10.0, static_cast<double>(minor.size())));
 }
 
+std::string FailureWords(int result, const std::string& libraryWords) {
+    if (result != kUsbClaimFailed) return libraryWords;
+    // The desktop's file manager mounts a camera as it is plugged in (gvfs'
+    // gphoto2 volume monitor) and then holds it, as does any other camera
+    // program left running.
+    return libraryWords +
+           ". Another program holds the camera: close the file manager's view of the "
+           "camera or stop the desktop's camera mounting (systemctl --user stop "
+           "gvfs-gphoto2-volume-monitor), close any other camera program, then try again";
+}
+
 }  // namespace korva::cam::gphoto

@@ -89,4 +89,13 @@ std::size_t ParameterLine(std::string_view text, std::string_view name);
 // The version number shown for libgphoto2 "2.5.30": 2.5.
 float VersionNumber(std::string_view version);
 
+// libgphoto2's result when another program holds the camera's USB device
+// (GP_ERROR_IO_USB_CLAIM; the backend checks that the numbers agree).
+constexpr int kUsbClaimFailed = -53;
+
+// A failed call in words an operator can act on: libgphoto2's own words, and
+// for a camera another program holds, which programs do that on a Linux
+// desktop and how to let the camera go.
+std::string FailureWords(int result, const std::string& libraryWords);
+
 }  // namespace korva::cam::gphoto

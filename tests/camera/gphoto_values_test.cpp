@@ -117,5 +117,18 @@ TEST(GphotoValues, TheVersionShownForLibgphoto2) {
     EXPECT_FLOAT_EQ(VersionNumber("2.10.1"), 2.1f);
 }
 
+
+// A camera another program holds is the commonest failure on a Linux desktop;
+// the operator reads who holds it and how to let it go. Other failures keep
+// libgphoto2's words as they are.
+TEST(GphotoValues, ACameraAnotherProgramHoldsNamesTheUsualHoldersAndTheFix) {
+    const std::string claimed = FailureWords(kUsbClaimFailed, "Could not claim the USB device");
+    EXPECT_EQ(claimed.rfind("Could not claim the USB device", 0), 0u) << claimed;
+    for (const char* words :
+         {"file manager", "gvfs-gphoto2-volume-monitor", "other camera program"})
+        EXPECT_NE(claimed.find(words), std::string::npos) << words;
+    EXPECT_EQ(FailureWords(-7, "I/O problem"), "I/O problem");
+}
+
 }  // namespace
 }  // namespace korva::cam::gphoto
