@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 #include <charconv>
 #include <cmath>
@@ -167,6 +168,9 @@ bool frmMain::LoadDump3() {
         return false;
     }
     picMain.LoadPicture(path.string(), picture);
+    // A new picture is shown from its top left.
+    scroller->horizontalScrollBar()->setValue(0);
+    scroller->verticalScrollBar()->setValue(0);
     return true;
 }
 
