@@ -2,14 +2,25 @@
 // program's own time per shot: the run's wall time less the time the table
 // spends moving and the time the simulated body spends making its pictures.
 //
-//   korva_run_bench [shots] [width height] [runs]     (defaults: 24 1500 1000 3)
+//   korva_run_bench [shots] [width height] [runs] [finish]
+//                                        (defaults: 24 1500 1000 3, no finishing)
+//
+// With "finish" every picture gets the whole finishing: "Auto Histogram" with
+// hot spots painted at 230 and "Auto Paint", the quality-100 rewrite, and
+// "Pixel Reduction" at 1/2. The time per shot is then also given as a ratio
+// to F, TurboJPEG decoding the camera's picture and encoding it at quality 100
+// (4:4:4), measured in the same run, and the resident memory is sampled after
+// each shot's finishing.
 
+#include <turbojpeg.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +31,8 @@
 #include "core/vb.h"
 #include "imaging/jpeg_codec.h"
 #include "support/studio.h"
+#include "ui/imaging/frm_histogram.h"
+#include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 
 namespace korva {
@@ -33,9 +46,35 @@ struct RunTimes {
     double total = 0;   // "Start Sequence" to the run state "Done"
     double motion = 0;  // the table's moves at the run speed
     bool ok = false;
+    std::vector<long> rssKb;  // resident memory after each shot's finishing
 };
 
-RunTimes TimeOneRun(const char* shots, int width, int height) {
+long ResidentKb(const char* field = "VmRSS:") {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+// Every finishing step on: hot spots at 230 painted into every view, the
+// rewrite, and the reduction read and written at 1/2.
+void FinishEverything(Studio& s, RunTimes& t) {
+    Form2& f2 = s.app.form2();
+    f2.Check21.SetValue(1);  // "Auto Paint", which checks "Auto Histogram"
+    f2.Check22.SetValue(1);
+    f2.Text31.SetText("14");
+    f2.Text32.SetText("2");
+    s.app.histogramWindow().txtThreshold.SetText("230");
+    FinishingTools& tools = s.app.finishing();
+    const auto save = tools.cmdSave_Click;
+    tools.cmdSave_Click = [save, &t] {
+        save();
+        t.rssKb.push_back(ResidentKb());
+    };
+}
+
+RunTimes TimeOneRun(const char* shots, int width, int height, bool finish) {
     sim::SimOptions board = FastBoard();
     board.timeScale = kTimeScale;
     SimulatedCameraOptions o;
@@ -54,6 +93,7 @@ RunTimes TimeOneRun(const char* shots, int width, int height) {
         std::fprintf(stderr, "The simulated turntable was not found\n");
         return t;
     }
+    if (finish) FinishEverything(s, t);
     s.app.form1().CameraSetup();
     QElapsedTimer clock;
     clock.start();
@@ -86,6 +126,35 @@ double CameraWork(int count, int width, int height) {
     return clock.nsecsElapsed() / 1e9;
 }
 
+// F: TurboJPEG decoding the camera's picture and encoding it at quality 100,
+// 4:4:4; the median of five.
+double Floor(int width, int height) {
+    imaging::PixelArray picture;
+    std::vector<std::uint8_t> jpeg;
+    cam::RenderStudio(picture, width, height, 30, cam::SceneLook{});
+    imaging::EncodeJpeg(picture, cam::JpegQualityFor(0), 1, jpeg);
+    tjhandle decompress = tjInitDecompress();
+    tjhandle compress = tjInitCompress();
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    unsigned char* out = tjAlloc(static_cast<int>(tjBufSize(width, height, TJSAMP_444)));
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        unsigned long size = 0;
+        tjDecompress2(decompress, jpeg.data(), jpeg.size(), rgb.data(), width, 0, height, TJPF_BGR,
+                      0);
+        tjCompress2(compress, rgb.data(), width, 0, height, TJPF_BGR, &out, &size, TJSAMP_444, 100,
+                    TJFLAG_NOREALLOC);
+        times.push_back(clock.nsecsElapsed() / 1e9);
+    }
+    tjFree(out);
+    tjDestroy(compress);
+    tjDestroy(decompress);
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -101,15 +170,16 @@ int main(int argc, char** argv) {
     const int width = argc > 3 ? std::atoi(argv[2]) : 1500;
     const int height = argc > 3 ? std::atoi(argv[3]) : 1000;
     const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+    const bool finish = argc > 5 && std::string(argv[5]) == "finish";
     const int n = static_cast<int>(korva::Val(shots));
     if (n <= 0 || width <= 0 || height <= 0) {
-        std::fprintf(stderr, "usage: korva_run_bench [shots] [width height] [runs]\n");
+        std::fprintf(stderr, "usage: korva_run_bench [shots] [width height] [runs] [finish]\n");
         return 2;
     }
 
     std::vector<double> totals, motions, cameras, overheads;
     for (int r = 0; r < runs; ++r) {
-        const korva::RunTimes t = korva::TimeOneRun(shots, width, height);
+        const korva::RunTimes t = korva::TimeOneRun(shots, width, height, finish);
         if (!t.ok) return 1;
         const double camera = korva::CameraWork(n, width, height);
         totals.push_back(t.total);
@@ -118,11 +188,19 @@ int main(int argc, char** argv) {
         overheads.push_back((t.total - t.motion - camera) / n);
         std::printf("run %d: %.3f s total, %.4f s moving, %.3f s camera, %.1f ms per shot\n", r + 1,
                     t.total, t.motion, camera, overheads.back() * 1000);
+        if (finish && t.rssKb.size() >= 3)
+            std::printf("  resident memory after shot 3: %ld MB, after shot %zu: %ld MB\n",
+                        t.rssKb[2] / 1024, t.rssKb.size(), t.rssKb.back() / 1024);
     }
     std::printf(
         "%d shots of %d x %d, median of %d runs: %.3f s total, %.3f s camera, "
         "program overhead %.1f ms per shot\n",
         n, width, height, runs, korva::Median(totals), korva::Median(cameras),
         korva::Median(overheads) * 1000);
+    if (finish) {
+        const double f = korva::Floor(width, height);
+        std::printf("F %.1f ms; program time per shot %.2f F; peak resident memory %ld MB\n",
+                    f * 1000, korva::Median(overheads) / f, korva::ResidentKb("VmHWM:") / 1024);
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "ui/camera/frm_live.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
+#include "ui/imaging/frm_histogram.h"
 #include "ui/imaging/frm_vbjpeg.h"
 #include "ui/main/form2.h"
 #include "ui/main/form3.h"
@@ -26,7 +27,9 @@ const NamedWindow kWindows[] = {
     {"Form4", [](App& a) -> QWidget* { return &a.form4(); }},
     {"Form5", [](App& a) -> QWidget* { return &a.form5(); }},
     {"Form6", [](App& a) -> QWidget* { return &a.form6(); }},
+    {"frmHistogram", [](App& a) -> QWidget* { return &a.histogramWindow(); }},
     {"frmLive", [](App& a) -> QWidget* { return &a.liveWindow(); }},
+    {"frmMain", [](App& a) -> QWidget* { return &a.mainHistogramWindow(); }},
     {"frmVBJPEG", [](App& a) -> QWidget* { return &a.jpegWindow(); }},
 };
 }  // namespace
@@ -52,6 +55,8 @@ App::App(Dialogs& dialogs, Clock& clock, AppSettings settings, std::unique_ptr<P
 }
 
 App::~App() {
+    histogram_.reset();
+    histogramMain_.reset();
     form3_.reset();
     form5_.reset();
     live_.reset();
@@ -96,8 +101,36 @@ Form4& App::form4() {
     return *form4_;
 }
 
+frmMain& App::mainHistogramWindowMade() {
+    if (!histogramMain_) histogramMain_ = std::make_unique<frmMain>(*this);
+    return *histogramMain_;
+}
+
+frmMain& App::mainHistogramWindow() {
+    frmMain& w = mainHistogramWindowMade();
+    if (!w.Loaded()) w.Form_Load();
+    return w;
+}
+
+bool App::hasMainHistogramWindow() const {
+    return histogramMain_ && histogramMain_->Loaded();
+}
+
+frmHistogram& App::histogramWindow() {
+    if (!histogram_) histogram_ = std::make_unique<frmHistogram>(*this);
+    if (!histogram_->Loaded()) histogram_->Form_Load();
+    return *histogram_;
+}
+
+bool App::hasHistogramWindow() const {
+    return histogram_ && histogram_->Loaded();
+}
+
 Form5& App::form5() {
-    if (!form5_) form5_ = std::make_unique<Form5>(*this);
+    if (!form5_) {
+        form5_ = std::make_unique<Form5>(*this);
+        WireCameraParametersWindow(*this, *form5_);
+    }
     if (!form5_->Loaded()) form5_->Form_Load();
     return *form5_;
 }

@@ -9,6 +9,7 @@
 #include "core/dialogs.h"
 #include "turntable/link.h"
 #include "turntable/serial_port.h"
+#include "ui/imaging/histogram_choice.h"
 #include "ui/sequence/picture_finishing.h"
 
 class QWidget;
@@ -23,6 +24,8 @@ class Form4;
 class Form6;
 class Form5;
 class frmLive;
+class frmMain;
+class frmHistogram;
 
 // Settings of the installation (not of a capture: those are the main window's fields).
 struct AppSettings {
@@ -77,6 +80,16 @@ class App {
     bool hasForm5() const;
     frmLive& liveWindow();  // "Live View"
     bool hasLiveWindow() const { return live_ != nullptr; }
+    // "Image Histogram", loaded (which shows the histogram window) on first
+    // reference; mainHistogramWindowMade() makes it without loading it.
+    frmMain& mainHistogramWindow();
+    frmMain& mainHistogramWindowMade();
+    bool hasMainHistogramWindow() const;
+    // " Histogram", loaded (counting frmMain's picture) on first reference.
+    frmHistogram& histogramWindow();
+    bool hasHistogramWindow() const;
+    // The histogram kind and method chosen last.
+    HistogramChoice& histogramChoice() { return histogramChoice_; }
     // The tools that finish each downloaded picture, as their windows register them.
     FinishingTools& finishing() { return finishing_; }
     // A window by its name ("Form2"), created hidden on first reference as the
@@ -103,6 +116,9 @@ class App {
     std::unique_ptr<Form6> form6_;
     std::unique_ptr<Form5> form5_;
     std::unique_ptr<frmLive> live_;
+    std::unique_ptr<frmHistogram> histogram_;
+    std::unique_ptr<frmMain> histogramMain_;
+    HistogramChoice histogramChoice_;
     FinishingTools finishing_;
 };
 

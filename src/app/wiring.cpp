@@ -5,6 +5,7 @@
 #include "ui/camera/form5.h"
 #include "ui/camera/frm_live.h"
 #include "ui/camera/live_view.h"
+#include "ui/imaging/frm_histogram.h"
 #include "ui/imaging/frm_vbjpeg.h"
 #include "ui/main/form2.h"
 #include "ui/main/session_controls.h"
@@ -29,6 +30,10 @@ void wireFinishing(App& app) {
         return w.cmdSave.isEnabled();  // a failed read greys "Save"
     };
     t.cmdSave_Click = [&app] { app.jpegWindow().cmdSave_Click(); };
+    // The histogram windows: the histogram of the new picture, shown for the
+    // Sequence Setup window, and its hot spots.
+    t.HistoGram = [&app] { HistoGram(app, app.form1()); };
+    t.cmdOverExposure_Click = [&app] { app.histogramWindow().cmdOverExposure_Click(); };
 }
 
 // 2. The camera component's notifications reach the Sequence Setup window's
@@ -80,6 +85,11 @@ void wireCameraParameters(App& app, Form1& f1) {
     f1.onValueNotice = [&app] { CameraParametersNotice(app); };
 }
 
+// 6. The main window's "Histogram" button opens the histogram windows.
+void wireHistogramButton(App& app) {
+    app.form2().Command25.onClick = [&app] { Command25_Click(app); };
+}
+
 }  // namespace
 
 void WireProgram(App& app) {
@@ -89,6 +99,11 @@ void WireProgram(App& app) {
     wireCameraLost(app, f1);
     wireLiveView(app, f1);
     wireCameraParameters(app, f1);
+    wireHistogramButton(app);
+}
+
+void WireCameraParametersWindow(App& app, Form5& f5) {
+    f5.onHistogram = [&app, &f5] { HistoGram(app, f5); };
 }
 
 }  // namespace korva

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "ui/camera/form5.h"
+#include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 
@@ -293,6 +295,28 @@ TEST_F(Form5Test, HistRequiresAHistogramTypeAndDisplay) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(f2.Check12.Value(), 0);
     EXPECT_EQ(s.dialogs.messages(), (Calls{"You must choose a Histogram Type and Display"}));
+}
+
+// "Hist." shows the histogram of the main window's picture for this window;
+// the histogram window's "Lighter" and "Darker" are this window's.
+TEST_F(Form5Test, HistShowsTheHistogramAndItsTimeStepsAreThisWindows) {
+    Form2& f2 = s.app.form2();
+    f2.Text7.SetText(dir.path().string());
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 100, 50));
+    f2.Image1.SetPicture(picture);
+    f5->Command11.Click();
+    ASSERT_TRUE(s.app.hasHistogramWindow());
+    frmHistogram& h = s.app.histogramWindow();
+    EXPECT_EQ(h.OwnerName(), "Form5");
+    EXPECT_EQ(h.lblTotalPixels.Caption(), "Total pixels: 24");
+    EXPECT_TRUE(fs::exists(dir.path() / "Dump3.bmp"));
+    s.setBody(kAv, kTv);
+    f5->GetAvTvIso();
+    h.cmdDarker.Click();
+    EXPECT_EQ(f5->ComboTv.Text(), "1/80");
+    h.cmdLighter.Click();
+    EXPECT_EQ(f5->ComboTv.Text(), "1/60");
 }
 
 TEST_F(Form5Test, SavingWritesTheNamedFileIntoTheChosenFolder) {

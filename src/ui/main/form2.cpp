@@ -544,6 +544,14 @@ void Form2::wireReactions() {
 
     // "Auto Paint" paints over a histogram, so it needs "Auto Histogram".
     Check21.onChange = [this] { Check12.SetValue(1); };
+    // "Auto Histogram" needs a kind and a method to draw. Only checking is
+    // refused: unchecking it again must not ask once more.
+    Check12.onChange = [this] {
+        if (Check12.Value() == 1 && (Combo8.Text() == "Display" || Combo6.Text() == "Type")) {
+            app_.dialogs().MsgBox("You must choose a Histogram Type and Display");
+            Check12.SetValue(0);
+        }
+    };
     // Either RAW option means RAW and JPEG are stored.
     Check28.onChange = [this] { Check9.SetValue(1); };
     Check29.onChange = [this] { Check9.SetValue(1); };

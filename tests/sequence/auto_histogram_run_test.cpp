@@ -1,0 +1,78 @@
+// A run with "Auto Histogram" and "Auto Paint": every picture is counted and
+// its hot spots painted before the next shot, and the scratch bitmaps hold
+// that picture, as taken and painted.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "capture_fixture.h"
+#include "ui/imaging/frm_histogram.h"
+#include "ui/main/form2.h"
+
+namespace korva {
+namespace {
+
+namespace fs = std::filesystem;
+
+QImage rgb32(const QImage& image) {
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The picture with every pixel of exposure luminance at least `threshold` red.
+QImage paintedAt(const QImage& picture, int threshold, long* count) {
+    QImage out = rgb32(picture);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = out.pixel(x, y);
+            if ((222 * qRed(p) + 707 * qGreen(p) + 71 * qBlue(p)) / 1000 >= threshold) {
+                out.setPixel(x, y, qRgb(255, 0, 0));
+                ++*count;
+            }
+        }
+    return out;
+}
+
+TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
+    setUp("04", "360");
+    Form2& f2 = s.app.form2();
+    f2.Check21.SetValue(1);  // "Auto Paint", which checks "Auto Histogram"
+    ASSERT_EQ(f2.Check12.Value(), 1);
+    constexpr int kThreshold = 200;
+    s.app.histogramWindow().txtThreshold.SetText(std::to_string(kThreshold));
+
+    FinishingTools& t = s.app.finishing();
+    ASSERT_TRUE(t.HistoGram && t.cmdOverExposure_Click);
+    QImage shown;  // what the main window showed when the histogram was made
+    std::set<std::string> finished;
+    long hot = 0;
+    const auto histogram = t.HistoGram;
+    t.HistoGram = [&] {
+        shown = f2.Image1.Picture();
+        histogram();
+    };
+    const auto hotSpots = t.cmdOverExposure_Click;
+    t.cmdOverExposure_Click = [&] {
+        const std::string stored = fs::path(f2.Text4.Text()) / ("Vase" + f2.Text8.Text() + ".jpg");
+        finished.insert(stored);
+        hotSpots();
+        const fs::path dump3 = s.folder.path() / "Dump3.bmp";
+        const fs::path dump4 = s.folder.path() / "Dump4.bmp";
+        const QImage taken(QString::fromStdString(dump3.string()));
+        const QImage painted(QString::fromStdString(dump4.string()));
+        EXPECT_EQ(rgb32(taken), rgb32(shown)) << stored;
+        EXPECT_EQ(rgb32(painted), paintedAt(shown, kThreshold, &hot)) << stored;
+        // "Auto Paint": the main window now shows the painted picture.
+        EXPECT_EQ(rgb32(f2.Image1.Picture()), rgb32(painted)) << stored;
+    };
+    start();
+    ASSERT_TRUE(waitDone()) << f2.Text2.Text();
+    EXPECT_EQ(finished.size(), 4u);
+    EXPECT_GT(hot, 0);  // the threshold finds hot spots in the studio
+}
+
+}  // namespace
+}  // namespace korva
