@@ -129,7 +129,6 @@ bool App::hasHistogramWindow() const {
 Form5& App::form5() {
     if (!form5_) {
         form5_ = std::make_unique<Form5>(*this);
-        WireCameraParametersWindow(*this, *form5_);
     }
     if (!form5_->Loaded()) form5_->Form_Load();
     return *form5_;

@@ -102,8 +102,4 @@ void WireProgram(App& app) {
     wireHistogramButton(app);
 }
 
-void WireCameraParametersWindow(App& app, Form5& f5) {
-    f5.onHistogram = [&app, &f5] { HistoGram(app, f5); };
-}
-
 }  // namespace korva

@@ -15,9 +15,4 @@ class App;
 // Setup window (its load does).
 void WireProgram(App& app);
 
-class Form5;
-// Runs when the camera parameters window is made: its "Hist." reaches the
-// histogram windows.
-void WireCameraParametersWindow(App& app, Form5& f5);
-
 }  // namespace korva

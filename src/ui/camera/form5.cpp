@@ -11,6 +11,7 @@
 #include "camera/setting_ids.h"
 #include "camera/wait.h"
 #include "core/vb.h"
+#include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/widgets/common_dialog.h"
@@ -119,6 +120,7 @@ Form5::Form5(App& app)
       app_(app),
       cam_(app.camera()) {
     setObjectName("Form5");
+    onHistogram = [this] { HistoGram(app_, *this); };
     setWindowTitle("Gyra Save Camera Parameters");
     setFixedSize(Px(10560), Px(4200));
     File1.SetPattern("*.cam");
@@ -581,7 +583,6 @@ void Form5::Hist() {
         f2.Check12.SetValue(0);
         return;
     }
-    // The histogram window of the main window's picture, owned by this window, hooks in here.
     if (onHistogram) onHistogram();
 }
 

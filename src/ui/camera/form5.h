@@ -118,8 +118,8 @@ class Form5 : public QWidget {
     void LoadParameters();  // "Load Parameters Iinto Camera"
     void Dir1_Change();
 
-    // Set by the histogram windows: the histogram of the main window's
-    // picture, in a window owned by this one.
+    // The histogram of the main window's picture, in a window owned by this
+    // one (tests replace it).
     std::function<void()> onHistogram;
 
   protected:
