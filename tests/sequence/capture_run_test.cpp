@@ -123,8 +123,19 @@ TEST_F(CaptureRun, SettingChecksRefuseBeforeAnythingIsSent) {
         {"Number of Shots", "360", "Vase", "Select Number of Shots"},
         {"24", "Deg of Rotation", "Vase", "Select Deg 0f Rotation"},
         {"24", "360", "File Name", "File Name? (Seq)"},
+        // Counts and angles the lists do not offer, typed or read from a
+        // settings file: each would make a nonsense move or a run without end.
+        {"-5", "360", "Vase", "Select Number of Shots (\"-5\" is not in the list)"},
+        {"99999999999999999999", "360", "Vase",
+         "Select Number of Shots (\"99999999999999999999\" is not in the list)"},
+        {"1e30", "360", "Vase", "Select Number of Shots (\"1e30\" is not in the list)"},
+        {"0", "360", "Vase", "Select Number of Shots (\"0\" is not in the list)"},
+        {"24 x", "360", "Vase", "Select Number of Shots (\"24 x\" is not in the list)"},
+        {"24", "-90", "Vase", "Select Deg 0f Rotation (\"-90\" is not in the list)"},
+        {"24", "1e30", "Vase", "Select Deg 0f Rotation (\"1e30\" is not in the list)"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.shots) + " shots, " + c.angle + " deg");
         setUp(c.shots, c.angle);
         s.app.form2().Text5.SetText(c.name);
         s.sim.clearReceived();

@@ -91,6 +91,32 @@ class WireRelease : public ::testing::Test {
     Studio s;
 };
 
+TEST_F(WireRelease, ACountOrPositionsTheListDoesNotOfferAreRefusedBeforeAnythingIsSent) {
+    const struct {
+        const char* shots;
+        const char* refusal;  // nullptr: the run goes ahead
+    } cases[] = {
+        {"-5", "Select Number of Shots (\"-5\" is not in the list)"},
+        {"1e30", "Select Number of Shots (\"1e30\" is not in the list)"},
+        {"24 99", "Select Number of Shots (\"24 99\" is not in the list)"},
+        {"4 7", "Select Number of Shots (\"4 7\" is not in the list)"},
+        {"04 2 3", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shots);
+        setUp(c.shots);
+        s.dialogs.clear();
+        s.app.form1().Command5_Click();
+        if (!c.refusal) {
+            EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{});
+            EXPECT_GE(s.sent("-1600S"), 1);
+            continue;
+        }
+        EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{c.refusal});
+        EXPECT_EQ(s.sim.received(), "");
+    }
+}
+
 TEST_F(WireRelease, ARunTurnsTheTableOnceRoundAndFiresOncePerPosition) {
     setUp("24");
     s.app.form1().Command5_Click();

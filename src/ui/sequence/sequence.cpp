@@ -35,13 +35,13 @@ static bool settingsAllowRun(App& app) {
     Dialogs& d = app.dialogs();
     const bool test = f2.Check7.Value() == 1;
     const bool autoSave = f2.Check3.Value() == 1;
-    auto refuse = [&d](const char* text) {
+    auto refuse = [&d](const std::string& text) {
         d.Beep();
         d.MsgBox(text);
         return false;
     };
-    if (f2.Combo2.Text() == "Number of Shots") return refuse("Select Number of Shots");
-    if (f2.Combo3.Text() == "Deg of Rotation") return refuse("Select Deg 0f Rotation");
+    const std::string lists = RunListsRefusal(f2.Combo2, f2.Combo3);
+    if (!lists.empty()) return refuse(lists);
     if (autoSave && !test && f2.Text5.Text() == "File Name") return refuse("File Name? (Seq)");
     if (autoSave && !test && f2.Text4.Text() == "Image Folder")
         return refuse("Select Image Folder");
@@ -53,7 +53,7 @@ static bool settingsAllowRun(App& app) {
 // Shows the next file name and asks before an existing sequence is overwritten.
 static bool fileNameCheckAllowsRun(App& app) {
     Form2& f2 = app.form2();
-    const std::string number = PaddedNumber(static_cast<long>(Val(f2.Text6.Text())));
+    const std::string number = PaddedNumber(WholeWithin(Val(f2.Text6.Text()), 0, 999999999));
     std::error_code ec;
     const std::string existing =
         FirstFileStartingWith(fs::current_path(ec), f2.Text5.Text() + number);
@@ -82,7 +82,7 @@ void Form1::Sequence(int first, int last) {
     if (f2.Check3.Value() == 1 && !test && !fileNameCheckAllowsRun(app_)) return endsUnshot();
     if (!LoadModelTable(app_)) return endsUnshot();
 
-    const long shots = static_cast<long>(Val(f2.Combo2.Text()));
+    const long shots = WholeWithin(Val(f2.Combo2.Text()), 1, 999);
     Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
     if (!f2.Option1.Value()) CameraSetup();
     if (f2.Option2.Value()) return endsUnshot();
@@ -128,7 +128,8 @@ void Form1::Sequence(int first, int last) {
             }
             AddOne(*Text8[r]);
             if (Text8[r]->Text() != Text7[r]->Text() && action == "Loop Back") {
-                const int target = static_cast<int>(Val(Text6[r]->Text())) - 1;
+                const int target =
+                    static_cast<int>(WholeWithin(Val(Text6[r]->Text()), 0, kRows)) - 1;
                 if (target <= first || target > last) {
                     // A loop to a row that is not in the table would run off its end.
                     f2.Text2.SetText("Loop to " + Text6[r]->Text() + " is not a row of the table");
