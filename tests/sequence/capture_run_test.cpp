@@ -133,6 +133,12 @@ TEST_F(CaptureRun, SettingChecksRefuseBeforeAnythingIsSent) {
         {"24 x", "360", "Vase", "Select Number of Shots (\"24 x\" is not in the list)"},
         {"24", "-90", "Vase", "Select Deg 0f Rotation (\"-90\" is not in the list)"},
         {"24", "1e30", "Vase", "Select Deg 0f Rotation (\"1e30\" is not in the list)"},
+        // A base name that would put pictures outside the image folder.
+        {"24", "360", "../esc/x",
+         "File Name \"../esc/x\" may not hold a folder or \"..\"\nFile Name? (Seq)"},
+        {"24", "360", "/tmp/x",
+         "File Name \"/tmp/x\" may not hold a folder or \"..\"\nFile Name? (Seq)"},
+        {"24", "360", "..", "File Name \"..\" may not hold a folder or \"..\"\nFile Name? (Seq)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.shots) + " shots, " + c.angle + " deg");
@@ -172,6 +178,23 @@ TEST_F(CaptureRun, AnExistingSequenceIsOnlyOverwrittenWhenTheOperatorSaysYes) {
         EXPECT_EQ(kept, "old");
         EXPECT_FALSE(fs::exists(pictures / "Vase0008.jpg"));
     }
+}
+
+TEST_F(CaptureRun, TheOverwriteQuestionLooksInTheImageFolderNotTheWorkingFolder) {
+    setUp("04", "360");
+    s.app.form2().Text6.SetText("7");
+    std::ofstream(pictures / "Vase0007.JPG") << "old";
+    // Another window's folder list has moved the working folder elsewhere.
+    fs::current_path(s.folder.path());
+    s.dialogs.clear();
+    s.sim.clearReceived();
+    s.dialogs.queue(MsgResult::No);
+    start();
+    EXPECT_EQ(s.dialogs.messages(),
+              std::vector<std::string>{
+                  "That File Name Sequence Already Exists. Continue and Overwrite the Files?"});
+    EXPECT_EQ(s.app.form2().Text11.Text(), "Vase0007.JPG");
+    EXPECT_EQ(s.sim.received(), "");
 }
 
 }  // namespace

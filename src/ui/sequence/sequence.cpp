@@ -43,6 +43,10 @@ static bool settingsAllowRun(App& app) {
     const std::string lists = RunListsRefusal(f2.Combo2, f2.Combo3);
     if (!lists.empty()) return refuse(lists);
     if (autoSave && !test && f2.Text5.Text() == "File Name") return refuse("File Name? (Seq)");
+    const bool namesFiles = !test && (autoSave || f2.Check11.Value() == 1);
+    if (namesFiles && !PlainFileName(f2.Text5.Text()))
+        return refuse("File Name \"" + f2.Text5.Text() +
+                      "\" may not hold a folder or \"..\"\nFile Name? (Seq)");
     if (autoSave && !test && f2.Text4.Text() == "Image Folder")
         return refuse("Select Image Folder");
     if (f2.Text25.Text() == "Root/Drive/Folder" && f2.Check11.Value() == 1)
@@ -54,9 +58,11 @@ static bool settingsAllowRun(App& app) {
 static bool fileNameCheckAllowsRun(App& app) {
     Form2& f2 = app.form2();
     const std::string number = PaddedNumber(WholeWithin(Val(f2.Text6.Text()), 0, 999999999));
-    std::error_code ec;
-    const std::string existing =
-        FirstFileStartingWith(fs::current_path(ec), f2.Text5.Text() + number);
+    // The folder the pictures will really go to, whatever the working folder.
+    const fs::path target = f2.Check11.Value() == 1
+                                ? fs::path(f2.Text25.Text()) / (f2.Text5.Text() + f2.Text9.Text())
+                                : fs::path(f2.Text4.Text());
+    const std::string existing = FirstFileStartingWith(target, f2.Text5.Text() + number);
     f2.Text11.SetText(existing);
     const std::string extension =
         existing.size() >= 4 ? existing.substr(existing.size() - 4) : existing;
