@@ -9,12 +9,16 @@
 
 namespace korva {
 
-void TimedWait(Clock& clock, double seconds, TextField* elapsedCell) {
+bool TimedWait(Clock& clock, double seconds, TextField* elapsedCell,
+               const std::function<bool()>& stopped) {
+    if (!(seconds > 0)) seconds = 0;  // negative and not-a-number alike
+    seconds = std::min(seconds, kLongestDelaySeconds);
     const double start = clock.monotonic();
     for (;;) {
         const double passed = clock.monotonic() - start;
         if (elapsedCell) elapsedCell->SetText(SecondsText(passed));
-        if (passed >= seconds) return;
+        if (passed >= seconds) return true;
+        if (stopped && stopped()) return false;
         // Short sleeps keep the cell moving without spinning a core.
         const double left = seconds - passed;
         clock.sleep(left < 0.02 ? left : 0.02);

@@ -2,6 +2,7 @@
 // move and runs the table rows up to the "Shoot" row, where it fires the
 // camera. The rest of the run is carried by the camera's notifications.
 
+#include <QApplication>
 #include <filesystem>
 
 #include "app/app.h"
@@ -130,7 +131,15 @@ void Form1::Sequence(int first, int last) {
                 Text12.SetText(SecondsText(clock.monotonic() - beepClock));
                 beepClock = clock.monotonic();
             } else if (action == "Delay") {
-                TimedWait(clock, Val(Text6[r]->Text()), Text7[r]);
+                // The delay listens for the stop request, so a long one can be left.
+                const auto stopRequested = [&f2] {
+                    QApplication::processEvents();
+                    return f2.Check10.Value() == 1;
+                };
+                if (!TimedWait(clock, Val(Text6[r]->Text()), Text7[r], stopRequested)) {
+                    f2.Text2.SetText("Stopped in the delay of row " + std::to_string(r + 1));
+                    return endsUnshot();
+                }
             }
             AddOne(*Text8[r]);
             if (Text8[r]->Text() != Text7[r]->Text() && action == "Loop Back") {

@@ -59,9 +59,18 @@ void Form1::Sequence2(int first, int last) {
 
     const bool test = f2.Check7.Value() == 1;
     const bool manual = f2.Combo1.Text() == "Manual";
+    // Every delay listens for the stop request, so a long one can be left.
+    const auto stopRequested = [&f2] {
+        QApplication::processEvents();
+        return f2.Check10.Value() == 1;
+    };
     auto timed = [&](int r, double seconds) {
         Text6[r]->SetText(NumberText(seconds));
-        TimedWait(clock, seconds, Text7[r]);
+        return TimedWait(clock, seconds, Text7[r], stopRequested);
+    };
+    auto stoppedIn = [&](int r) {
+        f2.Text2.SetText("Stopped in the delay of row " + std::to_string(r + 1));
+        finish();
     };
     try {
         for (int r = first + 1; r <= last; ++r) {
@@ -81,21 +90,23 @@ void Form1::Sequence2(int first, int last) {
             if (test && Text9[r]->Text() == "Rotate") break;
             link.Send(CellCommand(Text4[r]->Text()));
             const Reply answer = link.WaitWholeStar();
-            if (action == "Delay1" && !manual) timed(r, DelaySeconds(f2.Combo1.Text()));
+            if (action == "Delay1" && !manual && !timed(r, DelaySeconds(f2.Combo1.Text())))
+                return stoppedIn(r);
             Text5[r]->SetText(std::to_string(answer.reads) + answer.text);
             if (action == "Pause") {
                 dialogs.MsgBox("Pause " + std::to_string(r + 1));
             } else if (action == "Delay2") {
                 if (manual)
                     dialogs.MsgBox("Press to continue");
-                else
-                    timed(r, DelaySeconds(f2.Combo7.Text()));
+                else if (!timed(r, DelaySeconds(f2.Combo7.Text())))
+                    return stoppedIn(r);
             } else if (action == "Beep") {
                 dialogs.Beep();
                 Text12.SetText(SecondsText(clock.monotonic() - mark));
                 mark = clock.monotonic();
-            } else if (action == "Delay") {
-                TimedWait(clock, Val(Text6[r]->Text()) / 10.0, Text7[r]);
+            } else if (action == "Delay" &&
+                       !TimedWait(clock, Val(Text6[r]->Text()) / 10.0, Text7[r], stopRequested)) {
+                return stoppedIn(r);
             }
             AddOne(*Text8[r]);
             if (Text8[r]->Text() != Text7[r]->Text() && action == "Loop Back") {
