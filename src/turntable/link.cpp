@@ -156,7 +156,7 @@ Reply Link::WaitStars(int count) {
             r.answered = true;
             return r;
         }
-        if (expired(start)) timedOut(r.text);
+        if (expired(start)) timedOut();
         clock_.sleep(pollInterval_);
     }
 }
