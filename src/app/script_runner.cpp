@@ -150,7 +150,10 @@ void Runner::run(const Step& step) {
         say(prefix + step.field.Text() + " = " + (oneLine ? QuoteWord(value) : quoted(value)));
         return;
     }
-    say(prefix + StepText(step));
+    // The text an input step queues is not known to be harmless when it is
+    // queued (the box that takes it may be a password box): the step shows
+    // no text, and the box's own line shows it unless the box hides it.
+    say(prefix + (step.action == Action::Input ? "input (hidden)" : StepText(step)));
     switch (step.action) {
         case Action::Set:
             set(step);

@@ -13,6 +13,13 @@ std::string PaddedNumber(long number) {
     return "000" + digits;
 }
 
+bool PlainFileName(std::string_view name) {
+    if (name.empty() || name.find("..") != std::string_view::npos) return false;
+    for (const char c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
 std::string FirstFileStartingWith(const std::filesystem::path& folder, std::string_view prefix) {
     auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
     std::string want(prefix);

@@ -68,6 +68,13 @@ std::int32_t CInt32(double value) {
     return static_cast<std::int32_t>(r);
 }
 
+long WholeWithin(double value, long low, long high) {
+    // Compared as doubles before the narrowing, so nothing out of range is cast.
+    if (!(value >= static_cast<double>(low))) return low;
+    if (value >= static_cast<double>(high)) return high;
+    return static_cast<long>(std::trunc(value));
+}
+
 std::string Mid(std::string_view text, int start, int length) {
     if (start < 1) start = 1;
     const size_t from = static_cast<size_t>(start - 1);

@@ -34,6 +34,11 @@ std::int16_t CInt16(double value);
 // Round half to even into a 32-bit integer; throws Overflow when out of range.
 std::int32_t CInt32(double value);
 
+// Whole part of a number held within [low, high], for counters and counts
+// read from fields: a text such as "99999999999999999999" or "1e30" gives the
+// nearest bound instead of overflowing; not-a-number gives `low`.
+long WholeWithin(double value, long low, long high);
+
 // 1-based substring: `length` characters from position `start`, clipped to the
 // text; a negative length means "to the end".
 std::string Mid(std::string_view text, int start, int length = -1);

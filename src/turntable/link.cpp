@@ -4,8 +4,29 @@
 
 namespace korva {
 
-std::string NoReplyText(const std::string& command) {
-    return "No reply from turntable to \"" + command + "\"";
+std::string NoReplyText(const std::string& command, const std::string& arrived) {
+    std::string text = "No reply from turntable to \"" + command + "\"";
+    if (arrived.empty()) return text;
+    // Shown as it came, bytes the status line cannot show as hex, and cut
+    // short: a babbling port must not flood the status line.
+    constexpr size_t kShown = 40;
+    std::string shown;
+    for (size_t i = 0; i < arrived.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(arrived[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            static const char* const hex = "0123456789ABCDEF";
+            shown += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        }
+    }
+    if (arrived.size() > kShown) shown += "...";
+    return text + ": received \"" + shown + "\"";
+}
+
+// What a wait has read so far, kept short: only its start is ever shown.
+static void keepArrived(std::string& arrived, const std::string& read) {
+    if (arrived.size() < 64) arrived += read.substr(0, 64 - arrived.size());
 }
 
 void Link::fail(const std::string& message) {
@@ -13,8 +34,8 @@ void Link::fail(const std::string& message) {
     throw LinkError(message);
 }
 
-void Link::timedOut() {
-    const std::string text = NoReplyText(lastCommand_);
+void Link::timedOut(const std::string& arrived) {
+    const std::string text = NoReplyText(lastCommand_, arrived);
     if (statusSink_ && !quiet_) statusSink_(text);
     throw LinkTimeout(text, lastCommand_);
 }
@@ -71,6 +92,7 @@ void Link::WaitSeconds(double seconds) {
 
 Reply Link::WaitWholeStar() {
     Reply r;
+    std::string arrived;
     const double start = clock_.monotonic();
     for (;;) {
         checkOpen();
@@ -80,13 +102,15 @@ Reply Link::WaitWholeStar() {
             r.answered = true;
             return r;
         }
-        if (expired(start)) timedOut();
+        keepArrived(arrived, r.text);
+        if (expired(start)) timedOut(arrived);
         clock_.sleep(pollInterval_);
     }
 }
 
 Reply Link::WaitLastStar() {
     Reply r;
+    std::string arrived;
     const double start = clock_.monotonic();
     for (;;) {
         checkOpen();
@@ -96,7 +120,8 @@ Reply Link::WaitLastStar() {
             r.answered = true;
             return r;
         }
-        if (expired(start)) timedOut();
+        keepArrived(arrived, r.text);
+        if (expired(start)) timedOut(arrived);
         clock_.sleep(pollInterval_);
     }
 }

@@ -97,7 +97,9 @@ class Link {
 
   private:
     [[noreturn]] void fail(const std::string& message);
-    [[noreturn]] void timedOut();
+    // `arrived`: what the port gave during the wait, named in the text so a
+    // stray byte beside an acknowledgement is told from silence.
+    [[noreturn]] void timedOut(const std::string& arrived = {});
     void checkOpen();
     bool expired(double start) const { return clock_.monotonic() - start >= replyTimeout_; }
 
@@ -111,7 +113,8 @@ class Link {
     std::string lastCommand_;
 };
 
-// Text shown when the controller does not answer `command` in time.
-std::string NoReplyText(const std::string& command);
+// Text shown when the controller does not answer `command` in time; what did
+// arrive instead, if anything, follows as `: received "**"`.
+std::string NoReplyText(const std::string& command, const std::string& arrived = {});
 
 }  // namespace korva

@@ -231,9 +231,9 @@ TEST_F(ScriptBoxesTest, ACodeTypedIntoABoxThatHidesItIsNotPrinted) {
     const Outcome o = run("input kiv47\nclick Form2.Command9\nexpect Form2.Text2 open\n");
     ASSERT_TRUE(o.ok) << o.Text();
     const std::string t = out.str();
+    EXPECT_NE(t.find("[1] input (hidden)\n"), std::string::npos) << t;
     EXPECT_NE(t.find("    input box \"Code?\" -> (hidden)\n"), std::string::npos) << t;
-    // Only the script's own line carries it.
-    EXPECT_EQ(t.find("kiv47"), t.rfind("kiv47")) << t;
+    EXPECT_EQ(t.find("kiv47"), std::string::npos) << t;
 }
 
 TEST_F(ScriptBoxesTest, AnAnswerTheBoxDoesNotOfferWaitsAndIsReportedUnused) {

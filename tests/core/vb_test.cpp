@@ -48,6 +48,18 @@ TEST(CInt16, RoundsHalfToEvenAndRefusesWhatDoesNotFit) {
     EXPECT_THROW(CInt16(0.0 / 0.0), Overflow);
 }
 
+TEST(WholeWithin, KeepsAFieldsNumberInsideItsBoundsBeforeNarrowing) {
+    const struct {
+        double value;
+        long whole;
+    } cases[] = {
+        {24.9, 24}, {-0.5, 0},       {-5, -1},         {1e30, 99},      {-1e30, -1},
+        {99.5, 99}, {1.0 / 0.0, 99}, {-1.0 / 0.0, -1}, {0.0 / 0.0, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WholeWithin(c.value, -1, 99), c.whole) << c.value;
+    EXPECT_EQ(WholeWithin(Val("99999999999999999999"), 0, 999999999), 999999999);
+}
+
 TEST(Mid, IsOneBasedAndClipped) {
     EXPECT_EQ(Mid("R16384: 1200*", 9, 4), "1200");
     EXPECT_EQ(Mid("abc", 2), "bc");

@@ -123,8 +123,25 @@ TEST_F(CaptureRun, SettingChecksRefuseBeforeAnythingIsSent) {
         {"Number of Shots", "360", "Vase", "Select Number of Shots"},
         {"24", "Deg of Rotation", "Vase", "Select Deg 0f Rotation"},
         {"24", "360", "File Name", "File Name? (Seq)"},
+        // Counts and angles the lists do not offer, typed or read from a
+        // settings file: each would make a nonsense move or a run without end.
+        {"-5", "360", "Vase", "Select Number of Shots (\"-5\" is not in the list)"},
+        {"99999999999999999999", "360", "Vase",
+         "Select Number of Shots (\"99999999999999999999\" is not in the list)"},
+        {"1e30", "360", "Vase", "Select Number of Shots (\"1e30\" is not in the list)"},
+        {"0", "360", "Vase", "Select Number of Shots (\"0\" is not in the list)"},
+        {"24 x", "360", "Vase", "Select Number of Shots (\"24 x\" is not in the list)"},
+        {"24", "-90", "Vase", "Select Deg 0f Rotation (\"-90\" is not in the list)"},
+        {"24", "1e30", "Vase", "Select Deg 0f Rotation (\"1e30\" is not in the list)"},
+        // A base name that would put pictures outside the image folder.
+        {"24", "360", "../esc/x",
+         "File Name \"../esc/x\" may not hold a folder or \"..\"\nFile Name? (Seq)"},
+        {"24", "360", "/tmp/x",
+         "File Name \"/tmp/x\" may not hold a folder or \"..\"\nFile Name? (Seq)"},
+        {"24", "360", "..", "File Name \"..\" may not hold a folder or \"..\"\nFile Name? (Seq)"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.shots) + " shots, " + c.angle + " deg");
         setUp(c.shots, c.angle);
         s.app.form2().Text5.SetText(c.name);
         s.sim.clearReceived();
@@ -161,6 +178,23 @@ TEST_F(CaptureRun, AnExistingSequenceIsOnlyOverwrittenWhenTheOperatorSaysYes) {
         EXPECT_EQ(kept, "old");
         EXPECT_FALSE(fs::exists(pictures / "Vase0008.jpg"));
     }
+}
+
+TEST_F(CaptureRun, TheOverwriteQuestionLooksInTheImageFolderNotTheWorkingFolder) {
+    setUp("04", "360");
+    s.app.form2().Text6.SetText("7");
+    std::ofstream(pictures / "Vase0007.JPG") << "old";
+    // Another window's folder list has moved the working folder elsewhere.
+    fs::current_path(s.folder.path());
+    s.dialogs.clear();
+    s.sim.clearReceived();
+    s.dialogs.queue(MsgResult::No);
+    start();
+    EXPECT_EQ(s.dialogs.messages(),
+              std::vector<std::string>{
+                  "That File Name Sequence Already Exists. Continue and Overwrite the Files?"});
+    EXPECT_EQ(s.app.form2().Text11.Text(), "Vase0007.JPG");
+    EXPECT_EQ(s.sim.received(), "");
 }
 
 }  // namespace

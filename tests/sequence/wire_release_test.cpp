@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "support/studio.h"
 #include "ui/sequence/form1.h"
 #include "ui/sequence/model_table.h"
+#include "ui/sequence/run_helpers.h"
 
 namespace korva {
 namespace {
@@ -90,6 +92,32 @@ class WireRelease : public ::testing::Test {
     SimulatedCamera* camera = nullptr;
     Studio s;
 };
+
+TEST_F(WireRelease, ACountOrPositionsTheListDoesNotOfferAreRefusedBeforeAnythingIsSent) {
+    const struct {
+        const char* shots;
+        const char* refusal;  // nullptr: the run goes ahead
+    } cases[] = {
+        {"-5", "Select Number of Shots (\"-5\" is not in the list)"},
+        {"1e30", "Select Number of Shots (\"1e30\" is not in the list)"},
+        {"24 99", "Select Number of Shots (\"24 99\" is not in the list)"},
+        {"4 7", "Select Number of Shots (\"4 7\" is not in the list)"},
+        {"04 2 3", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shots);
+        setUp(c.shots);
+        s.dialogs.clear();
+        s.app.form1().Command5_Click();
+        if (!c.refusal) {
+            EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{});
+            EXPECT_GE(s.sent("-1600S"), 1);
+            continue;
+        }
+        EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{c.refusal});
+        EXPECT_EQ(s.sim.received(), "");
+    }
+}
 
 TEST_F(WireRelease, ARunTurnsTheTableOnceRoundAndFiresOncePerPosition) {
     setUp("24");
@@ -231,6 +259,44 @@ TEST_F(WireRelease, ADelayRowCountsInTenthsOfASecond) {
     s.app.form1().Command5_Click();
     EXPECT_GE(Val(s.app.form1().Text7[16]->Text()), 2.5);
     EXPECT_LT(Val(s.app.form1().Text7[16]->Text()), 3.5);
+}
+
+TEST_F(WireRelease, TheStopRequestEndsARunningDelay) {
+    // A mistyped delay of a hundred thousand seconds (tenths here), and the
+    // operator clicking "Stop" once it has run a moment.
+    editRow(16, {"", "1000000", "", "", "Delay", "1"});
+    setUp("04");
+    Form1& f1 = s.app.form1();
+    QObject::connect(f1.Text7[16], &QLineEdit::textChanged, [this](const QString& passed) {
+        if (passed.toDouble() >= 0.2) s.app.form2().Check10.SetValue(1);
+    });
+    f1.Command5_Click();
+    EXPECT_EQ(s.app.form2().Text2.Text(), "Stopped in the delay of row 17");
+    EXPECT_LT(Val(f1.Text7[16]->Text()), 60);
+    // Ended as a stopped run ends: parked, with the finishing beep.
+    EXPECT_EQ(s.sim.commands().back(), "1H");
+    EXPECT_EQ(s.dialogs.beeps(), 1);
+}
+
+TEST(TimedWait, HoldsEveryDelayToTheLongestOneAndEndsWhenStopped) {
+    const struct {
+        double seconds, waited;
+    } cases[] = {
+        {2.5, 2.5},
+        {-3, 0},
+        {0.0 / 0.0, 0},
+        {1e30, kLongestDelaySeconds},
+    };
+    for (const auto& c : cases) {
+        TestClock clock;
+        const double start = clock.monotonic();
+        EXPECT_TRUE(TimedWait(clock, c.seconds, nullptr)) << c.seconds;
+        EXPECT_NEAR(clock.monotonic() - start, c.waited, 0.05) << c.seconds;
+    }
+    TestClock clock;
+    const double start = clock.monotonic();
+    EXPECT_FALSE(TimedWait(clock, 100, nullptr, [&] { return clock.monotonic() - start >= 1; }));
+    EXPECT_NEAR(clock.monotonic() - start, 1, 0.05);
 }
 
 TEST_F(WireRelease, ShootSendsOnlyTheOutputRowsAndWaitsForTheirStars) {

@@ -65,6 +65,23 @@ TEST_F(LinkOnSimulator, ALostStarEndsInTheBoundedTimeoutWithAStatusText) {
     EXPECT_EQ(status, "No reply from turntable to \"1H\"");
 }
 
+TEST_F(LinkOnSimulator, ATimeoutNamesWhatArrivedInsteadOfTheAcknowledgement) {
+    // A stray "*" beside the acknowledgement is no whole "*": the wait keeps
+    // its rule and times out, but says what it read.
+    link.setReplyTimeout(0.3);
+    sim.dropAcks(1);
+    sim.injectGarbage("**");
+    link.Send("-267S");
+    EXPECT_THROW(link.WaitWholeStar(), LinkTimeout);
+    EXPECT_EQ(status, "No reply from turntable to \"-267S\": received \"**\"");
+    // Bytes the status line cannot show are written as hex.
+    sim.dropAcks(1);
+    sim.injectGarbage("\x01R");
+    link.Send("2V");
+    EXPECT_THROW(link.WaitLastStar(), LinkTimeout);
+    EXPECT_EQ(status, "No reply from turntable to \"2V\": received \"\\x01R\"");
+}
+
 TEST_F(LinkOnSimulator, AVanishedPortIsReportedNotHungOn) {
     sim.vanish();
     EXPECT_THROW(

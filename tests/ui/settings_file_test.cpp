@@ -126,6 +126,27 @@ TEST_F(SettingsFileTest, SlotNamesTheFileInTheProgramFolder) {
     EXPECT_EQ(f.SettingsFileName(), (s.folder.path() / "Settings3.txt").string());
 }
 
+TEST_F(SettingsFileTest, ASlotThatNamesAFolderIsRefusedAndNothingIsWrittenOrRead) {
+    const fs::path escaped = s.folder.path().parent_path() / "slot-escaped.txt";
+    fs::remove(escaped);
+    Write(escaped, "");
+    fs::create_directory(s.folder.path() / "Settingsx");  // so the ".." resolves
+    f.Text38.SetText("1234");
+    for (const char* slot : {"x/../../slot-escaped", "/tmp/x", ".."}) {
+        SCOPED_TRACE(slot);
+        s.dialogs.clear();
+        f.Combo10.SetText(slot);
+        f.Command11.Click();
+        f.Command12.Click();
+        EXPECT_EQ(s.dialogs.messages(),
+                  std::vector<std::string>(2, "Settings slot \"" + std::string(slot) +
+                                                  "\" may not hold a folder or \"..\""));
+    }
+    EXPECT_EQ(Read(escaped), "");
+    EXPECT_EQ(f.Text38.Text(), "1234");
+    fs::remove(escaped);
+}
+
 TEST_F(SettingsFileTest, SaveThenGetLeavesAllThirtyFieldsAsTheyWere) {
     s.connect();
     ASSERT_EQ(f.Text1.Text(), "Gyra Found");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "camera/file_names.h"
 #include "core/atomic_file.h"
 #include "core/settings_format.h"
 #include "ui/main/form2.h"
@@ -30,7 +31,17 @@ std::string Form2::SettingsFileName() const {
     return (std::filesystem::path(Text7.Text()) / ("Settings" + Combo10.Text() + ".txt")).string();
 }
 
+// A slot typed into the list names a file of the program folder and nothing
+// more; otherwise the operator is told and nothing is read or written.
+static bool slotIsPlain(App& app, const std::string& slot) {
+    if (slot.empty() || PlainFileName(slot)) return true;
+    app.dialogs().MsgBox("Settings slot \"" + slot + "\" may not hold a folder or \"..\"",
+                         MsgButtons::OK, MsgIcon::Exclamation);
+    return false;
+}
+
 void Form2::SaveSettings() {
+    if (!slotIsPlain(app_, Combo10.Text())) return;
     std::array<std::string, kSettingsLines> v;
     v[0] = std::to_string(VScroll1.Value());
     v[1] = Combo2.Text();
@@ -53,6 +64,7 @@ void Form2::SaveSettings() {
 }
 
 void Form2::GetSettings() {
+    if (!slotIsPlain(app_, Combo10.Text())) return;
     const std::string name = SettingsFileName();
     std::error_code ec;
     // A slot that was never saved changes nothing and is not reported.

@@ -134,7 +134,7 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
     bool moveDue = true;
     if (f2.Check6.Value() == 1) {
         f2.Text8.SetText(f2.Text8.Text() + f2.Text19.Text());
-        const long counter = static_cast<long>(Val(f2.Text19.Text())) + 1;
+        const long counter = WholeWithin(Val(f2.Text19.Text()), 0, 3) + 1;
         moveDue = counter >= 3;
         f2.Text19.SetText(moveDue ? "0" : std::to_string(counter));
     }

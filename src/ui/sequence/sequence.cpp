@@ -2,6 +2,7 @@
 // move and runs the table rows up to the "Shoot" row, where it fires the
 // camera. The rest of the run is carried by the camera's notifications.
 
+#include <QApplication>
 #include <filesystem>
 
 #include "app/app.h"
@@ -35,14 +36,18 @@ static bool settingsAllowRun(App& app) {
     Dialogs& d = app.dialogs();
     const bool test = f2.Check7.Value() == 1;
     const bool autoSave = f2.Check3.Value() == 1;
-    auto refuse = [&d](const char* text) {
+    auto refuse = [&d](const std::string& text) {
         d.Beep();
         d.MsgBox(text);
         return false;
     };
-    if (f2.Combo2.Text() == "Number of Shots") return refuse("Select Number of Shots");
-    if (f2.Combo3.Text() == "Deg of Rotation") return refuse("Select Deg 0f Rotation");
+    const std::string lists = RunListsRefusal(f2.Combo2, f2.Combo3);
+    if (!lists.empty()) return refuse(lists);
     if (autoSave && !test && f2.Text5.Text() == "File Name") return refuse("File Name? (Seq)");
+    const bool namesFiles = !test && (autoSave || f2.Check11.Value() == 1);
+    if (namesFiles && !PlainFileName(f2.Text5.Text()))
+        return refuse("File Name \"" + f2.Text5.Text() +
+                      "\" may not hold a folder or \"..\"\nFile Name? (Seq)");
     if (autoSave && !test && f2.Text4.Text() == "Image Folder")
         return refuse("Select Image Folder");
     if (f2.Text25.Text() == "Root/Drive/Folder" && f2.Check11.Value() == 1)
@@ -53,10 +58,12 @@ static bool settingsAllowRun(App& app) {
 // Shows the next file name and asks before an existing sequence is overwritten.
 static bool fileNameCheckAllowsRun(App& app) {
     Form2& f2 = app.form2();
-    const std::string number = PaddedNumber(static_cast<long>(Val(f2.Text6.Text())));
-    std::error_code ec;
-    const std::string existing =
-        FirstFileStartingWith(fs::current_path(ec), f2.Text5.Text() + number);
+    const std::string number = PaddedNumber(WholeWithin(Val(f2.Text6.Text()), 0, 999999999));
+    // The folder the pictures will really go to, whatever the working folder.
+    const fs::path target = f2.Check11.Value() == 1
+                                ? fs::path(f2.Text25.Text()) / (f2.Text5.Text() + f2.Text9.Text())
+                                : fs::path(f2.Text4.Text());
+    const std::string existing = FirstFileStartingWith(target, f2.Text5.Text() + number);
     f2.Text11.SetText(existing);
     const std::string extension =
         existing.size() >= 4 ? existing.substr(existing.size() - 4) : existing;
@@ -82,7 +89,7 @@ void Form1::Sequence(int first, int last) {
     if (f2.Check3.Value() == 1 && !test && !fileNameCheckAllowsRun(app_)) return endsUnshot();
     if (!LoadModelTable(app_)) return endsUnshot();
 
-    const long shots = static_cast<long>(Val(f2.Combo2.Text()));
+    const long shots = WholeWithin(Val(f2.Combo2.Text()), 1, 999);
     Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
     if (!f2.Option1.Value()) CameraSetup();
     if (f2.Option2.Value()) return endsUnshot();
@@ -124,11 +131,20 @@ void Form1::Sequence(int first, int last) {
                 Text12.SetText(SecondsText(clock.monotonic() - beepClock));
                 beepClock = clock.monotonic();
             } else if (action == "Delay") {
-                TimedWait(clock, Val(Text6[r]->Text()), Text7[r]);
+                // The delay listens for the stop request, so a long one can be left.
+                const auto stopRequested = [&f2] {
+                    QApplication::processEvents();
+                    return f2.Check10.Value() == 1;
+                };
+                if (!TimedWait(clock, Val(Text6[r]->Text()), Text7[r], stopRequested)) {
+                    f2.Text2.SetText("Stopped in the delay of row " + std::to_string(r + 1));
+                    return endsUnshot();
+                }
             }
             AddOne(*Text8[r]);
             if (Text8[r]->Text() != Text7[r]->Text() && action == "Loop Back") {
-                const int target = static_cast<int>(Val(Text6[r]->Text())) - 1;
+                const int target =
+                    static_cast<int>(WholeWithin(Val(Text6[r]->Text()), 0, kRows)) - 1;
                 if (target <= first || target > last) {
                     // A loop to a row that is not in the table would run off its end.
                     f2.Text2.SetText("Loop to " + Text6[r]->Text() + " is not a row of the table");

@@ -32,15 +32,15 @@ void Form1::Sequence2(int first, int last) {
         dialogs.Beep();
     };
 
-    if (f2.Combo2.Text() == "Number of Shots" || f2.Combo3.Text() == "Deg of Rotation") {
+    const std::string refusal = RunListsRefusal(f2.Combo2, f2.Combo3);
+    if (!refusal.empty()) {
         dialogs.Beep();
-        dialogs.MsgBox(f2.Combo2.Text() == "Number of Shots" ? "Select Number of Shots"
-                                                             : "Select Deg 0f Rotation");
+        dialogs.MsgBox(refusal);
         finish();
         return;
     }
     if (!LoadModelTable(app_)) return;
-    const long shots = static_cast<long>(Val(Mid(f2.Combo2.Text(), 1, 3)));
+    const long shots = WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999);
     Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
     try {
         link.ReadInput();
@@ -59,9 +59,18 @@ void Form1::Sequence2(int first, int last) {
 
     const bool test = f2.Check7.Value() == 1;
     const bool manual = f2.Combo1.Text() == "Manual";
+    // Every delay listens for the stop request, so a long one can be left.
+    const auto stopRequested = [&f2] {
+        QApplication::processEvents();
+        return f2.Check10.Value() == 1;
+    };
     auto timed = [&](int r, double seconds) {
         Text6[r]->SetText(NumberText(seconds));
-        TimedWait(clock, seconds, Text7[r]);
+        return TimedWait(clock, seconds, Text7[r], stopRequested);
+    };
+    auto stoppedIn = [&](int r) {
+        f2.Text2.SetText("Stopped in the delay of row " + std::to_string(r + 1));
+        finish();
     };
     try {
         for (int r = first + 1; r <= last; ++r) {
@@ -81,25 +90,28 @@ void Form1::Sequence2(int first, int last) {
             if (test && Text9[r]->Text() == "Rotate") break;
             link.Send(CellCommand(Text4[r]->Text()));
             const Reply answer = link.WaitWholeStar();
-            if (action == "Delay1" && !manual) timed(r, DelaySeconds(f2.Combo1.Text()));
+            if (action == "Delay1" && !manual && !timed(r, DelaySeconds(f2.Combo1.Text())))
+                return stoppedIn(r);
             Text5[r]->SetText(std::to_string(answer.reads) + answer.text);
             if (action == "Pause") {
                 dialogs.MsgBox("Pause " + std::to_string(r + 1));
             } else if (action == "Delay2") {
                 if (manual)
                     dialogs.MsgBox("Press to continue");
-                else
-                    timed(r, DelaySeconds(f2.Combo7.Text()));
+                else if (!timed(r, DelaySeconds(f2.Combo7.Text())))
+                    return stoppedIn(r);
             } else if (action == "Beep") {
                 dialogs.Beep();
                 Text12.SetText(SecondsText(clock.monotonic() - mark));
                 mark = clock.monotonic();
-            } else if (action == "Delay") {
-                TimedWait(clock, Val(Text6[r]->Text()) / 10.0, Text7[r]);
+            } else if (action == "Delay" &&
+                       !TimedWait(clock, Val(Text6[r]->Text()) / 10.0, Text7[r], stopRequested)) {
+                return stoppedIn(r);
             }
             AddOne(*Text8[r]);
             if (Text8[r]->Text() != Text7[r]->Text() && action == "Loop Back") {
-                const int target = static_cast<int>(Val(Text6[r]->Text())) - 1;
+                const int target =
+                    static_cast<int>(WholeWithin(Val(Text6[r]->Text()), 0, kRows)) - 1;
                 if (target <= first || target > last) {
                     f2.Text2.SetText("Loop to " + Text6[r]->Text() + " is not a row of the table");
                     finish();
@@ -130,8 +142,8 @@ void Form1::Animation(int button) {
     Clock& clock = app_.clock();
     Link& link = app_.link();
     if (button == 18) {
-        Text15.SetText(std::to_string(static_cast<long>(Val(f2.Combo2.Text())) -
-                                      static_cast<long>(Val(f2.Text2.Text()))));
+        Text15.SetText(std::to_string(WholeWithin(Val(f2.Combo2.Text()), 0, 999) -
+                                      WholeWithin(Val(f2.Text2.Text()), 0, 999)));
         Sequence2(0, 16);
         AddOne(f2.Text2);
         Text15.SetText("0");
@@ -144,7 +156,7 @@ void Form1::Animation(int button) {
             const std::string command = Text4[r]->Text();
             if (command.empty() || command.back() != 'D') continue;
             link.Send(command);
-            link.WaitAnyByte(static_cast<int>(Val(Text13[r]->Text())));
+            link.WaitAnyByte(static_cast<int>(WholeWithin(Val(Text13[r]->Text()), 0, 1000)));
             if (Combo1[r]->Text() == "Delay")
                 TimedWait(clock, Val(Text6[r]->Text()) / 10.0, Text7[r]);
         }

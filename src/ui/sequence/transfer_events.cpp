@@ -72,7 +72,7 @@ void Form1::CamRemoteActiveXX2_OnValueNotice(int /*first*/, int second) {
 
 // Whole part of the shot count.
 static long shotCount(Form2& f2) {
-    return static_cast<long>(Val(f2.Combo2.Text()));
+    return WholeWithin(Val(f2.Combo2.Text()), 0, 999);
 }
 
 bool Form1::TurntableStep() {
@@ -89,7 +89,7 @@ bool Form1::TurntableStep() {
 
 void Form1::CountDown() {
     Form2& f2 = app_.form2();
-    const long remaining = static_cast<long>(Val(Text21.Text())) - 1;
+    const long remaining = WholeWithin(Val(Text21.Text()), 0, 999999) - 1;
     Text21.SetText(std::to_string(remaining));
     const long planned = shotCount(f2) * (f2.Check6.Value() == 1 ? 3 : 1);
     f2.ProgressBar2.SetMax(planned > 0 ? static_cast<int>(planned) : 1);

@@ -18,7 +18,7 @@ void repaintNow(QWidget* w) {
 }
 
 int toInt(const std::string& value) {
-    return static_cast<int>(Val(value));
+    return static_cast<int>(WholeWithin(Val(value), -2147483647, 2147483647));
 }
 
 // A locked field is greyed like the window behind it, so display fields look
