@@ -117,7 +117,6 @@ TEST(GphotoValues, TheVersionShownForLibgphoto2) {
     EXPECT_FLOAT_EQ(VersionNumber("2.10.1"), 2.1f);
 }
 
-
 // A camera another program holds is the commonest failure on a Linux desktop;
 // the operator reads who holds it and how to let it go. Other failures keep
 // libgphoto2's words as they are.
