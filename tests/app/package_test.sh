@@ -25,6 +25,10 @@ echo "Depends: $depends"
 for lib in libqt6widgets6 libqt6serialport6 libgphoto2-6 libturbojpeg0 qt6-qpa-plugins; do
     grep -q "$lib" <<<"$depends" || { echo "the package does not depend on $lib"; exit 1; }
 done
+# Debian's own package checks, where the machine has them: no errors.
+if command -v lintian >/dev/null; then
+    lintian --fail-on error --suppress-tags no-manual-page "$deb"
+fi
 # Unpacked into a folder of its own, as on a clean machine: the program runs
 # from there and finds its motion files beside its bin folder.
 dpkg-deb -x "$deb" "$out/root"
