@@ -522,7 +522,7 @@ struct GphotoCamera::Core {
         const std::string widget = widgetOf(id);
         const CamResult<Value> v = read(widget, nullptr);
         if (!v) return v.error();
-        const std::vector<std::string>& list = gp::ProgramList(id);
+        const std::vector<std::string>& list = cam::ProgramList(id);
         const std::string wanted = index < static_cast<std::int32_t>(list.size())
                                        ? "\"" + list[index] + "\""
                                        : "entry " + std::to_string(index);
@@ -1125,7 +1125,7 @@ CamResult<> GphotoCamera::ReadSettings() {
                 }
                 std::optional<std::int32_t> index = gp::IndexForLabel(list.id, v.value().text);
                 // Aperture, time and ISO the program's lists lack show as "-".
-                if (!index && !gp::ProgramList(list.id).empty()) index = 0;
+                if (!index && !cam::ProgramList(list.id).empty()) index = 0;
                 if (index)
                     s->index.emplace(list.id, *index);
                 else
@@ -1227,7 +1227,7 @@ CamResult<> GphotoCamera::SetExposure(std::int32_t mode, std::int32_t apertureIn
             if (auto r = c.writeIndex(cam::kAperture, apertureIndex); !r) return r;
             if (auto r = c.writeIndex(cam::kShutterTime, timeIndex); !r) return r;
             c.exposureSeconds =
-                gp::ExposureSeconds(gp::ProgramList(cam::kShutterTime)[timeIndex]).value_or(0);
+                gp::ExposureSeconds(cam::ProgramList(cam::kShutterTime)[timeIndex]).value_or(0);
             return CamOk();
         });
 }
@@ -1269,7 +1269,7 @@ CamResult<> GphotoCamera::SetPictureStyle(bool set, std::int32_t style, std::int
             const auto choice = gp::ChoiceForStyle(style, v.value().choices);
             if (!choice)
                 return CamFail(CamErrc::BadArgument, "The camera has no picture style \"" +
-                                                         gp::ProgramStyles()[style] + "\"");
+                                                         cam::ProgramStyles()[style] + "\"");
             return c.write("picturestyle", v.value().choices[*choice], "picture style");
         });
     if (!r) return r;

@@ -13,15 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace korva::cam::gphoto {
+#include "camera/program_lists.h"
 
-// The program's list of a setting id as texts, index = the value the program
-// exchanges (ISO "-", "Auto", "50", ...; aperture "-", "1.0", ...; time "-",
-// "Bulb", "30'", ... "1/16000"). Empty for an id without a text list.
-const std::vector<std::string>& ProgramList(std::int32_t id);
-// The picture styles the program names, index = style number (0 "Standard" ...
-// 12 "None").
-const std::vector<std::string>& ProgramStyles();
+namespace korva::cam::gphoto {
 
 // The libgphoto2 widget that holds a setting id ("iso", "aperture", ...);
 // nothing for an id no widget holds.

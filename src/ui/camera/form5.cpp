@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "camera/body_settings.h"
+#include "camera/program_lists.h"
 #include "camera/setting_ids.h"
 #include "camera/wait.h"
 #include "core/vb.h"
@@ -21,27 +22,6 @@ namespace korva {
 
 namespace {
 
-const std::vector<std::string> kIsoList = {"-",   "Auto", "50",   "64",   "80",   "100",  "125",
-                                           "160", "200",  "250",  "320",  "400",  "500",  "640",
-                                           "800", "1000", "1250", "1600", "2000", "2500", "3200"};
-
-const std::vector<std::string> kApertureList = {
-    "-",   "1.0", "1.1", "1.2", "1.4", "1.6", "1.8", "2.0", "2.2", "2.5", "2.8", "3.2", "3.5",
-    "4.0", "4.5", "5.0", "5.6", "6.3", "7.1", "8.0", "9.0", "10",  "11",  "13",  "14",  "16",
-    "18",  "20",  "22",  "25",  "28",  "32",  "36",  "40",  "44",  "50",  "56",  "64"};
-
-const std::vector<std::string> kTimeList = {
-    "-",      "Bulb",   "30'",    "25'",     "20'",     "15'",    "13'",    "10'",    "8'",
-    "6'",     "5'",     "4'",     "3'2",     "2'5",     "2",      "1'6",    "1'3",    "1'",
-    "0'8",    "0'6",    "0'5",    "0'4",     "0'3",     "1/4",    "1/5",    "1/6",    "1/8",
-    "1/10",   "1/13",   "1/15",   "1/20",    "1/25",    "1/30",   "1/40",   "1/50",   "1/60",
-    "1/80",   "1/100",  "1/125",  "1/160",   "1/200",   "1/250",  "1/320",  "1/400",  "1/500",
-    "1/640",  "1/800",  "1/1000", "1/1250",  "1/1600",  "1/2000", "1/2500", "1/3200", "1/4000",
-    "1/5000", "1/6400", "1/8000", "1/10000", "1/12800", "1/16000"};
-
-const std::vector<std::string> kStyleList = {
-    "Standard", "Portrait", "Landscape", "Neutral", "Faithful", "Monochrome", "User1",
-    "User2",    "User3",    "PC1",       "PC2",     "PC3",      "None"};
 constexpr int kNoStyle = 12;
 
 const std::vector<std::string> kStyleValueList = {"-4", "-3", "-2", "-1", "0", "1", "2", "3", "4"};
@@ -71,13 +51,13 @@ void offer(QWidget& w, bool offered, const std::string& what) {
 Form5::Form5(App& app)
     : QWidget(nullptr),
       Label1(this, "Label1", "Aperature"),
-      ComboAV(this, "ComboAV", kApertureList, "Av"),
+      ComboAV(this, "ComboAV", cam::ProgramList(cam::kAperture), "Av"),
       Label2(this, "Label2", "Time"),
-      ComboTv(this, "ComboTv", kTimeList, "Tv"),
+      ComboTv(this, "ComboTv", cam::ProgramList(cam::kShutterTime), "Tv"),
       Label3(this, "Label3", "ISO"),
       ComboISO(this, "ComboISO", {}, "ISO"),
       Label4(this, "Label4", "Style"),
-      listStyle(this, "listStyle", kStyleList, "Standard", false),
+      listStyle(this, "listStyle", cam::ProgramStyles(), "Standard", false),
       Label5(this, "Label5", "Cont"),
       Cont(this, "Cont", kStyleValueList, "0"),
       Label6(this, "Label6", "Sharp"),
@@ -255,7 +235,7 @@ void Form5::Form_Load() {
     quiet_ = false;
     idle();
 
-    for (const std::string& iso : kIsoList) ComboISO.AddItem(iso);
+    for (const std::string& iso : cam::ProgramList(cam::kIso)) ComboISO.AddItem(iso);
     ComboISO.setCurrentIndex(-1);
     ComboISO.SetText("ISO");
     listStyle.setCurrentIndex(0);
@@ -364,16 +344,7 @@ void Form5::GetIso() {
 void Form5::GetAvTvIso() {
     const std::string op = "Get Av/Tv/ISO";
     busy("WAIT7");
-    if (const CamResult<> r = cam_.ReadSettings(); !r) {
-        failed(op, "ReadSettings", r.error());
-        return;
-    }
-    const CamResult<bool> styles = cam_.HasPictureStyle();
-    if (!styles) {
-        failed(op, "HasPictureStyle", styles.error());
-        return;
-    }
-    Text5.SetText(styles.value() ? "True" : "False");
+    if (!readStyleFlag(op)) return;
     const CamResult<CamOffers> offers = cam_.OfferedSettings();
     if (!offers) {
         failed(op, "OfferedSettings", offers.error());
@@ -448,6 +419,15 @@ void Form5::GetAvTvIso() {
     Text4.SetText(listStyle.ListIndex() >= 0 ? listStyle.Text() : "");
 }
 
+bool Form5::readStyleFlag(const std::string& operation) {
+    if (const CamResult<> r = cam_.ReadSettings(); !r)
+        return failed(operation, "ReadSettings", r.error());
+    const CamResult<bool> styles = cam_.HasPictureStyle();
+    if (!styles) return failed(operation, "HasPictureStyle", styles.error());
+    Text5.SetText(styles.value() ? "True" : "False");
+    return true;
+}
+
 // ---- Sending
 
 bool Form5::chosen(const std::string& operation, const ListField& list, const char* label) {
@@ -462,16 +442,7 @@ void Form5::SetAvTv() {
     if (Text3.Text() == "WAIT7") return;
     const std::string op = "Set Av / Tv";
     busy("WAIT");
-    if (const CamResult<> r = cam_.ReadSettings(); !r) {
-        failed(op, "ReadSettings", r.error());
-        return;
-    }
-    const CamResult<bool> styles = cam_.HasPictureStyle();
-    if (!styles) {
-        failed(op, "HasPictureStyle", styles.error());
-        return;
-    }
-    Text5.SetText(styles.value() ? "True" : "False");
+    if (!readStyleFlag(op)) return;
     if (Text5.Text() != "False") {
         if (!chosen(op, ComboISO, "ISO") || !chosen(op, ComboAV, "aperture") ||
             !chosen(op, ComboTv, "shutter time"))

@@ -138,6 +138,9 @@ class Form5 : public QWidget {
     // says so. False after a failure.
     bool showIndex(const std::string& operation, ListField& list, const char* label,
                    const CamResult<std::int32_t>& index);
+    // Reads the camera's values and shows in Text5 whether it has picture
+    // styles; false after a failure (the status line says which call).
+    bool readStyleFlag(const std::string& operation);
     // False, with the status line saying so, when `list` shows no value to send.
     bool chosen(const std::string& operation, const ListField& list, const char* label);
     // Disables what the body does not offer.
