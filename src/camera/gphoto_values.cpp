@@ -314,6 +314,9 @@ bool ParseGphotoParameters(std::string_view text, GphotoParameters& out, std::st
         } else if (key == "model") {
             p.model = value;
         } else {
+            // A body has a few hundred settings; more is not a parameter file.
+            if (p.settings.size() == kMostGphotoParameters)
+                return fail("more than " + std::to_string(kMostGphotoParameters) + " settings");
             p.settings.emplace_back(key, value);
         }
     }

@@ -6,6 +6,7 @@
 // against whatever labels the body's live choice list holds; the parameter
 // file of libgphoto2 settings; the PTP/IP port path. No libgphoto2 here.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -74,6 +75,7 @@ struct GphotoParameters {
     std::vector<std::pair<std::string, std::string>> settings;  // in file order
 };
 std::string FormatGphotoParameters(const GphotoParameters& p);
+inline constexpr std::size_t kMostGphotoParameters = 2000;
 // False, with the reason and line, for text that is not such a file.
 bool ParseGphotoParameters(std::string_view text, GphotoParameters& out, std::string* error);
 

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>  // renameat2
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 namespace korva {
 
@@ -48,7 +50,7 @@ bool writeAll(int fd, std::string_view bytes) {
 // allows for a new file, as an ordinary create would.
 mode_t modeFor(const std::filesystem::path& target) {
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) return old.st_mode & 07777;
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
     return 0666 & ~processUmask();
 }
 
@@ -56,7 +58,7 @@ mode_t modeFor(const std::filesystem::path& target) {
 // allocated) and then exchanged with the target in one step.
 bool writeScratch(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
     const std::filesystem::path spare = ScratchSpare(target);
-    const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = OpenScratchFile(spare);
     if (fd < 0) {
         if (error) *error = reason("Cannot write " + target.string());
         return false;
@@ -70,7 +72,12 @@ bool writeScratch(const std::filesystem::path& target, std::string_view bytes, s
         ::unlink(spare.c_str());
         return false;
     }
-    if (::renameat2(AT_FDCWD, spare.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
+    // Only an ordinary file is exchanged: anything else at the target's name
+    // (a link planted there) is replaced, and never becomes the next spare.
+    struct stat old {};
+    const bool ordinaryTarget = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (ordinaryTarget &&
+        ::renameat2(AT_FDCWD, spare.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
         return true;
     // No target yet, or a file system that cannot exchange: a plain rename.
     if (::rename(spare.c_str(), target.c_str()) == 0) return true;
@@ -79,6 +86,25 @@ bool writeScratch(const std::filesystem::path& target, std::string_view bytes, s
     return false;
 }
 }  // namespace
+
+int OpenScratchFile(const std::filesystem::path& path) {
+    // Not following a link, nor waiting on a FIFO that has no reader.
+    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.c_str(), kFlags | O_CREAT, 0600);
+    if (fd >= 0) {
+        struct stat st {};
+        // An ordinary file of this name alone is written in place; a second
+        // name (a hard link) would carry the writes elsewhere.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) return fd;
+        ::close(fd);
+    } else if (errno != ELOOP && errno != ENXIO && errno != EISDIR) {
+        return -1;
+    }
+    // Something else holds the name: it goes, and a new file takes its place.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+    fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+    return fd;
+}
 
 std::filesystem::path ScratchSpare(const std::filesystem::path& target) {
     const std::filesystem::path folder =
@@ -121,11 +147,59 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 }
 
 namespace {
+// Taken while the program starts: temporaries older than this were left by
+// an earlier run.
+const std::filesystem::file_time_type kProcessStart = std::filesystem::file_time_type::clock::now();
+
+bool isAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// ".<name>.<ext>.XXXXXX" for an extension of a file the program writes.
+bool isTemporaryName(std::string_view name) {
+    constexpr size_t kSuffix = 6;  // mkstemp's XXXXXX
+    if (name.size() < 1 + 3 + 1 + kSuffix || name.front() != '.') return false;
+    const std::string_view suffix = name.substr(name.size() - kSuffix);
+    if (name[name.size() - kSuffix - 1] != '.' ||
+        !std::all_of(suffix.begin(), suffix.end(), isAsciiAlnum))
+        return false;
+    const std::string_view inner = name.substr(1, name.size() - kSuffix - 2);
+    const size_t dot = inner.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    std::string ext(inner.substr(dot + 1));
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    static constexpr std::string_view kOwnKinds[] = {"txt", "cam", "jpg", "jpeg", "bmp", "cr2",
+                                                     "cr3", "crw", "nef", "arw",  "dng", "tif"};
+    return std::find(std::begin(kOwnKinds), std::end(kOwnKinds), ext) != std::end(kOwnKinds);
+}
+}  // namespace
+
+int RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    int removed = 0;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& file = it->path();
+        if (!isTemporaryName(file.filename().string())) continue;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        std::error_code timeError;
+        const auto changed = std::filesystem::last_write_time(file, timeError);
+        if (timeError || changed >= kProcessStart) continue;
+        if (::unlink(file.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+namespace {
 // The whole file into `storage` from its start; `got` is how much it filled.
 template <class Bytes>
 bool readInto(const std::filesystem::path& path, Bytes& storage, std::size_t& got,
-              std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+              std::size_t limit, std::string* error) {
+    // Not blocking: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (error) *error = reason("Cannot open " + path.string());
         return false;
@@ -143,12 +217,27 @@ bool readInto(const std::filesystem::path& path, Bytes& storage, std::size_t& go
         if (error) *error = "Cannot open " + path.string() + ": it is a folder";
         return false;
     }
-    // The size is a first guess: a file still being written may grow.
+    if (!S_ISREG(st.st_mode)) {
+        if (error) *error = "Cannot open " + path.string() + ": it is not an ordinary file";
+        return false;
+    }
+    const auto tooLarge = [&] {
+        if (error)
+            *error = "Cannot open " + path.string() + ": it is larger than the " +
+                     std::to_string(limit / 1024) + " KB such a file can need";
+        return false;
+    };
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) return tooLarge();
+    // The size is a first guess: a file still being written may grow, but
+    // never past the limit.
     const auto guess = static_cast<std::size_t>(st.st_size) + 1;
     if (storage.size() < guess) storage.resize(guess);
     got = 0;
     for (;;) {
-        if (got == storage.size()) storage.resize(storage.size() * 2);
+        if (got == storage.size()) {
+            if (got > limit) return tooLarge();
+            storage.resize(std::min(storage.size() * 2, limit + 1));
+        }
         const ssize_t n = ::read(fd, storage.data() + got, storage.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -161,9 +250,10 @@ bool readInto(const std::filesystem::path& path, Bytes& storage, std::size_t& go
 }
 }  // namespace
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::string* error) {
+bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::string* error,
+                   std::size_t limit) {
     std::size_t got = 0;
-    if (!readInto(path, *bytes, got, error)) return false;
+    if (!readInto(path, *bytes, got, limit, error)) return false;
     bytes->resize(got);
     return true;
 }
@@ -171,7 +261,8 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::s
 bool ReadWholeFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& storage,
                        std::span<const std::uint8_t>* contents, std::string* error) {
     std::size_t got = 0;
-    if (!readInto(path, storage, got, error)) return false;
+    if (!readInto(path, storage, got, std::numeric_limits<std::size_t>::max() - 1, error))
+        return false;
     *contents = {storage.data(), got};
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -22,6 +23,12 @@ enum class Durability { Flushed, Scratch };
 // target's previous contents and goes with the scratch file.
 std::filesystem::path ScratchSpare(const std::filesystem::path& target);
 
+// Opens the scratch file `path` for writing in place (not truncated), made
+// with mode 0600 when new. A symbolic link, FIFO, device or hard-linked file
+// at the name is never written through: it is removed and a new file made.
+// The descriptor, or -1 with errno set.
+int OpenScratchFile(const std::filesystem::path& path);
+
 // Writes `bytes` to `target` through a temporary file in the same folder that
 // is then renamed over the target, so a failed write never destroys the old
 // file. An existing target keeps its permissions. Returns false and a readable
@@ -29,12 +36,28 @@ std::filesystem::path ScratchSpare(const std::filesystem::path& target);
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error, Durability durability = Durability::Flushed);
 
-// Reads a whole file; false with a reason when it cannot be read.
-bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::string* error);
+// Removes from `folder` the temporary files of writes that were killed before
+// their rename (".Settings5.txt.a1B2c3" beside "Settings5.txt"): ordinary
+// files of this user, named as WriteFileAtomically names its temporaries, for
+// a kind of file the program writes (settings, motion and parameter files,
+// pictures), last changed before this process started, so a save in
+// progress is never touched. Returns how many were removed.
+int RemoveStaleTemporaries(const std::filesystem::path& folder);
 
-// Reads a whole file into `storage`, whose memory is kept from earlier reads
-// (it only grows, so steady reading allocates nothing); `contents` is the part
-// the file filled. False with a reason when it cannot be read.
+// The largest text file the program reads: settings, motion command and camera
+// parameter files are a few kilobytes.
+inline constexpr std::size_t kLargestTextFile = std::size_t{1} << 20;
+
+// Reads a whole regular file of at most `limit` bytes. A folder, FIFO, device
+// (such as /dev/zero) or socket is refused at once, without waiting for data,
+// and so is a larger file; memory is never taken for more than the limit.
+// False with a reason when the file cannot be read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::string* error,
+                   std::size_t limit = kLargestTextFile);
+
+// Reads a whole regular file (see ReadWholeFile; no size limit) into `storage`, whose memory is
+// kept from earlier reads (it only grows, so steady reading allocates nothing); `contents` is the
+// part the file filled. False with a reason when it cannot be read.
 bool ReadWholeFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& storage,
                        std::span<const std::uint8_t>* contents, std::string* error);
 

@@ -105,11 +105,11 @@ std::string FormatSettingsFile(const std::array<std::string, kSettingsLines>& va
     return out;
 }
 
-std::vector<std::string> SettingsFileLines(std::string_view bytes) {
+std::vector<std::string> SettingsFileLines(std::string_view bytes, std::size_t most) {
     const std::string text = validUtf8(bytes) ? std::string(bytes) : fromCp1252(bytes);
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start < text.size()) {
+    while (start < text.size() && lines.size() < most) {
         size_t end = text.find('\n', start);
         const bool last = end == std::string::npos;
         if (last) end = text.size();

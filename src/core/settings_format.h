@@ -6,6 +6,7 @@
 // Windows read the same way.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,10 @@ std::string FormatSettingsFile(const std::array<std::string, kSettingsLines>& va
 // The lines of a settings file, without their line ends (CR LF or LF). A last
 // line without a line end counts; the empty piece after a final line end does
 // not. Text that is not valid UTF-8 is taken as Windows-1252, the code page
-// older versions of the program wrote in, and converted to UTF-8.
-std::vector<std::string> SettingsFileLines(std::string_view bytes);
+// older versions of the program wrote in, and converted to UTF-8. Lines after
+// the `most`th are not kept: the reader needs thirty.
+std::vector<std::string> SettingsFileLines(std::string_view bytes,
+                                           std::size_t most = kSettingsLines);
 
 // The value a line holds. A quoted value is what lies between its first and
 // its last double quote (up to the line end when there is only one); an

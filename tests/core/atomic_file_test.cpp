@@ -1,10 +1,15 @@
 #include "core/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
 
 #include "support/temp_dir.h"
 
@@ -79,6 +84,137 @@ INSTANTIATE_TEST_SUITE_P(Durability, WriteFileAtomically,
                          [](const auto& info) {
                              return info.param == Durability::Flushed ? "Flushed" : "Scratch";
                          });
+
+// A link, FIFO or second name planted at a scratch file or its spare in the
+// program folder is replaced; the file it leads to keeps its bytes.
+TEST(ScratchFiles, APlantedLinkIsReplacedNeverWrittenThrough) {
+    enum class Plant { SymlinkAtSpare, SymlinkAtTarget, HardLinkAtSpare, FifoAtSpare };
+    for (const Plant plant : {Plant::SymlinkAtSpare, Plant::SymlinkAtTarget, Plant::HardLinkAtSpare,
+                              Plant::FifoAtSpare}) {
+        SCOPED_TRACE(static_cast<int>(plant));
+        TempDir dir, elsewhere;
+        const auto victim = elsewhere.path() / "precious";
+        ASSERT_TRUE(korva::WriteFileAtomically(victim, "precious bytes", nullptr));
+        const auto target = dir.path() / "Dump2.bmp";
+        const auto spare = ScratchSpare(target);
+        switch (plant) {
+            case Plant::SymlinkAtSpare:
+                std::filesystem::create_symlink(victim, spare);
+                break;
+            case Plant::SymlinkAtTarget:
+                std::filesystem::create_symlink(victim, target);
+                break;
+            case Plant::HardLinkAtSpare:
+                std::filesystem::create_hard_link(victim, spare);
+                break;
+            case Plant::FifoAtSpare:
+                ASSERT_EQ(::mkfifo(spare.c_str(), 0600), 0);
+                break;
+        }
+        // Twice: the second write reuses whatever the first left as the spare.
+        for (const char* picture : {"picture one", "picture two"}) {
+            std::string error;
+            ASSERT_TRUE(korva::WriteFileAtomically(target, picture, &error, Durability::Scratch))
+                << error;
+            std::string got;
+            ASSERT_TRUE(ReadWholeFile(target, &got, &error)) << error;
+            EXPECT_EQ(got, picture);
+            EXPECT_FALSE(std::filesystem::is_symlink(target));
+            EXPECT_FALSE(std::filesystem::is_symlink(spare));
+        }
+        std::string kept;
+        ASSERT_TRUE(ReadWholeFile(victim, &kept, nullptr));
+        EXPECT_EQ(kept, "precious bytes");
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(victim)));
+    }
+}
+
+// Saves killed before their rename leave their temporaries; the program's
+// own, older than the process, go, and nothing else does.
+TEST(StaleTemporaries, OnlyTheProgramsOwnFromEarlierRunsAreRemoved) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto make = [&](const char* name, bool stale) {
+        const auto file = dir.path() / name;
+        std::ofstream(file) << "half";
+        if (stale) fs::last_write_time(file, old);
+        return file;
+    };
+    const fs::path gone[] = {make(".Saved.txt.aB3dE9", true), make(".Settings5.txt.XyZ123", true),
+                             make(".Vase0001.jpg.Q1w2E3", true), make(".Shoe.cam.000000", true),
+                             make(".Vase0001.CR2.zzzzzz", true)};
+    const fs::path kept[] = {
+        make(".Settings5.txt.Ab1234", false),  // a save going on now
+        make(".bashrc.backup", true),          // not a name the program makes
+        make(".notes.odt.a1b2c3", true),       // nor a kind of file it writes
+        make(".Saved.txt.a1b2c", true),        // nor a temporary's suffix
+        make(".Saved.txt.a1b2-3", true),
+        make(".Dump2.bmp.spare", true),  // the spare the scratch writes reuse
+        make("Saved.txt", true),
+    };
+    fs::create_directory(dir.path() / ".Folder.txt.abcdef");
+    fs::last_write_time(dir.path() / ".Folder.txt.abcdef", old);
+    fs::create_symlink(dir.path() / "Saved.txt", dir.path() / ".Link.txt.abcdef");
+
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 5);
+    for (const auto& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_TRUE(fs::is_directory(dir.path() / ".Folder.txt.abcdef"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / ".Link.txt.abcdef"));
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path() / "missing"), 0);
+}
+
+// The text readers take ordinary files of a size the formats can need; a FIFO
+// or a device is refused at once instead of waiting for, or reading, bytes
+// that never end.
+TEST(ReadWholeFile, OrdinaryFilesOnlyAndNoLargerThanTheLimit) {
+    TempDir dir;
+    const auto fifo = dir.path() / "Seq404.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto big = dir.path() / "Settings.txt";
+    std::string bytes(kLargestTextFile + 1, ',');
+    ASSERT_TRUE(korva::WriteFileAtomically(big, bytes, nullptr));
+    const auto link = dir.path() / "Shoe.cam";
+    std::filesystem::create_symlink("/dev/zero", link);
+    const struct {
+        std::filesystem::path file;
+        const char* why;
+    } refused[] = {
+        {fifo, "it is not an ordinary file"},
+        {link, "it is not an ordinary file"},
+        {"/dev/zero", "it is not an ordinary file"},
+        {dir.path(), "it is a folder"},
+        {big, "it is larger than the 1024 KB such a file can need"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file.string());
+        // A read that waits for a writer would never end: the guard gives up
+        // after a while and then opens the FIFO for writing to set it free.
+        auto read = std::async(std::launch::async, [&c] {
+            std::string got = "kept", error;
+            const bool ok = ReadWholeFile(c.file, &got, &error);
+            return std::make_pair(ok, error);
+        });
+        if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read is still waiting";
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        const auto [ok, error] = read.get();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, "Cannot open " + c.file.string() + ": " + c.why);
+    }
+    // The largest file a format may have still reads whole, and a larger
+    // limit takes the larger file.
+    bytes.pop_back();
+    ASSERT_TRUE(korva::WriteFileAtomically(big, bytes, nullptr));
+    std::string got;
+    EXPECT_TRUE(ReadWholeFile(big, &got, nullptr));
+    EXPECT_EQ(got.size(), kLargestTextFile);
+    ASSERT_TRUE(korva::WriteFileAtomically(big, bytes + "tail", nullptr));
+    EXPECT_TRUE(ReadWholeFile(big, &got, nullptr, 2 * kLargestTextFile));
+    EXPECT_TRUE(got.ends_with(",tail"));
+}
 
 }  // namespace
 }  // namespace korva

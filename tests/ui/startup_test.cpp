@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QThread>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -131,6 +132,32 @@ TEST(StartupTest, StartsInTheWorkingFolderAndRemovesScratchPicturesItCan) {
     EXPECT_FALSE(app.form1().isVisible());
     EXPECT_EQ(f.Combo6.Text(), "lum");
     EXPECT_EQ(f.Combo8.Text(), "Bars");
+}
+
+// Saves killed part-way by an earlier run leave temporaries; the program
+// clears its own from the program folder at start and from a folder when it
+// is chosen for pictures.
+TEST(StartupTest, StaleTemporariesGoAtStartAndWhenAFolderIsChosen) {
+    WorkingFolderGuard guard;
+    TempDir folder, pictures;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto stale = [&](const fs::path& file) {
+        touch(file);
+        fs::last_write_time(file, old);
+        return file;
+    };
+    const fs::path settings = stale(folder.path() / ".Settings5.txt.Ab12Cd");
+    const fs::path picture = stale(pictures.path() / ".Vase0007.jpg.xY34zW");
+    fs::current_path(folder.path());
+
+    ScriptedDialogs dialogs;
+    TestClock clock;
+    App app(dialogs, clock);
+    Form2& f = app.form2();  // the main window loads when first asked for
+    EXPECT_FALSE(fs::exists(settings));
+    EXPECT_TRUE(fs::exists(picture));
+    f.Dir1.SetPath(pictures.path().string());
+    EXPECT_FALSE(fs::exists(picture));
 }
 
 // The bytes the controller received, once the last write has reached it.

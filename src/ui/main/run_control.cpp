@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "core/atomic_file.h"
 #include "ui/main/form2.h"
 #include "ui/main/form3.h"
 #include "ui/main/run_messages.h"
@@ -48,6 +49,7 @@ void Form2::Start() {
     }
     if (word == "Path") {
         Text7.SetText(app_.settings().suppliedFilesFolder);
+        RemoveStaleTemporaries(Text7.Text());
         Text2.SetText("");
         return;
     }

@@ -73,6 +73,8 @@ void Form2::Form_Load() {
     app_.form1();
 
     DeleteScratchPictures();
+    // Saves killed part-way by an earlier run left their temporaries here.
+    RemoveStaleTemporaries(Text7.Text());
 }
 
 void Form2::DeleteScratchPictures() {
