@@ -55,6 +55,73 @@ std::string ValueReadBack(std::string_view reply) {
     return Mid(reply, 9, static_cast<int>(length));
 }
 
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The largest magnitude of a controller value: its numbers are 32-bit.
+constexpr unsigned long long kLargestValue = 2147483648ULL;
+
+}  // namespace
+
+std::string StoredCommandRefusal(std::string_view cell) {
+    if (cell.size() > kLongestCommandCell)
+        return "it is " + std::to_string(cell.size()) + " characters long, more than the " +
+               std::to_string(kLongestCommandCell) + " a command may have";
+    for (const char c : cell) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7e) {
+            static const char hex[] = "0123456789ABCDEF";
+            return std::string("it holds the byte 0x") + hex[byte >> 4] + hex[byte & 15] +
+                   ", which is not a printable character";
+        }
+    }
+    for (size_t i = 0; i < cell.size();) {
+        if (!isDigit(cell[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        unsigned long long value = 0;
+        while (i < cell.size() && isDigit(cell[i])) {
+            if (value <= kLargestValue) value = value * 10 + static_cast<unsigned>(cell[i] - '0');
+            ++i;
+        }
+        if (value > kLargestValue)
+            return "the number " + std::string(cell.substr(start, i - start)) +
+                   " is larger than the controller takes";
+    }
+    return {};
+}
+
+std::string SentCommandRefusal(std::string_view cell) {
+    if (std::string refusal = StoredCommandRefusal(cell); !refusal.empty()) return refusal;
+    if (cell.empty() || cell == " ") return {};
+    const auto notACommand = [cell](const std::string& why) {
+        return "\"" + std::string(cell) + "\" is not a controller command: " + why;
+    };
+    bool commandStarted = false;  // a sign or digits wait for their character
+    for (size_t i = 0; i < cell.size(); ++i) {
+        const char c = cell[i];
+        if (c == ' ') {
+            if (commandStarted) return notACommand("a number has no command character");
+            if (i == 0 || i + 1 == cell.size() || cell[i - 1] == ' ')
+                return notACommand("only one space may stand between two commands");
+        } else if (c == '+' || c == '-') {
+            if (commandStarted) return notACommand("a sign stands inside a command");
+            commandStarted = true;
+        } else if (isDigit(c)) {
+            commandStarted = true;
+        } else {
+            commandStarted = false;  // the command character ends the command
+        }
+    }
+    if (commandStarted) return notACommand("it ends without a command character");
+    return {};
+}
+
 std::string ReferenceReadBack(std::string_view reply) {
     return Mid(reply, 7, 5);
 }

@@ -3,6 +3,7 @@
 // Builders of the controller's numeric commands and the rules that pick values
 // out of its replies. Plain values in, plain text out.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,26 @@ std::string ValueReadBack(std::string_view reply);
 
 // Reference read back by "-15?": characters 7 to 11 of the reply.
 std::string ReferenceReadBack(std::string_view reply);
+
+// The longest command cell the link sends. The controller's commands are a
+// few characters long ("-267S", "0W 0D"); a longer cell is a mistake.
+inline constexpr std::size_t kLongestCommandCell = 32;
+
+// Why a command cell may not be kept in a motion table, empty when it may: it
+// must be printable ASCII, at most kLongestCommandCell characters, and every
+// number in it must fit the controller's 32-bit values. The pulses of the
+// "Pulses 360" row ("6400") pass.
+std::string StoredCommandRefusal(std::string_view cell);
+
+// Why a command cell may not be sent, empty when it may. The cell is sent as
+// it stands, so on top of StoredCommandRefusal it must read as the
+// controller reads its input: commands made of an optional sign, optional
+// digits and one command character ("2V", "-267S", "+S", "I"), one space
+// between two of them ("0W 0D"). An empty cell or a single space passes (it
+// goes as the empty command). A number with no command character after it
+// ("6400") would swallow the start of the next command, and extra spaces
+// would be answered as commands of their own; both are refused.
+std::string SentCommandRefusal(std::string_view cell);
 
 // The text sent for a command cell: an empty cell is sent as one space.
 inline std::string CellCommand(const std::string& cell) {

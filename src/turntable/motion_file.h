@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,13 +24,18 @@ inline constexpr int kFieldsPerRow = 6;
 inline constexpr int kMotionFields = kMotionRows * kFieldsPerRow;
 using MotionTable = std::array<MotionRow, kMotionRows>;
 
-// Splits motion command file text into fields: fields end at a comma or a line
-// end; a field in double quotes is taken without them and may hold commas; an
-// unquoted field loses its leading and trailing blanks; blank lines are skipped.
-std::vector<std::string> SplitMotionFields(std::string_view text);
+// The longest field a motion command file may hold; a command cell is held to
+// kLongestCommandCell.
+inline constexpr std::size_t kLongestMotionField = 255;
 
-// Parses a motion command file (108 fields, six per row). Fields after the
-// 108th are ignored. False with a reason when the text ends early.
+// Parses a motion command file: 108 fields, six per row. Fields end at a comma
+// or a line end; a field in double quotes is taken without them and may hold
+// commas; an unquoted field loses its leading and trailing blanks; blank lines
+// are skipped; empty fields after the 108th are ignored. False, with the row
+// and field named in `error` and `table` unchanged, when the text ends early,
+// holds more fields, a stray or unclosed double quote (which would shift every
+// later field), text after a closing quote, a control character, a field too
+// long, or a command cell the controller could not take (StoredCommandRefusal).
 bool ParseMotionFile(std::string_view text, MotionTable* table, std::string* error);
 
 // The file text the window writes: every field quoted on a line of its own,
@@ -37,7 +43,8 @@ bool ParseMotionFile(std::string_view text, MotionTable* table, std::string* err
 std::string FormatMotionFile(const MotionTable& table);
 
 bool LoadMotionFile(const std::filesystem::path& path, MotionTable* table, std::string* error);
-// Writes through a temporary file and a rename, so a failed save keeps the old file.
+// Writes through a temporary file and a rename, so a failed save keeps the old
+// file. A table that would not load again (see ParseMotionFile) is not saved.
 bool SaveMotionFile(const std::filesystem::path& path, const MotionTable& table,
                     std::string* error);
 

@@ -155,6 +155,44 @@ TEST_F(CaptureRun, SettingChecksRefuseBeforeAnythingIsSent) {
     }
 }
 
+// A motion file the loader refuses ends the run with the row and field named,
+// before anything is sent, and leaves the table as it was.
+TEST_F(CaptureRun, AMotionFileThatWouldBeMisreadEndsTheRunBeforeAnythingIsSent) {
+    setUp("04", "360");
+    const fs::path file = s.folder.path() / "Seq404.txt";
+    std::string good;
+    ASSERT_TRUE(ReadWholeFile(file, &good, nullptr));
+    const size_t row2 = good.find("\"2V\"");  // the second row's command
+    ASSERT_NE(row2, std::string::npos);
+    const struct {
+        std::string cell;
+        const char* error;
+    } cases[] = {
+        {"2\"V\",,\"x\"y\"", "Row 2, command: it holds a stray double quote"},
+        {std::string(5000, '9') + "S", "Row 2, command: it is 5001 characters long"},
+        {"-99999999999999999999P", "Row 2, command: the number 99999999999999999999"},
+        {std::string("\"2\0V\"", 5), "Row 2, command: it holds the control character 0x00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::string bad = good;
+        bad.replace(row2, 4, c.cell);
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(file, bad, &error)) << error;
+        s.app.form1().Text4[1]->SetText("kept");
+        s.sim.clearReceived();
+        s.dialogs.clear();
+        start();
+        ASSERT_EQ(s.dialogs.messages().size(), 1u);
+        EXPECT_NE(s.dialogs.messages()[0].find(c.error), std::string::npos)
+            << s.dialogs.messages()[0];
+        EXPECT_EQ(s.sim.received(), "");
+        EXPECT_EQ(s.app.form2().Text21.Text(), "Done");
+        EXPECT_EQ(s.app.form1().Text4[1]->Text(), "kept");
+    }
+    EXPECT_EQ(calls("ReleaseShutter"), 0);
+}
+
 TEST_F(CaptureRun, AnExistingSequenceIsOnlyOverwrittenWhenTheOperatorSaysYes) {
     // "No", and a question nobody answers (its default changes nothing).
     for (const bool answered : {true, false}) {

@@ -81,6 +81,71 @@ TEST(MotionFile, ShortMissingAndUnsavableFilesChangeNothing) {
     EXPECT_EQ(bytes, FormatMotionFile(sampleTable()));
 }
 
+// The sample file with field `index` (0-based) written as `raw`, on its own line.
+std::string withField(int index, const std::string& raw) {
+    std::string text;
+    int field = 0;
+    for (const MotionRow& r : sampleTable())
+        for (const std::string* f : {&r.command, &r.time, &r.loops, &r.notes, &r.action, &r.stars})
+            text += (field++ == index ? raw : "\"" + *f + "\"") + "\r\n";
+    return text;
+}
+
+TEST(MotionFile, ATableThatWouldBeMisreadIsRefusedWithItsRowAndFieldNamed) {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* error;  // start of the reason
+    } cases[] = {
+        // A stray quote shifts every later field into the wrong cell.
+        {"stray quotes", withField(6, "2\"V\",,\"x\"y\""),
+         "Row 2, command: it holds a stray double quote"},
+        {"text after a closing quote", withField(9, "\"x\"y"),
+         "Row 2, notes: text follows its closing double quote"},
+        {"a quote that swallows lines", withField(6, "\"1H"),
+         "Row 2, command: its double quotes run over a line end"},
+        {"an unclosed last quote", withField(107, "\"1"), "Row 18, star count: its opening"},
+        {"a 5,000-digit command", withField(6, std::string(5000, '7') + "S"),
+         "Row 2, command: it is 5001 characters long"},
+        {"a number the controller cannot hold", withField(6, "-99999999999999999999P"),
+         "Row 2, command: the number 99999999999999999999 is larger"},
+        {"a NUL byte in a command", withField(12, std::string("2\0V", 3)),
+         "Row 3, command: it holds the control character 0x00"},
+        {"a NUL byte in the notes", withField(21, std::string("\"a\0b\"", 5)),
+         "Row 4, notes: it holds the control character 0x00"},
+        {"a command in another alphabet", withField(0, "\"2\xc3\xa9\""),
+         "Row 1, command: it holds the byte 0xC3"},
+        {"a field after the last row", withField(107, "\"1\"\r\n\"2V\""),
+         "Field 109 (after the last row): the file holds more than 108 fields"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MotionTable t = sampleTable();
+        std::string error;
+        EXPECT_FALSE(ParseMotionFile(c.text, &t, &error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_EQ(t[3].command, "-267S");
+        EXPECT_EQ(t[1].command, "");
+    }
+    // Empty fields after the last row are what a trailing comma leaves; they
+    // shift nothing.
+    MotionTable t;
+    std::string error;
+    EXPECT_TRUE(ParseMotionFile(FormatMotionFile(sampleTable()) + ",\r\n\"\"\r\n", &t, &error))
+        << error;
+}
+
+TEST(MotionFile, ATableThatWouldNotLoadAgainIsNotSaved) {
+    TempDir dir;
+    const auto path = dir.path() / "Seq404.txt";
+    MotionTable t = sampleTable();
+    t[4].command = std::string(40, '1') + "S";
+    std::string error;
+    EXPECT_FALSE(SaveMotionFile(path, t, &error));
+    EXPECT_EQ(error.rfind("Row 5, command:", 0), 0u) << error;
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 }  // namespace
 }  // namespace korva
 

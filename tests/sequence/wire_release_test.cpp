@@ -117,6 +117,19 @@ TEST_F(WireRelease, ACountOrPositionsTheListDoesNotOfferAreRefusedBeforeAnything
         EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{c.refusal});
         EXPECT_EQ(s.sim.received(), "");
     }
+    // The camera side stores the run's pictures under the file name.
+    for (const char* name : {"../esc/x", "/tmp/x"}) {
+        SCOPED_TRACE(name);
+        setUp("24");
+        s.app.form2().Check3.SetValue(1);
+        s.app.form2().Text5.SetText(name);
+        s.dialogs.clear();
+        s.app.form1().Command5_Click();
+        EXPECT_EQ(s.dialogs.messages(),
+                  std::vector<std::string>{"File Name \"" + std::string(name) +
+                                           "\" may not hold a folder or \"..\"\nFile Name? (Seq)"});
+        EXPECT_EQ(s.sim.received(), "");
+    }
 }
 
 TEST_F(WireRelease, ARunTurnsTheTableOnceRoundAndFiresOncePerPosition) {
@@ -307,6 +320,30 @@ TEST_F(WireRelease, ShootSendsOnlyTheOutputRowsAndWaitsForTheirStars) {
     s.sim.waitForCommands(5, std::chrono::seconds(2));
     EXPECT_EQ(s.sim.received(), "520D520D522D526D520D");
     EXPECT_EQ(s.sim.stage().shutterCount, 1);
+}
+
+// A row the controller could not read is never sent: in a run (from the
+// file) and in "Shoot" (from the window as the operator left it).
+TEST_F(WireRelease, ARowTheControllerCannotReadEndsTheRunUnsent) {
+    setUp("24");
+    editRow(2, {"6400", "", "", "", "Do Command", "1"});
+    s.app.form1().Command5_Click();
+    EXPECT_EQ(s.dialogs.messages(),
+              std::vector<std::string>{
+                  "Command 3 not sent: \"6400\" is not a controller command: it ends without a "
+                  "command character"});
+    EXPECT_EQ(s.sim.received(), "2V");
+    EXPECT_EQ(s.app.form1().Text5[2]->Text(), "not sent");
+
+    s.dialogs.clear();
+    s.sim.clearReceived();
+    LoadModelTable(s.app);
+    s.app.form1().Text4[7]->SetText("5200000000000D");
+    s.app.form1().Animation(19);
+    EXPECT_EQ(s.dialogs.messages(),
+              std::vector<std::string>{"Command 8 not sent: the number 5200000000000 is larger "
+                                       "than the controller takes"});
+    EXPECT_EQ(s.sim.stage().shutterCount, 0);
 }
 
 }  // namespace

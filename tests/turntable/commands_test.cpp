@@ -57,5 +57,34 @@ TEST(CellCommand, AnEmptyCellIsSentAsOneSpace) {
     EXPECT_EQ(CellCommand("2V"), "2V");
 }
 
+// The table's command cells are sent as they stand; the link takes what the
+// controller can read and nothing else.
+TEST(CommandCells, OnlyWhatTheControllerCanReadIsSent) {
+    for (const char* fine : {"", " ", "2V", "-267S", "+S", "X", "0W 0D", "16384?", "2V2W",
+                             "2147483647T", "-2147483648T"})
+        EXPECT_EQ(SentCommandRefusal(fine), "") << '"' << fine << '"';
+    const struct {
+        std::string cell;
+        const char* why;
+    } refused[] = {
+        {"6400", "ends without a command character"},
+        {"12 3S", "a number has no command character"},
+        {"1-2S", "a sign stands inside a command"},
+        {"0W  0D", "only one space"},
+        {" 2V", "only one space"},
+        {"2V ", "only one space"},
+        {"2147483649T", "the number 2147483649 is larger than the controller takes"},
+        {"-99999999999999999999P", "the number 99999999999999999999 is larger"},
+        {std::string("2V\0", 3), "the byte 0x00"},
+        {"2V\x7f", "the byte 0x7F"},
+        {std::string(33, 'X'), "33 characters long"},
+    };
+    for (const auto& c : refused)
+        EXPECT_NE(SentCommandRefusal(c.cell).find(c.why), std::string::npos)
+            << '"' << c.cell << "\": " << SentCommandRefusal(c.cell);
+    // The "Pulses 360" row holds a bare number; a table may keep it.
+    EXPECT_EQ(StoredCommandRefusal("48960"), "");
+}
+
 }  // namespace
 }  // namespace korva

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "camera/file_names.h"
 #include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/bmp_file.h"
@@ -21,6 +22,15 @@ namespace fs = std::filesystem;
 namespace {
 std::string dumpPath(Form2& f2, const char* name) {
     return (fs::path(f2.Text7.Text()) / name).string();
+}
+
+// A base name that holds a folder or ".." would store the picture outside its
+// folder: it is not used, and the status line says why.
+bool plainBase(Form2& f2, const std::string& base) {
+    if (PlainFileName(base)) return true;
+    f2.Text2.SetText("Picture not saved: File Name \"" + base +
+                     "\" may not hold a folder or \"..\"");
+    return false;
 }
 
 }  // namespace
@@ -83,7 +93,8 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
             f2.Text10.SetText("Raw");
             extension = ".cr2";
         }
-        Save(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension));
+        if (plainBase(f2, f2.Text5.Text()))
+            Save(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension));
         if (!noDisplay && !reverseRaw)
             ShowInViewers(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg"));
         f2.Text24.SetText("0");
@@ -109,7 +120,7 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
         const std::string target =
             keep ? TestPicturePath(f2.Text30.Text(), f2.Text29.Text(), f2.Text28.Text())
                  : dumpPath(f2, "Dump.jpg");
-        const bool saved = Save(target);
+        const bool saved = (!keep || plainBase(f2, f2.Text29.Text())) && Save(target);
         if (saved && !(n == 5 && !reverseRaw) && !noDisplay) DisplayPicture(target);
         if (keep) {
             RefreshFileLists();
@@ -157,7 +168,7 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
     if (f2.Check3.Value() == 1) {
         const std::string target =
             PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension);
-        saved = Save(target);
+        saved = plainBase(f2, f2.Text5.Text()) && Save(target);
         if (saved && reverseRaw)
             ShowInViewers(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg"));
         if (saved && extension == ".jpg" && !noDisplay) DisplayPicture(target);

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/vb.h"
+#include "turntable/commands.h"
 #include "ui/widgets/fields.h"
 
 namespace korva {
@@ -23,6 +24,12 @@ bool TimedWait(Clock& clock, double seconds, TextField* elapsedCell,
         const double left = seconds - passed;
         clock.sleep(left < 0.02 ? left : 0.02);
     }
+}
+
+std::string RowCommandRefusal(int row, const std::string& command) {
+    const std::string why = SentCommandRefusal(command);
+    if (why.empty()) return {};
+    return "Command " + std::to_string(row + 1) + " not sent: " + why;
 }
 
 std::string SecondsText(double seconds) {

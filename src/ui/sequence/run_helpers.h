@@ -32,6 +32,10 @@ void AddOne(TextField& field);
 // word) would make a move of no meaning or a run that never ends.
 std::string RunListsRefusal(const ListField& shots, const ListField& angle);
 
+// The refusal shown when a runner meets a row (0-based) whose command the
+// link may not send (SentCommandRefusal), empty when it may be sent.
+std::string RowCommandRefusal(int row, const std::string& command);
+
 // Seconds as the run counters show them: up to two decimals.
 std::string SecondsText(double seconds);
 

@@ -118,6 +118,12 @@ void Form1::Sequence(int first, int last) {
                 return;
             }
             if (!test) {
+                if (const std::string refusal = RowCommandRefusal(r, command); !refusal.empty()) {
+                    Text5[r]->SetText("not sent");
+                    dialogs.Beep();
+                    dialogs.MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
+                    return endsUnshot();
+                }
                 link.Send(command);
                 const Reply answer = link.WaitLastStar();
                 reply = answer.text;

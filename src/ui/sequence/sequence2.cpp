@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "app/app.h"
+#include "camera/file_names.h"
 #include "core/vb.h"
 #include "turntable/commands.h"
 #include "ui/main/form2.h"
@@ -32,7 +33,12 @@ void Form1::Sequence2(int first, int last) {
         dialogs.Beep();
     };
 
-    const std::string refusal = RunListsRefusal(f2.Combo2, f2.Combo3);
+    std::string refusal = RunListsRefusal(f2.Combo2, f2.Combo3);
+    // The camera side stores this run's pictures under the file name too.
+    const bool namesFiles = f2.Check7.Value() != 1 && f2.Check3.Value() == 1;
+    if (refusal.empty() && namesFiles && !PlainFileName(f2.Text5.Text()))
+        refusal = "File Name \"" + f2.Text5.Text() +
+                  "\" may not hold a folder or \"..\"\nFile Name? (Seq)";
     if (!refusal.empty()) {
         dialogs.Beep();
         dialogs.MsgBox(refusal);
@@ -88,7 +94,14 @@ void Form1::Sequence2(int first, int last) {
             Text5[r]->SetText("");
             link.InputCount();
             if (test && Text9[r]->Text() == "Rotate") break;
-            link.Send(CellCommand(Text4[r]->Text()));
+            const std::string command = CellCommand(Text4[r]->Text());
+            if (const std::string unsent = RowCommandRefusal(r, command); !unsent.empty()) {
+                Text5[r]->SetText("not sent");
+                dialogs.MsgBox(unsent, MsgButtons::OK, MsgIcon::Exclamation);
+                finish();
+                return;
+            }
+            link.Send(command);
             const Reply answer = link.WaitWholeStar();
             if (action == "Delay1" && !manual && !timed(r, DelaySeconds(f2.Combo1.Text())))
                 return stoppedIn(r);
@@ -155,6 +168,12 @@ void Form1::Animation(int button) {
             link.InputCount();
             const std::string command = Text4[r]->Text();
             if (command.empty() || command.back() != 'D') continue;
+            // The table as the operator left it in the window: not yet checked.
+            if (const std::string refusal = RowCommandRefusal(r, command); !refusal.empty()) {
+                Text5[r]->SetText("not sent");
+                app_.dialogs().MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
+                return;
+            }
             link.Send(command);
             link.WaitAnyByte(static_cast<int>(WholeWithin(Val(Text13[r]->Text()), 0, 1000)));
             if (Combo1[r]->Text() == "Delay")
