@@ -58,7 +58,7 @@ std::string FirstLines(const std::string& bytes, int n) {
 class SettingsFileTest : public ::testing::Test {
   protected:
     SettingsFileTest() {
-        for (const char* sub : {"run1", "run2", "gone"})
+        for (const char* sub : {"run1", "run1/images", "run2", "gone"})
             fs::create_directory(s.folder.path() / sub);
     }
     std::string sub(const char* name) const { return (s.folder.path() / name).string(); }
@@ -183,7 +183,10 @@ TEST_F(SettingsFileTest, FileCutAfterLineTwentySetsTheFirstTwentyFields) {
     EXPECT_EQ(f.Text2.Text(), "Settings read to line 20 of Settings.txt");
 }
 
-TEST_F(SettingsFileTest, DeletedFolderOnLineTwentyFourStillSetsTheImageFolderAndTheRest) {
+// A folder deleted since the save is not taken: the folder list stays where
+// it is, the image folder goes back to its prompt (a run asks for one), the
+// operator is told, and the lines after it are read.
+TEST_F(SettingsFileTest, ADeletedFolderIsNotTakenAndTheRestIsRead) {
     setFirst();
     f.Dir1.SetPath(sub("gone"));
     f.Text4.SetText(sub("gone"));
@@ -194,9 +197,56 @@ TEST_F(SettingsFileTest, DeletedFolderOnLineTwentyFourStillSetsTheImageFolderAnd
 
     f.Command12.Click();
     EXPECT_EQ(f.Dir1.Path(), sub("run2"));
-    EXPECT_EQ(f.Text4.Text(), sub("gone"));
+    EXPECT_EQ(f.Text4.Text(), "Image Folder");
     EXPECT_EQ(f.Text25.Text(), sub("run1"));
     EXPECT_EQ(f.Text38.Text(), "3500");
+    EXPECT_EQ(s.dialogs.messages(),
+              std::vector<std::string>{
+                  "Settings.txt names folders that are not here; choose them again:\n"
+                  "Image Folder \"" +
+                  sub("gone") + "\""});
+}
+
+// A folder line is taken only when it names, in full and without "..", a
+// folder that is here; the prompt stands for no folder chosen.
+TEST_F(SettingsFileTest, AFolderLineIsTakenOnlyWhenItNamesAFolderThatIsHere) {
+    const struct {
+        const char* what;
+        std::string value;
+        bool taken;
+    } cases[] = {
+        {"a folder that is here", sub("run1/images"), true},
+        {"the prompt", "Image Folder", true},
+        {"a folder relative to the working folder", "../../../etc", false},
+        {"a folder relative to the working folder, here", "run2", false},
+        {"a way out through \"..\"", sub("run2") + "/../../..", false},
+        {"a folder that is not here", sub("never"), false},
+        {"a file", (s.folder.path() / "Seq404.txt").string(), false},
+    };
+    fs::current_path(s.folder.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setFirst();
+        f.Text4.SetText(c.value);
+        f.Text25.SetText(c.value == "Image Folder" ? "Root/Drive/Folder" : c.value);
+        f.Command11.Click();
+        setSecond();
+        s.dialogs.clear();
+        f.Command12.Click();
+        EXPECT_EQ(f.Text4.Text(), c.taken ? c.value : "Image Folder");
+        EXPECT_EQ(f.Text25.Text(),
+                  c.taken && c.value != "Image Folder" ? c.value : "Root/Drive/Folder");
+        EXPECT_EQ(f.Text38.Text(), "3500");
+        if (c.taken) {
+            EXPECT_TRUE(s.dialogs.messages().empty());
+        } else {
+            ASSERT_EQ(s.dialogs.messages().size(), 1u);
+            EXPECT_NE(s.dialogs.messages()[0].find("Image Folder \"" + c.value + "\"\n" +
+                                                   "Root/Drive/Folder \"" + c.value + "\""),
+                      std::string::npos)
+                << s.dialogs.messages()[0];
+        }
+    }
 }
 
 struct UnfitCase {
@@ -266,8 +316,15 @@ TEST_F(SettingsFileTest, ReadsAFileOfTheWindowsProgram) {
     EXPECT_EQ(f.Combo5.Text(), "Gyra-B");
     EXPECT_EQ(f.Check3.Value(), 1);
     EXPECT_EQ(f.Dir1.Path(), shown);
-    EXPECT_EQ(f.Text4.Text(), "C:\\Bilder\\Vase");
-    EXPECT_EQ(f.Text25.Text(), "C:\\Bilder\\Caf\u00e9");
+    // Its folders are not here: the fields keep their prompts and the
+    // operator is told which they were.
+    EXPECT_EQ(f.Text4.Text(), "Image Folder");
+    EXPECT_EQ(f.Text25.Text(), "Root/Drive/Folder");
+    EXPECT_EQ(
+        s.dialogs.messages(),
+        std::vector<std::string>{
+            "Settings7.txt names folders that are not here; choose them again:\n"
+            "Image Folder \"C:\\Bilder\\Vase\"\nRoot/Drive/Folder \"C:\\Bilder\\Caf\u00e9\""});
     EXPECT_EQ(f.Text38.Text(), "3465");
     // The controller reported a "Gyra-D" table: the model list offers it now.
     EXPECT_EQ(f.Combo5.List(3), "Gyra-D");

@@ -25,6 +25,18 @@ constexpr int kFirstCheckLine = 8;
 constexpr TextField Form2::*kTextLines[] = {&Form2::Text25, &Form2::Text33, &Form2::Text34,
                                             &Form2::Text37, &Form2::Text38};
 
+// A folder read from a settings file is taken only when it exists here and is
+// named in full without "..": a relative name would depend on the folder the
+// program happens to be in, and either could send pictures anywhere.
+bool folderHere(const std::string& value) {
+    const std::filesystem::path folder(value);
+    if (!folder.is_absolute()) return false;
+    for (const std::filesystem::path& part : folder)
+        if (part == "..") return false;
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec);
+}
+
 }  // namespace
 
 std::string Form2::SettingsFileName() const {
@@ -75,6 +87,8 @@ void Form2::GetSettings() {
         return;
     }
     const std::vector<std::string> lines = SettingsFileLines(bytes);
+    const std::string file = std::filesystem::path(name).filename().string();
+    std::string foldersNotTaken;  // one line per folder, for the operator
 
     // Sets the field of line n (1-based) from its value; false when the value
     // does not fit the field. Each assignment runs the field's own reaction.
@@ -111,24 +125,41 @@ void Form2::GetSettings() {
             (this->*kCheckLines[n - kFirstCheckLine]).SetValue(*check == 0 ? 0 : 1);
         } else if (n == 24) {
             // A folder that no longer exists leaves the list where it is.
-            Dir1.SetPath(value);
-        } else if (n == 25) {
-            Text4.SetText(value);
+            if (folderHere(value)) Dir1.SetPath(value);
+        } else if (n == 25 || n == 26) {
+            // Where pictures go: a folder that is not here leaves the field at
+            // its prompt, so a run asks for one, and the operator is told.
+            TextField& field = n == 25 ? Text4 : Text25;
+            const char* prompt = n == 25 ? "Image Folder" : "Root/Drive/Folder";
+            if (value == prompt || folderHere(value)) {
+                field.SetText(value);
+                if (n == 25 && value != prompt) RemoveStaleTemporaries(value);
+            } else {
+                field.SetText(prompt);
+                foldersNotTaken += std::string("\n") + prompt + " \"" + value + "\"";
+            }
         } else {
             (this->*kTextLines[n - 26]).SetText(value);
         }
         return true;
     };
 
+    const auto tellFoldersNotTaken = [&] {
+        if (!foldersNotTaken.empty())
+            app_.dialogs().MsgBox(
+                file + " names folders that are not here; choose them again:" + foldersNotTaken,
+                MsgButtons::OK, MsgIcon::Exclamation);
+    };
     for (int n = 1; n <= kSettingsLines; ++n) {
         const bool present = n <= static_cast<int>(lines.size());
         if (!present || !apply(n, SettingsLineValue(lines[static_cast<size_t>(n - 1)]))) {
             // The fields read so far keep their new values, the rest theirs.
-            const std::string file = std::filesystem::path(name).filename().string();
             Text2.SetText("Settings read to line " + std::to_string(n - 1) + " of " + file);
+            tellFoldersNotTaken();
             return;
         }
     }
+    tellFoldersNotTaken();
     if (Text41.Text() == "1200") Combo5.SetList(3, "Gyra-D");
 }
 
