@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -118,6 +120,37 @@ TEST_F(CaptureRun, AStopRequestStoresThePictureButHaltsWithoutAMove) {
     EXPECT_EQ(calls("ReleaseShutter"), 1);
     EXPECT_EQ(s.app.form1().Text21.Text(), "4");  // the halted run keeps its count
     EXPECT_EQ(f2.Text6.Text(), "2");
+}
+
+// A long shoot delay can be left: the stop request ends it, the run halts at
+// the position the table has turned to, and "Shoot / Go" goes on from there.
+TEST_F(CaptureRun, AStopRequestEndsTheShootDelayAndHaltsBeforeTheNextShot) {
+    setUp("04", "360");
+    Form2& f2 = s.app.form2();
+    f2.Combo1.SetText("25");
+    // "Stop" is clicked once the first shot is counted, while the delay runs.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (s.app.form1().Text21.Text() != "3") return;
+        stopper.stop();
+        f2.Command17.Click();
+    });
+    stopper.start(20);
+    start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return f2.Check15.Value() == 1; }, 20));
+    test::RunEventsFor(0.3);
+    EXPECT_EQ(calls("ReleaseShutter"), 1);
+    EXPECT_EQ(f2.Text2.Text(), "Stopped in the shoot delay");
+    EXPECT_EQ(s.app.form1().Text21.Text(), "3");
+    EXPECT_EQ(s.sent("-1600S"), 1);
+    EXPECT_TRUE(fs::exists(pictures / "Vase0001.jpg"));
+    EXPECT_FALSE(fs::exists(pictures / "Vase0002.jpg"));
+
+    f2.Combo1.SetText("0");
+    f2.Command18.Click();
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(calls("ReleaseShutter"), 4);
+    EXPECT_TRUE(fs::exists(pictures / "Vase0004.jpg"));
 }
 
 TEST_F(CaptureRun, AManualDelayCountsTheShotDownAndLeavesTheReleaseToTheOperator) {

@@ -129,7 +129,10 @@ class Form1 : public QWidget {
     void continueRunA();
     bool fire();
     void EndRunAfterFailure();
-    void WaitSeconds(double seconds);
+    // The shoot delay before the next exposure. It listens for the stop
+    // request as the table's delays do; false when a stop ended it, the run
+    // then halted at this position for "Shoot / Go".
+    bool ShootDelay();
     // Steps of the picture download.
     bool Save(const std::string& path);
     // False when the picture could not be read (the viewers keep theirs).

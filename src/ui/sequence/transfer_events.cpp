@@ -5,6 +5,8 @@
 // cable fires the camera; the notifications then only count the pictures down,
 // finish them and end the run.
 
+#include <QApplication>
+
 #include "app/app.h"
 #include "camera/picture_names.h"
 #include "core/vb.h"
@@ -160,8 +162,9 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
     AddOne(Text16);
     f2.Text2.SetText("Image Number" + f2.Text6.Text());
     if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
-    WaitSeconds(DelaySeconds(f2.Combo1.Text()));
+    const bool go = ShootDelay();
     if (histogram) app_.finishing().HistoGram();
+    if (!go) return;
     if (f2.Check16.Value() == 1) MirrorLock();
     if (!fire()) return;
     f2.Text22.SetText("TakePicture");
@@ -239,16 +242,26 @@ void Form1::continueRunA() {
     AddOne(Text16);
     f2.Text2.SetText("Image Number" + f2.Text6.Text());
     if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
-    WaitSeconds(DelaySeconds(f2.Combo1.Text()));
+    const bool go = ShootDelay();
     if (finish) FinishPicture(app_);
-    if (!fire()) return;
+    if (!go || !fire()) return;
     if (f2.Check16.Value() == 1) MirrorLock();
     f2.Text23.SetText("TakePicture");
     f2.Text26.SetText("End Take");
 }
 
-void Form1::WaitSeconds(double seconds) {
-    TimedWait(app_.clock(), seconds, nullptr);
+bool Form1::ShootDelay() {
+    Form2& f2 = app_.form2();
+    const auto stopRequested = [&f2] {
+        QApplication::processEvents();
+        return f2.Check10.Value() == 1;
+    };
+    if (TimedWait(app_.clock(), DelaySeconds(f2.Combo1.Text()), nullptr, stopRequested))
+        return true;
+    // Halted at this position as a stop at a picture halts: "Shoot / Go" goes on.
+    f2.Check15.SetValue(1);
+    f2.Text2.SetText("Stopped in the shoot delay");
+    return false;
 }
 
 bool Form1::fire() {
