@@ -7,9 +7,18 @@
 
 namespace korva {
 
+namespace {
+// The file and folder numbers the fields may hold; a text such as "1e30"
+// or "-5" is held to these instead of overflowing when narrowed.
+constexpr long kLargestNumber = 999999999;
+long numberIn(std::string_view text) {
+    return WholeWithin(Val(text), 0, kLargestNumber);
+}
+}  // namespace
+
 std::string PictureNumberPart(std::string_view fileNumberText, bool bracketing,
                               std::string_view bracketCounterText) {
-    std::string part = PaddedNumber(static_cast<long>(Val(fileNumberText)));
+    std::string part = PaddedNumber(numberIn(fileNumberText));
     if (bracketing) part += std::string(bracketCounterText);
     return part;
 }
@@ -32,8 +41,8 @@ std::string TestPicturePath(std::string_view testFolder, std::string_view testBa
 
 RunNumbers AdvanceRunNumbers(std::string_view folderNumberText) {
     RunNumbers n;
-    n.folderNumber = std::to_string(static_cast<long>(Val(folderNumberText)) + 100);
-    n.fileNumber = std::to_string(static_cast<long>(Val("0" + n.folderNumber)) + 1);
+    n.folderNumber = std::to_string(numberIn(folderNumberText) + 100);
+    n.fileNumber = std::to_string(numberIn(n.folderNumber) + 1);
     return n;
 }
 

@@ -12,9 +12,19 @@ TEST(PictureNames, NumberPartsCarryLeadingZerosAndTheBracketCounter) {
         const char* counter;
         const char* part;
     } cases[] = {
-        {"9", false, "", "0009"},   {"10", false, "", "0010"},    {"99", false, "", "0099"},
-        {"100", false, "", "0100"}, {"1000", false, "", "01000"}, {"7", true, "0", "00070"},
-        {"8", true, "1", "00081"},  {"9", true, "2", "00092"},
+        {"9", false, "", "0009"},
+        {"10", false, "", "0010"},
+        {"99", false, "", "0099"},
+        {"100", false, "", "0100"},
+        {"1000", false, "", "01000"},
+        {"7", true, "0", "00070"},
+        {"8", true, "1", "00081"},
+        {"9", true, "2", "00092"},
+        // Numbers a field may hold but no file number is: held to the range
+        // the numbers have instead of overflowing.
+        {"-5", false, "", "0000"},
+        {"1e30", false, "", "0999999999"},
+        {"99999999999999999999", false, "", "0999999999"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PictureNumberPart(c.number, c.bracketing, c.counter), c.part) << c.number;
@@ -23,7 +33,11 @@ TEST(PictureNames, NumberPartsCarryLeadingZerosAndTheBracketCounter) {
 TEST(PictureNames, TheEndOfARunMovesToTheNextHundred) {
     const struct {
         const char *folder, *nextFolder, *nextFile;
-    } cases[] = {{"000", "100", "101"}, {"100", "200", "201"}, {"900", "1000", "1001"}};
+    } cases[] = {{"000", "100", "101"},
+                 {"100", "200", "201"},
+                 {"900", "1000", "1001"},
+                 {"-500", "100", "101"},
+                 {"1e300", "1000000099", "1000000000"}};
     for (const auto& c : cases) {
         const RunNumbers n = AdvanceRunNumbers(c.folder);
         EXPECT_EQ(n.folderNumber, c.nextFolder);

@@ -187,7 +187,8 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
     AddOne(f2.Text6);
     double elapsed = app_.clock().secondsOfDay() - Val(f2.Text20.Text());
     if (elapsed < 0) elapsed += 86400.0;  // the run went past midnight
-    f2.Text18.SetText(std::to_string(static_cast<long long>(RoundHalfEven(elapsed))) + " Sec");
+    // The start clock is a field's text: held within a day, whatever it holds.
+    f2.Text18.SetText(std::to_string(WholeWithin(RoundHalfEven(elapsed), 0, 86400)) + " Sec");
 }
 
 }  // namespace korva
