@@ -4,6 +4,8 @@
 #include "camera/simulated_camera.h"
 #include "ui/camera/form5.h"
 #include "ui/camera/frm_live.h"
+#include "ui/crop/form8.h"
+#include "ui/crop/select_file.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
 #include "ui/imaging/frm_histogram.h"
@@ -27,10 +29,12 @@ const NamedWindow kWindows[] = {
     {"Form4", [](App& a) -> QWidget* { return &a.form4(); }},
     {"Form5", [](App& a) -> QWidget* { return &a.form5(); }},
     {"Form6", [](App& a) -> QWidget* { return &a.form6(); }},
+    {"Form8", [](App& a) -> QWidget* { return &a.form8(); }},
     {"frmHistogram", [](App& a) -> QWidget* { return &a.histogramWindow(); }},
     {"frmLive", [](App& a) -> QWidget* { return &a.liveWindow(); }},
     {"frmMain", [](App& a) -> QWidget* { return &a.mainHistogramWindow(); }},
     {"frmVBJPEG", [](App& a) -> QWidget* { return &a.jpegWindow(); }},
+    {"SelectFile", [](App& a) -> QWidget* { return &a.cropWorker(); }},
 };
 }  // namespace
 
@@ -55,6 +59,8 @@ App::App(Dialogs& dialogs, Clock& clock, AppSettings settings, std::unique_ptr<P
 }
 
 App::~App() {
+    cropWorker_.reset();
+    form8_.reset();
     histogram_.reset();
     histogramMain_.reset();
     form3_.reset();
@@ -153,6 +159,16 @@ Form6& App::form6() {
 frmVBJPEG& App::jpegWindow() {
     if (!jpegWindow_) jpegWindow_ = std::make_unique<frmVBJPEG>(*this);
     return *jpegWindow_;
+}
+
+SelectFile& App::cropWorker() {
+    if (!cropWorker_) cropWorker_ = std::make_unique<SelectFile>(*this);
+    return *cropWorker_;
+}
+
+Form8& App::form8() {
+    if (!form8_) form8_ = std::make_unique<Form8>();
+    return *form8_;
 }
 
 QWidget* App::window(const std::string& name) {

@@ -26,6 +26,8 @@ class Form5;
 class frmLive;
 class frmMain;
 class frmHistogram;
+class SelectFile;
+class Form8;
 
 // Settings of the installation (not of a capture: those are the main window's fields).
 struct AppSettings {
@@ -88,6 +90,11 @@ class App {
     // " Histogram", loaded (counting frmMain's picture) on first reference.
     frmHistogram& histogramWindow();
     bool hasHistogramWindow() const;
+    // The hidden crop worker, and "Cropped Image", which shows its cut-out.
+    SelectFile& cropWorker();
+    bool hasCropWorker() const { return cropWorker_ != nullptr; }
+    Form8& form8();
+    bool hasForm8() const { return form8_ != nullptr; }
     // The histogram kind and method chosen last.
     HistogramChoice& histogramChoice() { return histogramChoice_; }
     // The tools that finish each downloaded picture, as their windows register them.
@@ -118,6 +125,8 @@ class App {
     std::unique_ptr<frmLive> live_;
     std::unique_ptr<frmHistogram> histogram_;
     std::unique_ptr<frmMain> histogramMain_;
+    std::unique_ptr<Form8> form8_;
+    std::unique_ptr<SelectFile> cropWorker_;
     HistogramChoice histogramChoice_;
     FinishingTools finishing_;
 };

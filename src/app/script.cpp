@@ -36,7 +36,7 @@ struct ActionInfo {
     const char* usage;  // what follows the action word
 };
 
-constexpr std::array<ActionInfo, 13> kActions = {{
+constexpr std::array<ActionInfo, 14> kActions = {{
     {Action::Set, "set", "FIELD VALUE"},
     {Action::Click, "click", "FIELD"},
     {Action::Press, "press", "FIELD left|right"},
@@ -50,6 +50,7 @@ constexpr std::array<ActionInfo, 13> kActions = {{
     {Action::Screenshot, "screenshot", "WINDOW FILE.png"},
     {Action::Sleep, "sleep", "SECONDS"},
     {Action::Close, "close", "WINDOW"},
+    {Action::Drag, "drag", "WINDOW X1 Y1 X2 Y2"},
 }};
 
 const ActionInfo* findAction(std::string_view word) {
@@ -77,6 +78,16 @@ std::optional<double> parseSeconds(const std::string& word) {
     const auto [ptr, ec] = std::from_chars(word.data(), end, v);
     if (ec != std::errc() || ptr != end || !std::isfinite(v) || v < 0 || v > kMaxSeconds)
         return std::nullopt;
+    return v;
+}
+
+// A window position in twips: a whole number from 0 to kMaxTwips.
+constexpr int kMaxTwips = 100000;
+std::optional<int> parseTwips(const std::string& word) {
+    int v = 0;
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, v);
+    if (ec != std::errc() || ptr != end || v < 0 || v > kMaxTwips) return std::nullopt;
     return v;
 }
 
@@ -179,6 +190,25 @@ bool parseArguments(const ActionInfo& info, const std::vector<std::string>& args
             }
             step.window = args[0];
             return true;
+        case Action::Drag: {
+            if (args.size() != 5) return usage();
+            if (!isIdentifier(args[0])) {
+                *error = "\"" + args[0] + "\" is not a window name";
+                return false;
+            }
+            step.window = args[0];
+            int* const at[] = {&step.x1, &step.y1, &step.x2, &step.y2};
+            for (int i = 0; i < 4; ++i) {
+                const std::optional<int> v = parseTwips(args[i + 1]);
+                if (!v) {
+                    *error = "\"" + args[i + 1] + "\" is not a window position (0 to " +
+                             std::to_string(kMaxTwips) + " twips)";
+                    return false;
+                }
+                *at[i] = *v;
+            }
+            return true;
+        }
     }
     return usage();
 }
@@ -369,6 +399,10 @@ std::string StepText(const Step& s) {
             break;
         case Action::Close:
             add(s.window);
+            break;
+        case Action::Drag:
+            add(s.window);
+            for (int v : {s.x1, s.y1, s.x2, s.y2}) add(std::to_string(v));
             break;
     }
     return out;

@@ -8,6 +8,11 @@
 //   answer Yes|No|OK|Cancel    input TEXT
 //   wait FIELD VALUE SECONDS   expect FIELD VALUE      print FIELD
 //   screenshot WINDOW FILE.png sleep SECONDS           close WINDOW
+//   drag WINDOW X1 Y1 X2 Y2
+//
+// A drag presses the left mouse button at (X1, Y1) of the window, moves to
+// (X2, Y2) with it held and releases it there; positions are window units
+// (twips, 15 to a pixel) from the top left of the window's client area.
 //
 // Words are separated by blanks; a word holding blanks is written in double
 // quotes ("Gyra Found"), where \" stands for a quote and \\ for a backslash. A
@@ -35,7 +40,8 @@ enum class Action {
     Print,
     Screenshot,
     Sleep,
-    Close
+    Close,
+    Drag
 };
 
 // A control named in a script.
@@ -60,6 +66,7 @@ struct Step {
     MouseButton button = MouseButton::Left;  // press, release
     Reply reply = Reply::OK;                 // answer
     double seconds = 0;                      // wait, sleep
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // drag: from and to, in twips
     bool operator==(const Step&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "core/dialogs.h"
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
+#include "ui/widgets/twips.h"
 
 namespace korva::script {
 
@@ -197,6 +199,9 @@ void Runner::run(const Step& step) {
             // main window ends the program once the script has ended.
             window(step.window).close();
             break;
+        case Action::Drag:
+            drag(step);
+            break;
         case Action::Print:
             break;
     }
@@ -290,6 +295,35 @@ void Runner::wait(const Step& step) {
         throw StepFailed(step.field.Text() + " did not become " + quoted(step.value) + " within " +
                          SecondsText(step.seconds) + " s (it holds " + quoted(f.FieldValue()) +
                          ")");
+}
+
+void Runner::drag(const Step& step) {
+    QWidget& w = window(step.window);
+    const auto at = [](int x, int y) {
+        return QPointF(static_cast<double>(x) / kTwipsPerPixel,
+                       static_cast<double>(y) / kTwipsPerPixel);
+    };
+    const QPointF from = at(step.x1, step.y1), to = at(step.x2, step.y2);
+    // The press goes to the control under the pointer, as the window system
+    // would send it; that control keeps the mouse until the release, and what
+    // it leaves unhandled reaches the window.
+    QWidget* target = w.childAt(from.toPoint());
+    if (!target) target = &w;
+    const auto send = [&](QEvent::Type type, QPointF windowPos, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+        const QPointF local = target->mapFrom(&w, windowPos);
+        QMouseEvent e(type, local, target->mapToGlobal(local), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    constexpr int kMoves = 8;
+    for (int i = 1; i <= kMoves; ++i) {
+        const double f = static_cast<double>(i) / kMoves;
+        send(QEvent::MouseMove, from + (to - from) * f, Qt::NoButton, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    // What the drag started (a window shown, a picture painted) settles.
+    QCoreApplication::processEvents();
 }
 
 void Runner::screenshot(const Step& step) {

@@ -2,9 +2,12 @@
 
 #include "app/app.h"
 #include "camera/camera.h"
+#include "core/vb.h"
 #include "ui/camera/form5.h"
 #include "ui/camera/frm_live.h"
 #include "ui/camera/live_view.h"
+#include "ui/crop/form8.h"
+#include "ui/crop/select_file.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/imaging/frm_vbjpeg.h"
 #include "ui/main/form2.h"
@@ -15,13 +18,27 @@ namespace korva {
 
 namespace {
 
-// 1. The JPEG worker's rewrite and pixel reduction, offered to the finishing.
+// 1. The crop worker's cut and the JPEG worker's rewrite and pixel reduction,
+// offered to the finishing.
 void wireFinishing(App& app) {
     FinishingTools& t = app.finishing();
-    // The crop picture is the crop tool's to hand over; without one the main
+    // The crop picture is the one "Cropped Image" shows; otherwise the main
     // picture is written.
     t.SetPicTest = [&app](bool fromCrop) {
-        if (!fromCrop) app.jpegWindow().picTest.SetPicture(app.form2().Image1.Picture());
+        app.jpegWindow().picTest.SetPicture(fromCrop ? app.form8().Image1.Picture()
+                                                     : app.form2().Image1.Picture());
+    };
+    // The crop worker cuts the remembered rectangle out of the new picture;
+    // the positions it is handed are not used.
+    t.CropLatestPicture = [&app] {
+        SelectFile& worker = app.cropWorker();
+        worker.mnuFileOpen_Click();
+        bool pressed = true;
+        const CropOutcome outcome =
+            worker.MouseUp2(static_cast<float>(Val(app.form2().Text39.Text())),
+                            static_cast<float>(Val(app.form2().Text40.Text())), pressed);
+        return CropResult{outcome == CropOutcome::Cut,
+                          outcome == CropOutcome::Cut ? "" : CropOutcomeText(outcome)};
     };
     t.cmdSaveStdPic_Click = [&app] { app.jpegWindow().cmdSaveStdPic_Click(); };
     t.cmdOpen_Click = [&app] {

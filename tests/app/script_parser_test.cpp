@@ -75,6 +75,16 @@ Step screenshot(const char* window, const char* file) {
     return s;
 }
 
+Step dragOver(const char* window, int x1, int y1, int x2, int y2) {
+    Step s = step(1, Action::Drag);
+    s.window = window;
+    s.x1 = x1;
+    s.y1 = y1;
+    s.x2 = x2;
+    s.y2 = y2;
+    return s;
+}
+
 Step closeWindow(const char* window) {
     Step s = step(1, Action::Close);
     s.window = window;
@@ -113,6 +123,7 @@ const GoodCase kGood[] = {
     {"SleepFraction", "sleep 0.5", sleepFor(1, 0.5)},
     {"SleepZero", "sleep 0", sleepFor(1, 0)},
     {"Close", "close Form3", closeWindow("Form3")},
+    {"Drag", "drag Form2 5000 3600 7005 5205", dragOver("Form2", 5000, 3600, 7005, 5205)},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ParseGoodTest, ::testing::ValuesIn(kGood),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -140,10 +151,10 @@ TEST_P(ParseBadTest, NamesTheLine) {
 const BadCase kBad[] = {
     {"UnknownAction", "# setup\n\nclik Form2.Command4\n", 3,
      "unknown action \"clik\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close)"},
+     "expect, print, screenshot, sleep, close, drag)"},
     {"ActionsAreLowerCase", "Set Form2.Text5 x", 1,
      "unknown action \"Set\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close)"},
+     "expect, print, screenshot, sleep, close, drag)"},
     {"MissingValue", "sleep 1\nset Form2.Text5", 2, "usage: set FIELD VALUE"},
     {"ExtraWord", "click Form2.Command4 now", 1, "usage: click FIELD"},
     {"ValueWithBlanksUnquoted", "wait Form2.Text1 Gyra Found 10", 1,
@@ -174,6 +185,12 @@ const BadCase kBad[] = {
      "\"Form2.Text6\" is not a window name"},
     {"CloseAField", "close Form2.Text6", 1, "\"Form2.Text6\" is not a window name"},
     {"CloseNothing", "close", 1, "usage: close WINDOW"},
+    {"DragMissingCorner", "drag Form2 5000 3600 7005", 1, "usage: drag WINDOW X1 Y1 X2 Y2"},
+    {"DragFromAField", "drag Form2.Image1 1 2 3 4", 1, "\"Form2.Image1\" is not a window name"},
+    {"DragFraction", "drag Form2 5000.5 3600 7005 5205", 1,
+     "\"5000.5\" is not a window position (0 to 100000 twips)"},
+    {"DragNegative", "drag Form2 5000 3600 -1 5205", 1,
+     "\"-1\" is not a window position (0 to 100000 twips)"},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ParseBadTest, ::testing::ValuesIn(kBad),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -203,6 +220,7 @@ TEST(ParseScriptTest, StepTextReadsBackAsTheSameStep) {
         "answer Yes",
         "input \"two words\"",
         "screenshot Form1 setup.png",
+        "drag Form2 4440 3240 8445 5910",
         "sleep 120",
         "close Form2",
     };
@@ -222,9 +240,10 @@ TEST(LoadScriptTest, ReadsAFileAndReportsOneThatCannotBeRead) {
     std::ofstream(file) << "sleep 1\nclik Form2.Command4\n";
     ParseError error;
     EXPECT_FALSE(LoadScript(file.string(), &error));
-    EXPECT_EQ(error.Text(),
-              "line 2: unknown action \"clik\" (actions: set, click, press, "
-              "release, select, answer, input, wait, expect, print, screenshot, sleep, close)");
+    EXPECT_EQ(
+        error.Text(),
+        "line 2: unknown action \"clik\" (actions: set, click, press, "
+        "release, select, answer, input, wait, expect, print, screenshot, sleep, close, drag)");
 
     const std::string missing = (dir.path() / "none.txt").string();
     EXPECT_FALSE(LoadScript(missing, &error));

@@ -98,9 +98,23 @@ const FailureCase kFailures[] = {
     {"PrintAFrame", "print Form2.Frame3", 1, "Form2.Frame3 holds no value"},
     {"ScreenshotUnknownWindow", "screenshot frmNothing x.png", 1,
      "no window named \"frmNothing\" (windows: {windows})"},
+    {"DragOverUnknownWindow", "drag frmNothing 1 2 3 4", 1,
+     "no window named \"frmNothing\" (windows: {windows})"},
 };
 INSTANTIATE_TEST_SUITE_P(Steps, ScriptFailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ScriptRunnerTest, DragPressesMovesAndReleasesOverTheWindow) {
+    // 300 × 200 on the 4005 × 2670 twips preview at 4440, 3240.
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    f.Image1.SetPicture(picture);
+    const Outcome o = run("drag Form2 4440 3240 6442 4575\nexpect Form2.Check23 1\n");
+    EXPECT_TRUE(o.ok) << o.Text() << "\n" << out.str();
+    EXPECT_EQ(f.Text37.Text(), "4440");
+    EXPECT_EQ(f.Text33.Text(), "6442");
+    EXPECT_EQ(f.Shape1.geometry(), QRect(296, 216, 133, 89));
+}
 
 TEST_F(ScriptRunnerTest, RefusedValueLeavesTheFieldAndItsReactionsAlone) {
     f.Check1.SetValue(1);

@@ -272,6 +272,9 @@ Form2::Form2(App& app)
     ProgressBar1.SetMax(100);
     ProgressBar2.SetMax(100);
 
+    // The preview takes no mouse input: presses, moves and releases over it
+    // are the window's own, which draw the crop rectangle.
+    Image1.setAttribute(Qt::WA_TransparentForMouseEvents);
     // The crop rectangle: hidden, no size yet, a thick border.
     Shape1.SetBorderWidth(3);
     Shape1.hide();
@@ -594,6 +597,19 @@ void Form2::wireReactions() {
     Command22.onClick = [this] { LiveView::Command22_Click(app_); };
     Command23.onClick = [this] { LiveView::Command23_Click(app_); };
     Command20.onClick = [this] { OpenCameraParameters(app_); };
+
+    // The picture workbench.
+    File1.onClick = [this] { File1_Click(); };
+    Command16.onClick = [this] { Command16_Click(); };
+    Slider2.onChange = [this] { Slider2_Change(); };
+    Slider3.onChange = [this] { Slider3_Change(); };
+    Slider4.onChange = [this] { Slider4_Change(); };
+    Command21.onClick = [this] { Command21_Click(); };
+    Command14.onClick = [this] { Command14_Click(); };
+    Command15.onClick = [this] { Command15_Click(); };
+    Command5.onClick = [this] { Command5_Click(); };
+    Command24.onClick = [this] { Command24_Click(); };
+    Combo9.onClick = [this] { Combo9_Click(); };
 }
 
 }  // namespace korva

@@ -245,8 +245,34 @@ class Form2 : public QWidget {
     // True from a jog start until a stop: the table is turning by hand.
     bool Jogging() const { return jogging_; }
 
+    // The picture workbench (ui/main/preview.cpp): browsing, the guide lines,
+    // the crop drag over the preview and the picture tool buttons.
+    void File1_Click();
+    void Command16_Click();  // "Root/Drive/Folder"
+    void Slider2_Change();
+    void Slider3_Change();
+    void Slider4_Change();
+    void Command21_Click();  // "Center Crosshairs"
+    void Command14_Click();  // "1.5"
+    void Command15_Click();  // "1.3"
+    void Command5_Click();   // "Show Larger Picture"
+    void Command24_Click();  // "Image Analysis"
+    void Combo9_Click();
+    // The window's own mouse events, at window positions in twips: a drag
+    // over the preview draws the crop rectangle.
+    void Form_MouseDown(int Button, float X, float Y);
+    void Form_MouseMove(int Button, float X, float Y);
+    void Form_MouseUp(int Button, float X, float Y);
+    // The preview frame's width in twips, and whether a window position lies
+    // over the frame, its edges included.
+    float PreviewWidth() const;
+    bool OverPreview(float X, float Y) const;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     void layOut();
@@ -261,6 +287,12 @@ class Form2 : public QWidget {
     bool runStepActive_ = false;
     bool jogging_ = false;
     bool unloading_ = false;
+    // Window-level numbers of the crop drag: where it started, and the size
+    // of the crop worker's picture it maps onto (twips of that picture).
+    float cropStartX_ = 0, cropStartY_ = 0;
+    float cropPictureWidth_ = 0, cropPictureHeight_ = 0;
+    // A press landed on the preview and its button is still down.
+    bool cropDragging_ = false;
 };
 
 }  // namespace korva

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "core/atomic_file.h"
 #include "ui/camera/live_view.h"
+#include "ui/crop/select_file.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 
@@ -51,9 +52,12 @@ void Form2::FillDelayLists() {
 }
 
 void Form2::Form_Load() {
-    // The crop worker window comes first in the program's order; it is made
-    // by the crop tools once they exist. The crop rectangle Shape1 starts
-    // hidden, with no size and a thick border, as the window makes it.
+    // The crop worker window comes first, hidden; the crop drag maps onto the
+    // size of its picture area. The crop rectangle Shape1 starts hidden, with
+    // no size and a thick border, as the window makes it.
+    SelectFile& cropWorker = app_.cropWorker();
+    cropPictureWidth_ = static_cast<float>(cropWorker.picOriginal.ScaleWidth());
+    cropPictureHeight_ = static_cast<float>(cropWorker.picOriginal.ScaleHeight());
     FillDelayLists();
 
     Combo6.SetList(0, "red");

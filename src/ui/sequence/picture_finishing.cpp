@@ -23,6 +23,14 @@ void saveFullSize(App& app, bool fromCrop) {
     f2.Text32.SetText(divisor);
 }
 
+// Cuts the latest picture; when nothing could be cut the status line says
+// why, and the earlier cut-out must not be written in its place.
+bool cropped(App& app) {
+    const CropResult r = app.finishing().CropLatestPicture();
+    if (!r.cut) app.form2().Text2.SetText(r.why);
+    return r.cut;
+}
+
 void reduce(App& app) {
     FinishingTools& t = app.finishing();
     if (!t.cmdOpen_Click || !t.cmdSave_Click) return;
@@ -41,9 +49,10 @@ void FinishPicture(App& app) {
     }
     // Without a crop tool there is no crop picture: the whole picture is kept.
     const bool crop = f2.Check23.Value() == 1 && t.CropLatestPicture;
-    if (crop) t.CropLatestPicture();
+    const bool cut = crop && cropped(app);
     if (f2.Check26.Value() == 0) {
-        saveFullSize(app, crop);
+        // A crop that failed leaves the stored picture as the camera wrote it.
+        if (!crop || cut) saveFullSize(app, crop);
         if (f2.Check22.Value() == 1) reduce(app);
     }
 }
@@ -58,8 +67,7 @@ void FinishPictureShort(App& app) {
         run(t.cmdOverExposure_Click);
     }
     if (f2.Check23.Value() == 1 && (test || halted) && t.CropLatestPicture) {
-        t.CropLatestPicture();
-        if (halted) saveFullSize(app, true);
+        if (cropped(app) && halted) saveFullSize(app, true);
     }
     if (f2.Check22.Value() == 1 && halted) reduce(app);
 }

@@ -12,6 +12,12 @@ namespace korva {
 
 class App;
 
+// What the crop step did: the cut-out is ready, or why there is none.
+struct CropResult {
+    bool cut = false;
+    std::string why;  // for the status line when nothing was cut
+};
+
 struct FinishingTools {
     // Histogram window: show the histogram of the latest picture, then paint
     // its hot spots.
@@ -19,7 +25,7 @@ struct FinishingTools {
     std::function<void()> cmdOverExposure_Click;
     // Crop window: open the latest picture and cut the remembered rectangle
     // out of it (the result is the crop picture).
-    std::function<void()> CropLatestPicture;
+    std::function<CropResult()> CropLatestPicture;
     // JPEG worker: take the crop picture (true) or the main picture (false)
     // as the picture to write.
     std::function<void(bool fromCrop)> SetPicTest;
