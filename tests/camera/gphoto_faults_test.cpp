@@ -122,6 +122,23 @@ TEST_F(GphotoFaults, ARefusedConnectionLeavesNoCameraAndSaysWhy) {
                                              emulator->PortPath() + ": Unspecified error");
 }
 
+// A busy body on a slow link: every operation is answered 350 ms late.
+// Connecting then takes longer in all than the connect bound, but the body
+// never goes quiet for long, so "Camera On" succeeds.
+TEST_F(GphotoFaults, ABodyThatAnswersEveryOperationLateStillConnects) {
+    start({}, [](GphotoOptions& o) { o.openSeconds = 5; });
+    ptpip::Faults slow;
+    slow.slowMs = 350;  // every operation
+    emulator->SetFaults(slow);
+    f2().Combo2.SetText("08");
+    QElapsedTimer t;
+    t.start();
+    f2().Command10.Click();  // "Camera On"
+    RecordProperty("cameraOnMs", static_cast<int>(t.elapsed()));
+    EXPECT_TRUE(f2().Option1.Value()) << f2().Text2.Text() << " after " << t.elapsed() << " ms";
+    EXPECT_EQ(s().dialogs.messages(), std::vector<std::string>{});
+}
+
 TEST_F(GphotoFaults, AFullCardFailsTheMemoryCheck) {
     start();
     emulator->FillCard();
