@@ -192,6 +192,9 @@ struct GphotoCamera::Core {
     Clock::time_point nextFrame;
     std::optional<bool> previewWorks;
     std::set<std::string> widgetNames;  // of the open body's settings tree
+    // Whether pictures stay on the body: until SetStorage chooses the
+    // computer, nothing is deleted from it.
+    bool keepOnBody = true;
 
     // Any thread.
     std::atomic<bool> cancel{false};
@@ -382,6 +385,7 @@ struct GphotoCamera::Core {
         }
         open = false;
         selected = false;
+        keepOnBody = true;
         forgetPictures();
         liveOn = false;
         previewWorks.reset();
@@ -811,9 +815,23 @@ struct GphotoCamera::Core {
         if (!WriteFileAtomically(path, d.bytes, &error))
             return CamFail(CamErrc::FileError, "The picture was not saved: " + error);
         progress(100);
+        dropFromBody(file);
         announcedSaved = true;
         announce();  // the next picture comes after this one's 100 percent
         return CamOk();
+    }
+
+    // A picture stored on the computer is deleted from the body when it went
+    // to the body's own memory unasked: a plain PTP body keeps every capture
+    // there (it has no "Internal RAM" target; libgphoto2 frees those itself),
+    // and fills up after a few dozen shots. A failed delete costs nothing
+    // now; the release that finds the memory full says so.
+    void dropFromBody(const BodyFile& file) {
+        if (keepOnBody || has("capturetarget")) return;
+        const int rc = retry([&] {
+            return gp_camera_file_delete(cam, file.folder.c_str(), file.name.c_str(), ctx);
+        });
+        if (rc < 0 && transportFailure(rc)) lose("the connection was lost (" + words(rc) + ")");
     }
 
     // ---- Live view
@@ -1109,6 +1127,7 @@ CamResult<> GphotoCamera::SetStorage(std::int32_t destination, std::int32_t medi
         if (auto e = c.usable()) return *e;
         const CamResult<> r = c.write("capturetarget", card ? "Memory card" : "Internal RAM",
                                       "choice of where pictures are kept");
+        if (r || (r.unsupported() && !card)) c.keepOnBody = card;
         // A body without the choice sends every
         // picture to the computer's download anyway.
         if (r.unsupported() && !card) return CamOk();

@@ -153,6 +153,31 @@ TEST_F(GphotoFaults, AFullCardFailsTheMemoryCheck) {
                   "Memory card in camera is not installed or has insufficient memory"}));
 }
 
+// A plain body keeps each capture in its own memory, which holds 32 pictures
+// and then refuses the release, as real ones do. Each picture is deleted
+// from it once stored on the computer, so 300 shots in a row go through.
+TEST_F(GphotoFaults, APlainBodysMemoryIsEmptiedAsItsPicturesAreStored) {
+    ptpip::EmulatorOptions eo;
+    eo.flavour = ptpip::Flavour::Generic;
+    eo.shotsLeft = 32;
+    eo.pictureWidth = 160;
+    eo.pictureHeight = 120;
+    eo.exposureMs = 5;
+    start(eo);
+    setUpRun("80");
+    std::size_t stored = 0;
+    for (const char* shots : {"80", "80", "80", "48", "12"}) {
+        SCOPED_TRACE(shots);
+        f2().Combo2.SetText(shots);
+        ASSERT_TRUE(runToTheEnd(300)) << f2().Text2.Text();
+        stored += static_cast<std::size_t>(std::stoi(shots));
+        ASSERT_EQ(storedFiles().size(), stored) << f2().Text2.Text();
+        EXPECT_EQ(emulator->FilesOnCard(), 0);
+    }
+    EXPECT_EQ(emulator->Pictures(), 300);
+    EXPECT_TRUE(whole("Vase0001.jpg"));
+}
+
 // ---- During a run: the fault starts once the second picture is stored
 
 struct RunFault {
