@@ -451,6 +451,11 @@ TEST_F(GphotoFaults, ACaptureThatNeverCompletesIsGivenUpAtTheBound) {
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(runToTheEnd(30)) << f2().Text2.Text();
+    // The session is over as the run ends, as for a body lost anywhere else:
+    // "Camera Active" cleared, "No Camera" selected, so the next START
+    // connects again.
+    EXPECT_FALSE(f2().Option1.Value());
+    EXPECT_TRUE(f2().Option2.Value());
     EXPECT_LT(t.elapsed(), 6000);
     EXPECT_EQ(f2().Text2.Text().rfind(
                   "Camera did not fire: The camera did not answer ReleaseShutter within ", 0),

@@ -129,6 +129,7 @@ class Form1 : public QWidget {
     void continueRunA();
     bool fire();
     void EndRunAfterFailure();
+    void settleCameraLoss(const CamError& error);
     void WaitSeconds(double seconds);
     // Steps of the picture download.
     bool Save(const std::string& path);
