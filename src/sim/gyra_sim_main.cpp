@@ -44,6 +44,12 @@ void serve() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::cout << korva::sim::kSimUsage;
+            return 0;
+        }
+    }
     korva::sim::SimOptions options;
     try {
         options = korva::sim::ParseSimArgs(std::vector<std::string>(argv + 1, argv + argc));
