@@ -192,11 +192,17 @@ struct GphotoCamera::Core {
     Clock::time_point nextFrame;
     std::optional<bool> previewWorks;
     std::set<std::string> widgetNames;  // of the open body's settings tree
+    // Whether pictures stay on the body: until SetStorage chooses the
+    // computer, nothing is deleted from it.
+    bool keepOnBody = true;
 
     // Any thread.
     std::atomic<bool> cancel{false};
     std::atomic<std::int32_t> liveIntervalMs{50};
     std::atomic<double> exposureSeconds{0};
+    std::atomic<int> callsWaiting{0};  // operations queued or running
+    // When libgphoto2 last did something for the body (while connecting).
+    std::atomic<Clock::rep> lastSign{0};
     std::mutex sinkMutex;
     std::function<void(const Notice&)> sink;
 
@@ -205,6 +211,20 @@ struct GphotoCamera::Core {
         if (!c->lastError.empty()) c->lastError += "; ";
         c->lastError += text;
     }
+    static void onLog(GPLogLevel, const char*, const char*, void* data) {
+        static_cast<Core*>(data)->lastSign = Clock::now().time_since_epoch().count();
+    }
+    // While one lives, every line libgphoto2 logs (each request sent and
+    // answer read) counts as a sign of life.
+    struct Signs {
+        explicit Signs(Core* c) : id(gp_log_add_func(GP_LOG_DEBUG, &Core::onLog, c)) {}
+        ~Signs() {
+            if (id >= 0) gp_log_remove_func(id);
+        }
+        Signs(const Signs&) = delete;
+        Signs& operator=(const Signs&) = delete;
+        int id;
+    };
     static GPContextFeedback onCancel(GPContext*, void* data) {
         return static_cast<Core*>(data)->cancel ? GP_CONTEXT_FEEDBACK_CANCEL
                                                 : GP_CONTEXT_FEEDBACK_OK;
@@ -280,6 +300,7 @@ struct GphotoCamera::Core {
 
     CamResult<> openBody() {
         if (open) return CamOk();
+        const Signs signs(this);
         lost.clear();
         lostTold = false;
         std::string port = o.port, model = o.model;
@@ -364,6 +385,7 @@ struct GphotoCamera::Core {
         }
         open = false;
         selected = false;
+        keepOnBody = true;
         forgetPictures();
         liveOn = false;
         previewWorks.reset();
@@ -630,8 +652,10 @@ struct GphotoCamera::Core {
     }
 
     // Events waiting on the body; false when the body was lost.
-    bool pollEvents(int timeoutMs, int most) {
-        for (int i = 0; i < most && open; ++i) {
+    // `yield`: an operation waiting for the worker ends the polling early; a
+    // slow body would otherwise hold it up past its bound.
+    bool pollEvents(int timeoutMs, int most, bool yield = false) {
+        for (int i = 0; i < most && open && !(yield && callsWaiting > 0); ++i) {
             CameraEventType type = GP_EVENT_TIMEOUT;
             void* data = nullptr;
             lastError.clear();
@@ -686,7 +710,7 @@ struct GphotoCamera::Core {
                             "Live view stopped: " + frame.error().message});
             }
         }
-        if (pollEvents(1, 8)) announce();
+        if (pollEvents(1, 8, true)) announce();
     }
 
     CamResult<> release() {
@@ -791,9 +815,23 @@ struct GphotoCamera::Core {
         if (!WriteFileAtomically(path, d.bytes, &error))
             return CamFail(CamErrc::FileError, "The picture was not saved: " + error);
         progress(100);
+        dropFromBody(file);
         announcedSaved = true;
         announce();  // the next picture comes after this one's 100 percent
         return CamOk();
+    }
+
+    // A picture stored on the computer is deleted from the body when it went
+    // to the body's own memory unasked: a plain PTP body keeps every capture
+    // there (it has no "Internal RAM" target; libgphoto2 frees those itself),
+    // and fills up after a few dozen shots. A failed delete costs nothing
+    // now; the release that finds the memory full says so.
+    void dropFromBody(const BodyFile& file) {
+        if (keepOnBody || has("capturetarget")) return;
+        const int rc = retry([&] {
+            return gp_camera_file_delete(cam, file.folder.c_str(), file.name.c_str(), ctx);
+        });
+        if (rc < 0 && transportFailure(rc)) lose("the connection was lost (" + words(rc) + ")");
     }
 
     // ---- Live view
@@ -917,23 +955,34 @@ GphotoCamera::~GphotoCamera() {
 }
 
 template <class T, class F>
-CamResult<T> GphotoCamera::call(const char* operation, double bound, F&& work) {
+CamResult<T> GphotoCamera::call(const char* operation, double bound, F&& work, double ceiling) {
+    const auto started = Clock::now();
     auto result = std::make_shared<std::optional<CamResult<T>>>();
     std::shared_ptr<Core> core = core_;
-    const DeviceWorker::Outcome outcome = worker_->Run(
-        [core, result, work = std::forward<F>(work)]() mutable {
-            result->emplace(work(*core));
-            core->afterCall();
-        },
-        within(bound),
-        [core] {
-            // The late call is back: the body is given up and closed. The
-            // windows heard of it when its bound ran out.
-            core->lose("it did not answer in time");
-            core->lostTold = true;
-            core->lostNoticeDue = false;
-            core->cancel = false;
-        });
+    struct Waiting {
+        Core& c;
+        explicit Waiting(Core& core) : c(core) { ++c.callsWaiting; }
+        ~Waiting() { --c.callsWaiting; }
+    } waiting(*core);
+    DeviceWorker::Task task = [core, result, work = std::forward<F>(work)]() mutable {
+        result->emplace(work(*core));
+        core->afterCall();
+    };
+    DeviceWorker::Task late = [core] {
+        // The late call is back: the body is given up and closed. The
+        // windows heard of it when its bound ran out.
+        core->lose("it did not answer in time");
+        core->lostTold = true;
+        core->lostNoticeDue = false;
+        core->cancel = false;
+    };
+    const DeviceWorker::Outcome outcome =
+        ceiling > 0
+            ? worker_->RunWhileProgressing(
+                  std::move(task), within(bound), within(ceiling),
+                  [core] { return Clock::time_point(Clock::duration(core->lastSign.load())); },
+                  std::move(late))
+            : worker_->Run(std::move(task), within(bound), std::move(late));
     switch (outcome) {
         case DeviceWorker::Outcome::Done:
             return std::move(**result);
@@ -949,8 +998,14 @@ CamResult<T> GphotoCamera::call(const char* operation, double bound, F&& work) {
     }
     core->cancel = true;
     if (core->address) cutConnection(*core->address);
-    const std::string text = "The camera did not answer " + std::string(operation) + " within " +
-                             seconds(bound) + " s; it has been disconnected";
+    std::string text = "The camera did not answer " + std::string(operation) + " within " +
+                       seconds(bound) + " s; it has been disconnected";
+    if (ceiling > 0 && Clock::now() - started >= within(ceiling))
+        text = "The camera did not finish " + std::string(operation) + " within " +
+               seconds(ceiling) + " s; it has been disconnected";
+    else if (ceiling > 0)
+        text = "The camera stopped answering " + std::string(operation) + " for " + seconds(bound) +
+               " s; it has been disconnected";
     raiseCameraLost(text, true);
     return CamFail(CamErrc::NotAnswering, text);
 }
@@ -958,8 +1013,9 @@ CamResult<T> GphotoCamera::call(const char* operation, double bound, F&& work) {
 // ---- Session
 
 CamResult<> GphotoCamera::InitCamera() {
-    return call<std::monostate>("InitCamera", options_.openSeconds,
-                                [](Core& c) { return c.openBody(); });
+    return call<std::monostate>(
+        "InitCamera", options_.openSeconds, [](Core& c) { return c.openBody(); },
+        options_.openCeilingSeconds);
 }
 
 CamResult<std::int32_t> GphotoCamera::PowerShotCount() {
@@ -1071,6 +1127,7 @@ CamResult<> GphotoCamera::SetStorage(std::int32_t destination, std::int32_t medi
         if (auto e = c.usable()) return *e;
         const CamResult<> r = c.write("capturetarget", card ? "Memory card" : "Internal RAM",
                                       "choice of where pictures are kept");
+        if (r || (r.unsupported() && !card)) c.keepOnBody = card;
         // A body without the choice sends every
         // picture to the computer's download anyway.
         if (r.unsupported() && !card) return CamOk();

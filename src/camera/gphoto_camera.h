@@ -3,9 +3,11 @@
 // The camera component over libgphoto2: real bodies on USB or PTP/IP.
 //
 // One worker thread owns libgphoto2's Camera and GPContext; every operation
-// is queued to it and waited for with a bound. A body that does not answer
-// within the bound is given up: the caller gets NotAnswering at once, the
-// PTP/IP connection is cut so libgphoto2 comes back, and the camera is closed.
+// is queued to it and waited for with a bound (connecting, by the body's
+// silence rather than a total: a slow body answers on and on). A body that
+// does not answer within the bound is given up: the caller gets NotAnswering
+// at once, the PTP/IP connection is cut so libgphoto2 comes back, and the
+// camera is closed.
 // Between operations the worker polls for the body's events: a new file is
 // announced with OnRemoteEvent (8 2 0 2 for EOS bodies, 2 1 1 0 otherwise),
 // one at a time, the next once the last is saved; aperture, time and ISO
@@ -42,14 +44,17 @@ struct GphotoOptions {
     std::string port;   // libgphoto2 port path; empty: the first camera found
     std::string model;  // libgphoto2 model; empty: as detected ("PTP/IP Camera" for PTP/IP)
     // Bounds, in seconds.
-    double callSeconds = 10;         // an ordinary operation
-    double openSeconds = 20;         // connecting to the body
-    double captureSeconds = 30;      // from the release to the picture, plus the exposure time
-    double transferSeconds = 60;     // SaveImage
-    std::int32_t pollMs = 150;       // event polling between operations
-    std::int32_t busyRetries = 5;    // a "busy" answer is retried this often, ...
-    std::int32_t busyFirstMs = 100;  // ... first after this long, then twice as long each time
-    std::int32_t holdMs = 5000;      // an unsaved picture holds back the next this long
+    double callSeconds = 10;  // an ordinary operation
+    // Connecting to the body: it may go this long without answering (a slow
+    // body takes long in all, but answers on and on), ...
+    double openSeconds = 20;
+    double openCeilingSeconds = 300;  // ... and this long in all
+    double captureSeconds = 30;       // from the release to the picture, plus the exposure time
+    double transferSeconds = 60;      // SaveImage
+    std::int32_t pollMs = 150;        // event polling between operations
+    std::int32_t busyRetries = 5;     // a "busy" answer is retried this often, ...
+    std::int32_t busyFirstMs = 100;   // ... first after this long, then twice as long each time
+    std::int32_t holdMs = 5000;       // an unsaved picture holds back the next this long
 };
 
 class GphotoCamera final : public Camera {
@@ -107,8 +112,9 @@ class GphotoCamera final : public Camera {
     struct Core;  // what the worker thread owns
     struct Snapshot;
 
+    // `ceiling` above 0: `seconds` bounds the body's silence, not the call.
     template <class T, class F>
-    CamResult<T> call(const char* operation, double seconds, F&& work);
+    CamResult<T> call(const char* operation, double seconds, F&& work, double ceiling = 0);
     CamResult<> ensureSnapshot();
 
     GphotoOptions options_;

@@ -1,5 +1,6 @@
 #include "camera/gphoto_worker.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -80,18 +81,38 @@ DeviceWorker::~DeviceWorker() {
 
 DeviceWorker::Outcome DeviceWorker::Run(Task task, std::chrono::milliseconds bound,
                                         Task abandoned) {
+    return RunWhileProgressing(std::move(task), bound, bound, nullptr, std::move(abandoned));
+}
+
+DeviceWorker::Outcome DeviceWorker::RunWhileProgressing(Task task,
+                                                        std::chrono::milliseconds silence,
+                                                        std::chrono::milliseconds ceiling,
+                                                        std::function<Clock::time_point()> lastSign,
+                                                        Task abandoned) {
     State& s = *state_;
-    const auto deadline = Clock::now() + bound;
+    const auto start = Clock::now();
+    const auto end = [&] {
+        auto from = start;
+        if (lastSign) from = std::max(from, lastSign());
+        return std::min(from + silence, start + ceiling);
+    };
     std::unique_lock lock(s.m);
     // An abandoned task may be on its way back: it has the bound to come.
     const auto wedged = [&] { return s.stopping || (s.running && s.running->abandoned); };
-    if (!s.doneCv.wait_until(lock, deadline, [&] { return !wedged(); })) return Outcome::Wedged;
+    if (!s.doneCv.wait_until(lock, start + silence, [&] { return !wedged(); }))
+        return Outcome::Wedged;
     auto job = std::make_shared<State::Job>();
     job->task = std::move(task);
     job->abandonedTask = std::move(abandoned);
     s.queue.push_back(job);
     s.cv.notify_all();
-    if (s.doneCv.wait_until(lock, deadline, [&] { return job->done; })) return Outcome::Done;
+    // Signs of life come without a wake-up: the end is looked at again
+    // every tenth of a second.
+    for (;;) {
+        const auto until = std::min(end(), Clock::now() + std::chrono::milliseconds(100));
+        if (s.doneCv.wait_until(lock, until, [&] { return job->done; })) return Outcome::Done;
+        if (Clock::now() >= end()) break;
+    }
     // Still queued: take it back, it never reaches the device.
     for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
         if (*it == job) {

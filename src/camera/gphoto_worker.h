@@ -34,6 +34,15 @@ class DeviceWorker {
     // Runs `task` on the worker and waits for it at most `bound`, the wait for
     // an earlier abandoned task to come back included.
     Outcome Run(Task task, std::chrono::milliseconds bound, Task abandoned = {});
+    // As Run, but bounded by silence rather than by a total: the wait goes
+    // on while `lastSign` (the time the device last did something, read from
+    // any thread) moves, and ends `silence` after the last sign, or at
+    // `ceiling` whatever happens. For work of unknown length, such as
+    // opening a slow body, that a stalled device must still not hold up.
+    Outcome RunWhileProgressing(Task task, std::chrono::milliseconds silence,
+                                std::chrono::milliseconds ceiling,
+                                std::function<std::chrono::steady_clock::time_point()> lastSign,
+                                Task abandoned = {});
     void SetIdleEvery(std::chrono::milliseconds every);
     // Whether an abandoned task is still running.
     bool Wedged() const;

@@ -137,12 +137,49 @@ void ControllerSim::reply(std::string text, SimClock::time_point now) {
     if (!replies_.queueReply(text, now)) log("-- dropped reply " + printable(text));
 }
 
+bool ControllerSim::playFaults(SimClock::time_point now) {
+    ++run_;
+    for (const ScheduledFault& f : options_.faults) {
+        if (f.atCommand != run_) continue;
+        using Kind = ScheduledFault::Kind;
+        switch (f.kind) {
+            case Kind::Lost:
+                replies_.dropNext(1);
+                break;
+            case Kind::Late:
+                replies_.delayNext(f.seconds);
+                break;
+            case Kind::Split:
+                replies_.splitNext(1, f.pieceLength, f.seconds);
+                break;
+            case Kind::Garbage:
+                replies_.dropNext(1);
+                replies_.queueRaw(f.bytes, now);
+                break;
+            case Kind::Stray:
+                replies_.queueRaw(f.bytes, now);
+                break;
+            case Kind::Vanish:
+                log("-- fault: port closes at command " + std::to_string(run_));
+                vanishRequested_ = true;
+                wake_.wake();
+                return false;
+        }
+        log("-- fault armed at command " + std::to_string(run_));
+    }
+    return true;
+}
+
 void ControllerSim::process(SimClock::time_point now) {
     if (waitingForStop_ && !board_.stage().moving(now)) {
         waitingForStop_ = false;
         reply("*", now);
     }
-    while (!waitingForStop_ && !queue_.empty()) {
+    while (!waitingForStop_ && !queue_.empty() && !vanishRequested_) {
+        if (!playFaults(now)) {
+            queue_.clear();
+            return;
+        }
         Outcome out = board_.execute(queue_.front(), now);
         queue_.pop_front();
         if (out.shutterAngle) firedAngles_.push_back(*out.shutterAngle);

@@ -59,7 +59,8 @@ class ControllerSim {
     // outputs fire the shutter. Replaces any earlier hook.
     void onShutter(std::function<void(double angleDeg)> hook);
 
-    // Faults, for the next replies of any kind:
+    // Faults, for the next replies of any kind (SimOptions::faults plays
+    // them at a given command):
     void dropAcks(int count);
     void delayNextAck(double seconds);
     // The next `count` replies are written `pieceLength` characters per write,
@@ -76,6 +77,9 @@ class ControllerSim {
     // The following run on the simulator's thread with mutex_ held.
     void take(std::string_view chunk);
     void process(SimClock::time_point now);
+    // Arms the scheduled faults of the command about to run; false when the
+    // port is to close instead.
+    bool playFaults(SimClock::time_point now);
     void reply(std::string text, SimClock::time_point now);
     void flush(SimClock::time_point now);
     int pollTimeoutMs(SimClock::time_point now) const;
@@ -94,6 +98,7 @@ class ControllerSim {
     bool waitingForStop_ = false;
     std::string received_;
     std::vector<std::string> commands_;
+    long run_ = 0;  // commands run since start
     std::function<void(double)> shutterHook_;
     std::vector<double> firedAngles_;  // hook calls owed, made outside the lock
     std::vector<std::string> logLines_;

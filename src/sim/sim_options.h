@@ -1,13 +1,33 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace korva::sim {
 
 // The two controller boards: the "404" board of the Gyra-A, -B and -C tables
 // and the "1200" board of the Gyra-D table.
 enum class BoardKind { Gyra404, Gyra1200 };
+
+// A fault played when the simulator runs its `atCommand`-th command, counted
+// from 1 over the well-formed commands received since it started.
+struct ScheduledFault {
+    enum class Kind {
+        Lost,     // the command's reply is not sent
+        Late,     // the reply comes `seconds` late
+        Split,    // the reply is written `pieceLength` characters at a time, `seconds` apart
+        Garbage,  // `bytes` are sent instead of the reply
+        Stray,    // `bytes` are sent just before the reply
+        Vanish,   // the port closes, as an unplugged controller's does
+    };
+    Kind kind = Kind::Lost;
+    long atCommand = 1;
+    double seconds = 0;
+    std::size_t pieceLength = 1;
+    std::string bytes;
+};
 
 struct SimOptions {
     BoardKind board = BoardKind::Gyra404;
@@ -24,6 +44,7 @@ struct SimOptions {
     // Read-back values of registers 16418 and 16417; they may not hold "Y" or "*".
     std::string value16418 = "2.31";
     std::string value16417 = "10457";
+    std::vector<ScheduledFault> faults;
     // Called on the simulator's thread with one line per command and reply.
     std::function<void(const std::string&)> log;
 

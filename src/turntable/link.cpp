@@ -109,34 +109,44 @@ Reply Link::WaitWholeStar() {
 }
 
 Reply Link::WaitLastStar() {
+    return lastStar(nullptr, false);
+}
+
+Reply Link::WaitLastStar(ReadBudget& budget) {
+    return lastStar(&budget, false);
+}
+
+Reply Link::WaitReadBack() {
+    return lastStar(nullptr, true);
+}
+
+Reply Link::WaitReadBack(ReadBudget& budget) {
+    return lastStar(&budget, true);
+}
+
+// Without a budget the wait is bounded by the reply timeout; with one, by its
+// reads, and ends unanswered when they run out.
+Reply Link::lastStar(ReadBudget* budget, bool gather) {
     Reply r;
     std::string arrived;
+    std::string gathered;
     const double start = clock_.monotonic();
     for (;;) {
         checkOpen();
+        if (budget && ++budget->used >= budget->limit) return r;
         r.text = ReadInput();
         ++r.reads;
+        if (gather) {
+            gathered += r.text;
+            r.text = gathered;
+        }
         if (!r.text.empty() && r.text.back() == '*') {
             r.answered = true;
             return r;
         }
-        keepArrived(arrived, r.text);
-        if (expired(start)) timedOut(arrived);
-        clock_.sleep(pollInterval_);
-    }
-}
-
-Reply Link::WaitLastStar(ReadBudget& budget) {
-    Reply r;
-    for (;;) {
-        checkOpen();
-        ++budget.used;
-        if (budget.used >= budget.limit) return r;
-        r.text = ReadInput();
-        ++r.reads;
-        if (!r.text.empty() && r.text.back() == '*') {
-            r.answered = true;
-            return r;
+        if (!budget) {
+            keepArrived(arrived, r.text);
+            if (expired(start)) timedOut(arrived);
         }
         clock_.sleep(pollInterval_);
     }

@@ -70,6 +70,11 @@ class Link {
     // the wait during which the budget runs out ends unanswered, keeping the
     // text of the last read. A closed port fails at once, as the timed waits do.
     Reply WaitLastStar(ReadBudget& budget);
+    // As the two last-star waits, but the reply's text is everything read
+    // during the wait, up to the read that ends in "*": a read-back split
+    // over several reads arrives whole.
+    Reply WaitReadBack();
+    Reply WaitReadBack(ReadBudget& budget);
     // Reads until `count` stars have come, over as many reads as they take:
     // the replies of commands sent one after another without their own wait.
     // The text read is kept in the reply.
@@ -101,6 +106,7 @@ class Link {
     // stray byte beside an acknowledgement is told from silence.
     [[noreturn]] void timedOut(const std::string& arrived = {});
     void checkOpen();
+    Reply lastStar(ReadBudget* budget, bool gather);
     bool expired(double start) const { return clock_.monotonic() - start >= replyTimeout_; }
 
     Port& port_;

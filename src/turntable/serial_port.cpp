@@ -1,5 +1,6 @@
 #include "turntable/serial_port.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <QSerialPort>
@@ -27,6 +28,7 @@ std::string PortTable::device(int number) const {
 
 struct SerialPort::Impl {
     QSerialPort port;
+    std::string device;
 };
 
 SerialPort::SerialPort(PortTable& table) : table_(table), impl_(std::make_unique<Impl>()) {}
@@ -38,6 +40,7 @@ void SerialPort::open(int number) {
     QSerialPort& p = impl_->port;
     if (p.isOpen()) p.close();
     p.setPortName(QString::fromStdString(device));
+    impl_->device = device;
     p.setBaudRate(QSerialPort::Baud9600);
     p.setDataBits(QSerialPort::Data8);
     p.setParity(QSerialPort::NoParity);
@@ -91,7 +94,19 @@ void SerialPort::write(std::string_view text) {
 
 void SerialPort::poll() {
     QSerialPort& p = impl_->port;
+    // A device unplugged, or a terminal whose other end closed, hangs up.
+    // QSerialPort takes that for "nothing to read", so a wait would run to
+    // its timeout; the descriptor itself tells at once. Bytes that came
+    // before the hang-up are still handed out first.
+    pollfd pd{static_cast<int>(p.handle()), POLLIN, 0};
+    const bool hungUp =
+        pd.fd >= 0 && ::poll(&pd, 1, 0) > 0 && (pd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     p.waitForReadyRead(0);
+    if (hungUp && p.bytesAvailable() == 0) {
+        p.clearError();
+        if (p.isOpen()) p.close();
+        throw LinkError(impl_->device + " hung up (unplugged or closed by the device)");
+    }
     if (p.error() == QSerialPort::NoError) return;
     const bool gone =
         (p.error() == QSerialPort::ResourceError || p.error() == QSerialPort::PermissionError) &&

@@ -122,6 +122,23 @@ TEST_F(GphotoFaults, ARefusedConnectionLeavesNoCameraAndSaysWhy) {
                                              emulator->PortPath() + ": Unspecified error");
 }
 
+// A busy body on a slow link: every operation is answered 350 ms late.
+// Connecting then takes longer in all than the connect bound, but the body
+// never goes quiet for long, so "Camera On" succeeds.
+TEST_F(GphotoFaults, ABodyThatAnswersEveryOperationLateStillConnects) {
+    start({}, [](GphotoOptions& o) { o.openSeconds = 5; });
+    ptpip::Faults slow;
+    slow.slowMs = 350;  // every operation
+    emulator->SetFaults(slow);
+    f2().Combo2.SetText("08");
+    QElapsedTimer t;
+    t.start();
+    f2().Command10.Click();  // "Camera On"
+    RecordProperty("cameraOnMs", static_cast<int>(t.elapsed()));
+    EXPECT_TRUE(f2().Option1.Value()) << f2().Text2.Text() << " after " << t.elapsed() << " ms";
+    EXPECT_EQ(s().dialogs.messages(), std::vector<std::string>{});
+}
+
 TEST_F(GphotoFaults, AFullCardFailsTheMemoryCheck) {
     start();
     emulator->FillCard();
@@ -134,6 +151,31 @@ TEST_F(GphotoFaults, AFullCardFailsTheMemoryCheck) {
     EXPECT_EQ(s().dialogs.messages(),
               (std::vector<std::string>{
                   "Memory card in camera is not installed or has insufficient memory"}));
+}
+
+// A plain body keeps each capture in its own memory, which holds 32 pictures
+// and then refuses the release, as real ones do. Each picture is deleted
+// from it once stored on the computer, so 300 shots in a row go through.
+TEST_F(GphotoFaults, APlainBodysMemoryIsEmptiedAsItsPicturesAreStored) {
+    ptpip::EmulatorOptions eo;
+    eo.flavour = ptpip::Flavour::Generic;
+    eo.shotsLeft = 32;
+    eo.pictureWidth = 160;
+    eo.pictureHeight = 120;
+    eo.exposureMs = 5;
+    start(eo);
+    setUpRun("80");
+    std::size_t stored = 0;
+    for (const char* shots : {"80", "80", "80", "48", "12"}) {
+        SCOPED_TRACE(shots);
+        f2().Combo2.SetText(shots);
+        ASSERT_TRUE(runToTheEnd(300)) << f2().Text2.Text();
+        stored += static_cast<std::size_t>(std::stoi(shots));
+        ASSERT_EQ(storedFiles().size(), stored) << f2().Text2.Text();
+        EXPECT_EQ(emulator->FilesOnCard(), 0);
+    }
+    EXPECT_EQ(emulator->Pictures(), 300);
+    EXPECT_TRUE(whole("Vase0001.jpg"));
 }
 
 // ---- During a run: the fault starts once the second picture is stored
@@ -409,6 +451,11 @@ TEST_F(GphotoFaults, ACaptureThatNeverCompletesIsGivenUpAtTheBound) {
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(runToTheEnd(30)) << f2().Text2.Text();
+    // The session is over as the run ends, as for a body lost anywhere else:
+    // "Camera Active" cleared, "No Camera" selected, so the next START
+    // connects again.
+    EXPECT_FALSE(f2().Option1.Value());
+    EXPECT_TRUE(f2().Option2.Value());
     EXPECT_LT(t.elapsed(), 6000);
     EXPECT_EQ(f2().Text2.Text().rfind(
                   "Camera did not fire: The camera did not answer ReleaseShutter within ", 0),

@@ -36,6 +36,49 @@ TEST(DeviceWorker, ACallPastItsBoundIsAbandonedAndItsCleanUpFollowsIt) {
     EXPECT_FALSE(worker.Wedged());
 }
 
+// Connecting to a slow body: the wait is bounded by the body's silence, not
+// by the length of the whole call.
+TEST(DeviceWorker, AWaitBoundedBySilenceLastsWhileTheDeviceKeepsAnswering) {
+    using Clock = std::chrono::steady_clock;
+    const struct {
+        const char* what;
+        int signs;  // signs of life, 100 ms apart, before the task goes quiet
+        std::chrono::milliseconds ceiling;
+        DeviceWorker::Outcome outcome;
+    } cases[] = {
+        {"answers throughout, longer than the silence bound", 8, 5000ms,
+         DeviceWorker::Outcome::Done},
+        {"stops answering", 2, 5000ms, DeviceWorker::Outcome::Expired},
+        {"answers on past the ceiling", 8, 400ms, DeviceWorker::Outcome::Expired},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceWorker worker(nullptr, 1000ms);
+        std::atomic<Clock::rep> last{0};
+        const auto started = Clock::now();
+        const auto outcome = worker.RunWhileProgressing(
+            [&] {
+                for (int i = 0; i < c.signs; ++i) {
+                    std::this_thread::sleep_for(100ms);
+                    last = Clock::now().time_since_epoch().count();
+                }
+                std::this_thread::sleep_for(c.signs < 8 ? 2000ms : 0ms);
+            },
+            250ms, c.ceiling, [&] { return Clock::time_point(Clock::duration(last.load())); });
+        const auto took = Clock::now() - started;
+        EXPECT_EQ(outcome, c.outcome);
+        if (c.outcome == DeviceWorker::Outcome::Done) {
+            EXPECT_GE(took, 800ms);
+        }
+        if (c.signs == 2) {
+            EXPECT_LT(took, 1500ms) << "ended by the silence, not the task";
+        }
+        if (c.ceiling < 1000ms) {
+            EXPECT_LT(took, 700ms) << "ended by the ceiling";
+        }
+    }
+}
+
 TEST(DeviceWorker, IdleRoundsComeBetweenCallsPacedByTheClock) {
     std::atomic<int> rounds{0};
     DeviceWorker worker([&] { ++rounds; }, 20ms);

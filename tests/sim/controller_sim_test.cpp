@@ -325,6 +325,55 @@ TEST(ControllerSimFaultTest, GarbageArrivesAsIs) {
     EXPECT_EQ(rig.client.ask("2V"), "*");
 }
 
+TEST(ControllerSimFaultTest, ScheduledFaultsStrikeTheirCommandOnly) {
+    using Kind = ScheduledFault::Kind;
+    const struct {
+        const char* what;
+        ScheduledFault fault;
+        std::string text;   // what the second command, "16384?", gets
+        std::size_t reads;  // in at least so many reads
+    } cases[] = {
+        {"lost", {.kind = Kind::Lost, .atCommand = 2}, "", 0},
+        {"garbage", {.kind = Kind::Garbage, .atCommand = 2, .bytes = "?*"}, "?*", 1},
+        {"stray", {.kind = Kind::Stray, .atCommand = 2, .bytes = "#"}, "#R16384: 0404*", 1},
+        {"split",
+         {.kind = Kind::Split, .atCommand = 2, .seconds = 0.3, .pieceLength = 8},
+         "R16384: 0404*",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimOptions options;
+        options.faults = {c.fault};
+        Rig rig(options);
+        EXPECT_EQ(rig.client.ask("2V"), "*");
+        rig.client.send("16384?");
+        if (c.text.empty()) {
+            EXPECT_EQ(rig.client.readOnce(milliseconds(300)), "");
+        } else {
+            const std::vector<std::string> reads = rig.client.readUntilStars(1, kReplyBound);
+            std::string text;
+            for (const std::string& r : reads) text += r;
+            EXPECT_EQ(text, c.text);
+            EXPECT_GE(reads.size(), c.reads);
+        }
+        EXPECT_EQ(rig.client.ask("2W"), "*") << "the next command is answered as ever";
+    }
+}
+
+TEST(ControllerSimFaultTest, ALateReplyAndAVanishAtTheirCommands) {
+    SimOptions options;
+    options.faults = {{.kind = ScheduledFault::Kind::Late, .atCommand = 1, .seconds = 0.5},
+                      {.kind = ScheduledFault::Kind::Vanish, .atCommand = 3}};
+    Rig rig(options);
+    rig.client.send("2V");
+    EXPECT_EQ(rig.client.readOnce(milliseconds(200)), "");
+    EXPECT_EQ(rig.client.readUntilStars(1, kReplyBound), (std::vector<std::string>{"*"}));
+    EXPECT_EQ(rig.client.ask("2W"), "*");
+    rig.client.send("1H");
+    EXPECT_TRUE(rig.client.hungUp(kReplyBound));
+}
+
 TEST(ControllerSimFaultTest, VanishedPortHangsUpTheClient) {
     Rig rig;
     ASSERT_EQ(rig.client.ask("100S"), "*");

@@ -148,10 +148,25 @@ TEST(GyraSim, ServesThePortItNamesUntilItsInputEndsOrItIsStopped) {
     }
 }
 
+TEST(GyraSim, FaultsGivenOnTheCommandLineArePlayedAtTheirCommands) {
+    GyraSim sim({"--fault", "split=4,0.3@2", "--fault", "vanish@3"});
+    const std::string path = sim.firstLine(5s);
+    test::PtyClient port(path);
+    ASSERT_TRUE(port.isOpen()) << path;
+    EXPECT_EQ(port.ask("X"), "Gyra 4.04*");
+    port.send("16384?");
+    EXPECT_EQ(port.readUntilStars(1, test::kReplyBound),
+              (std::vector<std::string>{"R163", "84: ", "0404", "*"}));
+    port.send("2V");
+    EXPECT_TRUE(port.hungUp(test::kReplyBound)) << "the third command closes the port";
+    sim.closeInput();
+    EXPECT_EQ(sim.exitCode(5s), 0);
+}
+
 TEST(GyraSim, ABadOptionIsRefusedWithTheUsage) {
     const std::vector<std::string> cases[] = {
-        {"--board", "300"}, {"--pulses", "-5"}, {"--time-scale", "fast"},
-        {"--baud", "9600"}, {"--board"},
+        {"--board", "300"}, {"--pulses", "-5"},  {"--time-scale", "fast"}, {"--baud", "9600"},
+        {"--board"},        {"--fault", "melt"}, {"--fault", "lost@-1"},
     };
     for (const auto& options : cases) {
         SCOPED_TRACE(options[0] + (options.size() > 1 ? " " + options[1] : ""));

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -366,6 +367,13 @@ std::int32_t Emulator::Pictures() const {
     return impl_->pictures;
 }
 
+std::int32_t Emulator::FilesOnCard() const {
+    std::lock_guard lock(impl_->m);
+    return static_cast<std::int32_t>(std::count_if(
+        impl_->objects.begin(), impl_->objects.end(),
+        [](const auto& e) { return e.second.storage != 0 && e.second.format != kFolder; }));
+}
+
 bool Emulator::Connected() const {
     std::lock_guard lock(impl_->m);
     return impl_->connected;
@@ -696,8 +704,24 @@ Reply Emulator::Impl::dispatch(std::uint16_t code, const std::vector<std::uint32
         }
         case kGetThumb:
             return Code(kNoThumbnail);
-        case kDeleteObject:
-            return Code(objects.erase(param(0)) ? kOk : kInvalidHandle);
+        case kDeleteObject: {
+            const auto it = objects.find(param(0));
+            if (it == objects.end() || it->second.format == kFolder) return Code(kInvalidHandle);
+            const Object gone = std::move(it->second);
+            objects.erase(it);
+            // A shot's room on the card comes back with the last of its files
+            // (a RAW and a JPEG picture share a name).
+            const std::string stem = gone.name.substr(0, gone.name.rfind('.'));
+            const bool twinLeft = std::any_of(objects.begin(), objects.end(), [&](const auto& e) {
+                return e.second.storage != 0 && e.second.format != kFolder &&
+                       e.second.name.substr(0, e.second.name.rfind('.')) == stem;
+            });
+            if (gone.storage != 0 && !twinLeft && shotsLeft < o.shotsLeft) {
+                ++shotsLeft;
+                updateShots();
+            }
+            return Code(kOk);
+        }
         default:
             break;
     }

@@ -38,7 +38,9 @@ struct EmulatorOptions {
     std::string model = "Canon EOS Studio (emulated)";
     std::string owner = "KORVA Studio";
     std::string serial = "EMU-EOS-000172";
-    std::uint32_t shotsLeft = 250;    // pictures that fit on the card
+    // Pictures that fit on the card (the generic flavour's only memory). A
+    // full card refuses releases; a picture deleted gives its room back.
+    std::uint32_t shotsLeft = 250;
     std::int32_t pictureWidth = 600;  // large JPEG pictures
     std::int32_t pictureHeight = 400;
     std::int32_t liveViewWidth = 320;
@@ -95,7 +97,8 @@ class Emulator {
     // What the body saw and did, for tests.
     std::vector<std::uint16_t> Operations() const;
     std::int32_t Releases() const;
-    std::int32_t Pictures() const;  // pictures taken
+    std::int32_t Pictures() const;     // pictures taken
+    std::int32_t FilesOnCard() const;  // picture files on the card now
     bool Connected() const;
 
   private:

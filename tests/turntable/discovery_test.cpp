@@ -35,6 +35,26 @@ TEST(Discovery, AGyraDBoardAddsTheFourthModel) {
     EXPECT_EQ(f2.Combo5.List(3), "Gyra-D");
 }
 
+TEST(Discovery, ReadBacksSplitOverSeveralReadsAreAssembledWhole) {
+    // Every reply comes four characters at a time, a tenth of a second
+    // apart: each read-back ("R16384: 0404*") takes several reads after the
+    // 0.2 s the program waits before reading it.
+    Studio s;
+    s.sim.splitReplies(9, 4, 0.1);
+    s.connect();
+    Form2& f2 = s.app.form2();
+    EXPECT_EQ(f2.Text1.Text(), "Gyra Found");
+    EXPECT_EQ(f2.Text41.Text(), "0404");
+    EXPECT_EQ(f2.Text42.Text(), "2.31");
+    EXPECT_EQ(f2.Text43.Text(), "10457");
+
+    // The board reset's reference read-back likewise.
+    s.dialogs.queueInput("4711");
+    s.sim.splitReplies(20, 3, 0.1);
+    f2.Reset();
+    EXPECT_EQ(f2.Text41.Text(), " 4711");
+}
+
 TEST(Discovery, APortWithoutADeviceFailsSilently) {
     Studio s;
     Form2& f2 = s.app.form2();

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
+
 #include "core/clock.h"
 #include "sim/controller_sim.h"
 #include "turntable/link.h"
@@ -91,6 +96,35 @@ TEST_F(LinkOnSimulator, AVanishedPortIsReportedNotHungOn) {
         },
         LinkError);
     EXPECT_FALSE(status.empty());
+}
+
+TEST_F(LinkOnSimulator, APortThatVanishesDuringAWaitIsNamedAtOnceNotAtTheTimeout) {
+    const std::pair<const char*, std::function<void()>> waits[] = {
+        {"whole star", [this] { link.WaitWholeStar(); }},
+        {"last star", [this] { link.WaitLastStar(); }},
+        {"any byte", [this] { link.WaitAnyByte(1); }},
+        {"star count", [this] { link.WaitStars(2); }},
+    };
+    for (const auto& [what, wait] : waits) {
+        SCOPED_TRACE(what);
+        sim::ControllerSim board;
+        table.setConfigured({board.path()});
+        link.OpenPort(1);
+        link.setReplyTimeout(30);
+        status.clear();
+        board.dropAcks(1);
+        link.Send("1H");
+        std::thread unplug([&board] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            board.vanish();
+        });
+        const double start = clock.monotonic();
+        EXPECT_THROW(wait(), LinkError);
+        unplug.join();
+        EXPECT_LT(clock.monotonic() - start, 1.0);
+        EXPECT_EQ(status.rfind("Com Port lost: " + board.path(), 0), 0u) << status;
+        EXPECT_FALSE(link.IsOpen());
+    }
 }
 
 TEST(PortTable, PortZeroAndPortsBeyondTheTableDoNotExist) {

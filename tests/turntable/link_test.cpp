@@ -68,6 +68,22 @@ TEST_F(LinkTest, LastStarWaitEndsOnTheReadThatEndsInAStar) {
     EXPECT_EQ(r.reads, 4);
 }
 
+TEST_F(LinkTest, ReadBackWaitKeepsEveryReadOfItsReply) {
+    port.reads = {"R163", "", "84: 1200", "*"};
+    const Reply timed = link.WaitReadBack();
+    EXPECT_TRUE(timed.answered);
+    EXPECT_EQ(timed.text, "R16384: 1200*");
+    EXPECT_EQ(timed.reads, 4);
+    // On a budget, the text so far stays with a wait that runs out of reads.
+    ReadBudget budget{.used = 0, .limit = 5};
+    port.reads = {"R1641", "8: 2.3", "1, Y*"};
+    EXPECT_EQ(link.WaitReadBack(budget).text, "R16418: 2.31, Y*");
+    port.reads = {"R16417: 10"};
+    const Reply cut = link.WaitReadBack(budget);
+    EXPECT_FALSE(cut.answered);
+    EXPECT_EQ(cut.text, "R16417: 10");
+}
+
 TEST_F(LinkTest, ALostStarEndsInTheBoundedTimeoutNamingTheCommand) {
     link.setReplyTimeout(3.0);
     link.Send("2V");

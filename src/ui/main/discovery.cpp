@@ -27,17 +27,18 @@ void Form2::VScroll1_Change() {
             link.Send(command);
             link.WaitWholeStar();
         }
-        // The three read-backs share one budget of reads.
+        // The three read-backs share one budget of reads; each is read whole,
+        // however many reads it comes in.
         ReadBudget budget;
         link.Send("16384?");
         link.WaitSeconds(0.2);
-        Text41.SetText(ModelReadBack(link.WaitLastStar(budget).text));
+        Text41.SetText(ModelReadBack(link.WaitReadBack(budget).text));
         link.Send("16418?");
         link.WaitSeconds(0.2);
-        Text42.SetText(ValueReadBack(link.WaitLastStar(budget).text));
+        Text42.SetText(ValueReadBack(link.WaitReadBack(budget).text));
         link.Send("16417?");
         link.WaitSeconds(0.2);
-        Text43.SetText(ValueReadBack(link.WaitLastStar(budget).text));
+        Text43.SetText(ValueReadBack(link.WaitReadBack(budget).text));
     } catch (const LinkError&) {
         // The status line names the command that failed; discovery stops there.
         return;
@@ -59,6 +60,11 @@ void Form2::Reset() {
         link.WaitSeconds(0.2);
         return link.WaitLastStar().text;
     };
+    auto readBack = [&](const std::string& command) {
+        link.Send(command);
+        link.WaitSeconds(0.2);
+        return link.WaitReadBack().text;
+    };
     try {
         Text2.SetText(lastStar("-1!"));
         lastStar("4096T");
@@ -68,7 +74,7 @@ void Form2::Reset() {
         }
         Text2.SetText(lastStar(std::string(kStoreEnableNumber) + "e"));
         lastStar(reference + "e");
-        Text41.SetText(ReferenceReadBack(lastStar("-15?")));
+        Text41.SetText(ReferenceReadBack(readBack("-15?")));
     } catch (const LinkError&) {
         // The status line names the command that went unanswered.
     }

@@ -133,6 +133,7 @@ class Form1 : public QWidget {
     // request as the table's delays do; false when a stop ended it, the run
     // then halted at this position for "Shoot / Go".
     bool ShootDelay();
+    void settleCameraLoss(const CamError& error);
     // Steps of the picture download.
     bool Save(const std::string& path);
     // False when the picture could not be read (the viewers keep theirs).

@@ -6,6 +6,8 @@
 // finish them and end the run.
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "app/app.h"
 #include "camera/picture_names.h"
@@ -36,6 +38,7 @@ void Form1::TakePicture() {
         // No picture will be announced, so nothing would carry the run on.
         f2.Text2.SetText("Camera did not fire: " + fired.error().message);
         f2.Text21.SetText("Done");
+        settleCameraLoss(fired.error());
         return;
     }
     AddOne(Text16);
@@ -270,7 +273,17 @@ bool Form1::fire() {
     Form2& f2 = app_.form2();
     f2.Text2.SetText("Camera did not fire: " + fired.error().message);
     EndRunAfterFailure();
+    settleCameraLoss(fired.error());
     return false;
+}
+
+void Form1::settleCameraLoss(const CamError& error) {
+    // A release that gave the body up has posted its lost notice already.
+    // It is delivered now, so the run ends with the session over (as after
+    // "Camera Off") rather than an event-loop turn later; the run is
+    // "Done", so the camera's other notices change nothing.
+    if (error.code == CamErrc::NotAnswering)
+        QCoreApplication::sendPostedEvents(&CamRemoteActiveXX2, QEvent::MetaCall);
 }
 
 }  // namespace korva
