@@ -36,7 +36,7 @@ struct ActionInfo {
     const char* usage;  // what follows the action word
 };
 
-constexpr std::array<ActionInfo, 13> kActions = {{
+constexpr std::array<ActionInfo, 14> kActions = {{
     {Action::Set, "set", "FIELD VALUE"},
     {Action::Click, "click", "FIELD"},
     {Action::Press, "press", "FIELD left|right"},
@@ -50,6 +50,7 @@ constexpr std::array<ActionInfo, 13> kActions = {{
     {Action::Screenshot, "screenshot", "WINDOW FILE.png"},
     {Action::Sleep, "sleep", "SECONDS"},
     {Action::Close, "close", "WINDOW"},
+    {Action::Move, "move", "WINDOW X Y"},
 }};
 
 const ActionInfo* findAction(std::string_view word) {
@@ -179,6 +180,26 @@ bool parseArguments(const ActionInfo& info, const std::vector<std::string>& args
             }
             step.window = args[0];
             return true;
+        case Action::Move: {
+            if (args.size() != 3) return usage();
+            if (!isIdentifier(args[0])) {
+                *error = "\"" + args[0] + "\" is not a window name";
+                return false;
+            }
+            int* at[] = {&step.x, &step.y};
+            for (int i = 0; i < 2; ++i) {
+                const std::string& t = args[1 + i];
+                const bool digits = !t.empty() && t.size() <= 6 &&
+                                    t.find_first_not_of("0123456789") == std::string::npos;
+                if (!digits) {
+                    *error = "move position \"" + t + "\" is not a whole number of twips";
+                    return false;
+                }
+                *at[i] = std::stoi(t);
+            }
+            step.window = args[0];
+            return true;
+        }
     }
     return usage();
 }
@@ -369,6 +390,11 @@ std::string StepText(const Step& s) {
             break;
         case Action::Close:
             add(s.window);
+            break;
+        case Action::Move:
+            add(s.window);
+            add(std::to_string(s.x));
+            add(std::to_string(s.y));
             break;
     }
     return out;

@@ -8,6 +8,7 @@
 //   answer Yes|No|OK|Cancel    input TEXT
 //   wait FIELD VALUE SECONDS   expect FIELD VALUE      print FIELD
 //   screenshot WINDOW FILE.png sleep SECONDS           close WINDOW
+//   move WINDOW X Y            (the pointer to X, Y twips of the window, no button held)
 //
 // Words are separated by blanks; a word holding blanks is written in double
 // quotes ("Gyra Found"), where \" stands for a quote and \\ for a backslash. A
@@ -35,7 +36,8 @@ enum class Action {
     Print,
     Screenshot,
     Sleep,
-    Close
+    Close,
+    Move
 };
 
 // A control named in a script.
@@ -54,12 +56,13 @@ struct Step {
     int line = 0;  // 1-based line of the script
     Action action = Action::Sleep;
     FieldRef field;      // set, click, press, release, select, wait, expect, print
-    std::string window;  // screenshot, close
+    std::string window;  // screenshot, close, move
     std::string
         value;  // set, select, wait, expect: the value; input: the text; screenshot: the file
     MouseButton button = MouseButton::Left;  // press, release
     Reply reply = Reply::OK;                 // answer
     double seconds = 0;                      // wait, sleep
+    int x = 0, y = 0;                        // move: twips from the window's top left
     bool operator==(const Step&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "core/dialogs.h"
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
+#include "ui/widgets/twips.h"
 
 namespace korva::script {
 
@@ -197,6 +199,9 @@ void Runner::run(const Step& step) {
             // main window ends the program once the script has ended.
             window(step.window).close();
             break;
+        case Action::Move:
+            movePointer(step);
+            break;
         case Action::Print:
             break;
     }
@@ -290,6 +295,21 @@ void Runner::wait(const Step& step) {
         throw StepFailed(step.field.Text() + " did not become " + quoted(step.value) + " within " +
                          SecondsText(step.seconds) + " s (it holds " + quoted(f.FieldValue()) +
                          ")");
+}
+
+void Runner::movePointer(const Step& step) {
+    QWidget& w = window(step.window);
+    const QPoint at(Px(step.x), Px(step.y));
+    if (!w.rect().contains(at))
+        throw StepFailed("(" + std::to_string(step.x) + ", " + std::to_string(step.y) +
+                         ") lies outside " + step.window);
+    // Delivered as the window system delivers it: to the control under the
+    // pointer, which passes it on to the window when it lets the mouse through.
+    QWidget* target = w.childAt(at);
+    if (!target) target = &w;
+    QMouseEvent e(QEvent::MouseMove, QPointF(target->mapFrom(&w, at)), QPointF(w.mapToGlobal(at)),
+                  Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
 }
 
 void Runner::screenshot(const Step& step) {

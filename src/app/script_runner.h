@@ -59,6 +59,7 @@ class Runner {
     void select(const Step& step);
     void wait(const Step& step);
     void screenshot(const Step& step);
+    void movePointer(const Step& step);
     void say(const std::string& line);
 
     App& app_;

@@ -117,6 +117,7 @@ const ProgramCase kProgramCases[] = {
     {"CameraParametersExample", "examples/camera-parameters.txt", 0,
      "] expect Form5.ComboISO 400\n"},
     {"HistogramExample", "examples/histogram.txt", 0, "] frmHistogram.lblMaxCount = ", -1},
+    {"SpinPreviewExample", "examples/spin-preview.txt", 0, "] expect Rotation.Text1 23\n", 24},
     {"BoxesAreAnsweredFromTheScript", "answer OK\nclick Form1.Command7\n", 0,
      "    message box \"Motion command file not loaded."},
     {"FailingExpect", "print Form2.Text21\nexpect Form2.Text21 Start\n", 1,

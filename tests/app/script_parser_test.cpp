@@ -81,6 +81,14 @@ Step closeWindow(const char* window) {
     return s;
 }
 
+Step movePointer(const char* window, int x, int y) {
+    Step s = step(1, Action::Move);
+    s.window = window;
+    s.x = x;
+    s.y = y;
+    return s;
+}
+
 const GoodCase kGood[] = {
     {"Set", "set Form2.Combo2 24", onField(step(1, Action::Set), "Form2", "Combo2", "24")},
     {"ControlArrayMember", "expect Form1.Text4(3) 2V",
@@ -113,6 +121,7 @@ const GoodCase kGood[] = {
     {"SleepFraction", "sleep 0.5", sleepFor(1, 0.5)},
     {"SleepZero", "sleep 0", sleepFor(1, 0)},
     {"Close", "close Form3", closeWindow("Form3")},
+    {"Move", "move Form6 3000 3750", movePointer("Form6", 3000, 3750)},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ParseGoodTest, ::testing::ValuesIn(kGood),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -174,6 +183,11 @@ const BadCase kBad[] = {
      "\"Form2.Text6\" is not a window name"},
     {"CloseAField", "close Form2.Text6", 1, "\"Form2.Text6\" is not a window name"},
     {"CloseNothing", "close", 1, "usage: close WINDOW"},
+    {"MoveNegative", "move Form6 -15 30", 1,
+     "move position \"-15\" is not a whole number of twips"},
+    {"MoveFraction", "move Form6 15 30.5", 1,
+     "move position \"30.5\" is not a whole number of twips"},
+    {"MoveWithoutY", "move Form6 15", 1, "usage: move WINDOW X Y"},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ParseBadTest, ::testing::ValuesIn(kBad),
                          [](const auto& info) { return std::string(info.param.what); });
