@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
 
     // The pointer readout over the analysis window, with camera pictures shown.
     Form6& w = app.form6();
-    const PixelArray& p = CameraPicture();
+    const imaging::PixelArray& p = CameraPicture();
     QImage picture(p.Width(), p.Height(), QImage::Format_RGBX8888);
     imaging::StretchToTopDown(p, picture.bits(), picture.width(), picture.height(),
                               static_cast<int>(picture.bytesPerLine()),

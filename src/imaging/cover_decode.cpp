@@ -86,7 +86,7 @@ bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& o
     }
     if (tjDecompress2(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), image.bits(),
                       size.width(), static_cast<int>(image.bytesPerLine()), size.height(), TJPF_RGB,
-                      0) != 0 &&
+                      TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT) != 0 &&
         tjGetErrorCode(tj) == TJERR_FATAL) {
         if (error) *error = tjGetErrorStr2(tj);
         return false;

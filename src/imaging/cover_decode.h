@@ -24,7 +24,8 @@ struct CoverScale {
 CoverScale ScaleToCover(QSize picture, QSize view);
 
 // Decodes a JPEG at ScaleToCover into a picture of 8-bit RGB (three bytes a
-// pixel). False, with the codec's reason in `error`, when it cannot be read.
+// pixel), with the codec's fast transform and upsampling: the picture is
+// looked at, never stored. False, with the codec's reason in `error`, when it cannot be read.
 bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& out,
                        std::string* error);
 

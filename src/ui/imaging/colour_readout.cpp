@@ -16,7 +16,7 @@ SwatchField::SwatchField(QWidget* parent, const char* name) : QWidget(parent) {
 
 void SwatchField::SetFillColor(std::int32_t color) {
     fill_ = color;
-    repaint();
+    update();
 }
 
 void SwatchField::paintEvent(QPaintEvent*) {
@@ -40,8 +40,13 @@ std::array<QPoint, 5> FiveSamplePoints(int x, int y) {
     return {QPoint(x, y), QPoint(x + 1, y), QPoint(x - 1, y), QPoint(x, y + 1), QPoint(x, y - 1)};
 }
 
+void SetReadout(TextField& box, const std::string& text) {
+    box.setText(QString::fromStdString(text));
+    box.setCursorPosition(0);
+}
+
 void AddToBox(TextField& box, double term) {
-    box.SetText(NumberText(Val(box.Text()) + term));
+    SetReadout(box, NumberText(Val(box.Text()) + term));
 }
 
 void ReadFiveSamples(QWidget& window, int x, int y, const ReadoutBoxes& boxes) {
@@ -49,7 +54,7 @@ void ReadFiveSamples(QWidget& window, int x, int y, const ReadoutBoxes& boxes) {
     const std::vector<std::int32_t> colours = DisplayedColours(window, points);
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const std::int32_t c = colours[i];
-        boxes.raw->SetText(std::to_string(c));
+        SetReadout(*boxes.raw, std::to_string(c));
         const ColourChannels ch = SplitColour(c);
         const double r = static_cast<double>(ch.r) / 5, g = static_cast<double>(ch.g) / 5,
                      b = static_cast<double>(ch.b) / 5;

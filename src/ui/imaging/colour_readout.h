@@ -45,6 +45,10 @@ ColourChannels SplitColour(std::int32_t color);
 // read: the point, one twip right, one left, one down, one up.
 std::array<QPoint, 5> FiveSamplePoints(int x, int y);
 
+// Writes a readout box. The readout follows the mouse, so its boxes are
+// painted once it has finished rather than at every one of its ~50 writes.
+void SetReadout(TextField& box, const std::string& text);
+
 // Adds `term` to the number the box shows and writes the sum back as text.
 void AddToBox(TextField& box, double term);
 

@@ -150,9 +150,9 @@ void Form4::Command4_Click() {
 }
 
 void Form4::Form_MouseMove(int X, int Y) {
-    for (TextField* sum : {&Text5, &Text6, &Text7}) sum->SetText("0");
-    Text2.SetText(std::to_string(X - kImageLeft));
-    Text3.SetText(std::to_string(Y - kImageTop));
+    for (TextField* sum : {&Text5, &Text6, &Text7}) SetReadout(*sum, "0");
+    SetReadout(Text2, std::to_string(X - kImageLeft));
+    SetReadout(Text3, std::to_string(Y - kImageTop));
     ReadFiveSamples(*this, X, Y, {&Text4, &Text5, &Text6, &Text7, nullptr, &Shape1});
 }
 

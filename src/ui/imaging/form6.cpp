@@ -153,16 +153,16 @@ void Form6::Slider1_Change() {
 
 void Form6::Form_MouseMove(int X, int Y) {
     for (TextField* sum : {&Text5, &Text6, &Text7, &Text9, &Text10, &Text11, &Text15})
-        sum->SetText("0");
-    Text2.SetText(std::to_string(X - kImageLeft));
-    Text3.SetText(std::to_string(Y - kImageTop));
+        SetReadout(*sum, "0");
+    SetReadout(Text2, std::to_string(X - kImageLeft));
+    SetReadout(Text3, std::to_string(Y - kImageTop));
     Shape1.move(Px(X + 7390), Px(Y - 130));
     ReadFiveSamples(*this, X, Y, {&Text4, &Text5, &Text6, &Text7, &Text15, &Shape2});
     ReadFiveSamples(*this, X + kPreviousOffset, Y,
                     {&Text8, &Text9, &Text10, &Text11, nullptr, &Shape3});
-    Text12.SetText(NumberText(Val(Text5.Text()) - Val(Text9.Text())));
-    Text13.SetText(NumberText(Val(Text6.Text()) - Val(Text10.Text())));
-    Text14.SetText(NumberText(Val(Text7.Text()) - Val(Text11.Text())));
+    SetReadout(Text12, NumberText(Val(Text5.Text()) - Val(Text9.Text())));
+    SetReadout(Text13, NumberText(Val(Text6.Text()) - Val(Text10.Text())));
+    SetReadout(Text14, NumberText(Val(Text7.Text()) - Val(Text11.Text())));
 }
 
 void Form6::Command1_Click() {

@@ -26,8 +26,15 @@ void FrameBox::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), palette().color(QPalette::Window).darker(110));
         return;
     }
-    if (shown_.size() != size())
-        shown_ = picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (shown_.size() != size()) {
+        // A frame slot is a fraction of its frame: most of the frame's pixels
+        // are dropped quickly first, the last halving is smoothed.
+        const QImage& from =
+            picture_.width() > 4 * width() && picture_.height() > 4 * height()
+                ? picture_.scaled(size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                : picture_;
+        shown_ = from.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     p.drawImage(0, 0, shown_);
 }
 
