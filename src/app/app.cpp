@@ -12,6 +12,7 @@
 #include "ui/imaging/frm_vbjpeg.h"
 #include "ui/main/form2.h"
 #include "ui/main/form3.h"
+#include "ui/rotation/rotation.h"
 #include "ui/sequence/form1.h"
 
 namespace korva {
@@ -30,6 +31,7 @@ const NamedWindow kWindows[] = {
     {"Form5", [](App& a) -> QWidget* { return &a.form5(); }},
     {"Form6", [](App& a) -> QWidget* { return &a.form6(); }},
     {"Form8", [](App& a) -> QWidget* { return &a.form8(); }},
+    {"Rotation", [](App& a) -> QWidget* { return &a.rotation(); }},
     {"frmHistogram", [](App& a) -> QWidget* { return &a.histogramWindow(); }},
     {"frmLive", [](App& a) -> QWidget* { return &a.liveWindow(); }},
     {"frmMain", [](App& a) -> QWidget* { return &a.mainHistogramWindow(); }},
@@ -66,6 +68,7 @@ App::~App() {
     form3_.reset();
     form5_.reset();
     live_.reset();
+    rotation_.reset();
     form6_.reset();
     form4_.reset();
     form1_.reset();
@@ -152,8 +155,16 @@ frmLive& App::liveWindow() {
 }
 
 Form6& App::form6() {
-    if (!form6_) form6_ = std::make_unique<Form6>(*this);
+    if (!form6_) {
+        form6_ = std::make_unique<Form6>(*this);
+        form6_->Form_Load();
+    }
     return *form6_;
+}
+
+Rotation& App::rotation() {
+    if (!rotation_) rotation_ = std::make_unique<Rotation>(*this);
+    return *rotation_;
 }
 
 frmVBJPEG& App::jpegWindow() {

@@ -28,6 +28,7 @@ class frmMain;
 class frmHistogram;
 class SelectFile;
 class Form8;
+class Rotation;
 
 // Settings of the installation (not of a capture: those are the main window's fields).
 struct AppSettings {
@@ -76,6 +77,8 @@ class App {
     Form6& form6();  // the image analysis window
     bool hasForm4() const { return form4_ != nullptr; }
     bool hasForm6() const { return form6_ != nullptr; }
+    Rotation& rotation();  // the spin preview, made hidden; its load is "Preview"'s
+    bool hasRotation() const { return rotation_ != nullptr; }
     // "Gyra Save Camera Parameters", loaded (reading the camera) when it is
     // referenced while not loaded; closing it unloads it.
     Form5& form5();
@@ -121,6 +124,7 @@ class App {
     std::unique_ptr<frmVBJPEG> jpegWindow_;
     std::unique_ptr<Form4> form4_;
     std::unique_ptr<Form6> form6_;
+    std::unique_ptr<Rotation> rotation_;
     std::unique_ptr<Form5> form5_;
     std::unique_ptr<frmLive> live_;
     std::unique_ptr<frmHistogram> histogram_;

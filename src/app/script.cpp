@@ -51,6 +51,7 @@ constexpr std::array<ActionInfo, 14> kActions = {{
     {Action::Sleep, "sleep", "SECONDS"},
     {Action::Close, "close", "WINDOW"},
     {Action::Drag, "drag", "WINDOW X1 Y1 X2 Y2"},
+    {Action::Move, "move", "WINDOW X Y"},
 }};
 
 const ActionInfo* findAction(std::string_view word) {
@@ -207,6 +208,26 @@ bool parseArguments(const ActionInfo& info, const std::vector<std::string>& args
                 }
                 *at[i] = *v;
             }
+            return true;
+        }
+        case Action::Move: {
+            if (args.size() != 3) return usage();
+            if (!isIdentifier(args[0])) {
+                *error = "\"" + args[0] + "\" is not a window name";
+                return false;
+            }
+            int* at[] = {&step.x, &step.y};
+            for (int i = 0; i < 2; ++i) {
+                const std::string& t = args[1 + i];
+                const bool digits = !t.empty() && t.size() <= 6 &&
+                                    t.find_first_not_of("0123456789") == std::string::npos;
+                if (!digits) {
+                    *error = "move position \"" + t + "\" is not a whole number of twips";
+                    return false;
+                }
+                *at[i] = std::stoi(t);
+            }
+            step.window = args[0];
             return true;
         }
     }
@@ -403,6 +424,11 @@ std::string StepText(const Step& s) {
         case Action::Drag:
             add(s.window);
             for (int v : {s.x1, s.y1, s.x2, s.y2}) add(std::to_string(v));
+            break;
+        case Action::Move:
+            add(s.window);
+            add(std::to_string(s.x));
+            add(std::to_string(s.y));
             break;
     }
     return out;

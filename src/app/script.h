@@ -13,6 +13,7 @@
 // A drag presses the left mouse button at (X1, Y1) of the window, moves to
 // (X2, Y2) with it held and releases it there; positions are window units
 // (twips, 15 to a pixel) from the top left of the window's client area.
+//   move WINDOW X Y            (the pointer to X, Y twips of the window, no button held)
 //
 // Words are separated by blanks; a word holding blanks is written in double
 // quotes ("Gyra Found"), where \" stands for a quote and \\ for a backslash. A
@@ -41,7 +42,8 @@ enum class Action {
     Screenshot,
     Sleep,
     Close,
-    Drag
+    Drag,
+    Move
 };
 
 // A control named in a script.
@@ -60,13 +62,14 @@ struct Step {
     int line = 0;  // 1-based line of the script
     Action action = Action::Sleep;
     FieldRef field;      // set, click, press, release, select, wait, expect, print
-    std::string window;  // screenshot, close
+    std::string window;  // screenshot, close, move
     std::string
         value;  // set, select, wait, expect: the value; input: the text; screenshot: the file
     MouseButton button = MouseButton::Left;  // press, release
     Reply reply = Reply::OK;                 // answer
     double seconds = 0;                      // wait, sleep
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // drag: from and to, in twips
+    int x = 0, y = 0;                        // move: twips from the window's top left
     bool operator==(const Step&) const = default;
 };
 

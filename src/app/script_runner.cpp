@@ -202,6 +202,9 @@ void Runner::run(const Step& step) {
         case Action::Drag:
             drag(step);
             break;
+        case Action::Move:
+            movePointer(step);
+            break;
         case Action::Print:
             break;
     }
@@ -324,6 +327,21 @@ void Runner::drag(const Step& step) {
     send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     // What the drag started (a window shown, a picture painted) settles.
     QCoreApplication::processEvents();
+}
+
+void Runner::movePointer(const Step& step) {
+    QWidget& w = window(step.window);
+    const QPoint at(Px(step.x), Px(step.y));
+    if (!w.rect().contains(at))
+        throw StepFailed("(" + std::to_string(step.x) + ", " + std::to_string(step.y) +
+                         ") lies outside " + step.window);
+    // Delivered as the window system delivers it: to the control under the
+    // pointer, which passes it on to the window when it lets the mouse through.
+    QWidget* target = w.childAt(at);
+    if (!target) target = &w;
+    QMouseEvent e(QEvent::MouseMove, QPointF(target->mapFrom(&w, at)), QPointF(w.mapToGlobal(at)),
+                  Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
 }
 
 void Runner::screenshot(const Step& step) {

@@ -60,6 +60,7 @@ class Runner {
     void wait(const Step& step);
     void screenshot(const Step& step);
     void drag(const Step& step);
+    void movePointer(const Step& step);
     void say(const std::string& line);
 
     App& app_;

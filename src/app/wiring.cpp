@@ -8,10 +8,12 @@
 #include "ui/camera/live_view.h"
 #include "ui/crop/form8.h"
 #include "ui/crop/select_file.h"
+#include "ui/imaging/form4.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/imaging/frm_vbjpeg.h"
 #include "ui/main/form2.h"
 #include "ui/main/session_controls.h"
+#include "ui/rotation/rotation.h"
 #include "ui/sequence/form1.h"
 
 namespace korva {
@@ -107,6 +109,17 @@ void wireHistogramButton(App& app) {
     app.form2().Command25.onClick = [&app] { Command25_Click(app); };
 }
 
+// 7. The main window's "Preview" opens the spin preview, and the viewer's
+// file list follows the main window's folder.
+void wirePictureWindows(App& app) {
+    Form2& f2 = app.form2();
+    f2.Command27.onClick = [&app] { OpenRotation(app); };
+    f2.Dir1.onChange = [&app, own = std::move(f2.Dir1.onChange)] {
+        if (own) own();
+        if (app.hasForm4()) app.form4().File1.SetPath(app.form2().Dir1.Path());
+    };
+}
+
 }  // namespace
 
 void WireProgram(App& app) {
@@ -117,6 +130,7 @@ void WireProgram(App& app) {
     wireLiveView(app, f1);
     wireCameraParameters(app, f1);
     wireHistogramButton(app);
+    wirePictureWindows(app);
 }
 
 }  // namespace korva

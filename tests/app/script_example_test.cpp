@@ -118,6 +118,14 @@ const ProgramCase kProgramCases[] = {
      "] expect Form5.ComboISO 400\n"},
     {"HistogramExample", "examples/histogram.txt", 0, "] frmHistogram.lblMaxCount = ", -1},
     {"CropExample", "examples/crop.txt", 0, "] expect Form2.Text6 201\n", 8},
+    {"SpinPreviewExample", "examples/spin-preview.txt", 0, "] expect Rotation.Text1 23\n", 24},
+    // The pointer moved over the analysis window's current picture reaches
+    // the window's readout through the picture.
+    {"PointerMoveReachesTheAnalysisReadout",
+     "move Form6 3000 3750\nexpect Form6.Text2 2880\nexpect Form6.Text3 2190\n", 0,
+     "] expect Form6.Text3 2190\n"},
+    {"PointerMoveOutsideTheWindowFails", "move Rotation 99000 15\n", 1,
+     "lies outside Rotation"},
     {"BoxesAreAnsweredFromTheScript", "answer OK\nclick Form1.Command7\n", 0,
      "    message box \"Motion command file not loaded."},
     {"FailingExpect", "print Form2.Text21\nexpect Form2.Text21 Start\n", 1,

@@ -91,6 +91,14 @@ Step closeWindow(const char* window) {
     return s;
 }
 
+Step movePointer(const char* window, int x, int y) {
+    Step s = step(1, Action::Move);
+    s.window = window;
+    s.x = x;
+    s.y = y;
+    return s;
+}
+
 const GoodCase kGood[] = {
     {"Set", "set Form2.Combo2 24", onField(step(1, Action::Set), "Form2", "Combo2", "24")},
     {"ControlArrayMember", "expect Form1.Text4(3) 2V",
@@ -124,6 +132,7 @@ const GoodCase kGood[] = {
     {"SleepZero", "sleep 0", sleepFor(1, 0)},
     {"Close", "close Form3", closeWindow("Form3")},
     {"Drag", "drag Form2 5000 3600 7005 5205", dragOver("Form2", 5000, 3600, 7005, 5205)},
+    {"Move", "move Form6 3000 3750", movePointer("Form6", 3000, 3750)},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ParseGoodTest, ::testing::ValuesIn(kGood),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -151,10 +160,10 @@ TEST_P(ParseBadTest, NamesTheLine) {
 const BadCase kBad[] = {
     {"UnknownAction", "# setup\n\nclik Form2.Command4\n", 3,
      "unknown action \"clik\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag)"},
+     "expect, print, screenshot, sleep, close, drag, move)"},
     {"ActionsAreLowerCase", "Set Form2.Text5 x", 1,
      "unknown action \"Set\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag)"},
+     "expect, print, screenshot, sleep, close, drag, move)"},
     {"MissingValue", "sleep 1\nset Form2.Text5", 2, "usage: set FIELD VALUE"},
     {"ExtraWord", "click Form2.Command4 now", 1, "usage: click FIELD"},
     {"ValueWithBlanksUnquoted", "wait Form2.Text1 Gyra Found 10", 1,
@@ -191,6 +200,11 @@ const BadCase kBad[] = {
      "\"5000.5\" is not a window position (0 to 100000 twips)"},
     {"DragNegative", "drag Form2 5000 3600 -1 5205", 1,
      "\"-1\" is not a window position (0 to 100000 twips)"},
+    {"MoveNegative", "move Form6 -15 30", 1,
+     "move position \"-15\" is not a whole number of twips"},
+    {"MoveFraction", "move Form6 15 30.5", 1,
+     "move position \"30.5\" is not a whole number of twips"},
+    {"MoveWithoutY", "move Form6 15", 1, "usage: move WINDOW X Y"},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ParseBadTest, ::testing::ValuesIn(kBad),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -243,7 +257,7 @@ TEST(LoadScriptTest, ReadsAFileAndReportsOneThatCannotBeRead) {
     EXPECT_EQ(
         error.Text(),
         "line 2: unknown action \"clik\" (actions: set, click, press, "
-        "release, select, answer, input, wait, expect, print, screenshot, sleep, close, drag)");
+        "release, select, answer, input, wait, expect, print, screenshot, sleep, close, drag, move)");
 
     const std::string missing = (dir.path() / "none.txt").string();
     EXPECT_FALSE(LoadScript(missing, &error));

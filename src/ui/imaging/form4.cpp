@@ -1,38 +1,167 @@
 #include "ui/imaging/form4.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
+#include <cmath>
 #include <filesystem>
 
 #include "app/app.h"
+#include "core/vb.h"
+#include "ui/camera/form5.h"
+#include "ui/main/form2.h"
 #include "ui/widgets/twips.h"
 
 namespace korva {
 
 namespace {
+constexpr int kImageLeft = 120;
+constexpr int kImageTop = 960;
+
 // The working folder may have been deleted since it was chosen: the list then
 // starts empty rather than throwing out of the event that made the window.
 std::string workingFolder() {
     std::error_code ec;
     return std::filesystem::current_path(ec).string();
 }
+
+bool isJpegName(const std::string& name) {
+    if (name.size() < 3) return false;
+    const std::string last = name.substr(name.size() - 3);
+    return last == "JPG" || last == "jpg";
+}
 }  // namespace
 
 Form4::Form4(App& app)
     : QWidget(nullptr),
+      Shape1(this, "Shape1"),
+      Text2(this, "Text2", "X"),
+      Text3(this, "Text3", "Y"),
+      Text4(this, "Text4"),
+      Text5(this, "Text5"),
+      Text6(this, "Text6"),
+      Text7(this, "Text7"),
+      Text8(this, "Text8", "File Name"),
+      Text1(this, "Text1", "1.5"),
+      File1(this, "File1", workingFolder()),
       Image1(this, "Image1", true),
       Picture1(this, "Picture1", false),
-      File1(this, "File1", workingFolder()),
+      Label1(this, "Label1", "-    Image Size     +"),
+      Slider1(this, "Slider1", Qt::Horizontal, 6, 12, 6),
+      Slider2(this, "Slider2", Qt::Horizontal, 1, 20, 18),
+      Command1(this, "Command1", "Start"),
+      Command2(this, "Command2", "Test Shot"),
+      Command3(this, "Command3", "Camera Parameters"),
+      Command4(this, "Command4", "Full Screen"),
       app_(app) {
     setObjectName("Form4");
     setWindowTitle("KORVA-IMAGING");
-    resize(Px(9840), Px(7500));
-    Image1.setGeometry(TwipsRect(120, 960, 9562, 6375));
+    resize(Px(12480), Px(7500));
+    setMouseTracking(true);
+
+    Shape1.setGeometry(TwipsRect(240, 240, 615, 495));
+    Text2.setGeometry(TwipsRect(1020, 120, 1000, 315));
+    Text3.setGeometry(TwipsRect(1020, 480, 1000, 315));
+    Text5.setGeometry(TwipsRect(2160, 120, 1650, 315));
+    Text6.setGeometry(TwipsRect(3900, 120, 1650, 315));
+    Text7.setGeometry(TwipsRect(5640, 120, 1650, 315));
+    Text8.setGeometry(TwipsRect(2160, 480, 3000, 315));
+    Text1.hide();
+    Text4.hide();
     File1.setGeometry(TwipsRect(7440, 120, 1935, 675));
     File1.SetPattern("*.jpg");
+    Image1.setGeometry(TwipsRect(kImageLeft, kImageTop, 9562, 6375));
+    Image1.setEnabled(false);
+    Image1.setAttribute(Qt::WA_TransparentForMouseEvents);
+    Picture1.SetAutoSize(true);
     Picture1.hide();
+    Label1.setGeometry(TwipsRect(9840, 960, 2400, 255));
+    Slider1.setGeometry(TwipsRect(9840, 1260, 2400, 375));
+    Slider2.setGeometry(TwipsRect(9840, 1860, 2400, 375));
+    Slider2.setToolTip("Turntable Slew Rate (RPM)");
+    Command1.setGeometry(TwipsRect(9840, 2520, 2400, 495));
+    Command2.setGeometry(TwipsRect(9840, 3120, 2400, 495));
+    Command3.setGeometry(TwipsRect(9840, 3720, 2400, 495));
+    Command4.setGeometry(TwipsRect(9840, 4320, 2400, 495));
+
+    File1.onClick = [this] { File1_Click(); };
+    Slider1.onChange = [this] { Slider1_Change(); };
+    Slider2.onChange = [this] { Slider2_Change(); };
+    Command1.onClick = [this] { Command1_Click(); };
+    Command2.onClick = [this] { Command2_Click(); };
+    Command3.onClick = [this] { Command3_Click(); };
+    Command4.onClick = [this] { Command4_Click(); };
 }
 
 Form4::~Form4() = default;
+
+void Form4::sizeImage(double heightTwips) {
+    const double widthTwips = heightTwips * Val(Text1.Text());
+    Image1.resize(static_cast<int>(std::lround(widthTwips / kTwipsPerPixel)),
+                  static_cast<int>(std::lround(heightTwips / kTwipsPerPixel)));
+}
+
+void Form4::File1_Click() {
+    const std::string name = File1.FileName();
+    if (!isJpegName(name)) return;
+    const std::string path = app_.form2().Dir1.Path() + "/" + name;
+    // A file that cannot be read leaves the picture and its figures as they were.
+    if (!Image1.LoadPicture(path)) return;
+    Picture1.LoadPicture(path, Image1.Picture());
+    const double width = Twips(Picture1.Picture().width());
+    const double height = Twips(Picture1.Picture().height());
+    Text1.SetText(NumberText(width / height));
+    Text2.SetText(NumberText(width / kTwipsPerPixel));
+    Text3.SetText(NumberText(height / kTwipsPerPixel));
+    sizeImage(Twips(Image1.height()));
+}
+
+void Form4::Slider1_Change() {
+    sizeImage(Slider1.Value() * 1000.0);
+}
+
+void Form4::Slider2_Change() {
+    app_.form2().Combo4.SetText(std::to_string(Slider2.Value()));
+}
+
+void Form4::Command1_Click() {
+    Form2& f2 = app_.form2();
+    if (f2.RunStepActive()) return;
+    f2.Check7.SetValue(0);
+    f2.Text5.SetText(Text8.Text());
+    f2.Start();
+    File1.Refresh();
+}
+
+void Form4::Command2_Click() {
+    app_.form2().Command13_Click();
+}
+
+void Form4::Command3_Click() {
+    OpenCameraParameters(app_);
+}
+
+void Form4::Command4_Click() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->size());
+    move(0, 0);
+    const int screenHeight = height();
+    Image1.move(0, 0);
+    sizeImage(Twips(screenHeight));
+}
+
+void Form4::Form_MouseMove(int X, int Y) {
+    for (TextField* sum : {&Text5, &Text6, &Text7}) SetReadout(*sum, "0");
+    SetReadout(Text2, std::to_string(X - kImageLeft));
+    SetReadout(Text3, std::to_string(Y - kImageTop));
+    ReadFiveSamples(*this, X, Y, {&Text4, &Text5, &Text6, &Text7, nullptr, &Shape1});
+}
+
+void Form4::showEvent(QShowEvent* e) {
+    // The list shows the main window's folder, which may have changed while hidden.
+    const std::string folder = app_.form2().Dir1.Path();
+    if (File1.Path() != folder) File1.SetPath(folder);
+    QWidget::showEvent(e);
+}
 
 void Form4::mousePressEvent(QMouseEvent* e) {
     Form_MouseDown(MouseButtonNumber(e->button()));
@@ -40,6 +169,12 @@ void Form4::mousePressEvent(QMouseEvent* e) {
 
 void Form4::mouseReleaseEvent(QMouseEvent* e) {
     Form_MouseUp(MouseButtonNumber(e->button()));
+}
+
+void Form4::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF p = e->position();
+    Form_MouseMove(Twips(static_cast<int>(std::floor(p.x()))),
+                   Twips(static_cast<int>(std::floor(p.y()))));
 }
 
 }  // namespace korva

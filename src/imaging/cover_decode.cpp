@@ -1,0 +1,117 @@
+#include "imaging/cover_decode.h"
+
+#include <turbojpeg.h>
+
+#include <QImageReader>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace korva::imaging {
+
+namespace {
+struct HandleCloser {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+tjhandle Decompressor() {
+    thread_local Handle handle(tjInitDecompress());
+    return handle.get();
+}
+
+bool covers(QSize scaled, QSize view) {
+    return scaled.width() >= view.width() && scaled.height() >= view.height();
+}
+
+QSize scaledSize(QSize picture, CoverScale s) {
+    const tjscalingfactor f{s.num, s.denom};
+    return {TJSCALED(picture.width(), f), TJSCALED(picture.height(), f)};
+}
+
+bool readFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
+              std::string* error) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) {
+        if (error) *error = "cannot open " + file.string();
+        return false;
+    }
+    const std::streamoff size = in.tellg();
+    if (size <= 0) {
+        if (error) *error = file.string() + " is empty";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        if (error) *error = "cannot read " + file.string();
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+CoverScale ScaleToCover(QSize picture, QSize view) {
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    CoverScale best;
+    QSize bestSize = picture;
+    for (int i = 0; i < count; ++i) {
+        const CoverScale s{factors[i].num, factors[i].denom};
+        if (s.num > s.denom) continue;  // enlargements are never needed
+        const QSize size = scaledSize(picture, s);
+        if (covers(size, view) && size.width() < bestSize.width()) {
+            best = s;
+            bestSize = size;
+        }
+    }
+    return best;
+}
+
+bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& out,
+                       std::string* error) {
+    tjhandle tj = Decompressor();
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (!tj || tjDecompressHeader3(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width,
+                                   &height, &subsampling, &colourspace) != 0) {
+        if (error) *error = tjGetErrorStr2(tj);
+        return false;
+    }
+    const CoverScale s = ScaleToCover(QSize(width, height), view);
+    const QSize size = scaledSize(QSize(width, height), s);
+    QImage image(size, QImage::Format_RGB888);
+    if (image.isNull()) {
+        if (error) *error = "not enough memory for the picture";
+        return false;
+    }
+    if (tjDecompress2(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), image.bits(),
+                      size.width(), static_cast<int>(image.bytesPerLine()), size.height(), TJPF_RGB,
+                      TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT) != 0 &&
+        tjGetErrorCode(tj) == TJERR_FATAL) {
+        if (error) *error = tjGetErrorStr2(tj);
+        return false;
+    }
+    out = std::move(image);
+    return true;
+}
+
+bool ReadPictureToCover(const std::filesystem::path& file, QSize view, QImage& out,
+                        std::string* error) {
+    thread_local std::vector<std::uint8_t> bytes;
+    if (!readFile(file, bytes, error)) return false;
+    const bool jpeg = bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    if (jpeg) return DecodeJpegToCover(bytes, view, out, error);
+    QImageReader reader(QString::fromStdString(file.string()));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        if (error) *error = reader.errorString().toStdString();
+        return false;
+    }
+    const QSize cover = image.size().scaled(view, Qt::KeepAspectRatioByExpanding);
+    if (cover.width() < image.width())
+        image = image.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    out = image.convertToFormat(QImage::Format_RGB888);
+    return true;
+}
+
+}  // namespace korva::imaging

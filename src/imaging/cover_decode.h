@@ -1,0 +1,38 @@
+#pragma once
+
+// Pictures read small enough to hold many of them: a JPEG is decoded at the
+// smallest of the codec's scales (1/8, 2/8, … 8/8) at which it still covers a
+// given size, so a view that size is filled without enlarging the picture. A
+// 6000 × 4000 picture meant for a 1620 × 1080 view is decoded at 3/8, 2250 ×
+// 1500, holding 10 MB instead of 72 MB. The file itself is only read.
+
+#include <QImage>
+#include <QSize>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace korva::imaging {
+
+struct CoverScale {
+    int num = 1, denom = 1;
+    bool operator==(const CoverScale&) const = default;
+};
+
+// The smallest decode scale at which a picture of `picture` size still covers
+// `view`; 1/1 when only the whole size does (the picture is never enlarged).
+CoverScale ScaleToCover(QSize picture, QSize view);
+
+// Decodes a JPEG at ScaleToCover into a picture of 8-bit RGB (three bytes a
+// pixel), with the codec's fast transform and upsampling: the picture is
+// looked at, never stored. False, with the codec's reason in `error`, when it cannot be read.
+bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& out,
+                       std::string* error);
+
+// A picture file read to cover `view`: a JPEG (by its content) through the
+// scaled decode; any other picture Qt reads, reduced after reading. The
+// result is 8-bit RGB.
+bool ReadPictureToCover(const std::filesystem::path& file, QSize view, QImage& out,
+                        std::string* error);
+
+}  // namespace korva::imaging

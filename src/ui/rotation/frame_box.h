@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+namespace korva {
+
+// A stretched image for frames of a sequence: it keeps the picture as it was
+// given (no copy: frames are shared between a slot and the view) and paints it
+// stretched to the box, scaling it once per picture and size.
+class FrameBox : public QWidget {
+    Q_OBJECT
+  public:
+    FrameBox(QWidget* parent, const char* name);
+    void SetPicture(const QImage& picture, const std::string& fileName = {});
+    void ClearPicture();
+    const QImage& Picture() const { return picture_; }
+    bool HasPicture() const { return !picture_.isNull(); }
+    const std::string& FileName() const { return fileName_; }
+    std::function<void()> onClick;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+  private:
+    QImage picture_;
+    std::string fileName_;
+    QImage shown_;  // the picture at the box's size
+};
+
+}  // namespace korva

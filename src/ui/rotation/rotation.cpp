@@ -1,0 +1,284 @@
+#include "ui/rotation/rotation.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "app/app.h"
+#include "camera/picture_names.h"
+#include "core/vb.h"
+#include "imaging/cover_decode.h"
+#include "ui/main/form2.h"
+#include "ui/widgets/twips.h"
+
+namespace korva {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kLeastSlots = 44;
+constexpr int kColumns = 16;
+constexpr int kSlotW = 735, kSlotH = 615, kSlotStepX = 750, kSlotStepY = 630;
+constexpr double kFrameSeconds = 0.05;
+const char* const kCaption = "Click on Image to Rotate";
+
+// The most frames the main window's shot list offers, and at least 44.
+int slotsFor(const ListField& shots) {
+    int most = kLeastSlots;
+    for (int i = 0; i < shots.ListCount(); ++i)
+        most = std::max(most, static_cast<int>(WholeWithin(Val(shots.List(i)), 0, 10000)));
+    return most;
+}
+
+// A numbered picture name split as the download names pictures: base name,
+// number, extension ("Vase0007.jpg" → "Vase", 7, ".jpg").
+struct NumberedName {
+    std::string base;
+    long number = -1;
+    std::string extension;
+};
+NumberedName splitNumbered(const std::string& name) {
+    NumberedName n;
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    n.extension = dot == std::string::npos ? "" : name.substr(dot);
+    std::size_t digits = stem.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(stem[digits - 1]))) --digits;
+    n.base = stem.substr(0, digits);
+    // More digits than a file number has are not one.
+    if (digits < stem.size() && stem.size() - digits <= 9)
+        n.number = std::stol(stem.substr(digits));
+    return n;
+}
+std::string numberedName(const NumberedName& n, long number) {
+    return n.base + PictureNumberPart(std::to_string(number), false, "") + n.extension;
+}
+}  // namespace
+
+Rotation::Rotation(App& app)
+    : QWidget(nullptr),
+      Image2(this, "Image2"),
+      Label1(this, "Label1", kCaption),
+      Text1(this, "Text1", "Index"),
+      Slider1(this, "Slider1", Qt::Horizontal, 1, 10, 1),
+      Command1(this, "Command1", "Load"),
+      Command2(this, "Command2", "Spin"),
+      Command3(this, "Command3", "Spin Full Screen"),
+      app_(app) {
+    setObjectName("Rotation");
+    setWindowTitle("Rotation");
+    ScreenSize = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->size() : QSize(1024, 768);
+    };
+    const int slotTotal = slotsFor(app_.form2().Combo2);
+    for (int i = 0; i <= slotTotal; ++i) {
+        Image1.push_back(std::make_unique<FrameBox>(this, nullptr));
+        Image1.back()->setObjectName(QString::fromStdString(Name("Image1", i)));
+    }
+    // The slider and the index stay over the view when it fills the screen.
+    Image2.lower();
+    Image2.onClick = [this] { Image2_Click(); };
+    Slider1.onChange = [this] { Slider1_Change(); };
+    Command1.onClick = [this] { Command1_Click(); };
+    Command2.onClick = [this] { Command2_Click(); };
+    Command3.onClick = [this] { Command3_Click(); };
+    layOut();
+}
+
+Rotation::~Rotation() = default;
+
+void Rotation::layOut() {
+    const int slotTotal = SlotCount();
+    const int rows = (slotTotal + kColumns - 1) / kColumns;
+    const int gridBottom = 120 + rows * kSlotStepY;
+    Image1[0]->hide();
+    for (int i = 1; i <= slotTotal; ++i) {
+        const int col = (i - 1) % kColumns, row = (i - 1) / kColumns;
+        Image1[i]->setGeometry(
+            TwipsRect(120 + col * kSlotStepX, 120 + row * kSlotStepY, kSlotW, kSlotH));
+        Image1[i]->show();
+    }
+    const int viewTop = std::max(4440, gridBottom + 600);
+    Label1.setGeometry(TwipsRect(3960, viewTop - 360, 6000, 255));
+    Image2.setGeometry(TwipsRect(3960, viewTop, 3802, 2535));
+    Command1.setGeometry(TwipsRect(120, viewTop, 2400, 495));
+    Command2.setGeometry(TwipsRect(120, viewTop + 600, 2400, 495));
+    Command3.setGeometry(TwipsRect(120, viewTop + 1200, 2400, 495));
+    Text1.setGeometry(TwipsRect(7920, viewTop, 1200, 375));
+    Slider1.setGeometry(TwipsRect(3960, viewTop + 2655, 3802, 375));
+    for (QWidget* w : std::initializer_list<QWidget*>{&Label1, &Command1, &Command2, &Command3})
+        w->show();
+    resize(Px(120 + kColumns * kSlotStepX + 120), Px(viewTop + 3240));
+}
+
+QSize Rotation::LargestView() const {
+    const int h = ScreenSize().height();
+    return {static_cast<int>(std::lround(1.5 * h)), h};
+}
+
+int Rotation::requestedFrames() const {
+    return static_cast<int>(WholeWithin(Val(app_.form2().Combo2.Text()), 0, 1000000));
+}
+
+bool Rotation::loadSlot(int i, const std::string& file) {
+    QImage frame;
+    std::string error;
+    if (!imaging::ReadPictureToCover(file, LargestView(), frame, &error)) {
+        Image1[i]->ClearPicture();
+        return false;
+    }
+    Image1[i]->SetPicture(frame, file);
+    if (Image1[i]->isVisible()) Image1[i]->repaint();
+    return true;
+}
+
+void Rotation::showFrame(int i) {
+    if (i >= 1 && i <= SlotCount()) Image2.SetPicture(Image1[i]->Picture(), Image1[i]->FileName());
+    if (Image2.isVisible()) Image2.repaint();
+}
+
+void Rotation::setFound(int found, int requested) {
+    adjusting_ = true;
+    Slider1.setMaximum(std::max(1, found));
+    adjusting_ = false;
+    if (requested > SlotCount())
+        Label1.SetCaption(std::to_string(found) + " of " + std::to_string(requested) +
+                          " frames: the window holds " + std::to_string(SlotCount()));
+    else if (found < requested)
+        Label1.SetCaption("Only " + std::to_string(found) + " of " + std::to_string(requested) +
+                          " frames found. " + kCaption);
+    else
+        Label1.SetCaption(kCaption);
+}
+
+void Rotation::releaseFrames() {
+    for (auto& slot : Image1) slot->ClearPicture();
+    Image2.ClearPicture();
+    frames_ = 0;
+}
+
+void Rotation::Form_Load() {
+    layOut();
+    show();
+    loaded_ = true;
+    releaseFrames();
+    FileListField& list = app_.form2().File1;
+    int k = list.ListIndex();
+    Text1.SetText(std::to_string(k));
+    std::string name = list.FileName();
+    const int requested = requestedFrames();
+    if (name.empty()) {
+        Label1.SetCaption("Select the first picture of the sequence in the main window's list");
+        return;
+    }
+    const int n = std::min({requested, SlotCount(), list.ListCount() - k});
+    for (int i = 1; i <= n; ++i) {
+        loadSlot(i, (fs::path(list.Path()) / name).string());
+        if (i == n) break;
+        ++k;
+        // The main window reacts to the selection as to the operator's click.
+        list.SetListIndex(k);
+        name = list.FileName();
+        Text1.SetText(std::to_string(k));
+    }
+    frames_ = std::max(0, n);
+    showFrame(1);
+    setFound(frames_, requested);
+    show();
+}
+
+void Rotation::Command1_Click() {
+    FileListField& list = app_.form2().File1;
+    const std::string selected = list.FileName();
+    const NumberedName seq = splitNumbered(selected);
+    if (seq.number < 0) {
+        Label1.SetCaption("Select a numbered picture of the sequence in the main window's list");
+        return;
+    }
+    const fs::path folder = list.Path();
+    auto exists = [&](long number) {
+        std::error_code ec;
+        return fs::is_regular_file(folder / numberedName(seq, number), ec);
+    };
+    // The sequence starts where its numbers stop running backwards.
+    long first = seq.number;
+    while (first > 0 && exists(first - 1)) --first;
+    releaseFrames();
+    const int requested = requestedFrames();
+    const int n = std::min(requested, SlotCount());
+    int found = 0;
+    for (int i = 1; i <= n && exists(first + i - 1); ++i) {
+        const std::string name = numberedName(seq, first + i - 1);
+        loadSlot(i, (folder / name).string());
+        const auto listed = list.findItems(QString::fromStdString(name), Qt::MatchExactly);
+        Text1.SetText(std::to_string(listed.isEmpty() ? -1 : list.row(listed.first())));
+        found = i;
+    }
+    frames_ = found;
+    showFrame(1);
+    setFound(frames_, requested);
+    show();
+}
+
+void Rotation::Command2_Click() {
+    Clock& clock = app_.clock();
+    for (int i = 1; i <= frames_; ++i) {
+        showFrame(i);
+        // The step is timed from the repaint; nothing else runs meanwhile.
+        const double until = clock.monotonic() + kFrameSeconds;
+        // A rest below a nanosecond is the clock's rounding, not time to wait.
+        for (double left = kFrameSeconds; left > 1e-9; left = until - clock.monotonic())
+            clock.sleep(left);
+    }
+}
+
+void Rotation::Image2_Click() {
+    Slider1.hide();
+    Command2_Click();
+    Slider1.show();
+}
+
+void Rotation::Slider1_Change() {
+    if (adjusting_) return;
+    adjusting_ = true;
+    Slider1.setMaximum(std::max(1, frames_));
+    adjusting_ = false;
+    showFrame(Slider1.Value());
+}
+
+void Rotation::Command3_Click() {
+    const QSize screen = ScreenSize();
+    setGeometry(QRect(QPoint(0, 0), screen));
+    move(0, 0);
+    const int h = screen.height();
+    Image2.setGeometry(0, 0, static_cast<int>(std::lround(1.5 * h)), h);
+    for (auto& slot : Image1) slot->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{&Label1, &Command1, &Command2, &Command3})
+        w->hide();
+}
+
+void Rotation::closeEvent(QCloseEvent* e) {
+    // Closing unloads the window: the frames' memory goes back, and the next
+    // "Preview" loads the sequence anew.
+    releaseFrames();
+    loaded_ = false;
+    QWidget::closeEvent(e);
+}
+
+void OpenRotation(App& app) {
+    Rotation& r = app.rotation();
+    if (!r.Loaded()) {
+        r.Form_Load();
+        return;
+    }
+    r.show();
+    r.raise();
+    r.activateWindow();
+}
+
+}  // namespace korva

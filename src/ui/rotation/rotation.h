@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/rotation/frame_box.h"
+#include "ui/widgets/fields.h"
+
+namespace korva {
+
+class App;
+
+// The spin preview "Rotation": the pictures of one captured turn, taken from
+// the main window's file list starting at its selected entry, held in a grid of
+// frame slots and shown one after another in a large view, so the operator can
+// judge the 360-degree result before the object leaves the table.
+//
+// Frames are held decoded at the smallest scale that still fills the largest
+// view the window can show (the full-screen view on this screen); the files
+// are only read.
+class Rotation : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Rotation(App& app);
+    ~Rotation() override;
+
+    // Frame slots 1 to SlotCount(); frame i is held in slot i, slot 0 is not
+    // used. There are as many as the main window's shot list offers at most,
+    // and at least 44.
+    std::vector<std::unique_ptr<FrameBox>> Image1;
+    FrameBox Image2;       // the view
+    LabelField Label1;     // "Click on Image to Rotate", or how many frames were found
+    TextField Text1;       // list index of the file loaded last, "Index" at first
+    SliderField Slider1;   // frame chooser
+    ButtonField Command1;  // "Load"
+    ButtonField Command2;  // "Spin"
+    ButtonField Command3;  // "Spin Full Screen"
+
+    // The window's load: the frames from the main window's file list. Moves
+    // that list's selection to the last frame loaded.
+    void Form_Load();
+    bool Loaded() const { return loaded_; }
+    // "Load": frame i of the selected picture's sequence by its numbered name.
+    void Command1_Click();
+    void Command2_Click();  // "Spin"
+    void Command3_Click();  // "Spin Full Screen"
+    void Image2_Click();
+    void Slider1_Change();
+    // Frames played by a spin and reachable by the slider: those loaded last.
+    int FrameCount() const { return frames_; }
+    int SlotCount() const { return static_cast<int>(Image1.size()) - 1; }
+    // The size each frame is decoded to cover: the full-screen view.
+    QSize LargestView() const;
+
+    // The screen's size in pixels; tests give one of their own.
+    std::function<QSize()> ScreenSize;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void layOut();
+    void releaseFrames();
+    int requestedFrames() const;
+    // Reads `file` into slot i; false when it cannot be read.
+    bool loadSlot(int i, const std::string& file);
+    void showFrame(int i);
+    void setFound(int found, int requested);
+    App& app_;
+    bool loaded_ = false;
+    bool adjusting_ = false;
+    int frames_ = 0;
+};
+
+// The main window's "Preview": shows the window, loading it when it is not loaded.
+void OpenRotation(App& app);
+
+}  // namespace korva

@@ -1,0 +1,224 @@
+// The spin preview: frames taken from the main window's file list, the spin,
+// the slider, full screen, and "Load" by the sequence's numbered names.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "support/temp_dir.h"
+#include "ui/main/form2.h"
+#include "ui/rotation/rotation.h"
+
+namespace korva {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A test clock that also notes which frame the view shows whenever the spin waits.
+class FrameClock final : public Clock {
+  public:
+    double secondsOfDay() const override { return inner.secondsOfDay(); }
+    double monotonic() const override { return inner.monotonic(); }
+    void sleep(double seconds) override {
+        if (onSleep) onSleep();
+        inner.sleep(seconds);
+    }
+    TestClock inner;
+    std::function<void()> onSleep;
+};
+
+// Frame n of a sequence is a small picture of a colour of its own.
+QColor frameColour(int n) {
+    return QColor((n * 37) % 256, (n * 91) % 256, (n * 53 + 7) % 256);
+}
+QRgb centreOf(const QImage& picture) {
+    return picture.isNull() ? 0
+                            : picture.pixel(picture.width() / 2, picture.height() / 2) | 0xFF000000;
+}
+bool near(QRgb a, QColor want) {
+    const QColor c(a);
+    return std::abs(c.red() - want.red()) <= 3 && std::abs(c.green() - want.green()) <= 3 &&
+           std::abs(c.blue() - want.blue()) <= 3;
+}
+
+class RotationTest : public ::testing::Test {
+  protected:
+    // Pictures base + number part + ".jpg" for the numbers given.
+    void makeSequence(const std::string& base, int first, int count) {
+        for (int n = first; n < first + count; ++n) {
+            QImage i(48, 32, QImage::Format_RGB32);
+            i.fill(frameColour(n));
+            char name[64];
+            std::snprintf(name, sizeof name, "%s%04d.jpg", base.c_str(), n);
+            ASSERT_TRUE(i.save(QString::fromStdString((folder.path() / name).string()), "JPG", 95));
+        }
+        f2.File1.SetPath(folder.path().string());
+    }
+    // The frame slot i holds, by its colour: the file number it came from.
+    bool slotHolds(int slot, int number) {
+        return near(centreOf(r.Image1[slot]->Picture()), frameColour(number));
+    }
+
+    ScriptedDialogs dialogs;
+    FrameClock clock;
+    App app{dialogs, clock};
+    Form2& f2 = app.form2();
+    Rotation& r = app.rotation();
+    TempDir folder;
+};
+
+TEST_F(RotationTest, LoadsFromTheSelectedEntryAndMovesTheMainSelection) {
+    makeSequence("Vase", 1, 8);
+    f2.Combo2.SetText("4");
+    f2.File1.SetListIndex(2);
+    std::vector<std::string> indexes;
+    r.Text1.onChange = [&] { indexes.push_back(r.Text1.Text()); };
+    std::vector<int> reactions;
+    f2.File1.onClick = [&] { reactions.push_back(f2.File1.ListIndex()); };
+    f2.Command27.Click();
+    EXPECT_EQ(indexes, (std::vector<std::string>{"2", "3", "4", "5"}));
+    EXPECT_EQ(f2.File1.ListIndex(), 5);
+    // The main window reacted to each new selection as to a click.
+    EXPECT_EQ(reactions, (std::vector<int>{3, 4, 5}));
+    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(slotHolds(i, i + 2)) << "slot " << i;
+    EXPECT_FALSE(r.Image1[5]->HasPicture());
+    EXPECT_EQ(r.FrameCount(), 4);
+    EXPECT_TRUE(near(centreOf(r.Image2.Picture()), frameColour(3)));
+}
+
+TEST_F(RotationTest, FewerEntriesThanFramesLoadsWhatThereIsAndSaysSo) {
+    makeSequence("Vase", 1, 6);
+    f2.Combo2.SetText("8");
+    f2.File1.SetListIndex(3);
+    f2.Command27.Click();
+    EXPECT_EQ(r.FrameCount(), 3);
+    EXPECT_EQ(r.Text1.Text(), "5");
+    EXPECT_EQ(r.Slider1.maximum(), 3);
+    EXPECT_NE(r.Label1.Caption().find("3 of 8"), std::string::npos) << r.Label1.Caption();
+    EXPECT_TRUE(slotHolds(3, 6));
+}
+
+TEST_F(RotationTest, MoreFramesThanTheDesignedSlotsGetSlotsOfTheirOwn) {
+    makeSequence("Vase", 1, 60);
+    f2.Combo2.SetText("60");
+    f2.File1.SetListIndex(0);
+    f2.Command27.Click();
+    EXPECT_EQ(r.SlotCount(), 80);  // the most the shot list offers
+    EXPECT_EQ(r.FrameCount(), 60);
+    EXPECT_TRUE(slotHolds(45, 45));
+    EXPECT_TRUE(slotHolds(60, 60));
+    EXPECT_TRUE(r.Image1[60]->isVisible());
+}
+
+TEST_F(RotationTest, SpinShowsEveryFrameInTurnForAtLeastItsStep) {
+    makeSequence("Vase", 1, 36);
+    f2.Combo2.SetText("36");
+    f2.File1.SetListIndex(0);
+    f2.Command27.Click();
+    ASSERT_EQ(r.FrameCount(), 36);
+    std::vector<int> shown;
+    clock.onSleep = [&] {
+        for (int i = 1; i <= 36; ++i)
+            if (near(centreOf(r.Image2.Picture()), frameColour(i))) {
+                if (shown.empty() || shown.back() != i) shown.push_back(i);
+                return;
+            }
+    };
+    const double start = clock.monotonic();
+    r.Command2.Click();
+    EXPECT_GE(clock.monotonic() - start, 36 * 0.05 - 1e-6);
+    std::vector<int> all(36);
+    for (int i = 0; i < 36; ++i) all[i] = i + 1;
+    EXPECT_EQ(shown, all);
+    // A click on the view spins too, with the slider hidden meanwhile.
+    bool sliderHidden = false;
+    clock.onSleep = [&] { sliderHidden = sliderHidden || r.Slider1.isHidden(); };
+    r.Image2.onClick();
+    EXPECT_TRUE(sliderHidden);
+    EXPECT_FALSE(r.Slider1.isHidden());
+}
+
+TEST_F(RotationTest, SliderShowsItsFrame) {
+    makeSequence("Vase", 1, 12);
+    f2.Combo2.SetText("12");
+    f2.File1.SetListIndex(0);
+    f2.Command27.Click();
+    r.Slider1.SetFieldValue("7");
+    EXPECT_TRUE(near(centreOf(r.Image2.Picture()), frameColour(7)));
+    EXPECT_EQ(r.Slider1.maximum(), 12);
+    r.Slider1.SetFieldValue("12");
+    EXPECT_TRUE(near(centreOf(r.Image2.Picture()), frameColour(12)));
+}
+
+TEST_F(RotationTest, FullScreenViewIsOneAndAHalfScreenHeightsWide) {
+    r.ScreenSize = [] { return QSize(1280, 1024); };
+    r.Command3.Click();
+    EXPECT_EQ(r.pos(), QPoint(0, 0));
+    EXPECT_EQ(r.size(), QSize(1280, 1024));
+    EXPECT_EQ(r.Image2.geometry(), QRect(0, 0, 1536, 1024));
+    for (int i = 0; i <= r.SlotCount(); ++i) EXPECT_TRUE(r.Image1[i]->isHidden()) << i;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&r.Command1, &r.Command2, &r.Command3, &r.Label1})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_FALSE(r.Slider1.isHidden());
+    EXPECT_FALSE(r.Text1.isHidden());
+}
+
+TEST_F(RotationTest, FramesAreHeldJustLargeEnoughForTheFullScreenView) {
+    QImage big(1200, 800, QImage::Format_RGB32);
+    big.fill(Qt::darkCyan);
+    const fs::path file = folder.path() / "Big0001.jpg";
+    ASSERT_TRUE(big.save(QString::fromStdString(file.string()), "JPG"));
+    const auto sizeOnDisk = fs::file_size(file);
+    f2.File1.SetPath(folder.path().string());
+    f2.File1.SetListIndex(0);
+    f2.Combo2.SetText("1");
+    // A 216-pixel screen: the full-screen view is 324 × 216, which 3/8 of
+    // 1200 × 800 covers and 2/8 does not.
+    r.ScreenSize = [] { return QSize(400, 216); };
+    f2.Command27.Click();
+    EXPECT_EQ(r.Image1[1]->Picture().size(), QSize(450, 300));
+    EXPECT_EQ(fs::file_size(file), sizeOnDisk);
+}
+
+TEST_F(RotationTest, LoadReadsTheSelectedSequenceByItsNumbers) {
+    makeSequence("Vase", 1, 6);
+    makeSequence("Vase", 101, 6);
+    f2.Combo2.SetText("4");
+    struct Case {
+        const char* selected;
+        int first;
+    };
+    // Whichever frame is selected, Load starts at its sequence's first.
+    for (const Case& c : {Case{"Vase0005.jpg", 1}, Case{"Vase0103.jpg", 101}}) {
+        SCOPED_TRACE(c.selected);
+        ASSERT_TRUE(f2.File1.Select(c.selected));
+        r.Command1.Click();
+        EXPECT_EQ(r.FrameCount(), 4);
+        for (int i = 1; i <= 4; ++i) EXPECT_TRUE(slotHolds(i, c.first + i - 1)) << "slot " << i;
+        EXPECT_EQ(f2.File1.FileName(), c.selected);  // the list stays where it was
+    }
+}
+
+TEST_F(RotationTest, ClosingReleasesTheFramesAndPreviewLoadsAgain) {
+    makeSequence("Vase", 1, 3);
+    f2.Combo2.SetText("3");
+    f2.File1.SetListIndex(0);
+    f2.Command27.Click();
+    ASSERT_TRUE(r.Image1[3]->HasPicture());
+    r.close();
+    EXPECT_FALSE(r.Image1[3]->HasPicture());
+    EXPECT_FALSE(r.Loaded());
+    f2.File1.SetListIndex(0);
+    f2.Command27.Click();
+    EXPECT_TRUE(r.Image1[3]->HasPicture());
+}
+
+}  // namespace
+}  // namespace korva
