@@ -28,6 +28,10 @@ std::filesystem::path ScratchSpare(const std::filesystem::path& target);
 // reason in `error` when the file could not be written.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error, Durability durability = Durability::Flushed);
+// The same for a file made of several pieces, written one after the other.
+bool WriteFileAtomically(const std::filesystem::path& target,
+                         std::span<const std::string_view> bytes, std::string* error,
+                         Durability durability = Durability::Flushed);
 
 // Reads a whole file; false with a reason when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::string* error);

@@ -94,6 +94,31 @@ std::string_view BmpFileBytes(const QImage& picture, std::string* error) {
     return {buffer.data(), fileSize};
 }
 
+bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, std::string* error,
+                 Durability durability) {
+    const std::size_t fileSize = kPixelsOffset + pixels.ImageSize();
+    std::string why;
+    if (pixels.Width() == 0 || pixels.Height() == 0)
+        why = "There is no picture to save to ";
+    else if (fileSize > std::numeric_limits<std::uint32_t>::max())
+        why = "The picture is too large for a BMP file: ";
+    if (!why.empty()) {
+        if (error) *error = why + path.string();
+        return false;
+    }
+    BitmapInfoHeader header;
+    header.biWidth = pixels.Width();
+    header.biHeight = pixels.Height();
+    header.biSizeImage = static_cast<std::uint32_t>(pixels.ImageSize());
+    char head[kPixelsOffset];
+    PutHeaders(head, header, static_cast<std::uint32_t>(fileSize));
+    // The pixel layout is the file's pixel block byte for byte.
+    const std::string_view parts[] = {
+        {head, kPixelsOffset},
+        {reinterpret_cast<const char*>(pixels.DIBSectionBitsPtr()), pixels.ImageSize()}};
+    return WriteFileAtomically(path, parts, error, durability);
+}
+
 bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error,
                  Durability durability) {
     std::string why;
