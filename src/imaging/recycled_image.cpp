@@ -12,9 +12,9 @@ namespace korva::imaging {
 
 namespace {
 
-// Blocks kept for reuse. A run gives back one picture's block per shot before
-// it needs one; the second is slack for pictures of two sizes.
-constexpr std::size_t kKeptBlocks = 2;
+// Blocks kept for reuse: a run gives back one picture's block per shot before
+// it needs the next, and every block kept stays resident.
+constexpr std::size_t kKeptBlocks = 1;
 
 struct Block {
     std::size_t size = 0;
