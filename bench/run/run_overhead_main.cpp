@@ -19,8 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,12 +44,48 @@ namespace {
 // and still accounted for.
 constexpr double kTimeScale = 1000;
 
+// The finishing steps, timed one by one (seconds summed over the run).
+struct StepTimes {
+    double histogram = 0;  // HistoGram: "Dump3.bmp", the count and the chart
+    double hotSpots = 0;   // cmdOverExposure_Click: the painting, "Dump4.bmp", the views
+    double rewrite = 0;    // SetPicTest and the quality-100 rewrite
+    double reduce = 0;     // the reduced read and write
+};
+
 struct RunTimes {
     double total = 0;   // "Start Sequence" to the run state "Done"
     double motion = 0;  // the table's moves at the run speed
+    double cpu = 0;     // the process's processor time over the same span
     bool ok = false;
     std::vector<long> rssKb;  // resident memory after each shot's finishing
+    StepTimes steps;
 };
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Wraps a finishing step so its wall time is added to `into`.
+template <typename Result, typename... Args>
+std::function<Result(Args...)> Timed(std::function<Result(Args...)> step, double& into) {
+    return [step, &into](Args... args) {
+        QElapsedTimer clock;
+        clock.start();
+        struct Add {
+            QElapsedTimer& clock;
+            double& into;
+            ~Add() { into += static_cast<double>(clock.nsecsElapsed()) / 1e9; }
+        } add{clock, into};
+        return step(args...);
+    };
+}
 
 long ResidentKb(const char* field = "VmRSS:") {
     std::ifstream status("/proc/self/status");
@@ -67,7 +105,12 @@ void FinishEverything(Studio& s, RunTimes& t) {
     f2.Text32.SetText("2");
     s.app.histogramWindow().txtThreshold.SetText("230");
     FinishingTools& tools = s.app.finishing();
-    const auto save = tools.cmdSave_Click;
+    tools.HistoGram = Timed(tools.HistoGram, t.steps.histogram);
+    tools.cmdOverExposure_Click = Timed(tools.cmdOverExposure_Click, t.steps.hotSpots);
+    tools.SetPicTest = Timed(tools.SetPicTest, t.steps.rewrite);
+    tools.cmdSaveStdPic_Click = Timed(tools.cmdSaveStdPic_Click, t.steps.rewrite);
+    tools.cmdOpen_Click = Timed(tools.cmdOpen_Click, t.steps.reduce);
+    const auto save = Timed(tools.cmdSave_Click, t.steps.reduce);
     tools.cmdSave_Click = [save, &t] {
         save();
         t.rssKb.push_back(ResidentKb());
@@ -97,12 +140,14 @@ RunTimes TimeOneRun(const char* shots, int width, int height, bool finish) {
     s.app.form1().CameraSetup();
     QElapsedTimer clock;
     clock.start();
+    const double cpu = CpuSeconds();
     s.start();
     if (!s.waitDone(600)) {
         std::fprintf(stderr, "The run did not end: %s\n", s.app.form2().Text2.Text().c_str());
         return t;
     }
     t.total = clock.nsecsElapsed() / 1e9;
+    t.cpu = CpuSeconds() - cpu;
     const double steps = std::abs(Val(s.app.form1().Text20.Text()));
     const double n = Val(shots);
     t.motion = n * steps / s.sim.stage().speed / kTimeScale;
@@ -110,25 +155,32 @@ RunTimes TimeOneRun(const char* shots, int width, int height, bool finish) {
     return t;
 }
 
+// Wall and processor seconds of some work.
+struct Spent {
+    double wall = 0;
+    double cpu = 0;
+};
+
 // What the simulated body spends on `count` pictures: rendering the stage and
 // encoding the JPEG file, as at each release.
-double CameraWork(int count, int width, int height) {
+Spent CameraWork(int count, int width, int height) {
     imaging::PixelArray picture;
     std::vector<std::uint8_t> jpeg;
     QElapsedTimer clock;
     clock.start();
+    const double cpu = CpuSeconds();
     for (int i = 0; i < count; ++i) {
         const double angle = 360.0 * i / count;
         cam::RenderStudio(picture, width, height, angle, cam::SceneLook{});
         const std::string stamp = cam::FormatStudioStamp({angle, 0, i + 1, "bench"});
         imaging::EncodeJpeg(picture, cam::JpegQualityFor(0), 1, jpeg, stamp);
     }
-    return clock.nsecsElapsed() / 1e9;
+    return {clock.nsecsElapsed() / 1e9, CpuSeconds() - cpu};
 }
 
 // F: TurboJPEG decoding the camera's picture and encoding it at quality 100,
-// 4:4:4; the median of five.
-double Floor(int width, int height) {
+// 4:4:4; the median of five, in wall and in processor time.
+Spent Floor(int width, int height) {
     imaging::PixelArray picture;
     std::vector<std::uint8_t> jpeg;
     cam::RenderStudio(picture, width, height, 30, cam::SceneLook{});
@@ -137,27 +189,23 @@ double Floor(int width, int height) {
     tjhandle compress = tjInitCompress();
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
     unsigned char* out = tjAlloc(static_cast<int>(tjBufSize(width, height, TJSAMP_444)));
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu = CpuSeconds();
         unsigned long size = 0;
         tjDecompress2(decompress, jpeg.data(), jpeg.size(), rgb.data(), width, 0, height, TJPF_BGR,
                       0);
         tjCompress2(compress, rgb.data(), width, 0, height, TJPF_BGR, &out, &size, TJSAMP_444, 100,
                     TJFLAG_NOREALLOC);
         times.push_back(clock.nsecsElapsed() / 1e9);
+        cpuTimes.push_back(CpuSeconds() - cpu);
     }
     tjFree(out);
     tjDestroy(compress);
     tjDestroy(decompress);
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {Median(times), Median(cpuTimes)};
 }
 
 }  // namespace
@@ -177,17 +225,22 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::vector<double> totals, motions, cameras, overheads;
+    std::vector<double> totals, cameras, overheads, cpuOverheads;
+    std::vector<korva::StepTimes> steps;
     for (int r = 0; r < runs; ++r) {
         const korva::RunTimes t = korva::TimeOneRun(shots, width, height, finish);
         if (!t.ok) return 1;
-        const double camera = korva::CameraWork(n, width, height);
+        const korva::Spent camera = korva::CameraWork(n, width, height);
         totals.push_back(t.total);
-        motions.push_back(t.motion);
-        cameras.push_back(camera);
-        overheads.push_back((t.total - t.motion - camera) / n);
-        std::printf("run %d: %.3f s total, %.4f s moving, %.3f s camera, %.1f ms per shot\n", r + 1,
-                    t.total, t.motion, camera, overheads.back() * 1000);
+        cameras.push_back(camera.wall);
+        overheads.push_back((t.total - t.motion - camera.wall) / n);
+        cpuOverheads.push_back((t.cpu - camera.cpu) / n);
+        steps.push_back(t.steps);
+        std::printf(
+            "run %d: %.3f s total, %.4f s moving, %.3f s camera, %.1f ms per shot "
+            "(processor %.1f ms per shot)\n",
+            r + 1, t.total, t.motion, camera.wall, overheads.back() * 1000,
+            cpuOverheads.back() * 1000);
         if (finish && t.rssKb.size() >= 3)
             std::printf("  resident memory after shot 3: %ld MB, after shot %zu: %ld MB\n",
                         t.rssKb[2] / 1024, t.rssKb.size(), t.rssKb.back() / 1024);
@@ -198,9 +251,22 @@ int main(int argc, char** argv) {
         n, width, height, runs, korva::Median(totals), korva::Median(cameras),
         korva::Median(overheads) * 1000);
     if (finish) {
-        const double f = korva::Floor(width, height);
+        const korva::Spent f = korva::Floor(width, height);
+        const double perShot = korva::Median(overheads);
         std::printf("F %.1f ms; program time per shot %.2f F; peak resident memory %ld MB\n",
-                    f * 1000, korva::Median(overheads) / f, korva::ResidentKb("VmHWM:") / 1024);
+                    f.wall * 1000, perShot / f.wall, korva::ResidentKb("VmHWM:") / 1024);
+        std::printf("  processor time per shot %.2f F (F %.1f ms of processor time)\n",
+                    korva::Median(cpuOverheads) / f.cpu, f.cpu * 1000);
+        // The steps of the last run; what is left is the storing and showing of
+        // each picture and the run's own work.
+        const korva::StepTimes& st = steps.back();
+        const double fn = f.wall * n;
+        const double finishing = st.histogram + st.hotSpots + st.rewrite + st.reduce;
+        std::printf(
+            "  per shot: histogram %.3f F, hot spots %.3f F, rewrite %.3f F, reduction %.3f F, "
+            "the rest %.3f F\n",
+            st.histogram / fn, st.hotSpots / fn, st.rewrite / fn, st.reduce / fn,
+            overheads.back() / f.wall - finishing / fn);
     }
     return 0;
 }

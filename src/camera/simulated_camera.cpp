@@ -306,7 +306,9 @@ void SimulatedCamera::announceNext() {
 bool SimulatedCamera::render(const Picture& p, std::string& bytes, std::string& error) const {
     const cam::PictureSize size =
         p.raw ? options_.pictureSize : cam::SizeForQuality(p.quality, options_.pictureSize);
-    imaging::PixelArray picture;
+    // Kept from picture to picture: fresh memory for a full-size picture costs
+    // about as much to touch as the rendering, and is not the body's to spend.
+    thread_local imaging::PixelArray picture;
     if (!cam::RenderStudio(picture, size.width, size.height, p.angleDeg, p.look)) {
         error = "The camera cannot make a picture of " + std::to_string(size.width) + " x " +
                 std::to_string(size.height) + " pixels";

@@ -28,22 +28,31 @@ mode_t processUmask() {
     return 022;
 }
 
-// Writes all of `bytes` to `fd` from its start; false with errno set on failure.
-bool writeAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
+// Writes all of `parts`, one after the other, to `fd` from its start; false
+// with errno set on failure.
+bool writeAll(int fd, std::span<const std::string_view> parts) {
     off_t at = 0;
-    while (left > 0) {
-        const ssize_t n = ::pwrite(fd, p, left, at);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
+    for (const std::string_view bytes : parts) {
+        const char* p = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::pwrite(fd, p, left, at);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            p += n;
+            at += n;
+            left -= static_cast<size_t>(n);
         }
-        p += n;
-        at += n;
-        left -= static_cast<size_t>(n);
     }
     return true;
+}
+
+std::size_t totalSize(std::span<const std::string_view> parts) {
+    std::size_t n = 0;
+    for (const std::string_view bytes : parts) n += bytes.size();
+    return n;
 }
 
 // The mode the written file gets: the old target's, or what the user's umask
@@ -56,7 +65,8 @@ mode_t modeFor(const std::filesystem::path& target) {
 
 // The scratch write: the spare is overwritten in place (its blocks stay
 // allocated) and then exchanged with the target in one step.
-bool writeScratch(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
+bool writeScratch(const std::filesystem::path& target, std::span<const std::string_view> bytes,
+                  std::string* error) {
     const std::filesystem::path spare = ScratchSpare(target);
     const int fd = OpenScratchFile(spare);
     if (fd < 0) {
@@ -64,7 +74,7 @@ bool writeScratch(const std::filesystem::path& target, std::string_view bytes, s
         return false;
     }
     const bool written = writeAll(fd, bytes) &&
-                         ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+                         ::ftruncate(fd, static_cast<off_t>(totalSize(bytes))) == 0 &&
                          ::fchmod(fd, modeFor(target)) == 0;
     if (!written || ::close(fd) != 0) {
         if (error) *error = reason("Cannot write " + target.string());
@@ -114,6 +124,13 @@ std::filesystem::path ScratchSpare(const std::filesystem::path& target) {
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error, Durability durability) {
+    return WriteFileAtomically(target, std::span<const std::string_view>(&bytes, 1), error,
+                               durability);
+}
+
+bool WriteFileAtomically(const std::filesystem::path& target,
+                         std::span<const std::string_view> bytes, std::string* error,
+                         Durability durability) {
     if (durability == Durability::Scratch) return writeScratch(target, bytes, error);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");

@@ -35,6 +35,10 @@ int OpenScratchFile(const std::filesystem::path& path);
 // reason in `error` when the file could not be written.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error, Durability durability = Durability::Flushed);
+// The same for a file made of several pieces, written one after the other.
+bool WriteFileAtomically(const std::filesystem::path& target,
+                         std::span<const std::string_view> bytes, std::string* error,
+                         Durability durability = Durability::Flushed);
 
 // Removes from `folder` the temporary files of writes that were killed before
 // their rename (".Settings5.txt.a1B2c3" beside "Settings5.txt"): ordinary

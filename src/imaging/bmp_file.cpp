@@ -7,6 +7,7 @@
 #include "core/atomic_file.h"
 #include "imaging/dib_section.h"
 #include "imaging/pixel_array.h"
+#include "imaging/pixel_rows.h"
 #include "imaging/two_cores.h"
 
 namespace korva::imaging {
@@ -84,17 +85,38 @@ std::string_view BmpFileBytes(const QImage& picture, std::string* error) {
                        // Bottom-up: the picture's last row is the file's first scan line.
                        auto* out = reinterpret_cast<std::uint8_t*>(
                            pixels + stride * static_cast<std::size_t>(height - 1 - row));
-                       const uchar* in = rgbx.constScanLine(row);
-                       for (std::int32_t x = 0; x < width; ++x, in += 4, out += 3) {
-                           out[0] = in[2];
-                           out[1] = in[1];
-                           out[2] = in[0];
-                       }
+                       RgbxRowToBgr(rgbx.constScanLine(row), out, width);
                        // Pad bytes are zero, so equal pictures give equal files.
-                       std::memset(out, 0, stride - 3 * static_cast<std::size_t>(width));
+                       std::memset(out + 3 * static_cast<std::size_t>(width), 0,
+                                   stride - 3 * static_cast<std::size_t>(width));
                    }
                });
     return {buffer.data(), fileSize};
+}
+
+bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, std::string* error,
+                 Durability durability) {
+    const std::size_t fileSize = kPixelsOffset + pixels.ImageSize();
+    std::string why;
+    if (pixels.Width() == 0 || pixels.Height() == 0)
+        why = "There is no picture to save to ";
+    else if (fileSize > std::numeric_limits<std::uint32_t>::max())
+        why = "The picture is too large for a BMP file: ";
+    if (!why.empty()) {
+        if (error) *error = why + path.string();
+        return false;
+    }
+    BitmapInfoHeader header;
+    header.biWidth = pixels.Width();
+    header.biHeight = pixels.Height();
+    header.biSizeImage = static_cast<std::uint32_t>(pixels.ImageSize());
+    char head[kPixelsOffset];
+    PutHeaders(head, header, static_cast<std::uint32_t>(fileSize));
+    // The pixel layout is the file's pixel block byte for byte.
+    const std::string_view parts[] = {
+        {head, kPixelsOffset},
+        {reinterpret_cast<const char*>(pixels.DIBSectionBitsPtr()), pixels.ImageSize()}};
+    return WriteFileAtomically(path, parts, error, durability);
 }
 
 bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/atomic_file.h"
+#include "imaging/pixel_array.h"
 
 namespace korva::imaging {
 
@@ -23,6 +24,12 @@ std::string_view BmpFileBytes(const QImage& picture, std::string* error);
 
 // Writes the picture as a BMP file; a scratch picture need not wait for the disk.
 bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error,
+                 Durability durability = Durability::Flushed);
+// The same file from a picture already in the pixel layout, whose bytes are
+// the file's pixels as they stand (no conversion). Its pad bytes must be zero,
+// as every array the program fills has them, for the file to equal the one
+// the QImage form writes of the same picture.
+bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, std::string* error,
                  Durability durability = Durability::Flushed);
 
 }  // namespace korva::imaging

@@ -23,35 +23,78 @@ void CheckKind(std::int32_t kind) {
 
 }  // namespace
 
-void cHistogram::GenerateHistogram(const PixelArray& data) {
-    // 32-bit counts suffice: a pixel array holds fewer than 2^31 bytes. Each core
-    // counts its half of the picture into its own table; the tables are summed.
-    using Table = std::array<std::array<std::uint32_t, kLevels>, kKinds>;
-    std::array<Table, 2> halves{};
-    OnTwoCores(data.Height(), static_cast<std::int64_t>(data.ImageSize()),
-               [&](std::int32_t first, std::int32_t last, int half) {
-                   Table& n = halves[static_cast<std::size_t>(half)];
-                   for (std::int32_t y = first; y < last; ++y) {
-                       const std::uint8_t* p = data.ScanLine(y).data();
-                       for (std::int32_t x = 0; x < data.Width(); ++x, p += 3) {
-                           const std::uint32_t b = p[0], g = p[1], r = p[2];
-                           ++n[kKindRed][r];
-                           ++n[kKindGreen][g];
-                           ++n[kKindBlue][b];
-                           ++n[kKindLuminance][static_cast<std::size_t>(HistogramLuminance(
-                               static_cast<std::int32_t>(r), static_cast<std::int32_t>(g),
-                               static_cast<std::int32_t>(b)))];
-                       }
-                   }
-               });
-    for (std::int32_t kind = 0; kind < kKinds; ++kind) {
-        highest_[kind] = 0.0f;
-        for (std::int32_t level = 0; level < kLevels; ++level) {
-            counts_[kind][level] =
-                SaturatedCount(std::uint64_t{halves[0][kind][level]} + halves[1][kind][level]);
-            highest_[kind] = std::max(highest_[kind], counts_[kind][level]);
+namespace {
+
+// The counts of one run of pixels. Luminance is counted by the sum r + g + b
+// (0–765) and divided by 3 once per level at the end, not once per pixel.
+struct LevelCounts {
+    std::array<std::uint32_t, 256> r{}, g{}, b{};
+    std::array<std::uint32_t, 768> sum{};
+};
+
+// Two sets of counts, one for the even and one for the odd pixels of a line:
+// neighbouring pixels are often alike, and counting both into the same entry
+// would make each increment wait for the one before.
+struct PairCounts {
+    std::array<LevelCounts, 2> set;
+
+    void count(const std::uint8_t* p, std::int32_t width) {
+        LevelCounts& even = set[0];
+        LevelCounts& odd = set[1];
+        std::int32_t x = 0;
+        for (; x + 1 < width; x += 2, p += 6) {
+            const std::uint32_t b0 = p[0], g0 = p[1], r0 = p[2];
+            const std::uint32_t b1 = p[3], g1 = p[4], r1 = p[5];
+            ++even.r[r0];
+            ++even.g[g0];
+            ++even.b[b0];
+            ++even.sum[r0 + g0 + b0];
+            ++odd.r[r1];
+            ++odd.g[g1];
+            ++odd.b[b1];
+            ++odd.sum[r1 + g1 + b1];
+        }
+        if (x < width) {
+            const std::uint32_t b0 = p[0], g0 = p[1], r0 = p[2];
+            ++even.r[r0];
+            ++even.g[g0];
+            ++even.b[b0];
+            ++even.sum[r0 + g0 + b0];
         }
     }
+};
+
+}  // namespace
+
+void cHistogram::GenerateHistogram(const PixelArray& data) {
+    // 32-bit counts suffice: a pixel array holds fewer than 2^31 bytes. Each
+    // thread counts its runs of lines into its own tables; the tables are summed.
+    std::array<PairCounts, 2> halves{};
+    const std::int32_t width = data.Width();
+    OnTwoCores(data.Height(), static_cast<std::int64_t>(data.ImageSize()),
+               [&](std::int32_t first, std::int32_t last, int half) {
+                   PairCounts& n = halves[static_cast<std::size_t>(half)];
+                   for (std::int32_t y = first; y < last; ++y)
+                       n.count(data.ScanLine(y).data(), width);
+               });
+    std::array<std::array<std::uint64_t, kLevels>, kKinds> n{};
+    for (const PairCounts& half : halves)
+        for (const LevelCounts& c : half.set) {
+            for (std::size_t level = 0; level < kLevels; ++level) {
+                n[kKindRed][level] += c.r[level];
+                n[kKindGreen][level] += c.g[level];
+                n[kKindBlue][level] += c.b[level];
+            }
+            // The luminance of a sum is that of any pixel with that sum.
+            for (std::int32_t sum = 0; sum <= 3 * 255; ++sum)
+                n[kKindLuminance][static_cast<std::size_t>(HistogramLuminance(sum, 0, 0))] +=
+                    c.sum[static_cast<std::size_t>(sum)];
+        }
+    for (std::int32_t kind = 0; kind < kKinds; ++kind)
+        for (std::int32_t level = 0; level < kLevels; ++level)
+            counts_[kind][level] = SaturatedCount(n[kind][level]);
+    for (std::int32_t kind = 0; kind < kKinds; ++kind)
+        highest_[kind] = *std::max_element(counts_[kind].begin(), counts_[kind].end());
 }
 
 float cHistogram::CountAt(std::int32_t kind, std::int32_t level) const {

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "imaging/pixel_rows.h"
+
 namespace korva::imaging {
 
 namespace {
@@ -62,12 +64,7 @@ void CopyToPixelArray(const QImage& src, int sx, int sy, int w, int h, PixelArra
     for (int row = 0; row < c.h; ++row) {
         std::uint8_t* out = dst.ScanLine(dst.Height() - 1 - (c.dy + row)).data() + 3 * c.dx;
         if (order == Order::Rgbx) {
-            const uchar* in = src.constScanLine(c.sy + row) + 4 * c.sx;
-            for (int x = 0; x < c.w; ++x, in += 4, out += 3) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-            }
+            RgbxRowToBgr(src.constScanLine(c.sy + row) + 4 * c.sx, out, c.w);
         } else {
             const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(c.sy + row)) + c.sx;
             for (int x = 0; x < c.w; ++x, ++in, out += 3) {
@@ -95,13 +92,7 @@ void CopyFromPixelArray(const PixelArray& src, int sx, int sy, int w, int h, QIm
     for (int row = 0; row < c.h; ++row) {
         const std::uint8_t* in = src.ScanLine(src.Height() - 1 - (c.sy + row)).data() + 3 * c.sx;
         if (order == Order::Rgbx) {
-            uchar* out = dst.scanLine(c.dy + row) + 4 * c.dx;
-            for (int x = 0; x < c.w; ++x, in += 3, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = 255;
-            }
+            BgrRowToRgbx(in, dst.scanLine(c.dy + row) + 4 * c.dx, c.w);
         } else {
             auto* out = reinterpret_cast<QRgb*>(dst.scanLine(c.dy + row)) + c.dx;
             for (int x = 0; x < c.w; ++x, in += 3, ++out) *out = qRgb(in[2], in[1], in[0]);

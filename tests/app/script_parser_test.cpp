@@ -254,10 +254,10 @@ TEST(LoadScriptTest, ReadsAFileAndReportsOneThatCannotBeRead) {
     std::ofstream(file) << "sleep 1\nclik Form2.Command4\n";
     ParseError error;
     EXPECT_FALSE(LoadScript(file.string(), &error));
-    EXPECT_EQ(
-        error.Text(),
-        "line 2: unknown action \"clik\" (actions: set, click, press, "
-        "release, select, answer, input, wait, expect, print, screenshot, sleep, close, drag, move)");
+    EXPECT_EQ(error.Text(),
+              "line 2: unknown action \"clik\" (actions: set, click, press, "
+              "release, select, answer, input, wait, expect, print, screenshot, sleep, close, "
+              "drag, move)");
 
     const std::string missing = (dir.path() / "none.txt").string();
     EXPECT_FALSE(LoadScript(missing, &error));

@@ -85,6 +85,27 @@ TEST_F(BmpFileTest, ASavedPictureLoadsBackUnchanged) {
     EXPECT_EQ(Listing(dir.path()), std::set<fs::path>{"Dump2.bmp"});
 }
 
+// A picture already in the pixel layout is written as it stands: the same
+// file, byte for byte, as the picture itself gives, whatever its padding.
+TEST_F(BmpFileTest, PixelsInTheLayoutMakeTheSameFile) {
+    const fs::path fromPixels = dir.path() / "Dump4.bmp";
+    for (int width = 1; width <= 5; ++width) {
+        SCOPED_TRACE(width);
+        const QImage picture = MakeImage(width, 3, Pattern);
+        cDIBSection dib;
+        ASSERT_TRUE(dib.CreateFromPicture(picture));
+        std::string error;
+        ASSERT_TRUE(SavePicture(picture, dump, &error, Durability::Scratch)) << error;
+        ASSERT_TRUE(SavePicture(dib.Pixels(), fromPixels, &error, Durability::Scratch)) << error;
+        EXPECT_EQ(Contents(fromPixels), Contents(dump));
+    }
+    Put(fromPixels, "old picture");
+    std::string error;
+    EXPECT_FALSE(SavePicture(PixelArray(), fromPixels, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Contents(fromPixels), "old picture");
+}
+
 TEST_F(BmpFileTest, AFailedSaveKeepsTheOldFile) {
     struct Case {
         const char* name;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 
 #include "imaging/luminance.h"
@@ -132,6 +134,48 @@ TEST(HistogramTest, LargePicturesAreCountedAndMarkedRowByRow) {
         const bool bright = ExposureLuminance(c[0], c[1], c[2]) >= threshold;
         for (int x : {0, kWidth - 1})
             ASSERT_EQ(PixelAt(p, x, row), bright ? (Pixel{1, 2, 3}) : c) << x << "," << row;
+    }
+}
+
+// A picture of scattered levels with runs of equal pixels, an odd width and
+// bright pixels alone among dark ones, large enough for two cores: counted
+// and painted as one pixel at a time would be.
+TEST(HistogramTest, CountsAndPaintsAsPixelByPixel) {
+    constexpr int kWidth = 1001, kHeight = 1500;
+    std::uint32_t noise = 99;
+    const PixelArray picture = MakePicture(kWidth, kHeight, [&](int x, int row) {
+        noise = noise * 1664525u + 1013904223u;
+        if (x % 50 < 20) return Pixel{row % 256, row % 256, 40};  // a run of one colour
+        if (x % 97 == 0) return Pixel{255, 250, static_cast<int>(noise >> 24)};  // a lone hot pixel
+        if (x % 89 == 0) return Pixel{row % 256, row % 256, row % 256};  // grey: exactly its level
+        return Pixel{static_cast<int>(noise >> 24) & 0xFF, static_cast<int>(noise >> 16) & 0xFF,
+                     static_cast<int>(noise >> 8) & 0xFF};
+    });
+    std::array<std::array<float, 256>, 4> expected{};
+    for (int row = 0; row < kHeight; ++row)
+        for (int x = 0; x < kWidth; ++x) {
+            const Pixel c = PixelAt(picture, x, row);
+            expected[kKindRed][c[0]] += 1;
+            expected[kKindGreen][c[1]] += 1;
+            expected[kKindBlue][c[2]] += 1;
+            expected[kKindLuminance][HistogramLuminance(c[0], c[1], c[2])] += 1;
+        }
+    cHistogram h;
+    h.GenerateHistogram(picture);
+    for (int kind = 0; kind < 4; ++kind)
+        for (int level = 0; level < 256; ++level)
+            ASSERT_EQ(h.CountAt(kind, level), expected[kind][level]) << kind << "/" << level;
+
+    for (const int threshold : {0, 1, 150, 230, 254, 255}) {
+        PixelArray painted = picture;
+        cHistogram::markOverExposure(painted, threshold, RGB(1, 2, 3));
+        for (int row = 0; row < kHeight; ++row)
+            for (int x = 0; x < kWidth; ++x) {
+                const Pixel c = PixelAt(picture, x, row);
+                const bool hot = ExposureLuminance(c[0], c[1], c[2]) >= threshold;
+                ASSERT_EQ(PixelAt(painted, x, row), hot ? (Pixel{1, 2, 3}) : c)
+                    << x << "," << row << " at " << threshold;
+            }
     }
 }
 

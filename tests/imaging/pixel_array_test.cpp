@@ -81,6 +81,30 @@ TEST(PixelArrayTest, RoundTripsThroughBothTopDownLayouts) {
     }
 }
 
+// Pixels are converted four at a time with the rest one by one, and an array
+// is refilled in memory that held other pixels: every width round-trips, and
+// no byte of the earlier picture is left in a pad byte or the extra line.
+TEST(PixelArrayTest, EveryWidthRoundTripsOverAnEarlierPicture) {
+    for (int width = 1; width <= 9; ++width) {
+        SCOPED_TRACE(width);
+        const PixelArray p = MakePicture(width, 3, [](int x, int row) {
+            return Pixel{17 * x + row, 255 - 9 * x, 3 * row + x};
+        });
+        const std::ptrdiff_t stride = 4 * width;
+        std::vector<std::uint8_t> rgbx(static_cast<std::size_t>(stride * 3), 0x77);
+        StretchToTopDown(p, rgbx.data(), width, 3, stride, RgbLayout::Rgba8888);
+        for (int row = 0; row < 3; ++row)
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* s = &rgbx[static_cast<std::size_t>(row * stride + 4 * x)];
+                ASSERT_EQ((Pixel{s[0], s[1], s[2]}), PixelAt(p, x, row)) << x << "," << row;
+                ASSERT_EQ(s[3], 255);
+            }
+        PixelArray back = MakePicture(12, 5, [](int, int) { return Pixel{0xEE, 0xEE, 0xEE}; });
+        ASSERT_TRUE(FillFromTopDown(back, rgbx.data(), width, 3, stride, RgbLayout::Rgba8888));
+        EXPECT_EQ(back, p) << "pixels, pad bytes and the extra line";
+    }
+}
+
 TEST(PixelArrayTest, StretchDoublesEveryPixel) {
     const PixelArray p = MakePicture(100, 50, [](int x, int row) {
         return Pixel{x, row, (x + row) % 256};

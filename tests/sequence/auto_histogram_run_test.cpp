@@ -6,10 +6,12 @@
 
 #include <QImage>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "capture_fixture.h"
+#include "imaging/bmp_file.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 
@@ -17,6 +19,11 @@ namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 QImage rgb32(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB32);
@@ -67,6 +74,10 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
         EXPECT_EQ(rgb32(painted), paintedAt(shown, kThreshold, &hot)) << stored;
         // "Auto Paint": the main window now shows the painted picture.
         EXPECT_EQ(rgb32(f2.Image1.Picture()), rgb32(painted)) << stored;
+        // Byte for byte the bitmaps of what the views show, however they were made.
+        EXPECT_EQ(contents(dump3), std::string(imaging::BmpFileBytes(shown, nullptr))) << stored;
+        EXPECT_EQ(contents(dump4), std::string(imaging::BmpFileBytes(f2.Image1.Picture(), nullptr)))
+            << stored;
     };
     start();
     ASSERT_TRUE(waitDone()) << f2.Text2.Text();

@@ -364,7 +364,10 @@ void frmHistogram::cmdOverExposure_Click() {
     const fs::path dump4 = main.Dump4Path();
     const QImage painted = main.picMain.Picture();
     std::string error;
-    if (!imaging::SavePicture(painted, dump4, &error, Durability::Scratch)) {
+    // Written from the painted pixels as they are, when the box holds them unchanged.
+    const imaging::PixelArray* pixels = engine_.PaintedPixels(main.picMain);
+    if (!(pixels ? imaging::SavePicture(*pixels, dump4, &error, Durability::Scratch)
+                 : imaging::SavePicture(painted, dump4, &error, Durability::Scratch))) {
         status("Hot spots: " + dump4.string() + " not written: " + error);
         return;
     }

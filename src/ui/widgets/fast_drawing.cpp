@@ -27,7 +27,9 @@ void FastDrawing::GetImageData2D(const PictureBox& SrcPictureBox, PixelArray& Im
 }
 
 void FastDrawing::SetImageData2D(PictureBox& DstPictureBox, std::int32_t OriginalWidth,
-                                 std::int32_t OriginalHeight, const PixelArray& ImageData) const {
+                                 std::int32_t OriginalHeight, const PixelArray& ImageData,
+                                 std::int64_t* unscaledPicture) const {
+    if (unscaledPicture) *unscaledPicture = 0;
     const bool drawable = OriginalWidth > 0 && OriginalHeight > 0 &&
                           OriginalWidth == ImageData.Width() &&
                           OriginalHeight == ImageData.Height();
@@ -36,7 +38,13 @@ void FastDrawing::SetImageData2D(PictureBox& DstPictureBox, std::int32_t Origina
         StretchToTopDown(ImageData, surface.bits(), surface.width(), surface.height(),
                          surface.bytesPerLine(), RgbLayout::Rgba8888);
         DstPictureBox.update();
-        if (DstPictureBox.AutoRedraw()) DstPictureBox.TakeImageAsPicture();
+        if (DstPictureBox.AutoRedraw()) {
+            DstPictureBox.TakeImageAsPicture();
+            const QImage& picture = DstPictureBox.Picture();
+            if (unscaledPicture && picture.width() == OriginalWidth &&
+                picture.height() == OriginalHeight)
+                *unscaledPicture = picture.cacheKey();
+        }
     }
     QApplication::processEvents();
 }

@@ -34,8 +34,12 @@ class FastDrawing {
     // than the one given, or an empty one, is not drawn (it would be read outside
     // its memory) and changes nothing. With AutoRedraw the drawn surface then
     // becomes the box's picture. Last, pending window events run once.
+    // `unscaledPicture`, when given, receives the QImage::cacheKey of the
+    // box's new picture if it became exactly `ImageData` (drawn at its own
+    // size, with AutoRedraw), taken before those events run; otherwise 0.
     void SetImageData2D(PictureBox& DstPictureBox, std::int32_t OriginalWidth,
-                        std::int32_t OriginalHeight, const PixelArray& ImageData) const;
+                        std::int32_t OriginalHeight, const PixelArray& ImageData,
+                        std::int64_t* unscaledPicture = nullptr) const;
 };
 
 }  // namespace korva::imaging

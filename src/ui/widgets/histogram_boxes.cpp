@@ -14,8 +14,14 @@ void DrawSegments(PictureBox& box, const std::vector<Segment>& segments) {
     for (const Segment& s : segments) box.Line(s.x1, s.y1, s.x2, s.y2, s.color);
 }
 
+void HistogramBoxes::readPixels(const PictureBox& source) {
+    const std::int64_t key = source.HasPicture() ? source.Picture().cacheKey() : 0;
+    if (key == 0 || key != readKey_) fastDrawing_.GetImageData2D(source, data_);
+    readKey_ = key;
+}
+
 void HistogramBoxes::GenerateHistogram(const PictureBox& source) {
-    fastDrawing_.GetImageData2D(source, data_);
+    readPixels(source);
     engine_.GenerateHistogram(data_);
 }
 
@@ -34,9 +40,16 @@ void HistogramBoxes::DrawGradient(PictureBox& target, Rgb Color1, Rgb Color2) {
 
 void HistogramBoxes::markOverExposure(const PictureBox& srcPic, PictureBox& dstPic,
                                       std::int32_t tExpose, Rgb cColor) {
-    fastDrawing_.GetImageData2D(srcPic, data_);
+    readPixels(srcPic);
     cHistogram::markOverExposure(data_, tExpose, cColor);
-    fastDrawing_.SetImageData2D(dstPic, data_.Width(), data_.Height(), data_);
+    readKey_ = 0;
+    fastDrawing_.SetImageData2D(dstPic, data_.Width(), data_.Height(), data_, &paintedKey_);
+}
+
+const PixelArray* HistogramBoxes::PaintedPixels(const PictureBox& box) const {
+    return paintedKey_ != 0 && box.HasPicture() && box.Picture().cacheKey() == paintedKey_
+               ? &data_
+               : nullptr;
 }
 
 std::int64_t HistogramBoxes::getTotalPixels(const PictureBox& SrcPictureBox) const {

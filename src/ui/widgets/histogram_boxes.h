@@ -45,11 +45,24 @@ class HistogramBoxes {
     // Count table and highest counts of the last GenerateHistogram.
     const cHistogram& engine() const { return engine_; }
 
+    // The box's picture in the pixel layout when it is still exactly the one
+    // markOverExposure last wrote onto it (unscaled); otherwise null.
+    const PixelArray* PaintedPixels(const PictureBox& box) const;
+
   private:
+    // The picture of `source` into data_, unless data_ already holds it as it
+    // is: the picture just counted is the one painted next.
+    void readPixels(const PictureBox& source);
+
     cHistogram engine_;
     FastDrawing fastDrawing_;
     // Kept between calls so a picture of the same size reuses its memory.
     PixelArray data_;
+    // QImage::cacheKey of the picture data_ holds unchanged (a picture's key
+    // changes with any change to it); 0 when data_ holds none, as after painting.
+    std::int64_t readKey_ = 0;
+    // The key of the picture markOverExposure made of data_ on its box.
+    std::int64_t paintedKey_ = 0;
 };
 
 }  // namespace korva::imaging

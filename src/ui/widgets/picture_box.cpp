@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/recycled_image.h"
 #include "ui/widgets/twips.h"
 
 namespace korva {
@@ -143,7 +144,7 @@ void PictureBox::Cls() {
 
 QImage& PictureBox::DrawingSurface(bool whole) {
     if (whole && (surface_.size() != size() || !surface_.isDetached()))
-        surface_ = QImage(size(), QImage::Format_RGBX8888);
+        surface_ = imaging::RecycledImage(width(), height(), QImage::Format_RGBX8888);
     else
         surface();
     drawn_ = true;
