@@ -24,12 +24,6 @@ std::string workingFolder() {
     std::error_code ec;
     return std::filesystem::current_path(ec).string();
 }
-
-bool isJpegName(const std::string& name) {
-    if (name.size() < 3) return false;
-    const std::string last = name.substr(name.size() - 3);
-    return last == "JPG" || last == "jpg";
-}
 }  // namespace
 
 Form4::Form4(App& app)
@@ -103,7 +97,7 @@ void Form4::sizeImage(double heightTwips) {
 
 void Form4::File1_Click() {
     const std::string name = File1.FileName();
-    if (!isJpegName(name)) return;
+    if (!ShowsAsPicture(name)) return;
     const std::string path = app_.form2().Dir1.Path() + "/" + name;
     // A file that cannot be read leaves the picture and its figures as they were.
     if (!Image1.LoadPicture(path)) return;

@@ -49,17 +49,11 @@ int heldButtons(Qt::MouseButtons buttons) {
            (buttons & Qt::MiddleButton ? 4 : 0);
 }
 
-bool endsInJpg(const std::string& name) {
-    if (name.size() < 3) return false;
-    const std::string last = name.substr(name.size() - 3);
-    return last == "JPG" || last == "jpg";
-}
-
 }  // namespace
 
 void Form2::File1_Click() {
     const std::string name = File1.FileName();
-    if (!endsInJpg(name)) return;
+    if (!ShowsAsPicture(name)) return;
     const std::string path = Dir1.Path() + "/" + name;
     // Read once; an unreadable file leaves both pictures as they were.
     if (!Image1.LoadPicture(path)) return;

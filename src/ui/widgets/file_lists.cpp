@@ -4,6 +4,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 namespace korva {
 
@@ -14,6 +15,12 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 }  // namespace
+
+bool ShowsAsPicture(const std::string& name) {
+    if (name.size() < 3) return false;
+    const std::string_view last = std::string_view(name).substr(name.size() - 3);
+    return last == "JPG" || last == "jpg";
+}
 
 std::vector<std::string> DriveListField::Drives() {
     std::vector<std::string> drives{"/"};

@@ -43,6 +43,10 @@ class DirListField : public QListWidget, public Field {
     std::string path_;
 };
 
+// A file list entry the picture views open: its name ends exactly "JPG" or
+// "jpg" (a mixed-case "Jpg" is passed over, as the lists' clicks always have).
+bool ShowsAsPicture(const std::string& name);
+
 // The files of a folder that match a pattern ("*.*", "*.jpg;*.cr2"), sorted by name.
 class FileListField : public QListWidget, public Field {
     Q_OBJECT
