@@ -1,9 +1,10 @@
 #include "imaging/cover_decode.h"
 
+#include "core/atomic_file.h"
+
 #include <turbojpeg.h>
 
 #include <QImageReader>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -27,27 +28,6 @@ bool covers(QSize scaled, QSize view) {
 QSize scaledSize(QSize picture, CoverScale s) {
     const tjscalingfactor f{s.num, s.denom};
     return {TJSCALED(picture.width(), f), TJSCALED(picture.height(), f)};
-}
-
-bool readFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
-              std::string* error) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        if (error) *error = "cannot open " + file.string();
-        return false;
-    }
-    const std::streamoff size = in.tellg();
-    if (size <= 0) {
-        if (error) *error = file.string() + " is empty";
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        if (error) *error = "cannot read " + file.string();
-        return false;
-    }
-    return true;
 }
 }  // namespace
 
@@ -97,8 +77,10 @@ bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& o
 
 bool ReadPictureToCover(const std::filesystem::path& file, QSize view, QImage& out,
                         std::string* error) {
-    thread_local std::vector<std::uint8_t> bytes;
-    if (!readFile(file, bytes, error)) return false;
+    // The file's memory is kept for the next frame read on this thread.
+    thread_local std::vector<std::uint8_t> storage;
+    std::span<const std::uint8_t> bytes;
+    if (!ReadWholeFileInto(file, storage, &bytes, error)) return false;
     const bool jpeg = bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
     if (jpeg) return DecodeJpegToCover(bytes, view, out, error);
     QImageReader reader(QString::fromStdString(file.string()));
