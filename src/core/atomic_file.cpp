@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>  // renameat2
 #include <cstring>
 #include <fstream>
@@ -165,8 +166,12 @@ bool WriteFileAtomically(const std::filesystem::path& target,
 
 namespace {
 // Taken while the program starts: temporaries older than this were left by
-// an earlier run.
-const std::filesystem::file_time_type kProcessStart = std::filesystem::file_time_type::clock::now();
+// an earlier run. File times come from the kernel's coarse clock, which lags
+// the clock read here by up to a tick, so a file this process wrote in its
+// first milliseconds can carry a time just before the reading; the margin
+// keeps such a file, and a save in progress, from counting as stale.
+const std::filesystem::file_time_type kStaleBefore =
+    std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
 
 bool isAsciiAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -204,7 +209,7 @@ int RemoveStaleTemporaries(const std::filesystem::path& folder) {
             continue;
         std::error_code timeError;
         const auto changed = std::filesystem::last_write_time(file, timeError);
-        if (timeError || changed >= kProcessStart) continue;
+        if (timeError || changed >= kStaleBefore) continue;
         if (::unlink(file.c_str()) == 0) ++removed;
     }
     return removed;
