@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/dialogs.h"
 #include "support/temp_dir.h"
 #include "ui/main/form2.h"
+#include "ui/rotation/frame_reader.h"
 #include "ui/rotation/rotation.h"
 
 namespace korva {
@@ -218,6 +220,67 @@ TEST_F(RotationTest, ClosingReleasesTheFramesAndPreviewLoadsAgain) {
     f2.File1.SetListIndex(0);
     f2.Command27.Click();
     EXPECT_TRUE(r.Image1[3]->HasPicture());
+}
+
+// Frames are read two at a time, one on a helper thread: a frame that cannot
+// be read leaves only its own slot empty, whichever thread read it.
+TEST_F(RotationTest, AnUnreadableFrameLeavesOnlyItsSlotEmpty) {
+    for (const int broken : {1, 2, 3, 4}) {
+        SCOPED_TRACE("broken frame " + std::to_string(broken));
+        makeSequence("Vase", 1, 4);  // whole again, but for the one broken below
+        std::ofstream(folder.path() / ("Vase000" + std::to_string(broken) + ".jpg"),
+                      std::ios::trunc)
+            << "not a picture";
+        f2.File1.SetPath(folder.path().string());
+        f2.Combo2.SetText("4");
+        for (const bool byNumbers : {false, true}) {
+            r.close();  // "Preview" loads a window that is not loaded
+            f2.File1.SetListIndex(0);
+            if (byNumbers)
+                r.Command1.Click();
+            else
+                f2.Command27.Click();
+            for (int i = 1; i <= 4; ++i) {
+                if (i == broken)
+                    EXPECT_FALSE(r.Image1[i]->HasPicture()) << "slot " << i;
+                else
+                    EXPECT_TRUE(slotHolds(i, i))
+                        << "slot " << i << (byNumbers ? " by numbers" : "");
+            }
+        }
+    }
+}
+
+// The reader hands over the frame read ahead only for the file it was read
+// from; asked for another, it reads that one.
+TEST_F(RotationTest, FrameReaderHandsOverAFrameReadAheadOnlyForItsFile) {
+    makeSequence("Vase", 1, 4);
+    auto file = [&](int n) {
+        return n == 0 ? std::string()
+                      : (folder.path() / ("Vase000" + std::to_string(n) + ".jpg")).string();
+    };
+    struct Step {
+        int file, next;
+    };
+    const std::vector<std::vector<Step>> runs = {
+        {{1, 2}, {2, 3}, {3, 4}, {4, 0}},  // the sequence in order
+        {{1, 2}, {3, 4}, {2, 0}, {4, 0}},  // the one read ahead skipped, then asked for
+        {{1, 2}, {1, 2}, {2, 0}},          // the same file twice
+    };
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        FrameReader reader(QSize(16, 16));
+        for (const Step& s : runs[run]) {
+            const ReadFrame f = reader.Read(file(s.file), file(s.next));
+            ASSERT_TRUE(f.ok) << f.error;
+            EXPECT_TRUE(near(centreOf(f.picture), frameColour(s.file)))
+                << "run " << run << ", file " << s.file;
+        }
+    }
+    FrameReader reader(QSize(16, 16));
+    const ReadFrame missing = reader.Read(file(1) + ".gone", file(2));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.error.empty());
+    // Destroyed with a frame read ahead and never asked for: the helper is joined.
 }
 
 }  // namespace

@@ -125,14 +125,14 @@ int Rotation::requestedFrames() const {
     return static_cast<int>(WholeWithin(Val(app_.form2().Combo2.Text()), 0, 1000000));
 }
 
-bool Rotation::loadSlot(int i, const std::string& file) {
-    QImage frame;
-    std::string error;
-    if (!imaging::ReadPictureToCover(file, LargestView(), frame, &error)) {
+bool Rotation::loadSlot(int i, const std::string& file, FrameReader& reader,
+                        const std::string& next) {
+    const ReadFrame frame = reader.Read(file, next);
+    if (!frame.ok) {
         Image1[i]->ClearPicture();
         return false;
     }
-    Image1[i]->SetPicture(frame, file);
+    Image1[i]->SetPicture(frame.picture, file);
     if (Image1[i]->isVisible()) Image1[i]->repaint();
     return true;
 }
@@ -177,8 +177,14 @@ void Rotation::Form_Load() {
         return;
     }
     const int n = std::min({requested, SlotCount(), list.ListCount() - k});
+    FrameReader reader(LargestView());
     for (int i = 1; i <= n; ++i) {
-        loadSlot(i, (fs::path(list.Path()) / name).string());
+        // The next frame is the list's next entry; should the main window
+        // change its list when the selection moves, the frame read ahead is
+        // not used.
+        const std::string next =
+            i < n ? (fs::path(list.Path()) / list.List(k + 1)).string() : std::string();
+        loadSlot(i, (fs::path(list.Path()) / name).string(), reader, next);
         if (i == n) break;
         ++k;
         // The main window reacts to the selection as to the operator's click.
@@ -212,9 +218,13 @@ void Rotation::Command1_Click() {
     const int requested = requestedFrames();
     const int n = std::min(requested, SlotCount());
     int found = 0;
+    FrameReader reader(LargestView());
     for (int i = 1; i <= n && exists(first + i - 1); ++i) {
         const std::string name = numberedName(seq, first + i - 1);
-        loadSlot(i, (folder / name).string());
+        const std::string next = i < n && exists(first + i)
+                                     ? (folder / numberedName(seq, first + i)).string()
+                                     : std::string();
+        loadSlot(i, (folder / name).string(), reader, next);
         const auto listed = list.findItems(QString::fromStdString(name), Qt::MatchExactly);
         Text1.SetText(std::to_string(listed.isEmpty() ? -1 : list.row(listed.first())));
         found = i;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/rotation/frame_box.h"
+#include "ui/rotation/frame_reader.h"
 #include "ui/widgets/fields.h"
 
 namespace korva {
@@ -66,8 +67,9 @@ class Rotation : public QWidget {
     void layOut();
     void releaseFrames();
     int requestedFrames() const;
-    // Reads `file` into slot i; false when it cannot be read.
-    bool loadSlot(int i, const std::string& file);
+    // Reads `file` into slot i through `reader`, reading `next` ahead; false
+    // when it cannot be read.
+    bool loadSlot(int i, const std::string& file, FrameReader& reader, const std::string& next);
     void showFrame(int i);
     void setFound(int found, int requested);
     App& app_;
