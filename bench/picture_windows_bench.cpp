@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -44,6 +45,14 @@ double msSince(Steady::time_point t) {
     return std::chrono::duration<double, std::milli>(Steady::now() - t).count();
 }
 
+// CPU time of the calling thread, or of the whole process (all its threads), in ms:
+// unlike the wall clock it does not count time the machine gave to others.
+double cpuMs(clockid_t which) {
+    timespec t{};
+    clock_gettime(which, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -57,22 +66,26 @@ double residentMb() {
 }
 
 // F: decode the camera's picture whole and encode it at quality 100, 4:4:4.
-double floorMs() {
+// Wall time; its CPU time goes to `cpu`.
+double floorMs(double& cpu) {
     const std::vector<std::uint8_t>& jpeg = CameraJpeg();
     tjhandle d = tjInitDecompress(), c = tjInitCompress();
     std::vector<unsigned char> pixels(static_cast<std::size_t>(kCameraWidth) * kCameraHeight * 3);
     unsigned char* out =
         tjAlloc(static_cast<int>(tjBufSize(kCameraWidth, kCameraHeight, TJSAMP_444)));
-    std::vector<double> runs;
+    std::vector<double> runs, cpuRuns;
     for (int i = 0; i < 5; ++i) {
         const auto t = Steady::now();
+        const double c0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         unsigned long size = 0;
         tjDecompress2(d, jpeg.data(), jpeg.size(), pixels.data(), kCameraWidth, 0, kCameraHeight,
                       TJPF_BGR, 0);
         tjCompress2(c, pixels.data(), kCameraWidth, 0, kCameraHeight, TJPF_BGR, &out, &size,
                     TJSAMP_444, 100, TJFLAG_NOREALLOC);
         runs.push_back(msSince(t));
+        cpuRuns.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - c0);
     }
+    cpu = median(cpuRuns);
     tjFree(out);
     tjDestroy(c);
     tjDestroy(d);
@@ -99,8 +112,10 @@ class SpinClock final : public Clock {
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
-    const double F = floorMs();
-    std::printf("F = TurboJPEG decode + encode q100 4:4:4 of 6000 x 4000: %.1f ms\n", F);
+    double cpuF = 0;
+    const double F = floorMs(cpuF);
+    std::printf("F = TurboJPEG decode + encode q100 4:4:4 of 6000 x 4000: %.1f ms (CPU %.1f ms)\n",
+                F, cpuF);
 
     // 36 camera pictures on disk.
     const fs::path folder = fs::temp_directory_path() / ("korva-spin-" + std::to_string(getpid()));
@@ -129,14 +144,20 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         const double before = residentMb();
         const auto t = Steady::now();
+        const double c0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         f2.Command27.Click();
         const double ms = msSince(t);
+        const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0;
         const double grown = residentMb() - before;
         std::printf(
             "load 36 frames (pass %d): %.0f ms = %.3f x (36 x 0.2 F) [goal <= 1]; "
             "frame held %dx%d; resident growth %.1f MB = %.2f MB a frame [goal <= 12]\n",
             pass, ms, ms / (36 * 0.2 * F), r.Image1[1]->Picture().width(),
             r.Image1[1]->Picture().height(), grown, grown / 36);
+        // On a busy machine the wall time says little; the CPU time, over
+        // both threads, against F's CPU time does.
+        std::printf("  CPU time of the load, all threads: %.0f ms = %.3f x (36 x 0.2 F CPU)\n", cpu,
+                    cpu / (36 * 0.2 * cpuF));
         if (pass == 1) r.close();
     }
 

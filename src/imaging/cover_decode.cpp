@@ -55,13 +55,18 @@ bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& o
     if (!tj || tjDecompressHeader3(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width,
                                    &height, &subsampling, &colourspace) != 0) {
         if (error) *error = tjGetErrorStr2(tj);
+        out = QImage();
         return false;
     }
     const CoverScale s = ScaleToCover(QSize(width, height), view);
     const QSize size = scaledSize(QSize(width, height), s);
-    QImage image(size, QImage::Format_RGB888);
+    // `out` is decoded into when it already has the size (and holds its memory alone).
+    QImage image = out.size() == size && out.format() == QImage::Format_RGB888 && out.isDetached()
+                       ? std::move(out)
+                       : QImage(size, QImage::Format_RGB888);
     if (image.isNull()) {
         if (error) *error = "not enough memory for the picture";
+        out = QImage();
         return false;
     }
     if (tjDecompress2(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), image.bits(),
@@ -69,6 +74,7 @@ bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& o
                       TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT) != 0 &&
         tjGetErrorCode(tj) == TJERR_FATAL) {
         if (error) *error = tjGetErrorStr2(tj);
+        out = QImage();
         return false;
     }
     out = std::move(image);

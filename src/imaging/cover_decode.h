@@ -25,7 +25,10 @@ CoverScale ScaleToCover(QSize picture, QSize view);
 
 // Decodes a JPEG at ScaleToCover into a picture of 8-bit RGB (three bytes a
 // pixel), with the codec's fast transform and upsampling: the picture is
-// looked at, never stored. False, with the codec's reason in `error`, when it cannot be read.
+// looked at, never stored. When `out` already has the decoded size and holds
+// its memory alone, the picture is decoded into that memory, so a caller that
+// keeps frames chooses where they live. False, with the codec's reason in
+// `error` and `out` left empty, when it cannot be read.
 bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& out,
                        std::string* error);
 

@@ -86,8 +86,9 @@ TEST_F(RotationTest, LoadsFromTheSelectedEntryAndMovesTheMainSelection) {
     f2.Command27.Click();
     EXPECT_EQ(indexes, (std::vector<std::string>{"2", "3", "4", "5"}));
     EXPECT_EQ(f2.File1.ListIndex(), 5);
-    // The main window reacted to each new selection as to a click.
-    EXPECT_EQ(reactions, (std::vector<int>{3, 4, 5}));
+    // The main window reacted as to a click once, on the last frame's entry:
+    // each earlier reaction's picture would have been replaced unseen.
+    EXPECT_EQ(reactions, (std::vector<int>{5}));
     for (int i = 1; i <= 4; ++i) EXPECT_TRUE(slotHolds(i, i + 2)) << "slot " << i;
     EXPECT_FALSE(r.Image1[5]->HasPicture());
     EXPECT_EQ(r.FrameCount(), 4);

@@ -8,9 +8,12 @@
 namespace korva {
 
 namespace {
-ReadFrame readFrame(const std::string& file, QSize view) {
+// `memory`, when it has the frame's size, is decoded into rather than allocating.
+ReadFrame readFrame(const std::string& file, QSize view, QImage memory = {}) {
     ReadFrame f;
+    f.picture = std::move(memory);
     f.ok = imaging::ReadPictureToCover(file, view, f.picture, &f.error);
+    if (!f.ok) f.picture = QImage();
     return f;
 }
 }  // namespace
@@ -31,10 +34,11 @@ void FrameReader::serve() {
         changed_.wait(lock, [this] { return stopping_ || busy_; });
         if (!busy_) return;
         const std::string file = aheadFile_;
+        QImage memory = std::move(aheadMemory_);
         lock.unlock();
         ReadFrame frame;
         try {
-            frame = readFrame(file, view_);
+            frame = readFrame(file, view_, std::move(memory));
         } catch (const std::exception& e) {
             // Reported as a frame that cannot be read, as on the caller's thread.
             frame.error = e.what();
@@ -52,20 +56,29 @@ ReadFrame FrameReader::Read(const std::string& file, const std::string& next) {
     changed_.wait(lock, [this] { return !busy_; });
     if (!aheadFile_.empty() && aheadFile_ == file) {
         aheadFile_.clear();
-        return std::exchange(ahead_, ReadFrame{});
+        return remember(std::exchange(ahead_, ReadFrame{}));
     }
     aheadFile_.clear();
     ahead_ = ReadFrame{};
     if (!next.empty()) {
         if (!helper_.joinable()) helper_ = std::thread([this] { serve(); });
         aheadFile_ = next;
+        // The frames of a sequence share one size: the helper decodes into
+        // memory taken here, so every frame the window keeps comes from this
+        // thread's heap and a later load reuses what the last one freed.
+        if (!frameSize_.isEmpty()) aheadMemory_ = QImage(frameSize_, QImage::Format_RGB888);
         busy_ = true;
         lock.unlock();
         changed_.notify_all();
     } else {
         lock.unlock();
     }
-    return readFrame(file, view_);
+    return remember(readFrame(file, view_));
+}
+
+ReadFrame FrameReader::remember(ReadFrame frame) {
+    if (frame.ok) frameSize_ = frame.picture.size();
+    return frame;
 }
 
 }  // namespace korva

@@ -36,12 +36,15 @@ class FrameReader {
 
   private:
     void serve();
+    ReadFrame remember(ReadFrame frame);
     QSize view_;
+    QSize frameSize_;  // the last frame's, on the caller's thread only
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
     bool busy_ = false;      // the helper is reading aheadFile_
     std::string aheadFile_;  // the file read ahead, or being read; empty when none
+    QImage aheadMemory_;     // memory for the frame read ahead, when its size is known
     ReadFrame ahead_;
     std::thread helper_;  // last: started once the rest is set up
 };

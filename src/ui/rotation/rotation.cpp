@@ -187,8 +187,14 @@ void Rotation::Form_Load() {
         loadSlot(i, (fs::path(list.Path()) / name).string(), reader, next);
         if (i == n) break;
         ++k;
-        // The main window reacts to the selection as to the operator's click.
-        list.SetListIndex(k);
+        // The main window reacts to the selection as to the operator's click,
+        // reading the whole picture for its preview. Each reaction replaces
+        // the last one's picture before anything is drawn, so only the last
+        // entry's is run: the others would cost a full-size read each.
+        if (i + 1 == n)
+            list.SetListIndex(k);
+        else
+            list.SetListIndexQuietly(k);
         name = list.FileName();
         Text1.SetText(std::to_string(k));
     }

@@ -60,7 +60,10 @@ class FileListField : public QListWidget, public Field {
     int ListCount() const { return count(); }
     std::string List(int index) const;
     int ListIndex() const { return currentRow(); }
-    void SetListIndex(int index);              // runs onClick
+    void SetListIndex(int index);  // runs onClick
+    // Selects without running onClick, for a caller that moves through many
+    // entries and lets only the last one's click count.
+    void SetListIndexQuietly(int index) { setCurrentRow(index); }
     std::string FileName() const;              // the selected file, empty when none
     bool Select(const std::string& fileName);  // runs onClick when found
     std::function<void()> onClick;
