@@ -53,6 +53,12 @@ double cpuMs(clockid_t which) {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The n-th largest (0: the largest).
+double nthWorst(std::vector<double> v, std::size_t n) {
+    std::sort(v.rbegin(), v.rend());
+    return n < v.size() ? v[n] : 0;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -168,12 +174,14 @@ int main(int argc, char** argv) {
     for (int pass = 1; pass <= 2; ++pass) {
         clock.frameMs.clear();
         clock.lastWake = Steady::now();
+        const double c0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         r.Command2.Click();
         std::printf(
-            "spin full screen (view %dx%d), pass %d: worst frame %.1f ms, median %.1f ms "
-            "[goal <= 50]\n",
-            r.Image2.width(), r.Image2.height(), pass,
-            *std::max_element(clock.frameMs.begin(), clock.frameMs.end()), median(clock.frameMs));
+            "spin full screen (view %dx%d), pass %d: worst frame %.1f ms, second worst %.1f ms, "
+            "median %.1f ms, CPU time of the spin %.0f ms [goal <= 50]\n",
+            r.Image2.width(), r.Image2.height(), pass, nthWorst(clock.frameMs, 0),
+            nthWorst(clock.frameMs, 1), median(clock.frameMs),
+            cpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0);
     }
     r.close();
 

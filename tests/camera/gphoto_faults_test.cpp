@@ -188,7 +188,14 @@ struct RunFault {
     const char* status;  // the status line starts so
     double endsWithin;   // seconds from the fault to the end of the run
     bool bodyGone;       // afterwards the camera is given up
+    // Or so: a body gone between shots is found by whichever call reaches it
+    // first, the release or the worker's wait for the body's events.
+    const char* orStatus = nullptr;
 };
+
+bool startsAsExpected(const std::string& status, const RunFault& c) {
+    return status.rfind(c.status, 0) == 0 || (c.orStatus && status.rfind(c.orStatus, 0) == 0);
+}
 
 void PrintTo(const RunFault& c, std::ostream* os) {
     *os << c.name;
@@ -222,7 +229,7 @@ TEST_P(RunFaults, TheRunEndsWithAClearStatusAndKeepsEveryStoredPicture) {
     RecordProperty("statusLine", f2().Text2.Text());
     ASSERT_TRUE(sinceFault.isValid());
     EXPECT_LT(sinceFault.elapsed(), c.endsWithin * 1000) << f2().Text2.Text();
-    EXPECT_EQ(f2().Text2.Text().rfind(c.status, 0), 0u) << f2().Text2.Text();
+    EXPECT_TRUE(startsAsExpected(f2().Text2.Text(), c)) << f2().Text2.Text();
     EXPECT_EQ(storedFiles(), (std::vector<std::string>{"Vase0001.jpg", "Vase0002.jpg"}));
     EXPECT_TRUE(whole("Vase0001.jpg"));
     EXPECT_TRUE(whole("Vase0002.jpg"));
@@ -231,7 +238,7 @@ TEST_P(RunFaults, TheRunEndsWithAClearStatusAndKeepsEveryStoredPicture) {
         // The session is over, as after "Camera Off", so the next START connects again.
         EXPECT_TRUE(test::RunEventsUntil([&] { return f2().Option2.Value(); }, 5));
         EXPECT_FALSE(f2().Option1.Value());
-        EXPECT_EQ(f2().Text2.Text().rfind(c.status, 0), 0u) << "status kept: " << f2().Text2.Text();
+        EXPECT_TRUE(startsAsExpected(f2().Text2.Text(), c)) << "status kept: " << f2().Text2.Text();
         EXPECT_FALSE(camera->GetShotsLeft());
     } else {
         EXPECT_TRUE(f2().Option1.Value());
@@ -268,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "Camera did not fire: The camera did not answer ReleaseShutter within ", 9, true},
         RunFault{"Vanishes", false, 5, [](ptpip::Emulator& e) { e.Vanish(); },
-                 "Camera did not fire: Unable to capture image: ", 5, true}),
+                 "Camera did not fire: Unable to capture image: ", 5, true,
+                 "The camera stopped answering: "}),
     [](const ::testing::TestParamInfo<RunFault>& info) { return info.param.name; });
 
 // A body switched off ends the session wherever it is found gone: by the

@@ -9,11 +9,23 @@ FrameBox::FrameBox(QWidget* parent, const char* name) : QWidget(parent) {
     setObjectName(name);
 }
 
-void FrameBox::SetPicture(const QImage& picture, const std::string& fileName) {
+void FrameBox::SetPicture(const QImage& picture, const std::string& fileName,
+                          const QImage& fitted) {
     picture_ = picture;
     fileName_ = fileName;
-    shown_ = QImage();
+    shown_ = !picture.isNull() && fitted.size() == size() ? fitted : QImage();
     update();
+}
+
+QImage FrameBox::Fit(const QImage& picture, QSize size) {
+    if (picture.isNull() || size.isEmpty()) return {};
+    // A frame slot is a fraction of its frame: most of the frame's pixels
+    // are dropped quickly first, the last halving is smoothed.
+    const QImage& from =
+        picture.width() > 4 * size.width() && picture.height() > 4 * size.height()
+            ? picture.scaled(size * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            : picture;
+    return from.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void FrameBox::ClearPicture() {
@@ -26,15 +38,7 @@ void FrameBox::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), palette().color(QPalette::Window).darker(110));
         return;
     }
-    if (shown_.size() != size()) {
-        // A frame slot is a fraction of its frame: most of the frame's pixels
-        // are dropped quickly first, the last halving is smoothed.
-        const QImage& from =
-            picture_.width() > 4 * width() && picture_.height() > 4 * height()
-                ? picture_.scaled(size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                : picture_;
-        shown_ = from.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    if (shown_.size() != size()) shown_ = Fit(picture_, size());
     p.drawImage(0, 0, shown_);
 }
 

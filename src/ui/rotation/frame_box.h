@@ -14,7 +14,21 @@ class FrameBox : public QWidget {
     Q_OBJECT
   public:
     FrameBox(QWidget* parent, const char* name);
-    void SetPicture(const QImage& picture, const std::string& fileName = {});
+    // `fitted`, when given at the box's size, is `picture` already scaled by
+    // Fit and is painted as it is.
+    void SetPicture(const QImage& picture, const std::string& fileName = {},
+                    const QImage& fitted = {});
+    // `picture` as the box paints it at `size`. Safe on any thread: it only
+    // reads the picture.
+    static QImage Fit(const QImage& picture, QSize size);
+    // What the box last painted for `picture` at its present size; empty when
+    // it has not painted that picture at this size.
+    QImage FittedFor(const QImage& picture) const {
+        return !picture.isNull() && picture.cacheKey() == picture_.cacheKey() &&
+                       shown_.size() == size()
+                   ? shown_
+                   : QImage();
+    }
     void ClearPicture();
     const QImage& Picture() const { return picture_; }
     bool HasPicture() const { return !picture_.isNull(); }

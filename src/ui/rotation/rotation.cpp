@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <future>
 
 #include "app/app.h"
 #include "camera/picture_names.h"
@@ -137,8 +138,9 @@ bool Rotation::loadSlot(int i, const std::string& file, FrameReader& reader,
     return true;
 }
 
-void Rotation::showFrame(int i) {
-    if (i >= 1 && i <= SlotCount()) Image2.SetPicture(Image1[i]->Picture(), Image1[i]->FileName());
+void Rotation::showFrame(int i, const QImage& fitted) {
+    if (i >= 1 && i <= SlotCount())
+        Image2.SetPicture(Image1[i]->Picture(), Image1[i]->FileName(), fitted);
     if (Image2.isVisible()) Image2.repaint();
 }
 
@@ -243,8 +245,20 @@ void Rotation::Command1_Click() {
 
 void Rotation::Command2_Click() {
     Clock& clock = app_.clock();
+    // Each frame is scaled to the view on a helper thread while the frame
+    // before it is on show, so a step costs only its painting. The frames are
+    // only read there; nothing changes them while the spin runs.
+    auto fitAhead = [this](int i) {
+        return std::async(std::launch::async, &FrameBox::Fit, Image1[i]->Picture(), Image2.size());
+    };
+    std::future<QImage> next;
+    // The first frame is usually on show already, scaled.
+    QImage first = frames_ >= 1 ? Image2.FittedFor(Image1[1]->Picture()) : QImage();
+    if (frames_ >= 1 && first.isNull()) next = fitAhead(1);
     for (int i = 1; i <= frames_; ++i) {
-        showFrame(i);
+        const QImage fitted = i == 1 && !first.isNull() ? std::move(first) : next.get();
+        if (i < frames_) next = fitAhead(i + 1);
+        showFrame(i, fitted);
         // The step is timed from the repaint; nothing else runs meanwhile.
         const double until = clock.monotonic() + kFrameSeconds;
         // A rest below a nanosecond is the clock's rounding, not time to wait.
