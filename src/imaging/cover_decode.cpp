@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 
+#include <sys/mman.h>
 #include <turbojpeg.h>
 
 #include <QImageReader>
@@ -30,6 +31,22 @@ QSize scaledSize(QSize picture, CoverScale s) {
     return {TJSCALED(picture.width(), f), TJSCALED(picture.height(), f)};
 }
 }  // namespace
+
+QImage NewFrame(QSize size) {
+    // Lines of a QImage start on 32-bit boundaries.
+    const qsizetype line = (static_cast<qsizetype>(size.width()) * 3 + 3) / 4 * 4;
+    const auto bytes = static_cast<std::size_t>(line) * static_cast<std::size_t>(size.height());
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (size.isEmpty() || bytes < kLargePage) return QImage(size, QImage::Format_RGB888);
+    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* memory = std::aligned_alloc(kLargePage, rounded);
+    if (!memory) return QImage();
+    // Advice only: without large pages the memory is ordinary.
+    madvise(memory, rounded, MADV_HUGEPAGE);
+    return QImage(
+        static_cast<uchar*>(memory), size.width(), size.height(), line, QImage::Format_RGB888,
+        [](void* m) { std::free(m); }, memory);
+}
 
 CoverScale ScaleToCover(QSize picture, QSize view) {
     int count = 0;
@@ -63,7 +80,7 @@ bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& o
     // `out` is decoded into when it already has the size (and holds its memory alone).
     QImage image = out.size() == size && out.format() == QImage::Format_RGB888 && out.isDetached()
                        ? std::move(out)
-                       : QImage(size, QImage::Format_RGB888);
+                       : NewFrame(size);
     if (image.isNull()) {
         if (error) *error = "not enough memory for the picture";
         out = QImage();

@@ -32,6 +32,12 @@ CoverScale ScaleToCover(QSize picture, QSize view);
 bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& out,
                        std::string* error);
 
+// Memory for an 8-bit RGB frame. Frames are large and a spin preview takes
+// dozens of fresh ones at once: the memory is advised for the system's large
+// pages, where it offers them, so it is brought in a few faults per frame
+// instead of thousands. Null when there is not enough memory.
+QImage NewFrame(QSize size);
+
 // A picture file read to cover `view`: a JPEG (by its content) through the
 // scaled decode; any other picture Qt reads, reduced after reading. The
 // result is 8-bit RGB.

@@ -66,7 +66,7 @@ ReadFrame FrameReader::Read(const std::string& file, const std::string& next) {
         // The frames of a sequence share one size: the helper decodes into
         // memory taken here, so every frame the window keeps comes from this
         // thread's heap and a later load reuses what the last one freed.
-        if (!frameSize_.isEmpty()) aheadMemory_ = QImage(frameSize_, QImage::Format_RGB888);
+        if (!frameSize_.isEmpty()) aheadMemory_ = imaging::NewFrame(frameSize_);
         busy_ = true;
         lock.unlock();
         changed_.notify_all();
