@@ -73,5 +73,21 @@ TEST(CoverDecode, DecodesIntoTheMemoryHandedInOnlyWhenItFitsAndIsItsOwn) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(CoverDecode, AFrameInLargePageMemoryBehavesAsAnyPicture) {
+    for (const QSize size : {QSize(2250, 1500), QSize(7, 3), QSize(2251, 1001)}) {
+        QImage frame = NewFrame(size);
+        ASSERT_EQ(frame.size(), size);
+        ASSERT_EQ(frame.format(), QImage::Format_RGB888);
+        EXPECT_GE(frame.bytesPerLine(), size.width() * 3);
+        EXPECT_EQ(frame.bytesPerLine() % 4, 0);
+        frame.fill(Qt::black);
+        frame.setPixel(size.width() - 1, size.height() - 1, qRgb(10, 20, 30));
+        QImage copy = frame;
+        copy.setPixel(0, 0, qRgb(200, 0, 0));  // the copy detaches; the frame stays
+        EXPECT_EQ(frame.pixel(0, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(copy.pixel(size.width() - 1, size.height() - 1), qRgb(10, 20, 30));
+    }
+}
+
 }  // namespace
 }  // namespace korva::imaging
