@@ -1,0 +1,122 @@
+#include "imaging/resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace korva::imaging {
+
+namespace {
+
+constexpr int kLobes = 3;
+constexpr int kShift = 14;  // weights are fixed point with 14 fraction bits
+constexpr int kOne = 1 << kShift;
+
+double lanczos(double t) {
+    t = std::abs(t);
+    if (t < 1e-9) return 1.0;
+    if (t >= kLobes) return 0.0;
+    const double pt = std::numbers::pi * t;
+    return kLobes * std::sin(pt) * std::sin(pt / kLobes) / (pt * pt);
+}
+
+// For each output position, the first source index and its taps' weights.
+struct Taps {
+    int count = 0;                // taps per output position
+    std::vector<int> first;       // first source index, per output position
+    std::vector<std::int32_t> w;  // count weights per output position, summing to kOne
+};
+
+Taps makeTaps(double origin, double length, int out, int sourceSize) {
+    const double step = length / out;
+    const double scale = std::max(1.0, step);  // widen the filter when reducing
+    const double support = kLobes * scale;
+    Taps t;
+    t.count = static_cast<int>(std::ceil(support)) * 2 + 1;
+    t.first.resize(static_cast<std::size_t>(out));
+    t.w.assign(static_cast<std::size_t>(out) * t.count, 0);
+    std::vector<double> raw(static_cast<std::size_t>(t.count));
+    for (int o = 0; o < out; ++o) {
+        const double centre = origin + (o + 0.5) * step;  // pixel i covers [i, i + 1)
+        const int left = static_cast<int>(std::floor(centre - support));
+        double sum = 0;
+        for (int k = 0; k < t.count; ++k) {
+            raw[k] = lanczos((left + k + 0.5 - centre) / scale);
+            sum += raw[k];
+        }
+        // Taps beyond the picture repeat its edge pixel: fold them onto it,
+        // so that the table can use one run of consecutive indexes.
+        int first = std::clamp(left, 0, std::max(0, sourceSize - t.count));
+        std::int32_t* w = &t.w[static_cast<std::size_t>(o) * t.count];
+        std::int32_t total = 0;
+        int biggest = 0;
+        for (int k = 0; k < t.count; ++k) {
+            const int index = std::clamp(left + k, 0, sourceSize - 1);
+            const int slot = std::clamp(index - first, 0, t.count - 1);
+            const auto v = static_cast<std::int32_t>(std::lround(raw[k] / sum * kOne));
+            w[slot] += v;
+            total += v;
+        }
+        for (int k = 1; k < t.count; ++k)
+            if (w[k] > w[biggest]) biggest = k;
+        w[biggest] += kOne - total;  // rounding never changes the picture's brightness
+        t.first[o] = first;
+    }
+    return t;
+}
+
+std::uint8_t clampByte(std::int32_t acc) {
+    const std::int32_t v = (acc + (kOne >> 1)) >> kShift;
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+}  // namespace
+
+void ResampleLanczos3(const RgbView& src, double x, double y, double w, double h, int outWidth,
+                      int outHeight, RgbImage& out) {
+    const Taps across = makeTaps(x, w, outWidth, src.width);
+    const Taps down = makeTaps(y, h, outHeight, src.height);
+    // Only the source lines the column pass reads are filtered across.
+    const int top = down.first.front();
+    const int bottom = std::min(src.height, down.first.back() + down.count);
+    const int lines = bottom - top;
+    const std::size_t lineBytes = static_cast<std::size_t>(outWidth) * 3;
+    std::vector<std::uint8_t> across_(static_cast<std::size_t>(lines) * lineBytes);
+    const int n = across.count;
+    for (int line = 0; line < lines; ++line) {
+        const std::uint8_t* s = src.data + (top + line) * src.stride;
+        std::uint8_t* d = &across_[static_cast<std::size_t>(line) * lineBytes];
+        for (int o = 0; o < outWidth; ++o) {
+            const std::uint8_t* p = s + across.first[o] * 3;
+            const std::int32_t* wt = &across.w[static_cast<std::size_t>(o) * n];
+            std::int32_t r = 0, g = 0, b = 0;
+            for (int k = 0, limit = std::min(n, src.width - across.first[o]); k < limit; ++k) {
+                r += wt[k] * p[3 * k];
+                g += wt[k] * p[3 * k + 1];
+                b += wt[k] * p[3 * k + 2];
+            }
+            d[3 * o] = clampByte(r);
+            d[3 * o + 1] = clampByte(g);
+            d[3 * o + 2] = clampByte(b);
+        }
+    }
+    out.width = outWidth;
+    out.height = outHeight;
+    out.pixels.resize(static_cast<std::size_t>(outHeight) * lineBytes);
+    std::vector<std::int32_t> acc(lineBytes);
+    for (int o = 0; o < outHeight; ++o) {
+        std::fill(acc.begin(), acc.end(), 0);
+        const std::int32_t* wt = &down.w[static_cast<std::size_t>(o) * down.count];
+        const int first = down.first[o] - top;
+        for (int k = 0, limit = std::min(down.count, lines - first); k < limit; ++k) {
+            if (wt[k] == 0) continue;
+            const std::uint8_t* s = &across_[static_cast<std::size_t>(first + k) * lineBytes];
+            const std::int32_t weight = wt[k];
+            for (std::size_t i = 0; i < lineBytes; ++i) acc[i] += weight * s[i];
+        }
+        std::uint8_t* d = &out.pixels[static_cast<std::size_t>(o) * lineBytes];
+        for (std::size_t i = 0; i < lineBytes; ++i) d[i] = clampByte(acc[i]);
+    }
+}
+
+}  // namespace korva::imaging
