@@ -477,7 +477,8 @@ std::vector<fs::path> FindSequence(const fs::path& folder, const std::string& ba
     if (numbered.empty())
         return fail("no pictures named " + base + "NNNN.jpg in " + folder.string());
     const long first = numbered.begin()->first;
-    const long wanted = frames > 0 ? frames : static_cast<long>(numbered.size());
+    // Without a count, the run goes from the lowest number found to the highest.
+    const long wanted = frames > 0 ? frames : numbered.rbegin()->first - first + 1;
     std::vector<fs::path> files;
     for (long i = 0; i < wanted; ++i) {
         const auto found = numbered.find(first + i);

@@ -74,8 +74,9 @@ void SpinOutputSize(int regionWidth, int regionHeight, int longEdge, int& width,
 
 // The pictures of a sequence as the download names them: `base`, a number of
 // at least four digits, ".jpg" (any letter case), in `folder`, consecutive from
-// the lowest number found. `frames` > 0 asks for that many. Empty with a reason
-// in `error` when there are none, or a number in the run is missing.
+// the lowest number found to the highest, or `frames` of them when that is > 0.
+// Empty with a reason in `error` when there are none, or a number in the run is
+// missing.
 std::vector<std::filesystem::path> FindSequence(const std::filesystem::path& folder,
                                                 const std::string& base, int frames,
                                                 std::string* error);

@@ -227,7 +227,7 @@ TEST(SpinSequence, FindsConsecutiveNumbersAndNamesAGap) {
     ASSERT_EQ(three.size(), 3u) << error;
     EXPECT_EQ(three[1].filename(), "Vase0102.JPG");
     EXPECT_TRUE(FindSequence(dir.path(), "Vase", 0, &error).empty());
-    EXPECT_NE(error.find("frame 4 of 4 is missing: no Vase0104.jpg"), std::string::npos) << error;
+    EXPECT_NE(error.find("frame 4 of 5 is missing: no Vase0104.jpg"), std::string::npos) << error;
     EXPECT_TRUE(FindSequence(dir.path(), "Jug", 0, &error).empty());
     EXPECT_NE(error.find("no pictures named Jug"), std::string::npos) << error;
 }
