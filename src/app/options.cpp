@@ -27,9 +27,9 @@ std::string UsageText() {
            "                        XDG_DATA_HOME) for an installed program\n"
            "  --export-spin BASE --from FOLDER --to FOLDER [--frames N] [--KEY VALUE...]\n"
            "                        export the pictures BASE0001.jpg... of FOLDER as a web\n"
-           "                        spin into FOLDER/BASE, with no window; KEY is one of\n"
-           "                        name start padding size quality crop axis rect webp\n"
-           "                        frame-ms angle direction (see the README)\n"
+           "                        spin into the --to folder's BASE, with no window; KEY is\n"
+           "                        one of name start padding size quality crop axis rect\n"
+           "                        webp frame-ms angle direction (see the README)\n"
            "  --help                this text\n"
            "Environment:\n"
            "  KORVA_SETUP_ACCESS_CODE  the code that opens Sequence Setup (status word\n"
@@ -83,7 +83,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--frames" && i + 1 < args.size() && number(i, &frames) &&
                    frames == std::floor(frames) && frames <= 100000) {
             o.spinFrames = static_cast<int>(frames);
-        } else if (a.starts_with("--") && imaging::IsSpinOption(a.substr(2)) &&
+        } else if (a.starts_with("--") && a != "--base" && imaging::IsSpinOption(a.substr(2)) &&
                    i + 1 < args.size()) {
             o.spinOptions.emplace_back(a.substr(2), args[++i]);
         } else if (a == "--offscreen") {

@@ -45,6 +45,8 @@ bool ApplySpinOption(SpinSettings& s, const std::string& key, const std::string&
     double d = 0;
     if (key == "name") {
         s.nameTemplate = value;
+    } else if (key == "base") {
+        s.base = value;
     } else if (key == "start" || key == "padding" || key == "size" || key == "quality" ||
                key == "webp" || key == "frame-ms") {
         if (!whole(value, n)) return bad("not a whole number");

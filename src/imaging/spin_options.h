@@ -14,6 +14,7 @@
 //   frame-ms=MS      time each WebP frame shows, 20 to 5000 (default 100)
 //   angle=DEGREES    what the turn covered (default 360)
 //   direction=cw|ccw the table's turn seen from above (default cw)
+//   base=NAME        the output folder's name (the command line gives it as --export-spin)
 // Ranges are checked by CheckSpinSettings once all words are applied.
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "imaging/spin_export.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <webp/demux.h>
 #include <zip.h>
 
@@ -8,9 +9,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
@@ -454,6 +458,40 @@ TEST(SpinExport, UnwritableTargetIsReported) {
     EXPECT_EQ(r.outcome, SpinExportResult::Failed);
     EXPECT_NE(r.message.find("cannot make the folder " + to.string()), std::string::npos)
         << r.message;
+}
+
+// ---- the viewer page in a real browser ---------------------------------------
+
+fs::path onPath(const std::vector<std::string>& names) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        for (const std::string& name : names)
+            if (!folder.empty() && ::access((fs::path(folder) / name).c_str(), X_OK) == 0)
+                return fs::path(folder) / name;
+    return {};
+}
+
+TEST(SpinViewer, TurnsByDragAndArrowKeyInARealBrowser) {
+    const fs::path browser = onPath({"chromium", "chromium-browser", "google-chrome"});
+    const fs::path python = onPath({"python3"});
+    if (browser.empty() || python.empty())
+        GTEST_SKIP() << "no headless browser (chromium) or no python3 on PATH: the viewer page "
+                        "is not tried in a browser";
+    Turn turn(24, 1000, 700);
+    const SpinExportResult r = ExportSpin(turn.files, turn.to, vase());
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    const std::string command = python.string() + " " + KORVA_VIEWER_CHECK + " " +
+                                browser.string() + " " + (r.folder / "index.html").string() +
+                                " 24 1 2>&1";
+    std::string output;
+    FILE* run = ::popen(command.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, run)) output += buffer;
+    const int status = ::pclose(run);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("drag showed frame 19, arrow key frame 18"), std::string::npos) << output;
 }
 
 }  // namespace
