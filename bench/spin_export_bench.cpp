@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,23 +43,34 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// F: decode the camera's picture whole and encode it at quality 100, 4:4:4.
-double floorMs() {
+// Processor time of the whole process, all threads, in ms.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// F: decode the camera's picture whole and encode it at quality 100, 4:4:4;
+// also its processor time in `cpu`.
+double floorMs(double& cpu) {
     const std::vector<std::uint8_t>& jpeg = CameraJpeg();
     tjhandle d = tjInitDecompress(), c = tjInitCompress();
     std::vector<unsigned char> pixels(static_cast<std::size_t>(kCameraWidth) * kCameraHeight * 3);
     unsigned char* out =
         tjAlloc(static_cast<int>(tjBufSize(kCameraWidth, kCameraHeight, TJSAMP_444)));
-    std::vector<double> runs;
+    std::vector<double> runs, cpuRuns;
     for (int i = 0; i < 5; ++i) {
         const auto t = Steady::now();
+        const double c0 = cpuMs();
         unsigned long size = 0;
         tjDecompress2(d, jpeg.data(), jpeg.size(), pixels.data(), kCameraWidth, 0, kCameraHeight,
                       TJPF_BGR, 0);
         tjCompress2(c, pixels.data(), kCameraWidth, 0, kCameraHeight, TJPF_BGR, &out, &size,
                     TJSAMP_444, 100, TJFLAG_NOREALLOC);
         runs.push_back(msSince(t));
+        cpuRuns.push_back(cpuMs() - c0);
     }
+    cpu = median(cpuRuns);
     tjFree(out);
     tjDestroy(c);
     tjDestroy(d);
@@ -81,9 +93,12 @@ void resetPeak() {
 }  // namespace
 
 int main() {
-    const double F = floorMs();
-    std::printf("F = TurboJPEG decode + encode q100 4:4:4 of 6000 x 4000: %.1f ms; cores: %d\n", F,
-                UsableCores());
+    double cpuF = 0;
+    const double F = floorMs(cpuF);
+    std::printf(
+        "F = TurboJPEG decode + encode q100 4:4:4 of 6000 x 4000: %.1f ms (processor "
+        "%.1f ms); cores: %d\n",
+        F, cpuF, UsableCores());
     const fs::path folder =
         fs::temp_directory_path() / ("korva-spin-export-" + std::to_string(getpid()));
     fs::create_directories(folder / "shots");
@@ -104,14 +119,16 @@ int main() {
         s.base = "Spin";
         s.longEdge = 2000;
         s.crop = crop;
-        std::vector<double> runs;
+        std::vector<double> runs, cpuRuns;
         double grownMb = 0;
         for (int run = 0; run < 3; ++run) {
             const double before = statusMb("VmRSS");
             resetPeak();
             const auto t = Steady::now();
+            const double c0 = cpuMs();
             const SpinExportResult r = ExportSpin(files, folder / "out", s);
             runs.push_back(msSince(t));
+            cpuRuns.push_back(cpuMs() - c0);
             grownMb = std::max(grownMb, statusMb("VmHWM") - before);
             if (r.outcome != SpinExportResult::Done) {
                 std::printf("export failed: %s\n", r.message.c_str());

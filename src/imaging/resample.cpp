@@ -81,7 +81,10 @@ void ResampleLanczos3(const RgbView& src, double x, double y, double w, double h
     const int bottom = std::min(src.height, down.first.back() + down.count);
     const int lines = bottom - top;
     const std::size_t lineBytes = static_cast<std::size_t>(outWidth) * 3;
-    std::vector<std::uint8_t> across_(static_cast<std::size_t>(lines) * lineBytes);
+    // Kept for the next call on this thread: a fresh buffer of this size costs
+    // more in zeroing and page faults than the filtering itself.
+    thread_local std::vector<std::uint8_t> across_;
+    across_.resize(static_cast<std::size_t>(lines) * lineBytes);
     const int n = across.count;
     for (int line = 0; line < lines; ++line) {
         const std::uint8_t* s = src.data + (top + line) * src.stride;
@@ -103,7 +106,8 @@ void ResampleLanczos3(const RgbView& src, double x, double y, double w, double h
     out.width = outWidth;
     out.height = outHeight;
     out.pixels.resize(static_cast<std::size_t>(outHeight) * lineBytes);
-    std::vector<std::int32_t> acc(lineBytes);
+    thread_local std::vector<std::int32_t> acc;
+    acc.resize(lineBytes);
     for (int o = 0; o < outHeight; ++o) {
         std::fill(acc.begin(), acc.end(), 0);
         const std::int32_t* wt = &down.w[static_cast<std::size_t>(o) * down.count];

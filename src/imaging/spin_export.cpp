@@ -14,9 +14,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "core/atomic_file.h"
@@ -124,7 +127,7 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
         out.error = "cannot decode " + source.string() + ": " + tjGetErrorStr2(tj);
         return out;
     }
-    RgbImage frame;
+    thread_local RgbImage frame;
     ResampleLanczos3({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, g.region.x * k,
                      g.region.y * k, g.region.width * k, g.region.height * k, g.outWidth,
                      g.outHeight, frame);
@@ -145,6 +148,82 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
     return out;
 }
 
+// Makes frames on a helper thread and on the thread that takes them, in order,
+// never more than kAhead ahead of the frame taken last.
+class FramePipeline {
+  public:
+    static constexpr int kAhead = 2;
+    FramePipeline(int count, std::function<FrameWork(int)> make)
+        : count_(count), make_(std::move(make)) {
+        if (UsableCores() >= 2 && count > 1) {
+            try {
+                helper_ = std::thread([this] { helperLoop(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the taking thread makes every frame.
+            }
+        }
+    }
+    ~FramePipeline() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (helper_.joinable()) helper_.join();
+    }
+    FramePipeline(const FramePipeline&) = delete;
+    FramePipeline& operator=(const FramePipeline&) = delete;
+
+    // Frame i, taken in order 0, 1, 2, ...; made here when no thread has started it.
+    FrameWork Take(int i) {
+        std::unique_lock lock(mutex_);
+        taken_ = i;
+        changed_.notify_all();
+        for (;;) {
+            if (auto found = ready_.find(i); found != ready_.end()) {
+                FrameWork f = std::move(found->second);
+                ready_.erase(found);
+                return f;
+            }
+            if (next_ <= i) {
+                const int mine = next_++;
+                lock.unlock();
+                FrameWork f = make_(mine);
+                lock.lock();
+                if (mine == i) return f;
+                ready_.emplace(mine, std::move(f));
+                continue;
+            }
+            changed_.wait(lock);
+        }
+    }
+
+  private:
+    void helperLoop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock,
+                          [this] { return stop_ || (next_ < count_ && next_ <= taken_ + kAhead); });
+            if (stop_) return;
+            const int i = next_++;
+            lock.unlock();
+            FrameWork f = make_(i);
+            lock.lock();
+            ready_.emplace(i, std::move(f));
+            changed_.notify_all();
+        }
+    }
+    const int count_;
+    std::function<FrameWork(int)> make_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<int, FrameWork> ready_;
+    int next_ = 0;   // the next frame no one has started
+    int taken_ = 0;  // the frame taken last
+    bool stop_ = false;
+    std::thread helper_;
+};
+
 bool writeFile(const fs::path& path, std::span<const std::uint8_t> bytes, std::string& error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -162,8 +241,7 @@ bool writeFile(const fs::path& path, std::span<const std::uint8_t> bytes, std::s
         }
         done += static_cast<std::size_t>(n);
     }
-    // The folder is renamed into place only once everything in it is on the disk.
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::close(fd) != 0) {
         error = "cannot write " + path.string() + ": " + std::strerror(errno);
         return false;
     }
@@ -173,6 +251,32 @@ bool writeFile(const fs::path& path, std::span<const std::uint8_t> bytes, std::s
 bool writeText(const fs::path& path, const std::string& text, std::string& error) {
     return writeFile(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
                      error);
+}
+
+// Puts everything in the folder, and the folder itself, on the disk, so that it
+// is renamed into place only when whole. Done once at the end: the first file's
+// flush takes the others' data with it, where a flush after every frame would
+// wait for the disk 36 times.
+bool flushFolder(const fs::path& folder, std::string& error) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            error = "cannot write " + e.path().string() + ": " + std::strerror(errno);
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+        ::close(fd);
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0) ::close(dir);
+    if (ec || !synced) {
+        error =
+            "cannot write " + folder.string() + ": " + (ec ? ec.message() : std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 // The animated WebP, built frame by frame as the frames come.
@@ -545,32 +649,22 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
     } cleanup{work};
 
     WebpBuilder webp(g.smallWidth, g.smallHeight, s.frameMs);
-    // A few frames at a time, one per usable core; the calling thread does the last one of each
-    // batch.
-    const int batch = std::clamp(UsableCores(), 1, 2);
-    std::vector<FrameWork> ready(static_cast<std::size_t>(batch));
-    for (int start = 0; start < n; start += batch) {
+    // Frames are made on every usable core (the calling thread and a helper)
+    // and written in order by the calling thread, which also feeds the WebP.
+    // No frame is started more than a few frames ahead of the last written,
+    // so memory holds a few frames whatever the length of the turn.
+    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s.quality); });
+    for (int i = 0; i < n; ++i) {
         if (cancel && cancel->load()) {
             result.outcome = SpinExportResult::Cancelled;
             result.message = "cancelled";
             return result;
         }
-        const int count = std::min(batch, n - start);
-        std::vector<std::thread> helpers;
-        for (int j = 0; j + 1 < count; ++j)
-            helpers.emplace_back(
-                [&, j] { ready[j] = makeFrame(sources[start + j], g, s.quality); });
-        ready[count - 1] = makeFrame(sources[start + count - 1], g, s.quality);
-        for (std::thread& t : helpers) t.join();
-        for (int j = 0; j < count; ++j) {
-            FrameWork& f = ready[j];
-            if (!f.error.empty()) return failed(f.error);
-            if (!writeFile(work / result.frameNames[start + j], f.jpeg, error) ||
-                !webp.Add(f.small, error))
-                return failed(error);
-            f = FrameWork{};
-        }
-        if (progress) progress(start + count, n);
+        FrameWork f = pipeline.Take(i);
+        if (!f.error.empty()) return failed(f.error);
+        if (!writeFile(work / result.frameNames[i], f.jpeg, error) || !webp.Add(f.small, error))
+            return failed(error);
+        if (progress) progress(i + 1, n);
     }
     if (cancel && cancel->load()) {
         result.outcome = SpinExportResult::Cancelled;
@@ -591,7 +685,7 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
     if (!writeText(work / "spin.json",
                    spinJson(s, sources, result.frameNames, g, webpName, zipName), error) ||
         !writeText(work / "index.html", SpinViewerPage(viewer), error) ||
-        !writeZip(work / zipName, work, result.frameNames, error))
+        !writeZip(work / zipName, work, result.frameNames, error) || !flushFolder(work, error))
         return failed(error);
     const fs::path target = toFolder / s.base;
     if (!putInPlace(work, target, error)) return failed(error);
