@@ -135,13 +135,13 @@ int main() {
                 ++failures;
             }
         }
-        const double ms = median(runs);
+        const double ms = median(runs), cpu = median(cpuRuns);
         std::printf(
-            "export 36 frames at 2000 px, crop %s: %.0f ms (median of 3) = %.3f x (36 x F),"
-            " %.3f F a frame [goal <= 0.35]; peak memory growth %.0f MB = %.1f camera "
-            "frames\n",
-            crop == SpinCrop::None ? "none" : "axis", ms, ms / (36 * F), ms / 36 / F, grownMb,
-            grownMb / frameMb);
+            "export 36 frames at 2000 px, crop %s: %.0f ms (median of 3) = %.3f F a frame "
+            "[goal <= 0.35]; processor %.0f ms = %.3f F(processor) a frame; peak memory "
+            "growth %.0f MB = %.1f camera frames\n",
+            crop == SpinCrop::None ? "none" : "axis", ms, ms / 36 / F, cpu, cpu / 36 / cpuF,
+            grownMb, grownMb / frameMb);
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

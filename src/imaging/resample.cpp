@@ -12,6 +12,8 @@ constexpr int kLobes = 3;
 constexpr int kShift = 14;  // weights are fixed point with 14 fraction bits
 constexpr int kOne = 1 << kShift;
 
+typedef float Float4 __attribute__((vector_size(16)));
+
 double lanczos(double t) {
     t = std::abs(t);
     if (t < 1e-9) return 1.0;
@@ -85,22 +87,28 @@ void ResampleLanczos3(const RgbView& src, double x, double y, double w, double h
     // more in zeroing and page faults than the filtering itself.
     thread_local std::vector<std::uint8_t> across_;
     across_.resize(static_cast<std::size_t>(lines) * lineBytes);
+    // The row pass works on four floats a pixel (red, green, blue, unused), so
+    // that each tap is one multiply-add of four lanes.
     const int n = across.count;
+    std::vector<float> weights(across.w.size());
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        weights[i] = static_cast<float>(across.w[i]) / kOne;
+    thread_local std::vector<Float4> row;
+    row.resize(static_cast<std::size_t>(src.width));
     for (int line = 0; line < lines; ++line) {
         const std::uint8_t* s = src.data + (top + line) * src.stride;
+        for (int i = 0; i < src.width; ++i)
+            row[i] = Float4{static_cast<float>(s[3 * i]), static_cast<float>(s[3 * i + 1]),
+                            static_cast<float>(s[3 * i + 2]), 0.0f};
         std::uint8_t* d = &across_[static_cast<std::size_t>(line) * lineBytes];
         for (int o = 0; o < outWidth; ++o) {
-            const std::uint8_t* p = s + across.first[o] * 3;
-            const std::int32_t* wt = &across.w[static_cast<std::size_t>(o) * n];
-            std::int32_t r = 0, g = 0, b = 0;
-            for (int k = 0, limit = std::min(n, src.width - across.first[o]); k < limit; ++k) {
-                r += wt[k] * p[3 * k];
-                g += wt[k] * p[3 * k + 1];
-                b += wt[k] * p[3 * k + 2];
-            }
-            d[3 * o] = clampByte(r);
-            d[3 * o + 1] = clampByte(g);
-            d[3 * o + 2] = clampByte(b);
+            const Float4* p = &row[static_cast<std::size_t>(across.first[o])];
+            const float* wt = &weights[static_cast<std::size_t>(o) * n];
+            Float4 acc = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int k = 0, limit = std::min(n, src.width - across.first[o]); k < limit; ++k)
+                acc += wt[k] * p[k];
+            for (int c = 0; c < 3; ++c)
+                d[3 * o + c] = static_cast<std::uint8_t>(std::clamp(acc[c] + 0.5f, 0.0f, 255.0f));
         }
     }
     out.width = outWidth;
