@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace korva::imaging {
@@ -76,6 +77,19 @@ std::uint8_t clampByte(std::int32_t acc) {
 
 void ResampleLanczos3(const RgbView& src, double x, double y, double w, double h, int outWidth,
                       int outHeight, RgbImage& out) {
+    // Whole pixels at the same size: the filter would give them back unchanged.
+    if (w == outWidth && h == outHeight && x == std::floor(x) && y == std::floor(y)) {
+        const std::size_t bytes = static_cast<std::size_t>(outWidth) * 3;
+        out.width = outWidth;
+        out.height = outHeight;
+        out.pixels.resize(bytes * static_cast<std::size_t>(outHeight));
+        for (int line = 0; line < outHeight; ++line)
+            std::memcpy(&out.pixels[bytes * static_cast<std::size_t>(line)],
+                        src.data + (static_cast<std::ptrdiff_t>(y) + line) * src.stride +
+                            static_cast<std::ptrdiff_t>(x) * 3,
+                        bytes);
+        return;
+    }
     const Taps across = makeTaps(x, w, outWidth, src.width);
     const Taps down = makeTaps(y, h, outHeight, src.height);
     // Only the source lines the column pass reads are filtered across.
@@ -123,8 +137,11 @@ void ResampleLanczos3(const RgbView& src, double x, double y, double w, double h
         for (int k = 0, limit = std::min(down.count, lines - first); k < limit; ++k) {
             if (wt[k] == 0) continue;
             const std::uint8_t* s = &across_[static_cast<std::size_t>(first + k) * lineBytes];
-            const std::int32_t weight = wt[k];
-            for (std::size_t i = 0; i < lineBytes; ++i) acc[i] += weight * s[i];
+            // Weights fit 16 bits and pixels 8: a 16-bit multiply widened to 32
+            // bits, which the vector units do eight at a time.
+            const auto weight = static_cast<std::int16_t>(wt[k]);
+            for (std::size_t i = 0; i < lineBytes; ++i)
+                acc[i] += static_cast<std::int32_t>(weight) * static_cast<std::int16_t>(s[i]);
         }
         std::uint8_t* d = &out.pixels[static_cast<std::size_t>(o) * lineBytes];
         for (std::size_t i = 0; i < lineBytes; ++i) d[i] = clampByte(acc[i]);

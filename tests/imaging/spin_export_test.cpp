@@ -121,6 +121,10 @@ TEST(Resample, ReadsOnlyTheAskedPartOfThePicture) {
     ResampleLanczos3(picture.View(), 50, 20, 40, 40, 16, 16, out);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) ASSERT_EQ(at(out, x, y), (Pixel{255, 0, 0})) << x << "," << y;
+    // The whole red square at its own size: exactly it, no blue from around it.
+    ResampleLanczos3(picture.View(), 40, 10, 60, 60, 60, 60, out);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) ASSERT_EQ(at(out, x, y), (Pixel{255, 0, 0})) << x << "," << y;
 }
 
 // ---- names, crop, size --------------------------------------------------------
