@@ -8,8 +8,8 @@
 // Everything is written into a hidden folder beside the target and renamed into
 // place at the end: a cancelled or failed export leaves no output folder, and
 // an earlier export of the same name is replaced only once the new one is
-// complete. Frames are read, resized and written a few at a time (one per
-// usable core), so memory does not grow with the length of the turn.
+// complete. Frames are made on every usable core, a few ahead of the one being
+// written at most, so memory does not grow with the length of the turn.
 //
 // A JPEG is decoded at the smallest of libjpeg-turbo's scales (1/8 … 8/8)
 // that still holds the output size, then brought to the exact size by the
