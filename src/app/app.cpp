@@ -13,6 +13,7 @@
 #include "ui/main/form2.h"
 #include "ui/main/form3.h"
 #include "ui/rotation/rotation.h"
+#include "ui/rotation/spin_export_dialog.h"
 #include "ui/sequence/form1.h"
 
 namespace korva {
@@ -32,6 +33,7 @@ const NamedWindow kWindows[] = {
     {"Form6", [](App& a) -> QWidget* { return &a.form6(); }},
     {"Form8", [](App& a) -> QWidget* { return &a.form8(); }},
     {"Rotation", [](App& a) -> QWidget* { return &a.rotation(); }},
+    {"frmExportSpin", [](App& a) -> QWidget* { return &a.rotation().exportDialog(); }},
     {"frmHistogram", [](App& a) -> QWidget* { return &a.histogramWindow(); }},
     {"frmLive", [](App& a) -> QWidget* { return &a.liveWindow(); }},
     {"frmMain", [](App& a) -> QWidget* { return &a.mainHistogramWindow(); }},

@@ -12,6 +12,7 @@
 #include "app/program_folder.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "app/spin_command.h"
 #include "camera/gphoto_camera.h"
 #include "camera/simulated_camera.h"
 #include "core/clock.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
         std::printf("%s", UsageText().c_str());
         return 0;
     }
+    // An export needs no window and no device.
+    if (!options->exportSpin.empty()) return RunSpinExport(*options, std::cerr);
     // A script is read whole before anything starts: a bad line stops it here.
     std::vector<script::Step> steps;
     if (!options->script.empty()) {

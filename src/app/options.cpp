@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "imaging/spin_options.h"
+
 namespace korva {
 
 std::string UsageText() {
@@ -23,6 +25,11 @@ std::string UsageText() {
            "                        slots, scratch pictures); default: the folder it is\n"
            "                        started in, or ~/.local/share/korva-imaging (under\n"
            "                        XDG_DATA_HOME) for an installed program\n"
+           "  --export-spin BASE --from FOLDER --to FOLDER [--frames N] [--KEY VALUE...]\n"
+           "                        export the pictures BASE0001.jpg... of FOLDER as a web\n"
+           "                        spin into the --to folder's BASE, with no window; KEY is\n"
+           "                        one of name start padding size quality crop axis rect\n"
+           "                        webp frame-ms angle direction (see the README)\n"
            "  --help                this text\n"
            "Environment:\n"
            "  KORVA_SETUP_ACCESS_CODE  the code that opens Sequence Setup (status word\n"
@@ -45,6 +52,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         ++i;
         return true;
     };
+    double frames = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--simulate") {
@@ -66,6 +74,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.cameraPort = args[++i];
         } else if (a == "--program-folder" && i + 1 < args.size() && !args[i + 1].empty()) {
             o.programFolder = args[++i];
+        } else if (a == "--export-spin" && i + 1 < args.size() && !args[i + 1].empty()) {
+            o.exportSpin = args[++i];
+        } else if (a == "--from" && i + 1 < args.size() && !args[i + 1].empty()) {
+            o.exportFrom = args[++i];
+        } else if (a == "--to" && i + 1 < args.size() && !args[i + 1].empty()) {
+            o.exportTo = args[++i];
+        } else if (a == "--frames" && i + 1 < args.size() && number(i, &frames) &&
+                   frames == std::floor(frames) && frames <= 100000) {
+            o.spinFrames = static_cast<int>(frames);
+        } else if (a.starts_with("--") && a != "--base" && imaging::IsSpinOption(a.substr(2)) &&
+                   i + 1 < args.size()) {
+            o.spinOptions.emplace_back(a.substr(2), args[++i]);
         } else if (a == "--offscreen") {
             o.offscreen = true;
         } else if (a == "--help" || a == "-h") {
@@ -74,6 +94,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (error) *error = "korva-imaging: bad option or value: " + a;
             return std::nullopt;
         }
+    }
+    const bool exportParts =
+        !o.exportFrom.empty() || !o.exportTo.empty() || o.spinFrames > 0 || !o.spinOptions.empty();
+    if (o.exportSpin.empty() ? exportParts : (o.exportFrom.empty() || o.exportTo.empty())) {
+        if (error)
+            *error = "korva-imaging: an export takes --export-spin BASE --from FOLDER --to FOLDER";
+        return std::nullopt;
     }
     if (!o.cameraPort.empty()) {
         if (o.camera == "simulated" || o.camera == "none") {

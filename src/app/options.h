@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korva {
@@ -20,6 +21,14 @@ struct Options {
     std::string cameraPort;     // libgphoto2 port of the camera ("" the first one found)
     std::string programFolder;  // "" as the installation says (see app/program_folder.h)
     bool help = false;
+    // --export-spin BASE --from FOLDER --to FOLDER: export that sequence and
+    // quit, with no window. `spinOptions` are the export's key=value words,
+    // given as --KEY VALUE (see imaging/spin_options.h); `spinFrames` > 0
+    // asks for that many frames.
+    std::string exportSpin;
+    std::string exportFrom, exportTo;
+    int spinFrames = 0;
+    std::vector<std::pair<std::string, std::string>> spinOptions;
 };
 
 // Parses argv; on a bad option returns nothing and sets `error`.

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "imaging/spin_options.h"
+
 namespace korva::script {
 
 namespace {
@@ -36,7 +38,7 @@ struct ActionInfo {
     const char* usage;  // what follows the action word
 };
 
-constexpr std::array<ActionInfo, 15> kActions = {{
+constexpr std::array<ActionInfo, 16> kActions = {{
     {Action::Set, "set", "FIELD VALUE"},
     {Action::Click, "click", "FIELD"},
     {Action::Press, "press", "FIELD left|right"},
@@ -52,6 +54,7 @@ constexpr std::array<ActionInfo, 15> kActions = {{
     {Action::Close, "close", "WINDOW"},
     {Action::Drag, "drag", "WINDOW X1 Y1 X2 Y2"},
     {Action::Move, "move", "WINDOW X Y"},
+    {Action::Export, "export", "FOLDER [KEY=VALUE...]"},
 }};
 
 const ActionInfo* findAction(std::string_view word) {
@@ -228,6 +231,24 @@ bool parseArguments(const ActionInfo& info, const std::vector<std::string>& args
                 *at[i] = std::stoi(t);
             }
             step.window = args[0];
+            return true;
+        }
+        case Action::Export: {
+            if (args.empty() || args[0].empty() || args[0].find('=') != std::string::npos)
+                return usage();
+            step.value = args[0];
+            // The words are checked now, so a wrong one stops the script before it starts.
+            imaging::SpinSettings probe;
+            for (std::size_t i = 1; i < args.size(); ++i) {
+                const std::size_t eq = args[i].find('=');
+                if (eq == std::string::npos) {
+                    *error = "\"" + args[i] + "\" is not KEY=VALUE";
+                    return false;
+                }
+                const std::string key = args[i].substr(0, eq), value = args[i].substr(eq + 1);
+                if (!imaging::ApplySpinOption(probe, key, value, error)) return false;
+                step.options.emplace_back(key, value);
+            }
             return true;
         }
     }
@@ -429,6 +450,10 @@ std::string StepText(const Step& s) {
             add(s.window);
             add(std::to_string(s.x));
             add(std::to_string(s.y));
+            break;
+        case Action::Export:
+            add(s.value);
+            for (const auto& [key, value] : s.options) add(key + "=" + value);
             break;
     }
     return out;

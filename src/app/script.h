@@ -14,6 +14,10 @@
 // (X2, Y2) with it held and releases it there; positions are window units
 // (twips, 15 to a pixel) from the top left of the window's client area.
 //   move WINDOW X Y            (the pointer to X, Y twips of the window, no button held)
+//   export FOLDER [KEY=VALUE...]
+//
+// An export writes the frames the spin preview holds as a web spin into
+// FOLDER, with the choices of imaging/spin_options.h (size=2000 crop=axis ...).
 //
 // Words are separated by blanks; a word holding blanks is written in double
 // quotes ("Gyra Found"), where \" stands for a quote and \\ for a backslash. A
@@ -24,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korva::script {
@@ -43,7 +48,8 @@ enum class Action {
     Sleep,
     Close,
     Drag,
-    Move
+    Move,
+    Export
 };
 
 // A control named in a script.
@@ -70,6 +76,7 @@ struct Step {
     double seconds = 0;                      // wait, sleep
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // drag: from and to, in twips
     int x = 0, y = 0;                        // move: twips from the window's top left
+    std::vector<std::pair<std::string, std::string>> options;  // export: KEY=VALUE words
     bool operator==(const Step&) const = default;
 };
 

@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/script_values.h"
 #include "core/dialogs.h"
+#include "ui/rotation/rotation.h"
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
 #include "ui/widgets/twips.h"
@@ -205,6 +206,16 @@ void Runner::run(const Step& step) {
         case Action::Move:
             movePointer(step);
             break;
+        case Action::Export: {
+            // The frames the spin preview holds, written while the script waits.
+            const imaging::SpinExportResult r =
+                app_.rotation().ExportFrames((baseFolder_ / step.value).string(), step.options);
+            if (r.outcome != imaging::SpinExportResult::Done)
+                throw StepFailed("export: " + r.message);
+            say("exported " + std::to_string(r.frameNames.size()) + " frames to " +
+                r.folder.string());
+            break;
+        }
         case Action::Print:
             break;
     }

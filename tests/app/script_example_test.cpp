@@ -119,6 +119,12 @@ const ProgramCase kProgramCases[] = {
     {"HistogramExample", "examples/histogram.txt", 0, "] frmHistogram.lblMaxCount = ", -1},
     {"CropExample", "examples/crop.txt", 0, "] expect Form2.Text6 201\n", 8},
     {"SpinPreviewExample", "examples/spin-preview.txt", 0, "] expect Rotation.Text1 23\n", 24},
+    {"SpinExportExample", "examples/spin-export.txt", 0,
+     "] wait frmExportSpin.lblStatus \"Exported 24 frames to dialog-export/Vase\" 60\n", 24},
+    {"ExportWithoutFramesFails", "export spin\n", 1,
+     "line 1: export: the spin preview holds no frames"},
+    {"ExportWordsAreCheckedBeforeAnythingRuns", "click Form2.Command27\nexport spin size=big\n", 2,
+     "line 2: size=big: not a whole number"},
     // The pointer moved over the analysis window's current picture reaches
     // the window's readout through the picture.
     {"PointerMoveReachesTheAnalysisReadout",

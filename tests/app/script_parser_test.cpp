@@ -99,6 +99,13 @@ Step movePointer(const char* window, int x, int y) {
     return s;
 }
 
+Step exportTo(const char* folder, std::vector<std::pair<std::string, std::string>> options) {
+    Step s = step(1, Action::Export);
+    s.value = folder;
+    s.options = std::move(options);
+    return s;
+}
+
 const GoodCase kGood[] = {
     {"Set", "set Form2.Combo2 24", onField(step(1, Action::Set), "Form2", "Combo2", "24")},
     {"ControlArrayMember", "expect Form1.Text4(3) 2V",
@@ -133,6 +140,8 @@ const GoodCase kGood[] = {
     {"Close", "close Form3", closeWindow("Form3")},
     {"Drag", "drag Form2 5000 3600 7005 5205", dragOver("Form2", 5000, 3600, 7005, 5205)},
     {"Move", "move Form6 3000 3750", movePointer("Form6", 3000, 3750)},
+    {"Export", "export spins size=1500 rect=10,20,300,400",
+     exportTo("spins", {{"size", "1500"}, {"rect", "10,20,300,400"}})},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ParseGoodTest, ::testing::ValuesIn(kGood),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -160,10 +169,10 @@ TEST_P(ParseBadTest, NamesTheLine) {
 const BadCase kBad[] = {
     {"UnknownAction", "# setup\n\nclik Form2.Command4\n", 3,
      "unknown action \"clik\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag, move)"},
+     "expect, print, screenshot, sleep, close, drag, move, export)"},
     {"ActionsAreLowerCase", "Set Form2.Text5 x", 1,
      "unknown action \"Set\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag, move)"},
+     "expect, print, screenshot, sleep, close, drag, move, export)"},
     {"MissingValue", "sleep 1\nset Form2.Text5", 2, "usage: set FIELD VALUE"},
     {"ExtraWord", "click Form2.Command4 now", 1, "usage: click FIELD"},
     {"ValueWithBlanksUnquoted", "wait Form2.Text1 Gyra Found 10", 1,
@@ -205,6 +214,11 @@ const BadCase kBad[] = {
     {"MoveFraction", "move Form6 15 30.5", 1,
      "move position \"30.5\" is not a whole number of twips"},
     {"MoveWithoutY", "move Form6 15", 1, "usage: move WINDOW X Y"},
+    {"ExportWithoutFolder", "export", 1, "usage: export FOLDER [KEY=VALUE...]"},
+    {"ExportWordWithoutValue", "export spins size", 1, "\"size\" is not KEY=VALUE"},
+    {"ExportUnknownWord", "export spins colour=red", 1, "unknown export option colour"},
+    {"ExportBadRectangle", "export spins rect=1,2,3", 1,
+     "rect=1,2,3: give X,Y,WIDTH,HEIGHT in pixels"},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ParseBadTest, ::testing::ValuesIn(kBad),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -237,6 +251,7 @@ TEST(ParseScriptTest, StepTextReadsBackAsTheSameStep) {
         "drag Form2 4440 3240 8445 5910",
         "sleep 120",
         "close Form2",
+        "export \"web spins\" size=1000 crop=axis \"name={base} {frame}\"",
     };
     for (const char* line : lines) {
         const auto first = ParseScript(line, nullptr);
@@ -257,7 +272,7 @@ TEST(LoadScriptTest, ReadsAFileAndReportsOneThatCannotBeRead) {
     EXPECT_EQ(error.Text(),
               "line 2: unknown action \"clik\" (actions: set, click, press, "
               "release, select, answer, input, wait, expect, print, screenshot, sleep, close, "
-              "drag, move)");
+              "drag, move, export)");
 
     const std::string missing = (dir.path() / "none.txt").string();
     EXPECT_FALSE(LoadScript(missing, &error));

@@ -16,6 +16,7 @@
 #include "ui/main/form2.h"
 #include "ui/rotation/frame_reader.h"
 #include "ui/rotation/rotation.h"
+#include "ui/rotation/spin_export_dialog.h"
 
 namespace korva {
 namespace {
@@ -282,6 +283,48 @@ TEST_F(RotationTest, FrameReaderHandsOverAFrameReadAheadOnlyForItsFile) {
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.error.empty());
     // Destroyed with a frame read ahead and never asked for: the helper is joined.
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(RotationTest, ExportWindowExportsTheFramesCancelsAndRefusesAMissingRectangle) {
+    makeSequence("Jug", 1, 12);
+    f2.Combo2.SetText("12");
+    f2.File1.SetListIndex(0);
+    r.Form_Load();
+    r.cmdExport.Click();
+    SpinExportDialog& d = r.exportDialog();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.txtBase.Text(), "Jug");
+    EXPECT_EQ(d.lblStatus.Caption(), "12 frames to export");
+    const fs::path out = folder.path() / "web";
+    d.txtFolder.SetText(out.string());
+
+    // Cancelled at once: nothing is left, not even the working folder.
+    d.cmdExport.Click();
+    EXPECT_TRUE(d.Running());
+    d.cmdCancel.Click();
+    d.WaitForExport();
+    EXPECT_EQ(d.lblStatus.Caption(), "Cancelled: nothing was written");
+    EXPECT_TRUE(fs::is_empty(out));
+
+    d.cmdExport.Click();
+    d.WaitForExport();
+    EXPECT_EQ(d.lblStatus.Caption(), "Exported 12 frames to " + (out / "Jug").string());
+    EXPECT_EQ(d.prgExport.Value(), 12);
+    EXPECT_TRUE(fs::is_regular_file(out / "Jug" / "Jug_01_012.jpg"));
+    EXPECT_TRUE(d.cmdExport.isEnabled());
+
+    // The run's rectangle is asked for, but none was drawn over the preview.
+    d.cmbCrop.SetText("Crop rectangle");
+    d.cmdExport.Click();
+    EXPECT_FALSE(d.Running());
+    EXPECT_EQ(d.lblStatus.Caption(),
+              "draw the crop rectangle over the main window's preview first");
 }
 
 }  // namespace

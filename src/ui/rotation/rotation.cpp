@@ -13,7 +13,10 @@
 #include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/cover_decode.h"
+#include "imaging/spin_options.h"
+#include "ui/crop/select_file.h"
 #include "ui/main/form2.h"
+#include "ui/rotation/spin_export_dialog.h"
 #include "ui/widgets/twips.h"
 
 namespace korva {
@@ -69,6 +72,7 @@ Rotation::Rotation(App& app)
       Command1(this, "Command1", "Load"),
       Command2(this, "Command2", "Spin"),
       Command3(this, "Command3", "Spin Full Screen"),
+      cmdExport(this, "cmdExport", "Export Spin\u2026"),
       app_(app) {
     setObjectName("Rotation");
     setWindowTitle("Rotation");
@@ -88,6 +92,7 @@ Rotation::Rotation(App& app)
     Command1.onClick = [this] { Command1_Click(); };
     Command2.onClick = [this] { Command2_Click(); };
     Command3.onClick = [this] { Command3_Click(); };
+    cmdExport.onClick = [this] { cmdExport_Click(); };
     layOut();
 }
 
@@ -110,9 +115,11 @@ void Rotation::layOut() {
     Command1.setGeometry(TwipsRect(120, viewTop, 2400, 495));
     Command2.setGeometry(TwipsRect(120, viewTop + 600, 2400, 495));
     Command3.setGeometry(TwipsRect(120, viewTop + 1200, 2400, 495));
+    cmdExport.setGeometry(TwipsRect(120, viewTop + 1800, 2400, 495));
     Text1.setGeometry(TwipsRect(7920, viewTop, 1200, 375));
     Slider1.setGeometry(TwipsRect(3960, viewTop + 2655, 3802, 375));
-    for (QWidget* w : std::initializer_list<QWidget*>{&Label1, &Command1, &Command2, &Command3})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&Label1, &Command1, &Command2, &Command3, &cmdExport})
         w->show();
     resize(Px(120 + kColumns * kSlotStepX + 120), Px(viewTop + 3240));
 }
@@ -288,7 +295,8 @@ void Rotation::Command3_Click() {
     const int h = screen.height();
     Image2.setGeometry(0, 0, static_cast<int>(std::lround(1.5 * h)), h);
     for (auto& slot : Image1) slot->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{&Label1, &Command1, &Command2, &Command3})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&Label1, &Command1, &Command2, &Command3, &cmdExport})
         w->hide();
 }
 
@@ -298,6 +306,77 @@ void Rotation::closeEvent(QCloseEvent* e) {
     releaseFrames();
     loaded_ = false;
     QWidget::closeEvent(e);
+}
+
+void Rotation::cmdExport_Click() {
+    exportDialog().Open();
+}
+
+SpinExportDialog& Rotation::exportDialog() {
+    if (!exportDialog_) exportDialog_ = std::make_unique<SpinExportDialog>(*this);
+    return *exportDialog_;
+}
+
+std::vector<fs::path> Rotation::FrameFiles() const {
+    std::vector<fs::path> files;
+    for (int i = 1; i <= frames_ && i <= SlotCount(); ++i) {
+        const std::string name = Image1[i]->FileName();
+        // A slot that could not be read keeps no name; it is exported as missing.
+        files.emplace_back(name.empty() ? fs::path() : fs::path(name));
+    }
+    return files;
+}
+
+std::string Rotation::SequenceBase() const {
+    const std::vector<fs::path> files = FrameFiles();
+    if (files.empty() || files.front().empty()) return "spin";
+    const std::string base = splitNumbered(files.front().filename().string()).base;
+    return base.empty() ? "spin" : base;
+}
+
+bool Rotation::ExportSettings(const std::vector<std::pair<std::string, std::string>>& words,
+                              imaging::SpinSettings& s, std::string* error) const {
+    s = imaging::SpinSettings{};
+    s.base = SequenceBase();
+    const double angle = Val(app_.form2().Combo3.Text());
+    if (angle > 0 && angle <= 360) s.angle = angle;
+    bool rectGiven = false;
+    for (const auto& [key, value] : words) {
+        if (!imaging::ApplySpinOption(s, key, value, error)) return false;
+        rectGiven = rectGiven || key == "rect";
+    }
+    if (s.crop == imaging::SpinCrop::Rectangle && !rectGiven) {
+        const QRect r = app_.hasCropWorker() ? app_.cropWorker().SelectionPixels() : QRect();
+        if (r.width() <= 0 || r.height() <= 0) {
+            if (error) *error = "draw the crop rectangle over the main window's preview first";
+            return false;
+        }
+        s.rect = {r.x(), r.y(), r.width(), r.height()};
+    }
+    if (const std::string why = imaging::CheckSpinSettings(s); !why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
+    return true;
+}
+
+imaging::SpinExportResult Rotation::ExportFrames(
+    const std::string& folder, const std::vector<std::pair<std::string, std::string>>& words,
+    const imaging::SpinProgress& progress, const std::atomic<bool>* cancel) {
+    imaging::SpinExportResult result;
+    imaging::SpinSettings settings;
+    if (!ExportSettings(words, settings, &result.message)) return result;
+    const std::vector<fs::path> files = FrameFiles();
+    if (files.empty()) {
+        result.message = "the spin preview holds no frames";
+        return result;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i].empty()) {
+            result.message = "frame " + std::to_string(i + 1) + " could not be read";
+            return result;
+        }
+    return imaging::ExportSpin(files, folder, settings, progress, cancel);
 }
 
 void OpenRotation(App& app) {

@@ -2,11 +2,14 @@
 
 #include <QSize>
 #include <QWidget>
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "imaging/spin_export.h"
 #include "ui/rotation/frame_box.h"
 #include "ui/rotation/frame_reader.h"
 #include "ui/widgets/fields.h"
@@ -14,6 +17,7 @@
 namespace korva {
 
 class App;
+class SpinExportDialog;
 
 // The spin preview "Rotation": the pictures of one captured turn, taken from
 // the main window's file list starting at its selected entry, held in a grid of
@@ -33,13 +37,14 @@ class Rotation : public QWidget {
     // used. There are as many as the main window's shot list offers at most,
     // and at least 44.
     std::vector<std::unique_ptr<FrameBox>> Image1;
-    FrameBox Image2;       // the view
-    LabelField Label1;     // "Click on Image to Rotate", or how many frames were found
-    TextField Text1;       // list index of the file loaded last, "Index" at first
-    SliderField Slider1;   // frame chooser
-    ButtonField Command1;  // "Load"
-    ButtonField Command2;  // "Spin"
-    ButtonField Command3;  // "Spin Full Screen"
+    FrameBox Image2;        // the view
+    LabelField Label1;      // "Click on Image to Rotate", or how many frames were found
+    TextField Text1;        // list index of the file loaded last, "Index" at first
+    SliderField Slider1;    // frame chooser
+    ButtonField Command1;   // "Load"
+    ButtonField Command2;   // "Spin"
+    ButtonField Command3;   // "Spin Full Screen"
+    ButtonField cmdExport;  // "Export Spin…"
 
     // The window's load: the frames from the main window's file list. Moves
     // that list's selection to the last frame loaded.
@@ -56,6 +61,24 @@ class Rotation : public QWidget {
     int SlotCount() const { return static_cast<int>(Image1.size()) - 1; }
     // The size each frame is decoded to cover: the full-screen view.
     QSize LargestView() const;
+
+    // "Export Spin…": the export window, for the frames loaded last.
+    void cmdExport_Click();
+    SpinExportDialog& exportDialog();
+    // The files of the frames loaded last, in turn order.
+    std::vector<std::filesystem::path> FrameFiles() const;
+    // The sequence's base name: the first frame's name without its number.
+    std::string SequenceBase() const;
+    // The export's choices from key=value words (imaging/spin_options.h) and
+    // the windows: base= defaults to SequenceBase(), crop=rect without rect=
+    // takes the rectangle drawn over the main window's preview, the angle is
+    // the main window's "Deg of Rotation". False with a reason when unusable.
+    bool ExportSettings(const std::vector<std::pair<std::string, std::string>>& words,
+                        imaging::SpinSettings& settings, std::string* error) const;
+    // Exports the frames loaded last into `folder`, on the calling thread.
+    imaging::SpinExportResult ExportFrames(
+        const std::string& folder, const std::vector<std::pair<std::string, std::string>>& words,
+        const imaging::SpinProgress& progress = {}, const std::atomic<bool>* cancel = nullptr);
 
     // The screen's size in pixels; tests give one of their own.
     std::function<QSize()> ScreenSize;
@@ -77,6 +100,7 @@ class Rotation : public QWidget {
     bool loaded_ = false;
     bool adjusting_ = false;
     int frames_ = 0;
+    std::unique_ptr<SpinExportDialog> exportDialog_;
 };
 
 // The main window's "Preview": shows the window, loading it when it is not loaded.

@@ -1,0 +1,42 @@
+#include "app/spin_command.h"
+
+#include "imaging/spin_export.h"
+#include "imaging/spin_options.h"
+
+namespace korva {
+
+int RunSpinExport(const Options& options, std::ostream& err) {
+    using namespace imaging;
+    SpinSettings settings;
+    settings.base = options.exportSpin;
+    std::string error;
+    for (const auto& [key, value] : options.spinOptions)
+        if (!ApplySpinOption(settings, key, value, &error)) {
+            err << "korva-imaging: " << error << "\n";
+            return 2;
+        }
+    if (const std::string why = CheckSpinSettings(settings); !why.empty()) {
+        err << "korva-imaging: " << why << "\n";
+        return 2;
+    }
+    const std::vector<std::filesystem::path> frames =
+        FindSequence(options.exportFrom, options.exportSpin, options.spinFrames, &error);
+    if (frames.empty()) {
+        err << "korva-imaging: " << error << "\n";
+        return 1;
+    }
+    err << "korva-imaging: exporting " << frames.size() << " frames of " << options.exportFrom
+        << " to " << (std::filesystem::path(options.exportTo) / settings.base).string() << "\n";
+    const SpinExportResult r =
+        ExportSpin(frames, options.exportTo, settings, [&](int done, int total) {
+            err << "korva-imaging: frame " << done << " of " << total << "\n" << std::flush;
+        });
+    if (r.outcome != SpinExportResult::Done) {
+        err << "korva-imaging: export failed: " << r.message << "\n";
+        return 1;
+    }
+    err << "korva-imaging: exported " << r.folder.string() << "\n";
+    return 0;
+}
+
+}  // namespace korva

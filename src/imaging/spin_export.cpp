@@ -1,0 +1,698 @@
+#include "imaging/spin_export.h"
+
+#include <fcntl.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+#include <zip.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "core/atomic_file.h"
+#include "imaging/resample.h"
+#include "imaging/spin_viewer.h"
+#include "imaging/two_cores.h"
+
+namespace korva::imaging {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string padded(int value, int digits) {
+    std::string s = std::to_string(value);
+    if (static_cast<int>(s.size()) < digits) s.insert(0, digits - s.size(), '0');
+    return s;
+}
+
+bool fileNameSafe(const std::string& s) {
+    if (s.empty() || s == "." || s == "..") return false;
+    for (const unsigned char c : s)
+        if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+            c == '<' || c == '>' || c == '|')
+            return false;
+    return true;
+}
+
+struct TjFree {
+    void operator()(void* h) const { tjDestroy(h); }
+};
+tjhandle decompressor() {
+    thread_local std::unique_ptr<void, TjFree> h(tjInitDecompress());
+    return h.get();
+}
+tjhandle compressor() {
+    thread_local std::unique_ptr<void, TjFree> h(tjInitCompress());
+    return h.get();
+}
+
+// One frame made ready by a worker: the encoded file and the small picture
+// the WebP is built from.
+struct FrameWork {
+    std::vector<std::uint8_t> jpeg;
+    RgbImage small;
+    std::string error;
+};
+
+struct Geometry {
+    int pictureWidth = 0, pictureHeight = 0;
+    PixelRect region;
+    int outWidth = 0, outHeight = 0;
+    int smallWidth = 0, smallHeight = 0;
+};
+
+bool readHeader(std::span<const std::uint8_t> bytes, int& width, int& height, std::string& error) {
+    int subsampling = 0, colourspace = 0;
+    tjhandle tj = decompressor();
+    if (!tj || tjDecompressHeader3(tj, bytes.data(), static_cast<unsigned long>(bytes.size()),
+                                   &width, &height, &subsampling, &colourspace) != 0) {
+        error = std::string("not a readable JPEG (") + tjGetErrorStr2(tj) + ")";
+        return false;
+    }
+    return true;
+}
+
+// Reads, decodes at the smallest sufficient scale, crops and resizes one frame.
+FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
+    FrameWork out;
+    thread_local std::vector<std::uint8_t> storage;
+    std::span<const std::uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFileInto(source, storage, &bytes, &error)) {
+        out.error = "cannot read " + source.string() + ": " + error;
+        return out;
+    }
+    int width = 0, height = 0;
+    if (!readHeader(bytes, width, height, error)) {
+        out.error = "cannot read " + source.string() + ": " + error;
+        return out;
+    }
+    if (width != g.pictureWidth || height != g.pictureHeight) {
+        out.error = source.string() + " is " + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels, the first frame " +
+                    std::to_string(g.pictureWidth) + " x " + std::to_string(g.pictureHeight);
+        return out;
+    }
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    tjscalingfactor best{1, 1};
+    for (int i = 0; i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        const double k = static_cast<double>(f.num) / f.denom;
+        if (k > 1.0 || k >= static_cast<double>(best.num) / best.denom) continue;
+        if (g.region.width * k >= g.outWidth && g.region.height * k >= g.outHeight) best = f;
+    }
+    const double k = static_cast<double>(best.num) / best.denom;
+    const int sw = TJSCALED(width, best), sh = TJSCALED(height, best);
+    thread_local std::vector<std::uint8_t> decoded;
+    decoded.resize(static_cast<std::size_t>(sw) * sh * 3);
+    tjhandle tj = decompressor();
+    if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), decoded.data(),
+                      sw, sw * 3, sh, TJPF_RGB, 0) != 0 &&
+        tjGetErrorCode(tj) == TJERR_FATAL) {
+        out.error = "cannot decode " + source.string() + ": " + tjGetErrorStr2(tj);
+        return out;
+    }
+    thread_local RgbImage frame;
+    ResampleLanczos3({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, g.region.x * k,
+                     g.region.y * k, g.region.width * k, g.region.height * k, g.outWidth,
+                     g.outHeight, frame);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    tjhandle enc = compressor();
+    if (!enc || tjCompress2(enc, frame.pixels.data(), frame.width, frame.width * 3, frame.height,
+                            TJPF_RGB, &buffer, &size, TJSAMP_420, quality, 0) != 0) {
+        out.error = "cannot encode the frame of " + source.string() + ": " +
+                    (enc ? tjGetErrorStr2(enc) : "no encoder");
+        tjFree(buffer);
+        return out;
+    }
+    out.jpeg.assign(buffer, buffer + size);
+    tjFree(buffer);
+    ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, g.smallWidth, g.smallHeight,
+                     out.small);
+    return out;
+}
+
+// Makes frames on a helper thread and on the thread that takes them, in order,
+// never more than kAhead ahead of the frame taken last.
+class FramePipeline {
+  public:
+    static constexpr int kAhead = 2;
+    FramePipeline(int count, std::function<FrameWork(int)> make)
+        : count_(count), make_(std::move(make)) {
+        if (UsableCores() >= 2 && count > 1) {
+            try {
+                helper_ = std::thread([this] { helperLoop(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the taking thread makes every frame.
+            }
+        }
+    }
+    ~FramePipeline() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (helper_.joinable()) helper_.join();
+    }
+    FramePipeline(const FramePipeline&) = delete;
+    FramePipeline& operator=(const FramePipeline&) = delete;
+
+    // Frame i, taken in order 0, 1, 2, ...; made here when no thread has started it.
+    FrameWork Take(int i) {
+        std::unique_lock lock(mutex_);
+        taken_ = i;
+        changed_.notify_all();
+        for (;;) {
+            if (auto found = ready_.find(i); found != ready_.end()) {
+                FrameWork f = std::move(found->second);
+                ready_.erase(found);
+                return f;
+            }
+            if (next_ <= i) {
+                const int mine = next_++;
+                lock.unlock();
+                FrameWork f = make_(mine);
+                lock.lock();
+                if (mine == i) return f;
+                ready_.emplace(mine, std::move(f));
+                continue;
+            }
+            changed_.wait(lock);
+        }
+    }
+
+  private:
+    void helperLoop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock,
+                          [this] { return stop_ || (next_ < count_ && next_ <= taken_ + kAhead); });
+            if (stop_) return;
+            const int i = next_++;
+            lock.unlock();
+            FrameWork f = make_(i);
+            lock.lock();
+            ready_.emplace(i, std::move(f));
+            changed_.notify_all();
+        }
+    }
+    const int count_;
+    std::function<FrameWork(int)> make_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<int, FrameWork> ready_;
+    int next_ = 0;   // the next frame no one has started
+    int taken_ = 0;  // the frame taken last
+    bool stop_ = false;
+    std::thread helper_;
+};
+
+bool writeFile(const fs::path& path, std::span<const std::uint8_t> bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = "cannot write " + path.string() + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool writeText(const fs::path& path, const std::string& text, std::string& error) {
+    return writeFile(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                     error);
+}
+
+// Puts everything in the folder, and the folder itself, on the disk, so that it
+// is renamed into place only when whole. Done once at the end: the first file's
+// flush takes the others' data with it, where a flush after every frame would
+// wait for the disk 36 times.
+bool flushFolder(const fs::path& folder, std::string& error) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            error = "cannot write " + e.path().string() + ": " + std::strerror(errno);
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+        ::close(fd);
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0) ::close(dir);
+    if (ec || !synced) {
+        error =
+            "cannot write " + folder.string() + ": " + (ec ? ec.message() : std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The animated WebP, built frame by frame as the frames come.
+class WebpBuilder {
+  public:
+    WebpBuilder(int width, int height, int frameMs) : frameMs_(frameMs) {
+        WebPAnimEncoderOptions options;
+        WebPAnimEncoderOptionsInit(&options);
+        options.anim_params.loop_count = 0;  // for ever
+        encoder_ = WebPAnimEncoderNew(width, height, &options);
+        WebPConfigInit(&config_);
+        config_.quality = 80;
+        config_.method = 2;  // a quick search: the frames are many and the file is a preview
+    }
+    ~WebpBuilder() {
+        if (encoder_) WebPAnimEncoderDelete(encoder_);
+    }
+    WebpBuilder(const WebpBuilder&) = delete;
+    WebpBuilder& operator=(const WebpBuilder&) = delete;
+
+    bool Add(const RgbImage& frame, std::string& error) {
+        WebPPicture picture;
+        if (!encoder_ || !WebPPictureInit(&picture)) return fail("cannot start the WebP", error);
+        picture.width = frame.width;
+        picture.height = frame.height;
+        picture.use_argb = 1;
+        const bool imported = WebPPictureImportRGB(&picture, frame.pixels.data(), frame.width * 3);
+        const bool added =
+            imported && WebPAnimEncoderAdd(encoder_, &picture, timestamp_, &config_) != 0;
+        WebPPictureFree(&picture);
+        if (!added) return fail("cannot add a frame to the WebP", error);
+        timestamp_ += frameMs_;
+        return true;
+    }
+    bool Finish(std::vector<std::uint8_t>& bytes, std::string& error) {
+        WebPData data;
+        WebPDataInit(&data);
+        if (!WebPAnimEncoderAdd(encoder_, nullptr, timestamp_, nullptr) ||
+            !WebPAnimEncoderAssemble(encoder_, &data))
+            return fail("cannot assemble the WebP", error);
+        bytes.assign(data.bytes, data.bytes + data.size);
+        WebPDataClear(&data);
+        return true;
+    }
+
+  private:
+    bool fail(const std::string& what, std::string& error) {
+        const char* why = encoder_ ? WebPAnimEncoderGetError(encoder_) : nullptr;
+        error = what + (why && *why ? std::string(": ") + why : std::string());
+        return false;
+    }
+    WebPAnimEncoder* encoder_ = nullptr;
+    WebPConfig config_;
+    int frameMs_;
+    int timestamp_ = 0;
+};
+
+bool writeZip(const fs::path& zipPath, const fs::path& folder,
+              const std::vector<std::string>& names, std::string& error) {
+    int code = 0;
+    zip_t* zip = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!zip) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        error = "cannot make " + zipPath.string() + ": " + zip_error_strerror(&e);
+        zip_error_fini(&e);
+        return false;
+    }
+    for (const std::string& name : names) {
+        zip_source_t* source = zip_source_file(zip, (folder / name).c_str(), 0, -1);
+        const zip_int64_t index =
+            source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (source) zip_source_free(source);
+            error = "cannot add " + name + " to the zip: " + zip_strerror(zip);
+            zip_discard(zip);
+            return false;
+        }
+        // JPEG data does not shrink further; stored, the zip is quick to make and to open.
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(zip) != 0) {
+        error = "cannot write " + zipPath.string() + ": " + zip_strerror(zip);
+        zip_discard(zip);
+        return false;
+    }
+    return true;
+}
+
+const char* cropName(SpinCrop c) {
+    switch (c) {
+        case SpinCrop::Axis:
+            return "axis";
+        case SpinCrop::Rectangle:
+            return "rectangle";
+        case SpinCrop::None:
+            break;
+    }
+    return "none";
+}
+
+std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources,
+                     const std::vector<std::string>& names, const Geometry& g,
+                     const std::string& webpName, const std::string& zipName) {
+    const int n = static_cast<int>(names.size());
+    QJsonObject o;
+    o["frames"] = n;
+    o["rows"] = 1;
+    o["startAngle"] = 0.0;
+    o["direction"] = s.clockwise ? "clockwise" : "counterclockwise";
+    o["angle"] = s.angle;
+    o["degreesPerFrame"] = n > 0 ? s.angle / n : 0.0;
+    o["width"] = g.outWidth;
+    o["height"] = g.outHeight;
+    QJsonArray files, from;
+    for (const std::string& name : names) files.append(QString::fromStdString(name));
+    for (const fs::path& p : sources) from.append(QString::fromStdString(p.string()));
+    o["files"] = files;
+    o["sources"] = from;
+    o["viewer"] = "index.html";
+    o["webp"] = QString::fromStdString(webpName);
+    o["zip"] = QString::fromStdString(zipName);
+    QJsonObject settings;
+    settings["base"] = QString::fromStdString(s.base);
+    settings["nameTemplate"] = QString::fromStdString(s.nameTemplate);
+    settings["startIndex"] = s.startIndex;
+    settings["padding"] = s.padding;
+    settings["longEdge"] = s.longEdge;
+    settings["quality"] = s.quality;
+    settings["crop"] = cropName(s.crop);
+    if (s.crop == SpinCrop::Axis) settings["axis"] = s.axis;
+    QJsonObject region;
+    region["x"] = g.region.x;
+    region["y"] = g.region.y;
+    region["width"] = g.region.width;
+    region["height"] = g.region.height;
+    settings["region"] = region;
+    settings["webpLongEdge"] = s.webpLongEdge;
+    settings["frameMs"] = s.frameMs;
+    o["settings"] = settings;
+    return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
+}
+
+// The hidden working folder beside the target.
+bool makeWorkFolder(const fs::path& toFolder, const std::string& base, fs::path& work,
+                    std::string& error) {
+    std::string pattern = (toFolder / ("." + base + ".export-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) {
+        error = "cannot write in " + toFolder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    work = pattern;
+    return true;
+}
+
+// Puts the finished folder in place of the target; an earlier export there
+// goes only once the new one is in place.
+bool putInPlace(const fs::path& work, const fs::path& target, std::string& error) {
+    std::error_code ec;
+    fs::path aside;
+    if (fs::exists(fs::symlink_status(target, ec))) {
+        aside = work;
+        aside += ".old";
+        fs::rename(target, aside, ec);
+        if (ec) {
+            error = "cannot replace " + target.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    fs::rename(work, target, ec);
+    if (ec) {
+        error = "cannot make " + target.string() + ": " + ec.message();
+        std::error_code back;
+        if (!aside.empty()) fs::rename(aside, target, back);
+        return false;
+    }
+    if (!aside.empty()) fs::remove_all(aside, ec);
+    return true;
+}
+
+}  // namespace
+
+std::string SpinFrameName(const SpinSettings& s, int row, int frame, std::string* error) {
+    std::string name;
+    bool hasFrame = false;
+    const std::string& t = s.nameTemplate;
+    for (std::size_t i = 0; i < t.size();) {
+        if (t[i] != '{') {
+            name += t[i++];
+            continue;
+        }
+        const std::size_t close = t.find('}', i);
+        const std::string key = close == std::string::npos ? "" : t.substr(i + 1, close - i - 1);
+        if (key == "base") {
+            name += s.base;
+        } else if (key == "row") {
+            name += padded(row, 2);
+        } else if (key == "frame") {
+            name += padded(frame, s.padding);
+            hasFrame = true;
+        } else {
+            if (error)
+                *error = "the name template " + t + " has an unknown part at \"" + t.substr(i) +
+                         "\" (known: {base}, {row}, {frame})";
+            return {};
+        }
+        i = close + 1;
+    }
+    if (!hasFrame) {
+        if (error) *error = "the name template " + t + " has no {frame}";
+        return {};
+    }
+    name += ".jpg";
+    if (!fileNameSafe(name)) {
+        if (error) *error = "\"" + name + "\" is not a file name";
+        return {};
+    }
+    return name;
+}
+
+std::string CheckSpinSettings(const SpinSettings& s) {
+    if (!fileNameSafe(s.base)) return "the base name \"" + s.base + "\" is not a file name";
+    if (s.startIndex != 0 && s.startIndex != 1) return "the start index must be 0 or 1";
+    if (s.padding < 1 || s.padding > 9) return "the padding must be 1 to 9 digits";
+    if (s.longEdge < kLeastLongEdge || s.longEdge > kMostLongEdge)
+        return "the long edge must be " + std::to_string(kLeastLongEdge) + " to " +
+               std::to_string(kMostLongEdge) + " pixels";
+    if (s.quality < 1 || s.quality > 100) return "the quality must be 1 to 100";
+    if (s.webpLongEdge < 100 || s.webpLongEdge > 2000)
+        return "the WebP size must be 100 to 2000 pixels";
+    if (s.frameMs < 20 || s.frameMs > 5000) return "the frame time must be 20 to 5000 ms";
+    if (!(s.angle > 0 && s.angle <= 360)) return "the angle must be more than 0 and at most 360";
+    if (s.crop == SpinCrop::Axis && !(s.axis > 0 && s.axis < 1))
+        return "the axis must lie inside the picture (0 to 1 of its width)";
+    if (s.crop == SpinCrop::Rectangle && (s.rect.width <= 0 || s.rect.height <= 0))
+        return "the crop rectangle is empty";
+    std::string error;
+    if (SpinFrameName(s, 1, 1, &error).empty()) return error;
+    return {};
+}
+
+PixelRect SpinCropRect(const SpinSettings& s, int width, int height) {
+    switch (s.crop) {
+        case SpinCrop::None:
+            return {0, 0, width, height};
+        case SpinCrop::Axis: {
+            const double axis = s.axis * width;
+            // As wide as the picture allows on both sides of the axis, as high as it is.
+            const int side = std::min(height, static_cast<int>(2 * std::min(axis, width - axis)));
+            if (side <= 0) return {};
+            const int x =
+                std::clamp(static_cast<int>(std::lround(axis - side / 2.0)), 0, width - side);
+            return {x, (height - side) / 2, side, side};
+        }
+        case SpinCrop::Rectangle: {
+            const int x0 = std::max(0, s.rect.x), y0 = std::max(0, s.rect.y);
+            const int x1 = std::min(width, s.rect.x + s.rect.width);
+            const int y1 = std::min(height, s.rect.y + s.rect.height);
+            if (x1 <= x0 || y1 <= y0) return {};
+            return {x0, y0, x1 - x0, y1 - y0};
+        }
+    }
+    return {};
+}
+
+void SpinOutputSize(int regionWidth, int regionHeight, int longEdge, int& width, int& height) {
+    if (regionWidth >= regionHeight) {
+        width = longEdge;
+        height = std::max(1, static_cast<int>(std::lround(static_cast<double>(regionHeight) *
+                                                          longEdge / regionWidth)));
+    } else {
+        height = longEdge;
+        width = std::max(1, static_cast<int>(std::lround(static_cast<double>(regionWidth) *
+                                                         longEdge / regionHeight)));
+    }
+}
+
+std::vector<fs::path> FindSequence(const fs::path& folder, const std::string& base, int frames,
+                                   std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return std::vector<fs::path>{};
+    };
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return fail("no folder " + folder.string());
+    std::map<long, fs::path> numbered;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return fail("cannot list " + folder.string() + ": " + ec.message());
+    for (const fs::directory_entry& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < base.size() + 4 + 4 || name.compare(0, base.size(), base) != 0) continue;
+        std::string ext = name.substr(name.size() - 4);
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string digits = name.substr(base.size(), name.size() - base.size() - 4);
+        if (ext != ".jpg" || digits.size() < 4 || digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(),
+                         [](unsigned char c) { return std::isdigit(c) != 0; }))
+            continue;
+        numbered.emplace(std::stol(digits), entry.path());
+    }
+    if (numbered.empty())
+        return fail("no pictures named " + base + "NNNN.jpg in " + folder.string());
+    const long first = numbered.begin()->first;
+    // Without a count, the run goes from the lowest number found to the highest.
+    const long wanted = frames > 0 ? frames : numbered.rbegin()->first - first + 1;
+    std::vector<fs::path> files;
+    for (long i = 0; i < wanted; ++i) {
+        const auto found = numbered.find(first + i);
+        if (found == numbered.end())
+            return fail("frame " + std::to_string(i + 1) + " of " + std::to_string(wanted) +
+                        " is missing: no " + base + padded(static_cast<int>(first + i), 4) +
+                        ".jpg in " + folder.string());
+        files.push_back(found->second);
+    }
+    return files;
+}
+
+SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path& toFolder,
+                            const SpinSettings& s, const SpinProgress& progress,
+                            const std::atomic<bool>* cancel) {
+    SpinExportResult result;
+    auto failed = [&](const std::string& why) {
+        result.outcome = SpinExportResult::Failed;
+        result.message = why;
+        return result;
+    };
+    if (std::string why = CheckSpinSettings(s); !why.empty()) return failed(why);
+    if (sources.empty()) return failed("no frames to export");
+    const int n = static_cast<int>(sources.size());
+    for (int i = 0; i < n; ++i) {
+        std::string error;
+        result.frameNames.push_back(SpinFrameName(s, s.startIndex, s.startIndex + i, &error));
+        if (result.frameNames.back().empty()) return failed(error);
+    }
+
+    // The first frame fixes the size of all.
+    Geometry g;
+    {
+        std::vector<std::uint8_t> storage;
+        std::span<const std::uint8_t> bytes;
+        std::string error;
+        if (!ReadWholeFileInto(sources[0], storage, &bytes, &error) ||
+            !readHeader(bytes, g.pictureWidth, g.pictureHeight, error))
+            return failed("cannot read " + sources[0].string() + ": " + error);
+    }
+    g.region = SpinCropRect(s, g.pictureWidth, g.pictureHeight);
+    if (g.region.width <= 0 || g.region.height <= 0)
+        return failed("the crop keeps nothing of the " + std::to_string(g.pictureWidth) + " x " +
+                      std::to_string(g.pictureHeight) + " pictures");
+    SpinOutputSize(g.region.width, g.region.height, s.longEdge, g.outWidth, g.outHeight);
+    SpinOutputSize(g.outWidth, g.outHeight, std::min(s.webpLongEdge, s.longEdge), g.smallWidth,
+                   g.smallHeight);
+
+    std::error_code ec;
+    fs::create_directories(toFolder, ec);
+    if (ec || !fs::is_directory(toFolder, ec))
+        return failed("cannot make the folder " + toFolder.string() +
+                      (ec ? ": " + ec.message() : std::string()));
+    fs::path work;
+    std::string error;
+    if (!makeWorkFolder(toFolder, s.base, work, error)) return failed(error);
+    struct Cleanup {
+        fs::path work;
+        bool keep = false;
+        ~Cleanup() {
+            std::error_code ec;
+            if (!keep) fs::remove_all(work, ec);
+        }
+    } cleanup{work};
+
+    WebpBuilder webp(g.smallWidth, g.smallHeight, s.frameMs);
+    // Frames are made on every usable core (the calling thread and a helper)
+    // and written in order by the calling thread, which also feeds the WebP.
+    // No frame is started more than a few frames ahead of the last written,
+    // so memory holds a few frames whatever the length of the turn.
+    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s.quality); });
+    for (int i = 0; i < n; ++i) {
+        if (cancel && cancel->load()) {
+            result.outcome = SpinExportResult::Cancelled;
+            result.message = "cancelled";
+            return result;
+        }
+        FrameWork f = pipeline.Take(i);
+        if (!f.error.empty()) return failed(f.error);
+        if (!writeFile(work / result.frameNames[i], f.jpeg, error) || !webp.Add(f.small, error))
+            return failed(error);
+        if (progress) progress(i + 1, n);
+    }
+    if (cancel && cancel->load()) {
+        result.outcome = SpinExportResult::Cancelled;
+        result.message = "cancelled";
+        return result;
+    }
+    const std::string webpName = s.base + ".webp", zipName = s.base + ".zip";
+    std::vector<std::uint8_t> webpBytes;
+    if (!webp.Finish(webpBytes, error) || !writeFile(work / webpName, webpBytes, error))
+        return failed(error);
+    SpinViewerInfo viewer;
+    viewer.title = s.base;
+    viewer.frames = result.frameNames;
+    viewer.width = g.outWidth;
+    viewer.height = g.outHeight;
+    viewer.clockwise = s.clockwise;
+    viewer.frameMs = s.frameMs;
+    if (!writeText(work / "spin.json",
+                   spinJson(s, sources, result.frameNames, g, webpName, zipName), error) ||
+        !writeText(work / "index.html", SpinViewerPage(viewer), error) ||
+        !writeZip(work / zipName, work, result.frameNames, error) || !flushFolder(work, error))
+        return failed(error);
+    const fs::path target = toFolder / s.base;
+    if (!putInPlace(work, target, error)) return failed(error);
+    cleanup.keep = true;
+    result.outcome = SpinExportResult::Done;
+    result.folder = target;
+    return result;
+}
+
+}  // namespace korva::imaging

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "imaging/spin_export.h"
+#include "ui/widgets/fields.h"
+
+namespace korva {
+
+class Rotation;
+
+// "Export Spin": the choices for exporting the spin preview's frames as a web
+// spin, a progress bar and a cancel button. The export runs on a thread of
+// its own, so the window stays live and "Cancel" is heard between frames; the
+// frames, the crop rectangle and the angle are taken from the windows before
+// it starts.
+class SpinExportDialog : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SpinExportDialog(Rotation& rotation);
+    ~SpinExportDialog() override;
+
+    TextField txtFolder;     // where the output folder is made
+    TextField txtBase;       // its name, and the frames' {base}
+    ListField cmbSize;       // long edge of the frames
+    TextField txtQuality;    // JPEG quality
+    ListField cmbCrop;       // "Whole picture", "Square about the axis", "Crop rectangle"
+    TextField txtName;       // frame name template
+    ListField cmbStart;      // "0" or "1"
+    ListField cmbPadding;    // digits of the frame number
+    TextField txtWebp;       // long edge of the animated WebP
+    TextField txtFrameMs;    // its frame time
+    ListField cmbDirection;  // "Clockwise", "Counter-clockwise"
+    ProgressField prgExport;
+    LabelField lblStatus;
+    ButtonField cmdExport;  // "Export"
+    ButtonField cmdCancel;  // "Cancel": stops a running export, or closes
+
+    // Fills the folder and base name from the frames loaded, then shows the window.
+    void Open();
+    void cmdExport_Click();
+    void cmdCancel_Click();
+    bool Running() const { return worker_.joinable(); }
+    // Waits for a running export to end (tests and closing).
+    void WaitForExport();
+    // The choices as key=value words (imaging/spin_options.h).
+    std::vector<std::pair<std::string, std::string>> Words() const;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void poll();
+    void finish();
+    Rotation& rotation_;
+    QTimer timer_;
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<int> done_{0}, total_{0};
+    std::atomic<bool> finished_{false};
+    imaging::SpinExportResult result_;
+};
+
+}  // namespace korva

@@ -1,0 +1,120 @@
+// The command line's spin export, from the words on the line to the exit code
+// and the message on standard error.
+
+#include "app/spin_command.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "imaging/jpeg_codec.h"
+#include "imaging/pictures.h"
+#include "support/temp_dir.h"
+
+namespace korva {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shots {
+    TempDir dir;
+    fs::path from = dir.path() / "shots";
+    fs::path to = dir.path() / "out";
+    explicit Shots(int n) {
+        fs::create_directories(from);
+        const imaging::PixelArray picture = imaging::test::MakePicture(1100, 700, [](int x, int y) {
+            return imaging::test::Pixel{x % 256, y % 256, 90};
+        });
+        std::vector<std::uint8_t> jpeg;
+        EXPECT_TRUE(imaging::EncodeJpeg(picture, 90, 1, jpeg));
+        for (int i = 1; i <= n; ++i)
+            std::ofstream(from / ("Jug000" + std::to_string(i) + ".jpg"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(jpeg.data()),
+                       static_cast<std::streamsize>(jpeg.size()));
+    }
+};
+
+struct Outcome {
+    int code = -1;
+    std::string err;
+};
+
+Outcome run(std::vector<std::string> args) {
+    std::string error;
+    const std::optional<Options> o = ParseOptions(args, &error);
+    if (!o) return {2, error};
+    std::ostringstream err;
+    const int code = RunSpinExport(*o, err);
+    return {code, err.str()};
+}
+
+TEST(SpinCommand, ExportsTheSequenceAndReportsEachFrame) {
+    Shots shots(3);
+    const Outcome r =
+        run({"--export-spin", "Jug", "--from", shots.from.string(), "--to", shots.to.string(),
+             "--size", "1000", "--crop", "axis", "--padding", "2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("frame 3 of 3"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(shots.to / "Jug" / "Jug_01_03.jpg"));
+    EXPECT_TRUE(fs::is_regular_file(shots.to / "Jug" / "index.html"));
+}
+
+TEST(SpinCommand, BadInputsSayWhatIsWrongAndLeaveNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(Shots&)> spoil;
+        std::vector<std::string> extra;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"missing frame",
+         [](Shots& s) { fs::remove(s.from / "Jug0002.jpg"); },
+         {},
+         1,
+         "frame 2 of 3 is missing: no Jug0002.jpg"},
+        {"fewer frames than asked", {}, {"--frames", "5"}, 1, "frame 4 of 5 is missing"},
+        {"unreadable picture",
+         [](Shots& s) { std::ofstream(s.from / "Jug0003.jpg", std::ios::trunc) << "text"; },
+         {},
+         1,
+         "export failed: cannot read "},
+        {"unwritable folder",
+         [](Shots& s) { std::ofstream(s.dir.path() / "file") << "x"; },
+         {"--to", "FILE/out"},
+         1,
+         "cannot make the folder"},
+        {"no such sequence", [](Shots& s) { fs::remove_all(s.from); }, {}, 1, "no folder"},
+        {"size out of range", {}, {"--size", "500"}, 2, "the long edge must be 1000 to 4000"},
+        {"quality not a number", {}, {"--quality", "high"}, 2, "quality=high: not a whole number"},
+        {"crop of an unknown kind", {}, {"--crop", "circle"}, 2, "choose none, axis or rect"},
+        {"template without frame", {}, {"--name", "{base}"}, 2, "has no {frame}"},
+        {"no target folder", {}, {"--to", ""}, 2, "bad option or value: --to"},
+    };
+    for (const Case& c : cases) {
+        Shots shots(3);
+        if (c.spoil) c.spoil(shots);
+        std::vector<std::string> args = {"--export-spin",     "Jug",  "--from",
+                                         shots.from.string(), "--to", shots.to.string()};
+        for (std::string word : c.extra) {
+            if (word == "FILE/out") word = (shots.dir.path() / "file" / "out").string();
+            args.push_back(word);
+        }
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_FALSE(fs::exists(shots.to / "Jug")) << c.what;
+    }
+}
+
+TEST(SpinCommand, ExportWordsNeedTheExport) {
+    std::string error;
+    EXPECT_FALSE(ParseOptions({"--from", "a", "--to", "b"}, &error));
+    EXPECT_NE(error.find("--export-spin BASE --from FOLDER --to FOLDER"), std::string::npos);
+    EXPECT_FALSE(ParseOptions({"--export-spin", "Jug", "--to", "b"}, &error));
+    EXPECT_FALSE(ParseOptions({"--simulate", "--size", "2000"}, &error));
+}
+
+}  // namespace
+}  // namespace korva

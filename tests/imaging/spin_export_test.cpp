@@ -1,0 +1,502 @@
+#include "imaging/spin_export.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <webp/demux.h>
+#include <zip.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "core/atomic_file.h"
+#include "imaging/jpeg_codec.h"
+#include "imaging/pictures.h"
+#include "imaging/resample.h"
+#include "support/temp_dir.h"
+
+namespace korva::imaging {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Pixel;
+
+std::vector<std::uint8_t> readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeJpeg(const fs::path& p, const PixelArray& picture) {
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(EncodeJpeg(picture, 95, 1, jpeg));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()),
+               static_cast<std::streamsize>(jpeg.size()));
+}
+
+PixelArray readJpeg(const fs::path& p) {
+    PixelArray dib;
+    const std::vector<std::uint8_t> bytes = readBytes(p);
+    EXPECT_TRUE(DecodeJpeg(bytes, kReadWholeImage, dib)) << p;
+    return dib;
+}
+
+bool near(const Pixel& a, const Pixel& b, int tolerance = 12) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > tolerance) return false;
+    return true;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// ---- resizing ----------------------------------------------------------------
+
+RgbImage rgb(int w, int h, const std::function<Pixel(int, int)>& f) {
+    RgbImage im;
+    im.width = w;
+    im.height = h;
+    im.pixels.resize(static_cast<std::size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Pixel c = f(x, y);
+            for (int i = 0; i < 3; ++i)
+                im.pixels[(static_cast<std::size_t>(y) * w + x) * 3 + i] =
+                    static_cast<std::uint8_t>(c[i]);
+        }
+    return im;
+}
+
+Pixel at(const RgbImage& im, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * im.width + x) * 3;
+    return {im.pixels[i], im.pixels[i + 1], im.pixels[i + 2]};
+}
+
+TEST(Resample, SameSizeKeepsEveryPixel) {
+    const RgbImage noise = rgb(37, 23, [](int x, int y) {
+        const int v = (x * 7919 + y * 104729) % 251;
+        return Pixel{v, 255 - v, (v * 3) % 256};
+    });
+    RgbImage out;
+    ResampleLanczos3(noise.View(), 0, 0, 37, 23, 37, 23, out);
+    EXPECT_EQ(out.pixels, noise.pixels);
+}
+
+TEST(Resample, ReducingKeepsFlatAreasAndEdgesInPlace) {
+    // Left half dark, right half light, reduced by 3.
+    const RgbImage edge = rgb(300, 90, [](int x, int) {
+        return x < 150 ? Pixel{20, 40, 60} : Pixel{230, 200, 180};
+    });
+    RgbImage out;
+    ResampleLanczos3(edge.View(), 0, 0, 300, 90, 100, 30, out);
+    ASSERT_EQ(out.width, 100);
+    ASSERT_EQ(out.height, 30);
+    for (int y : {0, 15, 29}) {
+        EXPECT_EQ(at(out, 0, y), (Pixel{20, 40, 60}));
+        EXPECT_EQ(at(out, 45, y), (Pixel{20, 40, 60}));
+        EXPECT_EQ(at(out, 54, y), (Pixel{230, 200, 180}));
+        EXPECT_EQ(at(out, 99, y), (Pixel{230, 200, 180}));
+        // The edge falls between output columns 49 and 50.
+        EXPECT_LT(at(out, 49, y)[0], 125);
+        EXPECT_GT(at(out, 50, y)[0], 125);
+    }
+}
+
+TEST(Resample, ReadsOnlyTheAskedPartOfThePicture) {
+    // A red square inside blue; the part asked for is the red square's middle.
+    const RgbImage picture = rgb(120, 80, [](int x, int y) {
+        return (x >= 40 && x < 100 && y >= 10 && y < 70) ? Pixel{255, 0, 0} : Pixel{0, 0, 255};
+    });
+    RgbImage out;
+    ResampleLanczos3(picture.View(), 50, 20, 40, 40, 16, 16, out);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(at(out, x, y), (Pixel{255, 0, 0})) << x << "," << y;
+    // The whole red square at its own size: exactly it, no blue from around it.
+    ResampleLanczos3(picture.View(), 40, 10, 60, 60, 60, 60, out);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) ASSERT_EQ(at(out, x, y), (Pixel{255, 0, 0})) << x << "," << y;
+}
+
+// ---- names, crop, size --------------------------------------------------------
+
+TEST(SpinNames, FollowTemplateStartAndPadding) {
+    struct Case {
+        std::string tmpl;
+        int start, padding, frame;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {"{base}_{row}_{frame}", 1, 3, 1, "Vase_01_001.jpg"},
+        {"{base}_{row}_{frame}", 1, 3, 24, "Vase_01_024.jpg"},
+        {"{base}_{row}_{frame}", 0, 3, 0, "Vase_00_000.jpg"},
+        {"{base}_{row}_{frame}", 0, 2, 7, "Vase_00_07.jpg"},
+        {"{base}_{row}_{frame}", 1, 4, 36, "Vase_01_0036.jpg"},
+        {"{base}_{row}_{frame}", 1, 2, 123, "Vase_01_123.jpg"},  // more digits than padding
+        {"spin-{frame}", 1, 2, 5, "spin-05.jpg"},
+    };
+    for (const Case& c : cases) {
+        SpinSettings s;
+        s.base = "Vase";
+        s.nameTemplate = c.tmpl;
+        s.startIndex = c.start;
+        s.padding = c.padding;
+        EXPECT_EQ(SpinFrameName(s, c.start, c.frame), c.name) << c.tmpl << " " << c.frame;
+    }
+}
+
+TEST(SpinNames, RefusesTemplatesThatCannotNameFrames) {
+    struct Case {
+        std::string tmpl, why;
+    };
+    const std::vector<Case> cases = {
+        {"{base}_{row}", "no {frame}"},
+        {"{base}_{angle}_{frame}", "unknown part"},
+        {"{base}/{frame}", "not a file name"},
+        {"{frame", "unknown part"},
+    };
+    for (const Case& c : cases) {
+        SpinSettings s;
+        s.base = "Vase";
+        s.nameTemplate = c.tmpl;
+        std::string error;
+        EXPECT_EQ(SpinFrameName(s, 1, 1, &error), "") << c.tmpl;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.tmpl << ": " << error;
+        EXPECT_NE(CheckSpinSettings(s), "") << c.tmpl;
+    }
+}
+
+TEST(SpinCrop, SquareAboutTheAxisOrTheRunsRectangle) {
+    struct Case {
+        SpinCrop crop;
+        double axis;
+        PixelRect rect;
+        int w, h;
+        PixelRect kept;
+    };
+    const std::vector<Case> cases = {
+        {SpinCrop::None, 0.5, {}, 600, 400, {0, 0, 600, 400}},
+        {SpinCrop::Axis, 0.5, {}, 600, 400, {100, 0, 400, 400}},
+        // The guide lines' axis sits a little left of the middle.
+        {SpinCrop::Axis, kGuideAxis, {}, 6000, 4000, {966, 0, 4000, 4000}},
+        // Near an edge the square narrows so that the axis stays its centre line.
+        {SpinCrop::Axis, 0.2, {}, 600, 400, {0, 80, 240, 240}},
+        // A portrait picture: as wide as it is, centred on its height.
+        {SpinCrop::Axis, 0.5, {}, 400, 600, {0, 100, 400, 400}},
+        {SpinCrop::Rectangle, 0.5, {50, 60, 200, 100}, 600, 400, {50, 60, 200, 100}},
+        {SpinCrop::Rectangle, 0.5, {500, 300, 200, 200}, 600, 400, {500, 300, 100, 100}},
+        {SpinCrop::Rectangle, 0.5, {700, 0, 50, 50}, 600, 400, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SpinSettings s;
+        s.crop = c.crop;
+        s.axis = c.axis;
+        s.rect = c.rect;
+        const PixelRect r = SpinCropRect(s, c.w, c.h);
+        EXPECT_EQ(std::vector<int>({r.x, r.y, r.width, r.height}),
+                  std::vector<int>({c.kept.x, c.kept.y, c.kept.width, c.kept.height}))
+            << static_cast<int>(c.crop) << " " << c.axis;
+    }
+}
+
+TEST(SpinCrop, OutputTakesTheRequestedLongEdge) {
+    struct Case {
+        int rw, rh, edge, w, h;
+    };
+    for (const Case& c : std::vector<Case>{{6000, 4000, 2000, 2000, 1333},
+                                           {4000, 6000, 1000, 667, 1000},
+                                           {4000, 4000, 4000, 4000, 4000},
+                                           {300, 200, 3000, 3000, 2000}}) {
+        int w = 0, h = 0;
+        SpinOutputSize(c.rw, c.rh, c.edge, w, h);
+        EXPECT_EQ(w, c.w) << c.rw << "x" << c.rh;
+        EXPECT_EQ(h, c.h) << c.rw << "x" << c.rh;
+    }
+}
+
+// ---- finding a sequence -------------------------------------------------------
+
+TEST(SpinSequence, FindsConsecutiveNumbersAndNamesAGap) {
+    TempDir dir;
+    for (const char* name : {"Vase0101.jpg", "Vase0102.JPG", "Vase0103.jpg", "Vase0105.jpg",
+                             "Vase0104.cr2", "Vaseline0001.jpg", "Other0001.jpg"})
+        std::ofstream(dir.path() / name) << "x";
+    std::string error;
+    const auto three = FindSequence(dir.path(), "Vase", 3, &error);
+    ASSERT_EQ(three.size(), 3u) << error;
+    EXPECT_EQ(three[1].filename(), "Vase0102.JPG");
+    EXPECT_TRUE(FindSequence(dir.path(), "Vase", 0, &error).empty());
+    EXPECT_NE(error.find("frame 4 of 5 is missing: no Vase0104.jpg"), std::string::npos) << error;
+    EXPECT_TRUE(FindSequence(dir.path(), "Jug", 0, &error).empty());
+    EXPECT_NE(error.find("no pictures named Jug"), std::string::npos) << error;
+}
+
+// ---- the export ---------------------------------------------------------------
+
+// A turn of `n` frames: grey object area, green far sides, a red line on the
+// axis and a bar whose height tells the frame's number.
+PixelArray framePicture(int w, int h, int axisX, int index) {
+    return test::MakePicture(w, h, [=](int x, int y) {
+        if (std::abs(x - axisX) <= 3) return Pixel{220, 20, 20};
+        if (x < axisX - h / 2 || x >= axisX + h / 2) return Pixel{20, 200, 20};
+        if (x > axisX + 40 && x < axisX + 80 && y < 20 * (index + 1)) return Pixel{20, 20, 200};
+        return Pixel{128, 128, 128};
+    });
+}
+
+struct Turn {
+    TempDir dir;
+    fs::path from, to;
+    std::vector<fs::path> files;
+    Turn(int n, int w = 1200, int h = 800) {
+        from = dir.path() / "shots";
+        to = dir.path() / "out";
+        fs::create_directories(from);
+        const int axisX = static_cast<int>(std::lround(kGuideAxis * w));
+        for (int i = 0; i < n; ++i) {
+            files.push_back(from / ("Vase" + std::to_string(1001 + i) + ".jpg"));
+            writeJpeg(files.back(), framePicture(w, h, axisX, i));
+        }
+    }
+};
+
+SpinSettings vase() {
+    SpinSettings s;
+    s.base = "Vase";
+    s.longEdge = 1000;
+    s.webpLongEdge = 300;
+    return s;
+}
+
+TEST(SpinExport, WritesFramesDescriptionViewerWebpAndZip) {
+    Turn turn(5);
+    SpinSettings s = vase();
+    s.frameMs = 80;
+    std::vector<int> steps;
+    const SpinExportResult r = ExportSpin(turn.files, turn.to, s, [&](int done, int total) {
+        EXPECT_EQ(total, 5);
+        steps.push_back(done);
+    });
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    EXPECT_EQ(steps.back(), 5);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    // Nothing but the output folder beside the target.
+    EXPECT_EQ(namesIn(turn.to), std::set<std::string>{"Vase"});
+    const std::vector<std::string> frames = {"Vase_01_001.jpg", "Vase_01_002.jpg",
+                                             "Vase_01_003.jpg", "Vase_01_004.jpg",
+                                             "Vase_01_005.jpg"};
+    EXPECT_EQ(r.frameNames, frames);
+    std::set<std::string> expected(frames.begin(), frames.end());
+    expected.insert({"spin.json", "index.html", "Vase.webp", "Vase.zip"});
+    EXPECT_EQ(namesIn(r.folder), expected);
+
+    // Frames: 1200 × 800 at long edge 1000, in turn order (bar height grows).
+    for (int i = 0; i < 5; ++i) {
+        const PixelArray f = readJpeg(r.folder / frames[i]);
+        ASSERT_EQ(f.Width(), 1000);
+        ASSERT_EQ(f.Height(), 667);
+        const int barX = static_cast<int>((std::lround(kGuideAxis * 1200) + 60) * 1000 / 1200);
+        const int barRows = 20 * (i + 1) * 1000 / 1200;
+        EXPECT_TRUE(near(test::PixelAt(f, barX, 2), {20, 20, 200})) << i;
+        EXPECT_TRUE(near(test::PixelAt(f, barX, barRows - 4), {20, 20, 200})) << i;
+        EXPECT_TRUE(near(test::PixelAt(f, barX, barRows + 4), {128, 128, 128})) << i;
+    }
+
+    // The description.
+    std::string json, error;
+    ASSERT_TRUE(ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    EXPECT_EQ(o["frames"].toInt(), 5);
+    EXPECT_EQ(o["rows"].toInt(), 1);
+    EXPECT_EQ(o["startAngle"].toDouble(), 0.0);
+    EXPECT_EQ(o["direction"].toString(), "clockwise");
+    EXPECT_DOUBLE_EQ(o["degreesPerFrame"].toDouble(), 72.0);
+    EXPECT_EQ(o["width"].toInt(), 1000);
+    EXPECT_EQ(o["height"].toInt(), 667);
+    ASSERT_EQ(o["files"].toArray().size(), 5);
+    EXPECT_EQ(o["files"].toArray()[4].toString(), "Vase_01_005.jpg");
+    ASSERT_EQ(o["sources"].toArray().size(), 5);
+    EXPECT_EQ(o["sources"].toArray()[0].toString().toStdString(), turn.files[0].string());
+    const QJsonObject settings = o["settings"].toObject();
+    EXPECT_EQ(settings["longEdge"].toInt(), 1000);
+    EXPECT_EQ(settings["quality"].toInt(), 90);
+    EXPECT_EQ(settings["crop"].toString(), "none");
+    EXPECT_EQ(settings["nameTemplate"].toString(), "{base}_{row}_{frame}");
+    EXPECT_EQ(settings["frameMs"].toInt(), 80);
+
+    // The viewer lists the frames it loads.
+    std::string page;
+    ASSERT_TRUE(ReadWholeFile(r.folder / "index.html", &page, &error)) << error;
+    for (const std::string& f : frames) EXPECT_NE(page.find("\"" + f + "\""), std::string::npos);
+    EXPECT_EQ(page.find("http"), std::string::npos);  // nothing fetched from the network
+
+    // The zip holds the frames and nothing else, byte for byte.
+    int code = 0;
+    zip_t* zip = zip_open((r.folder / "Vase.zip").c_str(), ZIP_RDONLY, &code);
+    ASSERT_NE(zip, nullptr);
+    ASSERT_EQ(zip_get_num_entries(zip, 0), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(zip_get_name(zip, i, 0), frames[i]);
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(zip, i, 0, &st), 0);
+        EXPECT_EQ(st.size, fs::file_size(r.folder / frames[i]));
+    }
+    zip_close(zip);
+
+    // The WebP: five frames of 300 × 200, 80 ms each, looping.
+    const std::vector<std::uint8_t> webp = readBytes(r.folder / "Vase.webp");
+    WebPData data{webp.data(), webp.size()};
+    WebPAnimDecoderOptions options;
+    ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &options);
+    ASSERT_NE(dec, nullptr);
+    WebPAnimInfo info;
+    ASSERT_TRUE(WebPAnimDecoderGetInfo(dec, &info));
+    EXPECT_EQ(info.frame_count, 5u);
+    EXPECT_EQ(info.canvas_width, 300u);
+    EXPECT_EQ(info.canvas_height, 200u);
+    EXPECT_EQ(info.loop_count, 0u);
+    int decoded = 0, timestamp = 0;
+    while (WebPAnimDecoderHasMoreFrames(dec)) {
+        std::uint8_t* pixels = nullptr;
+        ASSERT_TRUE(WebPAnimDecoderGetNext(dec, &pixels, &timestamp));
+        // The axis line is red in every frame.
+        const int x = static_cast<int>(kGuideAxis * 300);
+        const std::uint8_t* p = pixels + (100 * 300 + x) * 4;
+        EXPECT_GT(p[0], 150) << decoded;
+        EXPECT_LT(p[1], 100) << decoded;
+        ++decoded;
+    }
+    EXPECT_EQ(decoded, 5);
+    EXPECT_EQ(timestamp, 400);
+    WebPAnimDecoderDelete(dec);
+}
+
+TEST(SpinExport, SquareCropAboutTheAxisKeepsTheAxisInTheMiddle) {
+    Turn turn(2);
+    SpinSettings s = vase();
+    s.crop = SpinCrop::Axis;
+    s.startIndex = 0;
+    s.padding = 2;
+    const SpinExportResult r = ExportSpin(turn.files, turn.to, s);
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    ASSERT_EQ(r.frameNames, (std::vector<std::string>{"Vase_00_00.jpg", "Vase_00_01.jpg"}));
+    const PixelArray f = readJpeg(r.folder / "Vase_00_00.jpg");
+    ASSERT_EQ(f.Width(), 1000);
+    ASSERT_EQ(f.Height(), 1000);
+    // The axis line in the middle column, grey right up to both edges: none
+    // of the green far sides is left (the filter reaches a pixel or two past
+    // the edge, so the very edge is not looked at).
+    EXPECT_TRUE(near(test::PixelAt(f, 500, 500), {220, 20, 20}, 30));
+    for (int y : {10, 500, 990}) {
+        EXPECT_TRUE(near(test::PixelAt(f, 6, y), {128, 128, 128})) << y;
+        EXPECT_TRUE(near(test::PixelAt(f, 993, y), {128, 128, 128})) << y;
+    }
+}
+
+TEST(SpinExport, CancelLeavesNoFolder) {
+    Turn turn(6);
+    std::atomic<bool> cancel{false};
+    const SpinExportResult r = ExportSpin(
+        turn.files, turn.to, vase(), [&](int, int) { cancel = true; }, &cancel);
+    EXPECT_EQ(r.outcome, SpinExportResult::Cancelled);
+    EXPECT_TRUE(namesIn(turn.to).empty());
+}
+
+TEST(SpinExport, FailureLeavesNoFolderAndKeepsAnEarlierExport) {
+    struct Case {
+        std::string what;
+        std::function<void(Turn&)> spoil;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"unreadable picture",
+         [](Turn& t) { std::ofstream(t.files[3], std::ios::trunc) << "not a picture"; },
+         "Vase1004.jpg: not a readable JPEG"},
+        {"missing picture", [](Turn& t) { fs::remove(t.files[2]); }, "Vase1003.jpg"},
+        {"picture of another size",
+         [](Turn& t) { writeJpeg(t.files[1], framePicture(1000, 800, 500, 1)); },
+         "Vase1002.jpg is 1000 x 800 pixels, the first frame 1200 x 800"},
+    };
+    for (const Case& c : cases) {
+        Turn turn(4);
+        // An earlier export of the same name, which must survive.
+        fs::create_directories(turn.to / "Vase");
+        std::ofstream(turn.to / "Vase" / "earlier.txt") << "kept";
+        c.spoil(turn);
+        const SpinExportResult r = ExportSpin(turn.files, turn.to, vase());
+        EXPECT_EQ(r.outcome, SpinExportResult::Failed) << c.what;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << c.what << ": " << r.message;
+        EXPECT_EQ(namesIn(turn.to), std::set<std::string>{"Vase"}) << c.what;
+        EXPECT_EQ(namesIn(turn.to / "Vase"), std::set<std::string>{"earlier.txt"}) << c.what;
+    }
+}
+
+TEST(SpinExport, ReplacesAnEarlierExportWhole) {
+    Turn turn(2);
+    fs::create_directories(turn.to / "Vase");
+    std::ofstream(turn.to / "Vase" / "Vase_01_009.jpg") << "stale";
+    const SpinExportResult r = ExportSpin(turn.files, turn.to, vase());
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    EXPECT_FALSE(fs::exists(r.folder / "Vase_01_009.jpg"));
+    EXPECT_TRUE(fs::exists(r.folder / "Vase_01_002.jpg"));
+    EXPECT_EQ(namesIn(turn.to), std::set<std::string>{"Vase"});
+}
+
+TEST(SpinExport, UnwritableTargetIsReported) {
+    Turn turn(2);
+    // A file stands where the target's folder would go.
+    std::ofstream(turn.dir.path() / "taken") << "x";
+    const fs::path to = turn.dir.path() / "taken" / "out";
+    const SpinExportResult r = ExportSpin(turn.files, to, vase());
+    EXPECT_EQ(r.outcome, SpinExportResult::Failed);
+    EXPECT_NE(r.message.find("cannot make the folder " + to.string()), std::string::npos)
+        << r.message;
+}
+
+// ---- the viewer page in a real browser ---------------------------------------
+
+fs::path onPath(const std::vector<std::string>& names) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        for (const std::string& name : names)
+            if (!folder.empty() && ::access((fs::path(folder) / name).c_str(), X_OK) == 0)
+                return fs::path(folder) / name;
+    return {};
+}
+
+TEST(SpinViewer, TurnsByDragAndArrowKeyInARealBrowser) {
+    const fs::path browser = onPath({"chromium", "chromium-browser", "google-chrome"});
+    const fs::path python = onPath({"python3"});
+    if (browser.empty() || python.empty())
+        GTEST_SKIP() << "no headless browser (chromium) or no python3 on PATH: the viewer page "
+                        "is not tried in a browser";
+    Turn turn(24, 1000, 700);
+    const SpinExportResult r = ExportSpin(turn.files, turn.to, vase());
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    const std::string command = python.string() + " " + KORVA_VIEWER_CHECK + " " +
+                                browser.string() + " " + (r.folder / "index.html").string() +
+                                " 24 1 2>&1";
+    std::string output;
+    FILE* run = ::popen(command.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, run)) output += buffer;
+    const int status = ::pclose(run);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("drag showed frame 19, arrow key frame 18"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace korva::imaging
