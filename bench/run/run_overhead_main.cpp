@@ -12,6 +12,7 @@
 // (4:4:4), measured in the same run, and the resident memory is sampled after
 // each shot's finishing.
 
+#include <sys/resource.h>
 #include <turbojpeg.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,6 +57,7 @@ struct RunTimes {
     double total = 0;   // "Start Sequence" to the run state "Done"
     double motion = 0;  // the table's moves at the run speed
     double cpu = 0;     // the process's processor time over the same span
+    long faults = 0;    // minor page faults over the same span (first touches of fresh memory)
     bool ok = false;
     std::vector<long> rssKb;  // resident memory after each shot's finishing
     StepTimes steps;
@@ -64,6 +66,12 @@ struct RunTimes {
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 double CpuSeconds() {
@@ -141,6 +149,7 @@ RunTimes TimeOneRun(const char* shots, int width, int height, bool finish) {
     QElapsedTimer clock;
     clock.start();
     const double cpu = CpuSeconds();
+    const long faults = MinorFaults();
     s.start();
     if (!s.waitDone(600)) {
         std::fprintf(stderr, "The run did not end: %s\n", s.app.form2().Text2.Text().c_str());
@@ -148,6 +157,7 @@ RunTimes TimeOneRun(const char* shots, int width, int height, bool finish) {
     }
     t.total = clock.nsecsElapsed() / 1e9;
     t.cpu = CpuSeconds() - cpu;
+    t.faults = MinorFaults() - faults;
     const double steps = std::abs(Val(s.app.form1().Text20.Text()));
     const double n = Val(shots);
     t.motion = n * steps / s.sim.stage().speed / kTimeScale;
@@ -241,6 +251,7 @@ int main(int argc, char** argv) {
             "(processor %.1f ms per shot)\n",
             r + 1, t.total, t.motion, camera.wall, overheads.back() * 1000,
             cpuOverheads.back() * 1000);
+        std::printf("  page faults per shot: %ld (camera included)\n", t.faults / n);
         if (finish && t.rssKb.size() >= 3)
             std::printf("  resident memory after shot 3: %ld MB, after shot %zu: %ld MB\n",
                         t.rssKb[2] / 1024, t.rssKb.size(), t.rssKb.back() / 1024);
