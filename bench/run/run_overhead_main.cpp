@@ -45,12 +45,18 @@ namespace {
 // and still accounted for.
 constexpr double kTimeScale = 1000;
 
-// The finishing steps, timed one by one (seconds summed over the run).
+// One finishing step's seconds and minor page faults, summed over the run.
+struct Step {
+    double seconds = 0;
+    long faults = 0;
+};
+
+// The finishing steps, timed one by one.
 struct StepTimes {
-    double histogram = 0;  // HistoGram: "Dump3.bmp", the count and the chart
-    double hotSpots = 0;   // cmdOverExposure_Click: the painting, "Dump4.bmp", the views
-    double rewrite = 0;    // SetPicTest and the quality-100 rewrite
-    double reduce = 0;     // the reduced read and write
+    Step histogram;  // HistoGram: "Dump3.bmp", the count and the chart
+    Step hotSpots;   // cmdOverExposure_Click: the painting, "Dump4.bmp", the views
+    Step rewrite;    // SetPicTest and the quality-100 rewrite
+    Step reduce;     // the reduced read and write
 };
 
 struct RunTimes {
@@ -80,16 +86,20 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Wraps a finishing step so its wall time is added to `into`.
+// Wraps a finishing step so its wall time and page faults are added to `into`.
 template <typename Result, typename... Args>
-std::function<Result(Args...)> Timed(std::function<Result(Args...)> step, double& into) {
+std::function<Result(Args...)> Timed(std::function<Result(Args...)> step, Step& into) {
     return [step, &into](Args... args) {
         QElapsedTimer clock;
         clock.start();
         struct Add {
             QElapsedTimer& clock;
-            double& into;
-            ~Add() { into += static_cast<double>(clock.nsecsElapsed()) / 1e9; }
+            Step& into;
+            long faults = MinorFaults();
+            ~Add() {
+                into.seconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
+                into.faults += MinorFaults() - faults;
+            }
         } add{clock, into};
         return step(args...);
     };
@@ -272,12 +282,17 @@ int main(int argc, char** argv) {
         // each picture and the run's own work.
         const korva::StepTimes& st = steps.back();
         const double fn = f.wall * n;
-        const double finishing = st.histogram + st.hotSpots + st.rewrite + st.reduce;
+        const double finishing =
+            st.histogram.seconds + st.hotSpots.seconds + st.rewrite.seconds + st.reduce.seconds;
         std::printf(
             "  per shot: histogram %.3f F, hot spots %.3f F, rewrite %.3f F, reduction %.3f F, "
             "the rest %.3f F\n",
-            st.histogram / fn, st.hotSpots / fn, st.rewrite / fn, st.reduce / fn,
-            overheads.back() / f.wall - finishing / fn);
+            st.histogram.seconds / fn, st.hotSpots.seconds / fn, st.rewrite.seconds / fn,
+            st.reduce.seconds / fn, overheads.back() / f.wall - finishing / fn);
+        std::printf(
+            "  page faults per shot: histogram %ld, hot spots %ld, rewrite %ld, reduction %ld\n",
+            st.histogram.faults / n, st.hotSpots.faults / n, st.rewrite.faults / n,
+            st.reduce.faults / n);
     }
     return 0;
 }
