@@ -66,7 +66,11 @@ QImage ReadShownPicture(const std::filesystem::path& file) {
         // The file's memory is kept for the next picture read on this thread.
         thread_local std::vector<std::uint8_t> storage;
         std::span<const std::uint8_t> bytes;
-        if (ReadWholeFileInto(file, storage, &bytes, nullptr) && LooksLikeJpeg(bytes)) {
+        bool whole = false;
+        // Only a JPEG is read here whole; any other file goes to Qt's reader
+        // after a look at its first bytes.
+        if (ReadFileStartInto(file, 3, storage, &bytes, &whole, nullptr) && LooksLikeJpeg(bytes) &&
+            ReadWholeFileInto(file, storage, &bytes, nullptr) && LooksLikeJpeg(bytes)) {
             QImage picture = DecodeJpegForViews(bytes);
             if (!picture.isNull()) return picture;
         }
