@@ -12,6 +12,7 @@
 // (4:4:4), measured in the same run, and the resident memory is sampled after
 // each shot's finishing.
 
+#include <sys/resource.h>
 #include <turbojpeg.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,18 +45,25 @@ namespace {
 // and still accounted for.
 constexpr double kTimeScale = 1000;
 
-// The finishing steps, timed one by one (seconds summed over the run).
+// One finishing step's seconds and minor page faults, summed over the run.
+struct Step {
+    double seconds = 0;
+    long faults = 0;
+};
+
+// The finishing steps, timed one by one.
 struct StepTimes {
-    double histogram = 0;  // HistoGram: "Dump3.bmp", the count and the chart
-    double hotSpots = 0;   // cmdOverExposure_Click: the painting, "Dump4.bmp", the views
-    double rewrite = 0;    // SetPicTest and the quality-100 rewrite
-    double reduce = 0;     // the reduced read and write
+    Step histogram;  // HistoGram: "Dump3.bmp", the count and the chart
+    Step hotSpots;   // cmdOverExposure_Click: the painting, "Dump4.bmp", the views
+    Step rewrite;    // SetPicTest and the quality-100 rewrite
+    Step reduce;     // the reduced read and write
 };
 
 struct RunTimes {
     double total = 0;   // "Start Sequence" to the run state "Done"
     double motion = 0;  // the table's moves at the run speed
     double cpu = 0;     // the process's processor time over the same span
+    long faults = 0;    // minor page faults over the same span (first touches of fresh memory)
     bool ok = false;
     std::vector<long> rssKb;  // resident memory after each shot's finishing
     StepTimes steps;
@@ -66,22 +74,32 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double CpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Wraps a finishing step so its wall time is added to `into`.
+// Wraps a finishing step so its wall time and page faults are added to `into`.
 template <typename Result, typename... Args>
-std::function<Result(Args...)> Timed(std::function<Result(Args...)> step, double& into) {
+std::function<Result(Args...)> Timed(std::function<Result(Args...)> step, Step& into) {
     return [step, &into](Args... args) {
         QElapsedTimer clock;
         clock.start();
         struct Add {
             QElapsedTimer& clock;
-            double& into;
-            ~Add() { into += static_cast<double>(clock.nsecsElapsed()) / 1e9; }
+            Step& into;
+            long faults = MinorFaults();
+            ~Add() {
+                into.seconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
+                into.faults += MinorFaults() - faults;
+            }
         } add{clock, into};
         return step(args...);
     };
@@ -141,6 +159,7 @@ RunTimes TimeOneRun(const char* shots, int width, int height, bool finish) {
     QElapsedTimer clock;
     clock.start();
     const double cpu = CpuSeconds();
+    const long faults = MinorFaults();
     s.start();
     if (!s.waitDone(600)) {
         std::fprintf(stderr, "The run did not end: %s\n", s.app.form2().Text2.Text().c_str());
@@ -148,6 +167,7 @@ RunTimes TimeOneRun(const char* shots, int width, int height, bool finish) {
     }
     t.total = clock.nsecsElapsed() / 1e9;
     t.cpu = CpuSeconds() - cpu;
+    t.faults = MinorFaults() - faults;
     const double steps = std::abs(Val(s.app.form1().Text20.Text()));
     const double n = Val(shots);
     t.motion = n * steps / s.sim.stage().speed / kTimeScale;
@@ -241,6 +261,7 @@ int main(int argc, char** argv) {
             "(processor %.1f ms per shot)\n",
             r + 1, t.total, t.motion, camera.wall, overheads.back() * 1000,
             cpuOverheads.back() * 1000);
+        std::printf("  page faults per shot: %ld (camera included)\n", t.faults / n);
         if (finish && t.rssKb.size() >= 3)
             std::printf("  resident memory after shot 3: %ld MB, after shot %zu: %ld MB\n",
                         t.rssKb[2] / 1024, t.rssKb.size(), t.rssKb.back() / 1024);
@@ -261,12 +282,17 @@ int main(int argc, char** argv) {
         // each picture and the run's own work.
         const korva::StepTimes& st = steps.back();
         const double fn = f.wall * n;
-        const double finishing = st.histogram + st.hotSpots + st.rewrite + st.reduce;
+        const double finishing =
+            st.histogram.seconds + st.hotSpots.seconds + st.rewrite.seconds + st.reduce.seconds;
         std::printf(
             "  per shot: histogram %.3f F, hot spots %.3f F, rewrite %.3f F, reduction %.3f F, "
             "the rest %.3f F\n",
-            st.histogram / fn, st.hotSpots / fn, st.rewrite / fn, st.reduce / fn,
-            overheads.back() / f.wall - finishing / fn);
+            st.histogram.seconds / fn, st.hotSpots.seconds / fn, st.rewrite.seconds / fn,
+            st.reduce.seconds / fn, overheads.back() / f.wall - finishing / fn);
+        std::printf(
+            "  page faults per shot: histogram %ld, hot spots %ld, rewrite %ld, reduction %ld\n",
+            st.histogram.faults / n, st.hotSpots.faults / n, st.rewrite.faults / n,
+            st.reduce.faults / n);
     }
     return 0;
 }

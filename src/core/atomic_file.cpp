@@ -217,32 +217,48 @@ int RemoveStaleTemporaries(const std::filesystem::path& folder) {
 
 namespace {
 // The whole file into `storage` from its start; `got` is how much it filled.
-template <class Bytes>
-bool readInto(const std::filesystem::path& path, Bytes& storage, std::size_t& got,
-              std::size_t limit, std::string* error) {
+// An ordinary file opened for reading, closed when this goes.
+struct OpenFile {
+    int fd = -1;
+    struct stat st {};
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Opens `path` for reading; a folder, FIFO, device or socket is refused at once.
+bool openOrdinary(const std::filesystem::path& path, OpenFile& file, std::string* error) {
     // Not blocking: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (file.fd < 0) {
         if (error) *error = reason("Cannot open " + path.string());
         return false;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(file.fd, &file.st) != 0) {
         if (error) *error = reason("Cannot read " + path.string());
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(file.st.st_mode)) {
         if (error) *error = "Cannot open " + path.string() + ": it is a folder";
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(file.st.st_mode)) {
         if (error) *error = "Cannot open " + path.string() + ": it is not an ordinary file";
         return false;
     }
+    return true;
+}
+
+template <class Bytes>
+bool readInto(const std::filesystem::path& path, Bytes& storage, std::size_t& got,
+              std::size_t limit, std::string* error) {
+    OpenFile file;
+    if (!openOrdinary(path, file, error)) return false;
+    const int fd = file.fd;
+    const struct stat& st = file.st;
     const auto tooLarge = [&] {
         if (error)
             *error = "Cannot open " + path.string() + ": it is larger than the " +
@@ -277,6 +293,31 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::s
     std::size_t got = 0;
     if (!readInto(path, *bytes, got, limit, error)) return false;
     bytes->resize(got);
+    return true;
+}
+
+bool ReadFileStartInto(const std::filesystem::path& path, std::size_t count,
+                       std::vector<std::uint8_t>& storage, std::span<const std::uint8_t>* contents,
+                       bool* whole, std::string* error) {
+    OpenFile file;
+    if (!openOrdinary(path, file, error)) return false;
+    if (storage.size() < count) storage.resize(count);
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n =
+            ::pread(file.fd, storage.data() + got, count - got, static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (error) *error = reason("Cannot read " + path.string());
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    *contents = {storage.data(), got};
+    // A file that filled the count may end right there; one more byte tells.
+    std::uint8_t more = 0;
+    *whole = got < count || ::pread(file.fd, &more, 1, static_cast<off_t>(got)) == 0;
     return true;
 }
 

@@ -65,4 +65,12 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::s
 bool ReadWholeFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& storage,
                        std::span<const std::uint8_t>* contents, std::string* error);
 
+// Reads at most the first `count` bytes of a regular file (refused as
+// ReadWholeFile refuses) into `storage`, whose memory is kept from earlier
+// reads; `contents` is the part the file filled and `whole` tells whether that
+// is the whole file. False with a reason when the file cannot be read.
+bool ReadFileStartInto(const std::filesystem::path& path, std::size_t count,
+                       std::vector<std::uint8_t>& storage, std::span<const std::uint8_t>* contents,
+                       bool* whole, std::string* error);
+
 }  // namespace korva

@@ -55,6 +55,30 @@ std::optional<std::string> FindJpegComment(std::span<const std::uint8_t> jpeg) {
     return comment;
 }
 
+std::size_t JpegHeaderWants(std::span<const std::uint8_t> prefix) {
+    // The same walk as WalkHeader, telling an end of the prefix from an end of
+    // the header.
+    const std::size_t size = prefix.size();
+    if (size < 2) return 2;
+    if (!StartsLikeJpeg(prefix)) return 0;
+    std::size_t pos = 2;
+    for (;;) {
+        if (pos >= size) return pos + 1;
+        if (prefix[pos] != 0xFF) return 0;
+        while (pos < size && prefix[pos] == 0xFF) ++pos;
+        if (pos >= size) return pos + 1;
+        const std::uint8_t marker = prefix[pos++];
+        if (marker == kSOS || marker == kEOI) return 0;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (pos + 2 > size) return pos + 2;
+        const std::size_t length = (std::size_t{prefix[pos]} << 8) | prefix[pos + 1];
+        if (length < 2) return 0;
+        if (pos + length > size) return pos + length;
+        if (marker == kCOM) return 0;
+        pos += length;
+    }
+}
+
 bool InsertJpegComment(std::vector<std::uint8_t>& jpeg, std::string_view comment) {
     if (!StartsLikeJpeg(jpeg) || comment.size() > kMaxJpegComment) return false;
     std::size_t at = 2;

@@ -3,6 +3,7 @@
 #include <fcntl.h>  // AT_FDCWD
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,10 +70,22 @@ JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& fil
 }
 
 JpegResult ReadJpegComment(const std::filesystem::path& file, std::optional<std::string>& comment) {
-    std::span<const std::uint8_t> bytes;
-    if (JpegResult read = ReadBytes(file, bytes); !read) return read;
-    comment = FindJpegComment(bytes);
-    return {};
+    // Only the header segments are read: the comment sits in front of the
+    // image data, and a picture rewritten at quality 100 is tens of megabytes.
+    std::size_t count = std::size_t{64} << 10;
+    for (;;) {
+        std::span<const std::uint8_t> bytes;
+        bool whole = false;
+        std::string error;
+        if (!ReadFileStartInto(file, count, FileBytes(), &bytes, &whole, &error))
+            return {JpegStep::ReadFile, error};
+        const std::size_t wants = JpegHeaderWants(bytes);
+        if (whole || wants == 0) {
+            comment = FindJpegComment(bytes);
+            return {};
+        }
+        count = std::max(wants, count * 2);
+    }
 }
 
 }  // namespace korva::imaging

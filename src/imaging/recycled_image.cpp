@@ -12,9 +12,13 @@ namespace korva::imaging {
 
 namespace {
 
-// Blocks kept for reuse: a run gives back one picture's block per shot before
-// it needs the next, and every block kept stays resident.
-constexpr std::size_t kKeptBlocks = 1;
+// Blocks kept for reuse. A run gives back two blocks a shot (the picture shown
+// before last and the unpainted picture of the last histogram) while it needs
+// two (the new picture, read into the views, and its painted copy); the new
+// picture is read before either goes, so with one block kept the second went
+// back to the system and came fresh again a moment later. Every block kept
+// stays resident.
+constexpr std::size_t kKeptBlocks = 2;
 
 struct Block {
     std::size_t size = 0;

@@ -62,6 +62,42 @@ TEST(HistogramBoxes, HotSpotsArePaintedIntoTheSameBoxAndBecomeItsPicture) {
     }
 }
 
+// The painted pixels are handed out for a box only while the engine still
+// holds them: once another picture has been converted, the box that shows
+// the painting gets none, and a picture converted for a file is the one
+// counted next without a second conversion.
+TEST(HistogramBoxes, KeptPixelsBelongToThePictureTheyWereMadeOf) {
+    const auto picture = [](int seed) {
+        return MakeImage(4, 2,
+                         [seed](int x, int row) {
+                             return Rgb3{255, (x * 40 + seed) & 0xFF, (row * 90 + seed) & 0xFF};
+                         })
+            .convertToFormat(QImage::Format_RGBX8888);
+    };
+    PictureBox painted(nullptr, "picMain", false), other(nullptr, "picOther", false);
+    painted.SetAutoSize(true);
+    painted.SetAutoRedraw(true);
+    painted.SetPicture(picture(0));
+    HistogramBoxes h;
+    h.markOverExposure(painted, painted, 200, RGB(1, 2, 3));
+    ASSERT_NE(h.PaintedPixels(painted), nullptr);
+    EXPECT_EQ(h.PaintedPixels(other), nullptr);
+
+    other.SetPicture(picture(7));
+    h.GenerateHistogram(other);
+    EXPECT_EQ(h.PaintedPixels(painted), nullptr) << "the pixels now hold another picture";
+
+    const QImage next = picture(11);
+    const PixelArray* pixels = h.PixelsOf(next);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(h.PaintedPixels(painted), nullptr);
+    other.SetPicture(next);
+    h.GenerateHistogram(other);
+    EXPECT_EQ(h.engine().CountAt(kKindGreen, 11), 2.0f);
+    EXPECT_EQ(h.PixelsOf(next), pixels);
+    EXPECT_EQ(h.PixelsOf(next.convertToFormat(QImage::Format_RGB32)), nullptr);
+}
+
 TEST(HistogramBoxes, SolidBarsOfASingleLevelGiveOneFullColumn) {
     PictureBox source(nullptr, "picMain", false);
     source.SetPicture(MakeImage(3, 2, [](int, int) { return Rgb3{100, 40, 40}; }));

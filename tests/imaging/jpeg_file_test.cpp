@@ -10,7 +10,9 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <vector>
 
+#include "imaging/jpeg_comment.h"
 #include "imaging/pictures.h"
 #include "support/temp_dir.h"
 
@@ -61,6 +63,64 @@ TEST_F(JpegFileTest, ReducedWriteReadsBackAtTheReducedSize) {
     std::optional<std::string> comment;
     ASSERT_TRUE(ReadJpegComment(target, comment));
     EXPECT_EQ(comment, "Angle 30");
+}
+
+// The comment is found by reading the header alone, however far into the
+// file the header reaches; the answer is the one the whole file gives.
+TEST_F(JpegFileTest, TheCommentIsFoundWhereverTheHeaderEnds) {
+    std::vector<std::uint8_t> plain;
+    ASSERT_TRUE(EncodeJpeg(picture, 90, 1, plain));
+    // Two full-size application segments push what follows past the first
+    // read of the header.
+    const auto withBigHeader = [&](const std::string& comment) {
+        std::vector<std::uint8_t> jpeg(plain.begin(), plain.begin() + 2);
+        for (int i = 0; i < 2; ++i) {
+            const std::uint8_t app[] = {0xFF, static_cast<std::uint8_t>(0xE3 + i), 0xFF, 0xFF};
+            jpeg.insert(jpeg.end(), std::begin(app), std::end(app));
+            jpeg.insert(jpeg.end(), 0xFFFF - 2, static_cast<std::uint8_t>(0x20 + i));
+        }
+        if (!comment.empty()) {
+            const std::size_t length = comment.size() + 2;
+            const std::uint8_t com[] = {0xFF, 0xFE, static_cast<std::uint8_t>(length >> 8),
+                                        static_cast<std::uint8_t>(length & 0xFF)};
+            jpeg.insert(jpeg.end(), std::begin(com), std::end(com));
+            jpeg.insert(jpeg.end(), comment.begin(), comment.end());
+        }
+        jpeg.insert(jpeg.end(), plain.begin() + 2, plain.end());
+        return jpeg;
+    };
+    std::vector<std::uint8_t> commented = plain;
+    ASSERT_TRUE(InsertJpegComment(commented, "Angle 15.0"));
+    const std::vector<std::uint8_t> far = withBigHeader("Angle 270.0");
+    // Cut inside the comment segment: no whole comment anywhere in the file.
+    const std::vector<std::uint8_t> cutInComment(far.begin(), far.begin() + 2 * 0xFFFF + 9);
+    const std::vector<std::uint8_t> cutInHeader(far.begin(), far.begin() + 70000);
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::optional<std::string> comment;
+    };
+    const Case cases[] = {
+        {"near the start", commented, "Angle 15.0"},
+        {"past two big segments", far, "Angle 270.0"},
+        {"none behind two big segments", withBigHeader(""), std::nullopt},
+        {"none at all", plain, std::nullopt},
+        {"file cut inside the comment", cutInComment, std::nullopt},
+        {"file cut inside the header", cutInHeader, std::nullopt},
+        {"no picture", {'t', 'e', 'x', 't'}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(target, std::string(c.bytes.begin(), c.bytes.end()));
+        std::optional<std::string> comment = "stale";
+        ASSERT_TRUE(ReadJpegComment(target, comment));
+        EXPECT_EQ(comment, c.comment);
+        EXPECT_EQ(comment, FindJpegComment(c.bytes));
+    }
+    std::optional<std::string> comment;
+    EXPECT_FALSE(ReadJpegComment(dir.path() / "missing.jpg", comment));
+    EXPECT_FALSE(ReadJpegComment(dir.path(), comment));
 }
 
 TEST_F(JpegFileTest, OverwritingKeepsTheOldFilesTimesAndPermissions) {

@@ -12,6 +12,7 @@
 
 #include "capture_fixture.h"
 #include "imaging/bmp_file.h"
+#include "ui/imaging/form6.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 
@@ -57,8 +58,17 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
     std::set<std::string> finished;
     long hot = 0;
     const auto histogram = t.HistoGram;
+    int previousShown = 0;
     t.HistoGram = [&] {
         shown = f2.Image1.Picture();
+        // The analysis window's previous picture, the painted one before this,
+        // is byte for byte the bitmap written for it.
+        const PictureBox& previous = s.app.form6().Image2;
+        if (previous.HasPicture()) {
+            ++previousShown;
+            EXPECT_EQ(contents(s.folder.path() / "Dump2.bmp"),
+                      std::string(imaging::BmpFileBytes(previous.Picture(), nullptr)));
+        }
         histogram();
     };
     const auto hotSpots = t.cmdOverExposure_Click;
@@ -83,6 +93,7 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
     ASSERT_TRUE(waitDone()) << f2.Text2.Text();
     EXPECT_EQ(finished.size(), 4u);
     EXPECT_GT(hot, 0);  // the threshold finds hot spots in the studio
+    EXPECT_GE(previousShown, 3);
 }
 
 }  // namespace

@@ -137,7 +137,12 @@ bool frmMain::SaveDump3(const QImage& picture) {
     const fs::path path = Dump3Path();
     std::string error;
     dump3_ = QImage();
-    if (!imaging::SavePicture(picture, path, &error, Durability::Scratch)) {
+    // Converted once for both the file and the count that follows, when the
+    // histogram window is there to count it.
+    const imaging::PixelArray* pixels =
+        app_.hasHistogramWindow() ? app_.histogramWindow().engine().PixelsOf(picture) : nullptr;
+    if (!(pixels ? imaging::SavePicture(*pixels, path, &error, Durability::Scratch)
+                 : imaging::SavePicture(picture, path, &error, Durability::Scratch))) {
         status("Histogram: " + path.string() + " not written: " + error);
         return false;
     }

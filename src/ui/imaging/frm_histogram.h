@@ -149,6 +149,7 @@ class frmHistogram : public QWidget {
     void cmdDarker_Click();
 
     const imaging::HistogramBoxes& engine() const { return engine_; }
+    imaging::HistogramBoxes& engine() { return engine_; }
     // The window this one was last shown for ("frmMain", "Form1", "Form5", ...).
     const std::string& OwnerName() const { return owner_; }
     // Shows the window without blocking, kept above `owner`.

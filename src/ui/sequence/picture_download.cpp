@@ -11,6 +11,7 @@
 #include "imaging/bmp_file.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
+#include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/sequence/run_helpers.h"
@@ -57,8 +58,15 @@ void Form1::DisplayPicture(const std::string& path) {
     if (f6.Image1.HasPicture()) {
         const std::string previous = dumpPath(f2, "Dump2.bmp");
         std::string error;
-        // The previous picture is a scratch file, made anew for every picture.
-        if (imaging::SavePicture(f6.Image1.Picture(), previous, &error, Durability::Scratch))
+        // The previous picture is a scratch file, made anew for every picture:
+        // written straight from the hot-spot painting's pixels when it is that
+        // painted picture.
+        const imaging::PixelArray* painted =
+            app_.hasHistogramWindow() ? app_.histogramWindow().engine().PaintedPixels(f6.Image1)
+                                      : nullptr;
+        if (painted
+                ? imaging::SavePicture(*painted, previous, &error, Durability::Scratch)
+                : imaging::SavePicture(f6.Image1.Picture(), previous, &error, Durability::Scratch))
             f6.Image2.LoadPicture(previous, f6.Image1.Picture());
     }
     f6.Image2.setEnabled(false);

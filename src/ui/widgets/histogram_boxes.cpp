@@ -1,5 +1,6 @@
 #include "ui/widgets/histogram_boxes.h"
 
+#include "imaging/top_down.h"
 #include "ui/widgets/picture_box.h"
 
 namespace korva::imaging {
@@ -16,8 +17,26 @@ void DrawSegments(PictureBox& box, const std::vector<Segment>& segments) {
 
 void HistogramBoxes::readPixels(const PictureBox& source) {
     const std::int64_t key = source.HasPicture() ? source.Picture().cacheKey() : 0;
-    if (key == 0 || key != readKey_) fastDrawing_.GetImageData2D(source, data_);
+    if (key == 0 || key != readKey_) {
+        fastDrawing_.GetImageData2D(source, data_);
+        // data_ no longer holds the painted picture.
+        paintedKey_ = 0;
+    }
     readKey_ = key;
+}
+
+const PixelArray* HistogramBoxes::PixelsOf(const QImage& picture) {
+    if (picture.isNull() || picture.format() != QImage::Format_RGBX8888) return nullptr;
+    const std::int64_t key = picture.cacheKey();
+    if (key != readKey_) {
+        readKey_ = 0;
+        paintedKey_ = 0;
+        if (!FillFromTopDown(data_, picture.constBits(), picture.width(), picture.height(),
+                             picture.bytesPerLine(), RgbLayout::Rgba8888))
+            return nullptr;
+        readKey_ = key;
+    }
+    return &data_;
 }
 
 void HistogramBoxes::GenerateHistogram(const PictureBox& source) {

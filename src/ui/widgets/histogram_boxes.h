@@ -4,6 +4,7 @@
 // chart and its gradient bar into boxes, and paints a box's hot spots. This is
 // what the histogram windows call; the counting and geometry are cHistogram's.
 
+#include <QImage>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,11 @@ class HistogramBoxes {
     // The box's picture in the pixel layout when it is still exactly the one
     // markOverExposure last wrote onto it (unscaled); otherwise null.
     const PixelArray* PaintedPixels(const PictureBox& box) const;
+    // `picture` in the pixel layout, pad bytes zero: converted here once and
+    // kept, so the count of a box showing this same picture next does not
+    // convert it again. Null for a picture not in Format_RGBX8888 (the format
+    // boxes hold) or one too large to convert.
+    const PixelArray* PixelsOf(const QImage& picture);
 
   private:
     // The picture of `source` into data_, unless data_ already holds it as it

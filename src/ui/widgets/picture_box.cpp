@@ -1,11 +1,11 @@
 #include "ui/widgets/picture_box.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
 #include "imaging/recycled_image.h"
+#include "imaging/shown_picture.h"
 #include "ui/widgets/twips.h"
 
 namespace korva {
@@ -33,8 +33,7 @@ PictureBox::PictureBox(QWidget* parent, const char* name, bool stretch)
 }
 
 bool PictureBox::LoadPicture(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    QImage image = reader.read();
+    QImage image = imaging::ReadShownPicture(path);
     if (image.isNull()) return false;
     adoptPicture(std::move(image));
     fileName_ = path;
