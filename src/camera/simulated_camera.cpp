@@ -261,8 +261,9 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
             if (b.make.shotsLeft <= 0) break;
             --b.make.shotsLeft;
         }
-        const Picture jpeg{b.family, angleDeg,  lookOf(b, offset), quality,
-                           false,    ++b.shots, b.make.model};
+        cam::SceneLook look = lookOf(b, offset);
+        if (b.shots + 1 == jumpShot_) look.exposureEv += jumpEv_;
+        const Picture jpeg{b.family, angleDeg, look, quality, false, ++b.shots, b.make.model};
         if (quality == cam::kRawPlusJpeg) {
             Picture raw = jpeg;
             raw.raw = true;

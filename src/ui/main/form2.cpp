@@ -433,6 +433,7 @@ void Form2::layOut() {
         placeLabel(Label17, kM + 1575, row(1), 630);
         place(Combo8, kM + 2220, row(1), 1050);
         place(Check19, kM, row(2), 2070);
+        place(Check30, kM + 3300, row(1), 960);
         place(Command24, kM + 2850, row(2), 1410);
     }
 

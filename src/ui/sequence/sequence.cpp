@@ -13,6 +13,7 @@
 #include "ui/sequence/form1.h"
 #include "ui/sequence/model_table.h"
 #include "ui/sequence/run_helpers.h"
+#include "ui/sequence/run_recorder.h"
 
 namespace korva {
 
@@ -169,6 +170,7 @@ void Form1::Sequence(int first, int last) {
 void Form1::ShootStep() {
     Form2& f2 = app_.form2();
     const bool test = f2.Check7.Value() == 1;
+    if (!test) recorder_->Begin("normal");
     // The table run started by a picture announcement fires nothing.
     if (f2.Text21.Text() == "Done" && !test) return;
     if (f2.Check11.Value() == 1 && !test) {
