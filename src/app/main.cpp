@@ -13,6 +13,7 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "camera/gphoto_camera.h"
+#include "camera/run_record.h"
 #include "camera/simulated_camera.h"
 #include "core/clock.h"
 #include "sim/controller_sim.h"
@@ -30,6 +31,17 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::printf("%s", UsageText().c_str());
+        return 0;
+    }
+    if (!options->showRun.empty()) {
+        // Headless: a studio audits its records on any machine.
+        std::string why;
+        const std::optional<rec::RunRecord> record = rec::ReadRecord(options->showRun, &why);
+        if (!record) {
+            std::fprintf(stderr, "korva-imaging: not a readable run record: %s\n", why.c_str());
+            return 1;
+        }
+        std::printf("%s", rec::RecordTable(*record).c_str());
         return 0;
     }
     // A script is read whole before anything starts: a bad line stops it here.

@@ -23,6 +23,8 @@ std::string UsageText() {
            "                        slots, scratch pictures); default: the folder it is\n"
            "                        started in, or ~/.local/share/korva-imaging (under\n"
            "                        XDG_DATA_HOME) for an installed program\n"
+           "  --show-run FILE       print the run record FILE (NAME.run.json) as a table\n"
+           "                        and quit; exit status 1 when it cannot be read\n"
            "  --help                this text\n"
            "Environment:\n"
            "  KORVA_SETUP_ACCESS_CODE  the code that opens Sequence Setup (status word\n"
@@ -66,6 +68,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.cameraPort = args[++i];
         } else if (a == "--program-folder" && i + 1 < args.size() && !args[i + 1].empty()) {
             o.programFolder = args[++i];
+        } else if (a == "--show-run" && i + 1 < args.size() && !args[i + 1].empty()) {
+            o.showRun = args[++i];
         } else if (a == "--offscreen") {
             o.offscreen = true;
         } else if (a == "--help" || a == "-h") {

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -200,7 +201,7 @@ std::optional<RunRecord> ReadRecord(const fs::path& path, std::string* error) {
     std::string why;
     // A record of a long run with many files is well under this.
     if (!ReadWholeFile(path, &bytes, &why, std::size_t{64} << 20)) {
-        if (error) *error = why;
+        if (error) *error = path.string() + ": " + why;
         return std::nullopt;
     }
     std::optional<RunRecord> r = ParseRecord(bytes, &why);
@@ -261,8 +262,9 @@ std::size_t FirstChangedFrame(const RunRecord& record, const fs::path& folder, s
 
 std::string RecordTable(const RunRecord& r) {
     std::string out;
-    auto line = [&out](const std::string& name, const std::string& value) {
-        out += name + std::string(name.size() < 14 ? 14 - name.size() : 1, ' ') + value + "\n";
+    rec::Fields lines;
+    auto line = [&lines](const std::string& name, const std::string& value) {
+        lines.emplace_back(name, value);
     };
     line("Run", r.baseName + " (" + r.runner + " runner, program " + r.version + ")");
     line("Started", r.started);
@@ -274,6 +276,10 @@ std::string RecordTable(const RunRecord& r) {
     line("Table moves", std::to_string(r.movesSent) + " sent, " +
                             std::to_string(r.movesAcknowledged) + " acknowledged");
     for (const auto& [name, value] : r.camera) line("Camera " + name, value);
+    std::size_t width = 0;
+    for (const auto& l : lines) width = std::max(width, l.first.size());
+    for (const auto& [name, value] : lines)
+        out += name + std::string(width + 2 - name.size(), ' ') + value + "\n";
     out += "\n";
     char head[160];
     std::snprintf(head, sizeof head, "%5s %4s %3s %8s  %-24s %9s %7s %6s  %s\n", "Frame", "Pos",
