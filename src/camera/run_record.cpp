@@ -130,6 +130,7 @@ std::string RecordJson(const RunRecord& r) {
     const QJsonObject o{{"record", "korva-imaging run"},
                         {"version", q(r.version)},
                         {"runner", q(r.runner)},
+                        {"session", q(r.session)},
                         {"started", q(r.started)},
                         {"ended", q(r.ended)},
                         {"how_it_ended", q(r.howItEnded)},
@@ -169,6 +170,7 @@ std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error) 
     RunRecord r;
     r.version = s(o.value("version"));
     r.runner = s(o.value("runner"));
+    r.session = s(o.value("session"));
     r.started = s(o.value("started"));
     r.ended = s(o.value("ended"));
     r.howItEnded = s(o.value("how_it_ended"));

@@ -70,6 +70,7 @@ struct Frame {
 struct RunRecord {
     std::string version;  // of the program
     std::string runner;   // "normal" or "wire release"
+    std::string session;  // the program run that wrote it; another one found the controller anew
     std::string started;
     std::string ended;       // "" while the run goes on
     std::string howItEnded;  // one of the k... texts above, "" while the run goes on

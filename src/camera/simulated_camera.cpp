@@ -298,6 +298,8 @@ void SimulatedCamera::announceNext() {
         raiseRemoteEvent(8, 2, 0, 2);
     else
         raiseRemoteEvent(2, 1, 1, 0);
+    // Announced, then gone: the picture cannot be fetched.
+    if (announced_->shot == lastAnsweredShot_) answering_ = false;
     // The next picture waits for this one to be saved, but not for ever.
     QTimer::singleShot(options_.transferHoldMs, this, [this, number] {
         if (number == announcement_ && !announcedSaved_) announceNext();

@@ -117,6 +117,9 @@ class SimulatedCamera final : public Camera {
     // Faults on demand. A body that stops answering fails every operation with
     // NotAnswering and sends nothing more until it answers again.
     void SetAnswering(bool answering) { answering_ = answering; }
+    // The body stops answering right after announcing its `shot`-th exposure
+    // (counted over its life), as one dropping off the bus before the transfer does.
+    void StopAnsweringAfterShot(std::int32_t shot) { lastAnsweredShot_ = shot; }
     // Every body's memory card is full.
     void FillCard();
     // The next `count` SaveImage calls fail halfway: the file is not touched
@@ -184,6 +187,7 @@ class SimulatedCamera final : public Camera {
     bool answering_ = true;
     int failWrites_ = 0;
     std::int32_t jumpShot_ = 0;
+    std::int32_t lastAnsweredShot_ = 0;
     double jumpEv_ = 0;
 
     std::deque<Picture> waiting_;       // taken, not yet announced

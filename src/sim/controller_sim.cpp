@@ -142,9 +142,20 @@ void ControllerSim::acknowledgeWithoutRunning(long nth) {
     stuckAt_ = run_ + nth;
 }
 
+void ControllerSim::vanishAt(long nth) {
+    std::lock_guard lock(mutex_);
+    vanishAt_ = run_ + nth;
+}
+
 bool ControllerSim::playFaults(SimClock::time_point now) {
     ++run_;
     if (run_ == stuckAt_) stuck_ = true;
+    if (run_ == vanishAt_) {
+        log("-- fault: port closes at command " + std::to_string(run_));
+        vanishRequested_ = true;
+        wake_.wake();
+        return false;
+    }
     for (const ScheduledFault& f : options_.faults) {
         if (f.atCommand != run_) continue;
         using Kind = ScheduledFault::Kind;

@@ -74,6 +74,8 @@ class ControllerSim {
     // The `nth` command from now is acknowledged with "*" but not run: a
     // move leaves the table where it stands.
     void acknowledgeWithoutRunning(long nth);
+    // The port closes when the `nth` command from now arrives.
+    void vanishAt(long nth);
 
   private:
     void run();
@@ -107,6 +109,7 @@ class ControllerSim {
     std::vector<std::string> logLines_;
     bool stuck_ = false;  // the command about to run is only acknowledged
     long stuckAt_ = 0;    // run_ of a command to be only acknowledged
+    long vanishAt_ = 0;   // run_ of the command at which the port closes
     bool vanishRequested_ = false;
     bool vanished_ = false;
     bool stopping_ = false;

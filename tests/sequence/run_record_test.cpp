@@ -64,7 +64,19 @@ rec::RunRecord readRecord(const fs::path& folder) {
     return r.value_or(rec::RunRecord{});
 }
 
-using RunRecordRun = CaptureRun;
+class RunRecordRun : public CaptureRun {
+  protected:
+    // Starts the run set up; the camera drops off as exposure `shot` is
+    // taken. Returns when the run has ended, with the camera answering again.
+    void loseCameraAt(int shot) {
+        camera->StopAnsweringAfterShot(shot);
+        start();
+        ASSERT_TRUE(waitDone());
+        test::RunEventsUntil([] { return false; }, 0.3);
+        camera->SetAnswering(true);
+        ASSERT_EQ(readRecord(pictures).howItEnded, rec::kCameraLost);
+    }
+};
 
 TEST_F(RunRecordRun, ATwentyFourFrameRunIsRecordedFrameByFrameAsTheFilesAndTheControllerSawIt) {
     setUp("24", "360");
@@ -116,10 +128,12 @@ TEST_F(RunRecordRun, ATestShotAndARunWithoutAutoSaveWriteNoRecord) {
 
 // How a run ended, for each way it can end early; the record parses and
 // agrees with the files whatever happened.
+enum class Strike { Controller, Camera, Close };
 struct Ending {
     const char* name;
-    int atFrame;  // the interruption comes when this frame is announced
+    Strike strike;
     const char* how;
+    std::size_t frames;  // frames the record keeps
 };
 
 class RunEndingTest : public CaptureRun, public ::testing::WithParamInterface<Ending> {};
@@ -127,36 +141,113 @@ class RunEndingTest : public CaptureRun, public ::testing::WithParamInterface<En
 TEST_P(RunEndingTest, LeavesAValidRecordOfTheFinishedFrames) {
     const Ending e = GetParam();
     setUp("24", "360");
-    const std::string how = e.how;
-    bool struck = false;
-    test::RunEventsUntil([] { return false; }, 0);
+    // After seven set-up rows, frame k's announcement sends command 8 + 2(k - 1):
+    // the controller vanishes as the move after frame 10 is sent.
+    if (e.strike == Strike::Controller) s.sim.vanishAt(26);
+    // The camera drops off as frame 15 is exposed: its picture is never stored.
+    if (e.strike == Strike::Camera) camera->StopAnsweringAfterShot(15);
+    bool closed = false;
     start();
-    const bool ended = test::RunEventsUntil(
+    ASSERT_TRUE(test::RunEventsUntil(
         [&] {
-            const long taken = WholeWithin(Val(s.app.form1().Text16.Text()), 0, 99);
-            if (!struck && taken >= e.atFrame) {
-                struck = true;
-                if (how == rec::kControllerLost) s.sim.vanish();
-                if (how == rec::kCameraLost) camera->SetAnswering(false);
-                if (how == rec::kProgramClosed) s.app.form2().close();
+            if (e.strike == Strike::Close && !closed && s.app.form1().Text16.Text() == "7") {
+                closed = true;
+                s.app.form2().close();
             }
-            return struck && (s.app.form2().Text21.Text() == "Done" || how == rec::kProgramClosed);
+            return closed || s.app.form2().Text21.Text() == "Done";
         },
-        60);
-    ASSERT_TRUE(ended);
+        60));
     test::RunEventsUntil([] { return false; }, 0.5);
     const rec::RunRecord r = readRecord(pictures);
-    EXPECT_EQ(r.howItEnded, how);
-    EXPECT_GE(r.frames.size(), static_cast<std::size_t>(e.atFrame - 2));
-    EXPECT_LE(r.frames.size(), static_cast<std::size_t>(e.atFrame));
+    EXPECT_EQ(r.howItEnded, e.how);
+    EXPECT_EQ(r.movesAcknowledged, r.movesSent - (e.strike == Strike::Controller ? 1 : 0));
+    if (e.strike == Strike::Close) {
+        // Closed between two notifications: frames up to the one in transfer.
+        EXPECT_GE(r.frames.size(), 5u);
+        EXPECT_LE(r.frames.size(), 8u);
+    } else {
+        EXPECT_EQ(r.frames.size(), e.frames);
+    }
     expectRecordAgreesWithDisk(r, pictures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, RunEndingTest,
-                         ::testing::Values(Ending{"ControllerLost", 10, rec::kControllerLost},
-                                           Ending{"CameraLost", 15, rec::kCameraLost},
-                                           Ending{"ProgramClosed", 7, rec::kProgramClosed}),
+INSTANTIATE_TEST_SUITE_P(
+    Endings, RunEndingTest,
+    ::testing::Values(Ending{"ControllerLost", Strike::Controller, rec::kControllerLost, 10},
+                      Ending{"CameraLost", Strike::Camera, rec::kCameraLost, 14},
+                      Ending{"ProgramClosed", Strike::Close, rec::kProgramClosed, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Resume after the camera was lost at frame 15: the run goes on at the first
+// frame not finished, or at the first whose file changed, and the pictures
+// are those an uninterrupted run makes, under the same names at the same angles.
+struct ResumeCase {
+    const char* name;
+    const char* changedFile;  // made different on disk before the resume, or null
+    int resumeAt;
+};
+
+class ResumeTest : public RunRecordRun, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(ResumeTest, MakesTheRemainingFramesAsAnUninterruptedRunWould) {
+    const ResumeCase c = GetParam();
+    setUp("24", "360");
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(15));
+    if (c.changedFile) {
+        std::ofstream out(pictures / c.changedFile, std::ios::binary | std::ios::app);
+        out << "changed";
+    }
+    const std::size_t boxes = s.dialogs.shown().size();
+    s.dialogs.queue(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitDone(60));
+    ASSERT_GT(s.dialogs.shown().size(), boxes);
+    const std::string question = s.dialogs.shown()[boxes].text;
+    EXPECT_EQ(
+        question.rfind("Resume the run at frame " + std::to_string(c.resumeAt) + " of 24?", 0), 0u)
+        << question;
+    const rec::RunRecord r = readRecord(pictures);
+    EXPECT_EQ(r.howItEnded, rec::kComplete);
+    ASSERT_EQ(r.frames.size(), 24u);
+    expectRecordAgreesWithDisk(r, pictures);
+    for (int i = 1; i <= 24; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
+        // As the uninterrupted run: 24 moves of 267 steps of a 6400-step turn.
+        EXPECT_NEAR(StudioAngleOf(pictures / name), wrapped(-(i - 1) * 267 * 360.0 / 6400), 0.2)
+            << name;
+    }
+    EXPECT_FALSE(fs::exists(pictures / "Vase0025.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resume, ResumeTest,
+                         ::testing::Values(ResumeCase{"AtTheFirstUnfinishedFrame", nullptr, 15},
+                                           ResumeCase{"AtAChangedFile", "Vase0005.jpg", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunRecordRun, TheResumeQuestionsDefaultStartsNothingAndNoAsksToOverwrite) {
+    setUp("08", "360");
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(5));
+    const std::string before = rec::RecordJson(readRecord(pictures));
+    s.sim.clearReceived();
+    const std::size_t boxes = s.dialogs.shown().size();
+    start();  // no answer queued: the question takes its default
+    test::RunEventsUntil([] { return false; }, 0.3);
+    ASSERT_EQ(s.dialogs.shown().size(), boxes + 1);
+    EXPECT_EQ(s.dialogs.shown()[boxes].text, "Resume the run at frame 5 of 8?");
+    EXPECT_EQ(s.dialogs.shown()[boxes].buttons, MsgButtons::YesNoCancel);
+    EXPECT_TRUE(s.sim.commands().empty());
+    EXPECT_EQ(rec::RecordJson(readRecord(pictures)), before);
+    EXPECT_EQ(s.app.form2().Text21.Text(), "Done");
+    // No: a run of its own, numbered on from the file number, with a record of its own.
+    s.dialogs.queue(MsgResult::No);
+    start();
+    ASSERT_TRUE(waitDone());
+    const rec::RunRecord fresh = readRecord(pictures);
+    EXPECT_EQ(fresh.howItEnded, rec::kComplete);
+    ASSERT_EQ(fresh.frames.size(), 8u);
+    EXPECT_EQ(fresh.frames[0].files.at(0).name, "Vase0005.jpg");
+}
 
 TEST_F(RunRecordRun, AChangedOrMissingFileIsFoundAtItsFrame) {
     setUp("06", "360");

@@ -1,5 +1,7 @@
 #include "ui/sequence/run_recorder.h"
 
+#include <QUuid>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,7 +21,118 @@ namespace korva {
 
 namespace fs = std::filesystem;
 
-RunRecorder::RunRecorder(App& app) : app_(app) {}
+RunRecorder::RunRecorder(App& app)
+    : app_(app), session_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
+
+ResumeChoice RunRecorder::OfferResume() {
+    resumption_.reset();
+    Form2& f2 = app_.form2();
+    // A bracketed run numbers its files by exposure within a position; it
+    // starts afresh.
+    if (f2.Check6.Value() == 1 || f2.Text4.Text() == "Image Folder" ||
+        !PlainFileName(f2.Text5.Text()))
+        return ResumeChoice::Fresh;
+    const fs::path folder = f2.Text4.Text();
+    const fs::path path = rec::RecordPath(folder, f2.Text5.Text());
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return ResumeChoice::Fresh;
+    std::string error;
+    std::optional<rec::RunRecord> r = rec::ReadRecord(path, &error);
+    const int shots = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
+    // A record that cannot be read, or of another run, leaves the overwrite question.
+    if (!r || r->howItEnded == rec::kComplete || r->baseName != f2.Text5.Text() ||
+        r->shots != shots || r->runner != "normal" || r->stepsPerMove == 0)
+        return ResumeChoice::Fresh;
+    std::string why;
+    const std::size_t first = rec::FirstChangedFrame(*r, folder, &why);
+    const int k = static_cast<int>(first) + 1;
+    if (k > r->shots) return ResumeChoice::Fresh;
+    const bool unanswered = r->movesSent != r->movesAcknowledged;
+    const bool anew = r->session != session_;
+    std::string text =
+        "Resume the run at frame " + std::to_string(k) + " of " + std::to_string(r->shots) + "?";
+    if (first < r->frames.size()) text += "\n\n" + why + ": the run goes on from there.";
+    if (unanswered || anew)
+        text += std::string("\n\n") +
+                (unanswered ? "The table's last move was not acknowledged"
+                            : "The controller has been found anew since") +
+                ", so its position is not known: turn the object back to its start mark "
+                "first. The table is then turned to frame " +
+                std::to_string(k) + ".";
+    switch (app_.dialogs().MsgBox(text, MsgButtons::YesNoCancel, MsgIcon::Question)) {
+        case MsgResult::Yes:
+            resumption_ = Resumption{std::move(*r), k, unanswered || anew};
+            return ResumeChoice::Resume;
+        case MsgResult::No:
+            return ResumeChoice::Fresh;
+        default:
+            return ResumeChoice::Cancel;
+    }
+}
+
+bool RunRecorder::resume(const std::string& runner) {
+    Resumption r = std::move(*resumption_);
+    resumption_.reset();
+    Form2& f2 = app_.form2();
+    Form1& f1 = app_.form1();
+    record_ = std::move(r.record);
+    record_.runner = runner;
+    record_.session = session_;
+    record_.ended.clear();
+    record_.howItEnded.clear();
+    record_.frames.resize(static_cast<std::size_t>(r.frame - 1));
+    folder_ = f2.Text4.Text();
+    path_ = rec::RecordPath(folder_, record_.baseName);
+    bracketCount_ = 1;
+    figures_.assign(1, {});
+    for (const rec::Frame& f : record_.frames) {
+        if (!f.check.measured) continue;
+        figures_[0].luminances.push_back(f.check.luminance);
+        if (f.check.difference >= 0) figures_[0].differences.push_back(f.check.difference);
+    }
+    // Where the table stands, in steps from the run's start, and where frame K is.
+    const long long at = r.fromStartMark ? 0 : record_.movesAcknowledged * record_.stepsPerMove;
+    const long long target = static_cast<long long>(r.frame - 1) * record_.stepsPerMove;
+    long long turn = target - at;
+    // The shorter way round is not taken: the table turns as the run turns it.
+    if (record_.stepsPerTurn > 0) {
+        turn %= record_.stepsPerTurn;
+        if (turn != 0 && (turn < 0) != (record_.stepsPerMove < 0))
+            turn += record_.stepsPerMove < 0 ? -record_.stepsPerTurn : record_.stepsPerTurn;
+    }
+    Link& link = app_.link();
+    try {
+        // A move command holds at most 16 bits of steps.
+        while (turn != 0) {
+            const long long part = std::clamp(turn, -30000LL, 30000LL);
+            link.Send(std::to_string(part) + "S");
+            link.WaitWholeStar();
+            link.Send("I");
+            link.WaitWholeStar();
+            turn -= part;
+        }
+    } catch (const LinkError&) {
+        active_ = true;
+        End(rec::kControllerLost);
+        return false;
+    }
+    record_.movesSent = record_.movesAcknowledged = r.frame - 1;
+    f1.Text21.SetText(std::to_string(record_.shots - (r.frame - 1)));
+    f2.Text6.SetText(
+        std::to_string(WholeWithin(Val(record_.firstNumber), 0, 999999999) + r.frame - 1));
+    f2.Text2.SetText("Run resumed at frame " + std::to_string(r.frame) + " of " +
+                     std::to_string(record_.shots));
+    next_ = {};
+    ending_.clear();
+    flagText_.clear();
+    previous_.reset();
+    moveSinceLast_ = false;
+    pauseDue_ = false;
+    frameOpen_ = false;
+    active_ = true;
+    write();
+    return true;
+}
 
 void RunRecorder::collectSettings() {
     Form2& f2 = app_.form2();
@@ -79,18 +192,21 @@ void RunRecorder::collectCamera() {
     }
 }
 
-void RunRecorder::Begin(const std::string& runner) {
+bool RunRecorder::Begin(const std::string& runner) {
     Form2& f2 = app_.form2();
     active_ = false;
     frameOpen_ = false;
+    if (resumption_ && runner == "normal") return resume(runner);
+    resumption_.reset();
     if (f2.Check7.Value() == 1 || f2.Check3.Value() != 1 || f2.Text4.Text() == "Image Folder" ||
         !PlainFileName(f2.Text5.Text()))
-        return;
+        return true;
     record_ = {};
     folder_ = f2.Text4.Text();
     path_ = rec::RecordPath(folder_, f2.Text5.Text());
     record_.version = KORVA_VERSION;
     record_.runner = runner;
+    record_.session = session_;
     record_.started = rec::NowText();
     record_.baseName = f2.Text5.Text();
     record_.firstNumber = PictureNumberPart(f2.Text6.Text(), false, "");
@@ -114,6 +230,7 @@ void RunRecorder::Begin(const std::string& runner) {
     pauseDue_ = false;
     active_ = true;
     write();
+    return true;
 }
 
 void RunRecorder::Continue() {
@@ -273,6 +390,17 @@ void RunRecorder::Halt() {
 void RunRecorder::End(const char* how) {
     if (!active_) return;
     ending_ = how;
+    // A move sent as the picture was announced is still to be acknowledged
+    // when the camera fails or the program closes: its "*" is taken now
+    // (within the reply bound), so the record knows where the table stands
+    // and no stale "*" is left for the next exchange.
+    if (ending_ != rec::kControllerLost) {
+        try {
+            while (record_.movesAcknowledged < record_.movesSent)
+                MoveAnswered(app_.link().WaitWholeStar().text);
+        } catch (const LinkError&) {
+        }
+    }
     FrameDone();
     active_ = false;
 }

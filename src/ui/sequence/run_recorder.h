@@ -19,13 +19,25 @@ namespace korva {
 
 class App;
 
+// What the operator chose when START found an unfinished run of the same name.
+enum class ResumeChoice { Fresh, Resume, Cancel };
+
 class RunRecorder {
   public:
     explicit RunRecorder(App& app);
 
+    // Before a normal run: when the image folder holds a record of the same
+    // base name and shot count that did not end "complete", asks "Resume
+    // the run at frame K of N?" (K: the first frame not finished, or whose
+    // file is missing or changed). Yes: the next Begin() goes on with that
+    // record from frame K. No: a fresh run. Cancel (the default): no run.
+    ResumeChoice OfferResume();
+
     // A run starts shooting (`runner` "normal" or "wire release"): a new
-    // record for the main window's image folder and base name.
-    void Begin(const std::string& runner);
+    // record for the main window's image folder and base name, or the
+    // resumed one (OfferResume). False when a resumed run could not turn the
+    // table to its frame: the run ends.
+    bool Begin(const std::string& runner);
     // The run goes on after a halt ("Shoot / Go"): its ending is taken back.
     void Continue();
     bool Active() const { return active_; }
@@ -62,6 +74,15 @@ class RunRecorder {
     const std::filesystem::path& Path() const { return path_; }
 
   private:
+    struct Resumption {
+        rec::RunRecord record;
+        int frame = 1;       // K, from 1
+        bool fromStartMark;  // the operator turns the object back to its start mark first
+    };
+    // Begin() of a resumed run: the record taken up again, the table turned
+    // to frame K, the counters and the file number set for it. False when
+    // the table could not be turned (the run then ends).
+    bool resume(const std::string& runner);
     void write();
     void collectSettings();
     void collectCamera();
@@ -81,6 +102,8 @@ class RunRecorder {
     std::vector<imaging::RunFigures> figures_;  // per bracket exposure
     int bracketCount_ = 1;
     bool pauseDue_ = false;
+    std::string session_;
+    std::optional<Resumption> resumption_;
 };
 
 }  // namespace korva
