@@ -6,12 +6,14 @@
 #include "support/data_dir.h"
 
 #include <QProcess>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/script_runner.h"
+#include "core/atomic_file.h"
 #include "support/studio.h"
 #include "support/temp_dir.h"
 #include "ui/sequence/form1.h"
@@ -109,6 +111,37 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
     if (c.exitCode == 2) {
         EXPECT_EQ(r.out, "");
     }
+}
+
+// The resume example run twice in one folder: closed mid-run, then resumed
+// to all twelve pictures under the names and angles of an uninterrupted run.
+TEST(ScriptProgramTest, ResumeExampleEndsWithEveryPictureAfterTheProgramWasClosedMidRun) {
+    TempDir folder;
+    for (const char* f : {"Seq404.txt", "Fast404.txt"})
+        fs::copy_file(TestDataDir() / f, folder.path() / f);
+    fs::create_directory(folder.path() / "pictures");
+    const ProgramRun first =
+        runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume-interrupted.txt", false);
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    std::string bytes, error;
+    ASSERT_TRUE(ReadWholeFile(folder.path() / "pictures" / "Vase.run.json", &bytes, &error))
+        << error;
+    EXPECT_NE(bytes.find("\"how_it_ended\": \"program closed\""), std::string::npos) << bytes;
+    EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0012.jpg"));
+    const ProgramRun second = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume.txt", false);
+    ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_NE(second.out.find("message box \"Resume the run at frame "), std::string::npos)
+        << second.out;
+    EXPECT_NE(second.out.find("How it ended"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("complete\n"), std::string::npos) << second.out;
+    for (int i = 1; i <= 12; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
+        // Twelve moves of 533 steps of a 6400-step turn, whichever run took it.
+        const double want = std::fmod(360.0 - (i - 1) * 533 * 360.0 / 6400, 360.0);
+        EXPECT_NEAR(StudioAngleOf(folder.path() / "pictures" / name), want, 0.2) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0013.jpg"));
 }
 
 const ProgramCase kProgramCases[] = {
