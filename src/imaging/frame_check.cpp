@@ -43,6 +43,8 @@ FrameSample SampleFrame(const QImage& picture) {
     const QImage::Format f = picture.format();
     const bool rgb32 = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
                        f == QImage::Format_ARGB32_Premultiplied;
+    // The viewers hold their pictures as RGBX8888: red, green, blue, pad.
+    const bool rgbx = f == QImage::Format_RGBX8888 || f == QImage::Format_RGBA8888;
     const bool rgb888 = f == QImage::Format_RGB888;
     const bool bgr888 = f == QImage::Format_BGR888;
     long long sum = 0;
@@ -55,6 +57,9 @@ FrameSample SampleFrame(const QImage& picture) {
             if (rgb32) {
                 const QRgb p = reinterpret_cast<const QRgb*>(line)[x];
                 r = qRed(p), g = qGreen(p), b = qBlue(p);
+            } else if (rgbx) {
+                const uchar* p = line + 4 * x;
+                r = p[0], g = p[1], b = p[2];
             } else if (rgb888 || bgr888) {
                 const uchar* p = line + 3 * x;
                 r = rgb888 ? p[0] : p[2];
