@@ -338,6 +338,7 @@ void Form2::layOut() {
         place(Command3, kRightX + 690, row(3), 630);
         placeLabel(Label14, kL, row(4), 1380);
         place(Check8, kFieldX, row(4), 270);
+        place(Check30, kFieldX + 360, row(4), 2250);
         placeLabel(Label19, kL, row(5), 1380);
         place(Combo7, kFieldX, row(5), 1200);
     }
@@ -433,7 +434,6 @@ void Form2::layOut() {
         placeLabel(Label17, kM + 1575, row(1), 630);
         place(Combo8, kM + 2220, row(1), 1050);
         place(Check19, kM, row(2), 2070);
-        place(Check30, kM + 3300, row(1), 960);
         place(Command24, kM + 2850, row(2), 1410);
     }
 
