@@ -321,6 +321,39 @@ TEST_F(RunRecordRun, PauseOnAFlaggedFrameHaltsTheRunThere) {
     EXPECT_EQ(done.frames.size(), 8u);
 }
 
+TEST(FrameFlags, AreRaisedAgainstTheRunSoFar) {
+    struct Case {
+        const char* what;
+        double difference, luminance, clipped;
+        bool moved;
+        imaging::RunFigures run;
+        std::vector<std::string> flags;
+    };
+    const imaging::RunFigures steady{{4, 5, 6}, {100, 104, 102}};
+    const Case cases[] = {
+        {"an ordinary frame", 5, 103, 0.001, true, steady, {}},
+        {"still after a move", 0.9, 103, 0.001, true, steady, {imaging::kTableDidNotTurn}},
+        {"still without a move", 0.9, 103, 0.001, false, steady, {}},
+        {"the second frame, still",
+         0.2,
+         103,
+         0.001,
+         true,
+         {{}, {102}},
+         {imaging::kTableDidNotTurn}},
+        {"the second frame, turned", 3, 103, 0.001, true, {{}, {102}}, {}},
+        {"darker by a third", 5, 68, 0.001, true, steady, {imaging::kExposureJump}},
+        {"a dark run's small step", 5, 13, 0.001, true, {{4, 5}, {10, 10}}, {}},
+        {"clipped", 5, 103, 0.05, true, steady, {imaging::kClipped}},
+        {"the first frame, clipped", -1, 200, 0.3, false, {}, {imaging::kClipped}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(imaging::FrameFlags(c.difference, c.luminance, c.clipped, c.moved, c.run,
+                                      imaging::FrameLimits{}),
+                  c.flags)
+            << c.what;
+}
+
 TEST(RunRecordFile, ParsesWhatItWritesAndRefusesWhatIsNoRecord) {
     rec::RunRecord r;
     r.version = "4.6";
