@@ -52,6 +52,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ratio("markOverExposure", "BM_markOverExposure", floor, "F", "goal <= 0.07");
         ratio("markOverExposure", "BM_markOverExposure", plain, "plain read", "");
         ratio("plain read of the picture", "BM_PlainRead", floor, "F", "");
+        ratio("frame check (24 MP, sampled)", "BM_FrameCheck", floor, "F", "goal <= 0.03");
+        if (const Figure* w = find("BM_RunRecordWrite/1"))
+            std::printf("  %-34s %8.2f ms  (goal <= 2 ms a frame)\n", "run record write, 72 frames",
+                        w->ms);
+        if (const Figure* j = find("BM_RunRecordWrite/0"))
+            std::printf("  %-34s %8.2f ms\n", "  of which the JSON text", j->ms);
         const char* modes[][3] = {
             {"2", "1", "whole"}, {"14", "2", "1/2"}, {"16", "4", "1/4"}, {"18", "8", "1/8"}};
         for (const auto& m : modes) {

@@ -7,6 +7,7 @@
 #include "camera/camera.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "imaging/frame_check.h"
 #include "turntable/link.h"
 #include "turntable/serial_port.h"
 #include "ui/imaging/histogram_choice.h"
@@ -42,6 +43,8 @@ struct AppSettings {
     // Where the program's supplied files (the motion command files) are
     // installed; the "Path" status word makes it the program folder.
     std::string suppliedFilesFolder = "/usr/share/korva-imaging";
+    // Thresholds of the check made on every frame of a run.
+    imaging::FrameLimits frameLimits;
 };
 
 // Everything that exists once: the windows (each created hidden on first

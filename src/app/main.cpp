@@ -14,6 +14,7 @@
 #include "app/script_runner.h"
 #include "app/spin_command.h"
 #include "camera/gphoto_camera.h"
+#include "camera/run_record.h"
 #include "camera/simulated_camera.h"
 #include "core/clock.h"
 #include "sim/controller_sim.h"
@@ -35,6 +36,17 @@ int main(int argc, char** argv) {
     }
     // An export needs no window and no device.
     if (!options->exportSpin.empty()) return RunSpinExport(*options, std::cerr);
+    if (!options->showRun.empty()) {
+        // Headless: a studio audits its records on any machine.
+        std::string why;
+        const std::optional<rec::RunRecord> record = rec::ReadRecord(options->showRun, &why);
+        if (!record) {
+            std::fprintf(stderr, "korva-imaging: not a readable run record: %s\n", why.c_str());
+            return 1;
+        }
+        std::printf("%s", rec::RecordTable(*record).c_str());
+        return 0;
+    }
     // A script is read whole before anything starts: a bad line stops it here.
     std::vector<script::Step> steps;
     if (!options->script.empty()) {

@@ -30,6 +30,8 @@ std::string UsageText() {
            "                        spin into the --to folder's BASE, with no window; KEY is\n"
            "                        one of name start padding size quality crop axis rect\n"
            "                        webp frame-ms angle direction (see the README)\n"
+           "  --show-run FILE       print the run record FILE (NAME.run.json) as a table\n"
+           "                        and quit; exit status 1 when it cannot be read\n"
            "  --help                this text\n"
            "Environment:\n"
            "  KORVA_SETUP_ACCESS_CODE  the code that opens Sequence Setup (status word\n"
@@ -86,6 +88,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a.starts_with("--") && a != "--base" && imaging::IsSpinOption(a.substr(2)) &&
                    i + 1 < args.size()) {
             o.spinOptions.emplace_back(a.substr(2), args[++i]);
+        } else if (a == "--show-run" && i + 1 < args.size() && !args[i + 1].empty()) {
+            o.showRun = args[++i];
         } else if (a == "--offscreen") {
             o.offscreen = true;
         } else if (a == "--help" || a == "-h") {

@@ -20,6 +20,7 @@ struct Options {
     std::string camera;
     std::string cameraPort;     // libgphoto2 port of the camera ("" the first one found)
     std::string programFolder;  // "" as the installation says (see app/program_folder.h)
+    std::string showRun;        // a run record to print as a table, then quit
     bool help = false;
     // --export-spin BASE --from FOLDER --to FOLDER: export that sequence and
     // quit, with no window. `spinOptions` are the export's key=value words,

@@ -38,7 +38,7 @@ struct ActionInfo {
     const char* usage;  // what follows the action word
 };
 
-constexpr std::array<ActionInfo, 16> kActions = {{
+constexpr std::array<ActionInfo, 17> kActions = {{
     {Action::Set, "set", "FIELD VALUE"},
     {Action::Click, "click", "FIELD"},
     {Action::Press, "press", "FIELD left|right"},
@@ -55,6 +55,7 @@ constexpr std::array<ActionInfo, 16> kActions = {{
     {Action::Drag, "drag", "WINDOW X1 Y1 X2 Y2"},
     {Action::Move, "move", "WINDOW X Y"},
     {Action::Export, "export", "FOLDER [KEY=VALUE...]"},
+    {Action::ShowRun, "show-run", "FILE"},
 }};
 
 const ActionInfo* findAction(std::string_view word) {
@@ -186,6 +187,10 @@ bool parseArguments(const ActionInfo& info, const std::vector<std::string>& args
         case Action::Sleep:
             if (args.size() != 1) return usage();
             return seconds(args[0]);
+        case Action::ShowRun:
+            if (args.size() != 1 || args[0].empty()) return usage();
+            step.window = args[0];
+            return true;
         case Action::Close:
             if (args.size() != 1) return usage();
             if (!isIdentifier(args[0])) {
@@ -440,6 +445,7 @@ std::string StepText(const Step& s) {
             add(SecondsText(s.seconds));
             break;
         case Action::Close:
+        case Action::ShowRun:
             add(s.window);
             break;
         case Action::Drag:

@@ -49,7 +49,8 @@ enum class Action {
     Close,
     Drag,
     Move,
-    Export
+    Export,
+    ShowRun
 };
 
 // A control named in a script.
@@ -68,7 +69,7 @@ struct Step {
     int line = 0;  // 1-based line of the script
     Action action = Action::Sleep;
     FieldRef field;      // set, click, press, release, select, wait, expect, print
-    std::string window;  // screenshot, close, move
+    std::string window;  // screenshot, close, move; show-run: the record file
     std::string
         value;  // set, select, wait, expect: the value; input: the text; screenshot: the file
     MouseButton button = MouseButton::Left;  // press, release

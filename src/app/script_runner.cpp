@@ -15,6 +15,7 @@
 
 #include "app/app.h"
 #include "app/script_values.h"
+#include "camera/run_record.h"
 #include "core/dialogs.h"
 #include "ui/rotation/rotation.h"
 #include "ui/widgets/fields.h"
@@ -195,6 +196,14 @@ void Runner::run(const Step& step) {
         case Action::Sleep:
             RunEventLoop(step.seconds, [] { return false; });
             break;
+        case Action::ShowRun: {
+            std::string error;
+            const std::optional<rec::RunRecord> record =
+                rec::ReadRecord(baseFolder_ / step.window, &error);
+            if (!record) throw StepFailed("no run record: " + error);
+            say(rec::RecordTable(*record));
+            break;
+        }
         case Action::Close:
             // As the window's close box: its closing steps run. Closing the
             // main window ends the program once the script has ended.

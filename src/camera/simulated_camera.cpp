@@ -261,8 +261,9 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
             if (b.make.shotsLeft <= 0) break;
             --b.make.shotsLeft;
         }
-        const Picture jpeg{b.family, angleDeg,  lookOf(b, offset), quality,
-                           false,    ++b.shots, b.make.model};
+        cam::SceneLook look = lookOf(b, offset);
+        if (b.shots + 1 == jumpShot_) look.exposureEv += jumpEv_;
+        const Picture jpeg{b.family, angleDeg, look, quality, false, ++b.shots, b.make.model};
         if (quality == cam::kRawPlusJpeg) {
             Picture raw = jpeg;
             raw.raw = true;
@@ -297,6 +298,8 @@ void SimulatedCamera::announceNext() {
         raiseRemoteEvent(8, 2, 0, 2);
     else
         raiseRemoteEvent(2, 1, 1, 0);
+    // Announced, then gone: the picture cannot be fetched.
+    if (announced_->shot == lastAnsweredShot_) answering_ = false;
     // The next picture waits for this one to be saved, but not for ever.
     QTimer::singleShot(options_.transferHoldMs, this, [this, number] {
         if (number == announcement_ && !announcedSaved_) announceNext();

@@ -117,11 +117,20 @@ class SimulatedCamera final : public Camera {
     // Faults on demand. A body that stops answering fails every operation with
     // NotAnswering and sends nothing more until it answers again.
     void SetAnswering(bool answering) { answering_ = answering; }
+    // The body stops answering right after announcing its `shot`-th exposure
+    // (counted over its life), as one dropping off the bus before the transfer does.
+    void StopAnsweringAfterShot(std::int32_t shot) { lastAnsweredShot_ = shot; }
     // Every body's memory card is full.
     void FillCard();
     // The next `count` SaveImage calls fail halfway: the file is not touched
     // and the progress stops short of 100.
     void FailNextWrites(int count) { failWrites_ = count; }
+    // The body's `shot`-th exposure (counted from 1 over its life) comes out
+    // `ev` stops off the metered one, as when a flash misses or the light changes.
+    void JumpExposure(std::int32_t shot, double ev) {
+        jumpShot_ = shot;
+        jumpEv_ = ev;
+    }
 
     // The operator changes a setting on the selected body itself; the body
     // reports it with OnValueNotice(id, index). False for an unknown id or index.
@@ -177,6 +186,9 @@ class SimulatedCamera final : public Camera {
     bool open_ = false;
     bool answering_ = true;
     int failWrites_ = 0;
+    std::int32_t jumpShot_ = 0;
+    std::int32_t lastAnsweredShot_ = 0;
+    double jumpEv_ = 0;
 
     std::deque<Picture> waiting_;       // taken, not yet announced
     std::optional<Picture> announced_;  // the picture SaveImage writes

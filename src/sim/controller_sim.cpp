@@ -137,8 +137,25 @@ void ControllerSim::reply(std::string text, SimClock::time_point now) {
     if (!replies_.queueReply(text, now)) log("-- dropped reply " + printable(text));
 }
 
+void ControllerSim::acknowledgeWithoutRunning(long nth) {
+    std::lock_guard lock(mutex_);
+    stuckAt_ = run_ + nth;
+}
+
+void ControllerSim::vanishAt(long nth) {
+    std::lock_guard lock(mutex_);
+    vanishAt_ = run_ + nth;
+}
+
 bool ControllerSim::playFaults(SimClock::time_point now) {
     ++run_;
+    if (run_ == stuckAt_) stuck_ = true;
+    if (run_ == vanishAt_) {
+        log("-- fault: port closes at command " + std::to_string(run_));
+        vanishRequested_ = true;
+        wake_.wake();
+        return false;
+    }
     for (const ScheduledFault& f : options_.faults) {
         if (f.atCommand != run_) continue;
         using Kind = ScheduledFault::Kind;
@@ -158,6 +175,9 @@ bool ControllerSim::playFaults(SimClock::time_point now) {
                 break;
             case Kind::Stray:
                 replies_.queueRaw(f.bytes, now);
+                break;
+            case Kind::Stuck:
+                stuck_ = true;
                 break;
             case Kind::Vanish:
                 log("-- fault: port closes at command " + std::to_string(run_));
@@ -179,6 +199,13 @@ void ControllerSim::process(SimClock::time_point now) {
         if (!playFaults(now)) {
             queue_.clear();
             return;
+        }
+        if (stuck_) {
+            // Answered as if run; the stage does not hear of it.
+            stuck_ = false;
+            queue_.pop_front();
+            reply("*", now);
+            continue;
         }
         Outcome out = board_.execute(queue_.front(), now);
         queue_.pop_front();

@@ -71,6 +71,11 @@ class ControllerSim {
     // Closes the port under the client, which then sees a hangup. The
     // simulator stays alive and keeps its stage but no longer talks.
     void vanish();
+    // The `nth` command from now is acknowledged with "*" but not run: a
+    // move leaves the table where it stands.
+    void acknowledgeWithoutRunning(long nth);
+    // The port closes when the `nth` command from now arrives.
+    void vanishAt(long nth);
 
   private:
     void run();
@@ -102,6 +107,9 @@ class ControllerSim {
     std::function<void(double)> shutterHook_;
     std::vector<double> firedAngles_;  // hook calls owed, made outside the lock
     std::vector<std::string> logLines_;
+    bool stuck_ = false;  // the command about to run is only acknowledged
+    long stuckAt_ = 0;    // run_ of a command to be only acknowledged
+    long vanishAt_ = 0;   // run_ of the command at which the port closes
     bool vanishRequested_ = false;
     bool vanished_ = false;
     bool stopping_ = false;

@@ -16,7 +16,9 @@ const char* const kSimUsage =
     "    split=LEN[,GAP]    its reply is written LEN characters at a time, GAP s apart\n"
     "    garbage=TEXT       TEXT is sent instead of its reply (\\xHH for a byte)\n"
     "    stray=TEXT         TEXT is sent just before its reply\n"
-    "    vanish             the port closes, as an unplugged controller's does\n";
+    "    vanish             the port closes, as an unplugged controller's does\n"
+    "    stuck              the command is acknowledged but not run (a move leaves\n"
+    "                       the table where it is)\n";
 
 namespace {
 
@@ -88,6 +90,9 @@ ScheduledFault ParseFault(std::string_view text) {
     } else if (kind == "vanish") {
         noValue();
         f.kind = Kind::Vanish;
+    } else if (kind == "stuck") {
+        noValue();
+        f.kind = Kind::Stuck;
     } else if (kind == "late") {
         needValue();
         f.kind = Kind::Late;

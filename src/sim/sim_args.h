@@ -10,6 +10,7 @@
 //   --fault garbage=TEXT[@N]     TEXT is sent instead of it
 //   --fault stray=TEXT[@N]       TEXT is sent just before it
 //   --fault vanish[@N]           the port closes when command N arrives
+//   --fault stuck[@N]            command N is acknowledged but not run
 //
 // N counts the well-formed commands from 1 and is 1 when left out. TEXT may
 // write a byte as \xHH; "\\" is a backslash.

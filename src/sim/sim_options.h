@@ -21,6 +21,7 @@ struct ScheduledFault {
         Garbage,  // `bytes` are sent instead of the reply
         Stray,    // `bytes` are sent just before the reply
         Vanish,   // the port closes, as an unplugged controller's does
+        Stuck,    // the command is acknowledged but not run: a move leaves the table still
     };
     Kind kind = Kind::Lost;
     long atCommand = 1;

@@ -55,6 +55,7 @@ TEST_P(ParseOptionsTest, ReadsTheLineOrNamesWhatIsWrong) {
     EXPECT_EQ(o->camera, want.camera);
     EXPECT_EQ(o->cameraPort, want.cameraPort);
     EXPECT_EQ(o->help, want.help);
+    EXPECT_EQ(o->showRun, want.showRun);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     ""},
         OptionsCase{"PortMissing", {"--port"}, nullptr, "--port"},
+        OptionsCase{"ShowRun",
+                    {"--show-run", "pictures/Vase.run.json"},
+                    [](Options& o) { o.showRun = "pictures/Vase.run.json"; },
+                    ""},
+        OptionsCase{"ShowRunMissing", {"--show-run"}, nullptr, "--show-run"},
         OptionsCase{"ReplyTimeout",
                     {"--reply-timeout", "0.5"},
                     [](Options& o) { o.replyTimeout = 0.5; },

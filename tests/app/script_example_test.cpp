@@ -6,12 +6,14 @@
 #include "support/data_dir.h"
 
 #include <QProcess>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/script_runner.h"
+#include "core/atomic_file.h"
 #include "support/studio.h"
 #include "support/temp_dir.h"
 #include "ui/sequence/form1.h"
@@ -111,6 +113,37 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
     }
 }
 
+// The resume example run twice in one folder: closed mid-run, then resumed
+// to all twelve pictures under the names and angles of an uninterrupted run.
+TEST(ScriptProgramTest, ResumeExampleEndsWithEveryPictureAfterTheProgramWasClosedMidRun) {
+    TempDir folder;
+    for (const char* f : {"Seq404.txt", "Fast404.txt"})
+        fs::copy_file(TestDataDir() / f, folder.path() / f);
+    fs::create_directory(folder.path() / "pictures");
+    const ProgramRun first =
+        runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume-interrupted.txt", false);
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    std::string bytes, error;
+    ASSERT_TRUE(ReadWholeFile(folder.path() / "pictures" / "Vase.run.json", &bytes, &error))
+        << error;
+    EXPECT_NE(bytes.find("\"how_it_ended\": \"program closed\""), std::string::npos) << bytes;
+    EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0012.jpg"));
+    const ProgramRun second = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume.txt", false);
+    ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_NE(second.out.find("message box \"Resume the run at frame "), std::string::npos)
+        << second.out;
+    EXPECT_NE(second.out.find("How it ended"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("complete\n"), std::string::npos) << second.out;
+    for (int i = 1; i <= 12; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
+        // Twelve moves of 533 steps of a 6400-step turn, whichever run took it.
+        const double want = std::fmod(360.0 - (i - 1) * 533 * 360.0 / 6400, 360.0);
+        EXPECT_NEAR(StudioAngleOf(folder.path() / "pictures" / name), want, 0.2) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0013.jpg"));
+}
+
 const ProgramCase kProgramCases[] = {
     {"ConsoleExample", "examples/console.txt", 0, "] expect Form1.Text2 *\n"},
     {"FirstCaptureExample", "examples/first-capture.txt", 0, "] Form2.Text6 = 101\n", 24, true},
@@ -149,6 +182,14 @@ const ProgramCase kProgramCases[] = {
      "click Form2.Command10\nset Form2.Check3 1\nclick Form2.Command4\n"
      "wait Form2.Text6 3 20\n",
      0, "] wait Form2.Text6 3 20\n    beep\n", -1},
+    // A run's record printed by the script action, and a file that is none.
+    {"ShowRunPrintsTheRecordOfARun",
+     "set Form2.VScroll1 2\nwait Form2.Text1 \"Gyra Found\" 10\nset Form2.Combo5 Gyra-A\n"
+     "set Form2.Combo2 03\nset Form2.Combo3 360\nset Form2.Text5 Vase\nset Form2.Dir1 pictures\n"
+     "click Form2.Command10\nset Form2.Check3 1\nclick Form2.Command4\n"
+     "wait Form2.Text21 Done 30\nshow-run pictures/Vase.run.json\n",
+     0, "    3    3   0  -239.96  Vase0003.jpg", 3},
+    {"ShowRunOfAMissingRecordFails", "show-run pictures/Vase.run.json\n", 1, "no run record: "},
     {"ParseErrorRunsNothing", "set Form2.Text5 x\nclik Form2.Command4\n", 2,
      "line 2: unknown action \"clik\""},
 };

@@ -169,10 +169,10 @@ TEST_P(ParseBadTest, NamesTheLine) {
 const BadCase kBad[] = {
     {"UnknownAction", "# setup\n\nclik Form2.Command4\n", 3,
      "unknown action \"clik\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag, move, export)"},
+     "expect, print, screenshot, sleep, close, drag, move, export, show-run)"},
     {"ActionsAreLowerCase", "Set Form2.Text5 x", 1,
      "unknown action \"Set\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag, move, export)"},
+     "expect, print, screenshot, sleep, close, drag, move, export, show-run)"},
     {"MissingValue", "sleep 1\nset Form2.Text5", 2, "usage: set FIELD VALUE"},
     {"ExtraWord", "click Form2.Command4 now", 1, "usage: click FIELD"},
     {"ValueWithBlanksUnquoted", "wait Form2.Text1 Gyra Found 10", 1,
@@ -272,7 +272,7 @@ TEST(LoadScriptTest, ReadsAFileAndReportsOneThatCannotBeRead) {
     EXPECT_EQ(error.Text(),
               "line 2: unknown action \"clik\" (actions: set, click, press, "
               "release, select, answer, input, wait, expect, print, screenshot, sleep, close, "
-              "drag, move, export)");
+              "drag, move, export, show-run)");
 
     const std::string missing = (dir.path() / "none.txt").string();
     EXPECT_FALSE(LoadScript(missing, &error));

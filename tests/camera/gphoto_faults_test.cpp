@@ -85,10 +85,12 @@ class GphotoFaults : public ::testing::Test {
                cam::ParseStudioStamp(*comment);
     }
 
+    // The pictures in the folder; the run's record beside them is not one.
     std::vector<std::string> storedFiles() {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(pictures))
-            names.push_back(e.path().filename().string());
+            if (!e.path().filename().string().ends_with(".run.json"))
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

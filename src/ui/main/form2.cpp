@@ -338,6 +338,11 @@ void Form2::layOut() {
         place(Command3, kRightX + 690, row(3), 630);
         placeLabel(Label14, kL, row(4), 1380);
         place(Check8, kFieldX, row(4), 270);
+        // A little smaller than its neighbours, so its caption fits the group.
+        QFont smaller = Check30.font();
+        smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+        Check30.setFont(smaller);
+        place(Check30, kFieldX + 285, row(4), 2325);
         placeLabel(Label19, kL, row(5), 1380);
         place(Combo7, kFieldX, row(5), 1200);
     }

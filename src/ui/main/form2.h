@@ -107,7 +107,9 @@ class Form2 : public QWidget {
     ListField Combo6;
     LabelField Label17;  // "Display"
     ListField Combo8;
-    CheckField Check19;                        // "Histogram Overlay"
+    CheckField Check19;  // "Histogram Overlay"
+    // "Pause on a flagged frame": a frame the run's check flags halts the run.
+    CheckField Check30{this, "Check30", "Pause on a flagged frame"};
     CheckField Check21;                        // "Auto Paint"
     CheckField Check22;                        // hidden: "Pixel Reduction"
     ListField Combo9;                          // hidden: reduction factor

@@ -14,6 +14,7 @@
 #include "ui/crop/select_file.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/sequence/run_recorder.h"
 
 namespace korva {
 
@@ -116,6 +117,7 @@ void Form2::Form_Unload() {
     // have been let go. A wire-release runner that is letting events through
     // finds the port closed at its next row and ends there.
     QObject::disconnect(&f1.CamRemoteActiveXX2, nullptr, &f1, nullptr);
+    f1.Recorder().End(rec::kProgramClosed);
 
     Link& link = app_.link();
     if (Option3.Value()) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "ui/sequence/run_recorder.h"
 #include "ui/widgets/twips.h"
 
 namespace korva {
@@ -50,7 +51,8 @@ Form1::Form1(App& app)
       Text20(this, "Text20"),
       Text21(this, "Text21", "0"),
       app_(app),
-      CamRemoteActiveXX2(app.camera()) {
+      CamRemoteActiveXX2(app.camera()),
+      recorder_(std::make_unique<RunRecorder>(app)) {
     setObjectName("Form1");
     setWindowTitle("Sequence Setup");
     setFixedSize(Px(14400), Px(8400));

@@ -13,6 +13,7 @@
 namespace korva {
 
 class App;
+class RunRecorder;
 
 // The Sequence Setup window: the motion command table (17 command rows and the
 // "Pulses 360" row), its file, the controller console, the run counters and a
@@ -114,6 +115,9 @@ class Form1 : public QWidget {
     std::function<void()> onLiveViewResumed;
     std::function<void()> onValueNotice;
 
+    // The record of the run in progress.
+    RunRecorder& Recorder() { return *recorder_; }
+
     // The table as a motion command file stores it, and back.
     MotionTable Table() const;
     void SetTable(const MotionTable& table);
@@ -149,6 +153,7 @@ class Form1 : public QWidget {
 
   private:
     bool running_ = false;
+    std::unique_ptr<RunRecorder> recorder_;
 };
 
 }  // namespace korva

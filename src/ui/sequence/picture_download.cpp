@@ -15,6 +15,7 @@
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/sequence/run_helpers.h"
+#include "ui/sequence/run_recorder.h"
 
 namespace korva {
 
@@ -101,8 +102,9 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
             f2.Text10.SetText("Raw");
             extension = ".cr2";
         }
-        if (plainBase(f2, f2.Text5.Text()))
-            Save(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension));
+        const std::string second =
+            PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension);
+        if (plainBase(f2, f2.Text5.Text()) && Save(second)) recorder_->FileStored(second);
         if (!noDisplay && !reverseRaw)
             ShowInViewers(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg"));
         f2.Text24.SetText("0");
@@ -116,6 +118,7 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
     // table runs the show and the picture is only stored.
     if (f2.Text21.Text() == "Done" && !test && !wireRelease) Command5_Click();
     f2.Text21.SetText("Start");
+    if (!test) recorder_->PictureAnnounced();
     f2.ProgressBar1.SetValue(0);
     Text22.SetText(text);
     // A failed read leaves the index below at its fallback.
@@ -162,8 +165,10 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
         if (f2.Check10.Value() == 1) {
             f2.Check15.SetValue(1);
             AddOne(Text21);
+            recorder_->SetEnding(rec::kStoppedByOperator);
         } else {
             try {
+                recorder_->MoveSent(Text20.Text());
                 app_.link().Send(Text20.Text());
             } catch (const LinkError&) {
                 // The status line names the move; the transfer handler's wait
@@ -177,9 +182,13 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
         const std::string target =
             PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension);
         saved = plainBase(f2, f2.Text5.Text()) && Save(target);
+        if (saved) recorder_->FileStored(target);
         if (saved && reverseRaw)
             ShowInViewers(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg"));
-        if (saved && extension == ".jpg" && !noDisplay) DisplayPicture(target);
+        if (saved && extension == ".jpg" && !noDisplay) {
+            DisplayPicture(target);
+            recorder_->PictureShown(target);
+        }
     } else {
         const std::string target = dumpPath(f2, "Dump.jpg");
         saved = Save(target);
@@ -188,6 +197,7 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
     if (!saved) {
         // No transfer follows, so nothing would carry the run on: it ends
         // here, and the number stays for the picture still on the camera.
+        recorder_->End(rec::kCameraLost);
         EndRunAfterFailure();
         return;
     }

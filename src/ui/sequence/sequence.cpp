@@ -13,6 +13,7 @@
 #include "ui/sequence/form1.h"
 #include "ui/sequence/model_table.h"
 #include "ui/sequence/run_helpers.h"
+#include "ui/sequence/run_recorder.h"
 
 namespace korva {
 
@@ -86,7 +87,13 @@ void Form1::Sequence(int first, int last) {
 
     if (!settingsAllowRun(app_)) return endsUnshot();
     if (!test && f2.Text4.Text() != "Image Folder") f2.File1.SetPath(f2.Text4.Text());
-    if (f2.Check3.Value() == 1 && !test && !fileNameCheckAllowsRun(app_)) return endsUnshot();
+    const ResumeChoice resume = f2.Check3.Value() == 1 && !test && f2.Text21.Text() == "Start"
+                                    ? recorder_->OfferResume()
+                                    : ResumeChoice::Fresh;
+    if (resume == ResumeChoice::Cancel) return endsUnshot();
+    if (resume == ResumeChoice::Fresh && f2.Check3.Value() == 1 && !test &&
+        !fileNameCheckAllowsRun(app_))
+        return endsUnshot();
     if (!LoadModelTable(app_)) return endsUnshot();
 
     const long shots = WholeWithin(Val(f2.Combo2.Text()), 1, 999);
@@ -169,6 +176,10 @@ void Form1::Sequence(int first, int last) {
 void Form1::ShootStep() {
     Form2& f2 = app_.form2();
     const bool test = f2.Check7.Value() == 1;
+    if (!test && !recorder_->Begin("normal")) {
+        f2.Text21.SetText("Done");
+        return;
+    }
     // The table run started by a picture announcement fires nothing.
     if (f2.Text21.Text() == "Done" && !test) return;
     if (f2.Check11.Value() == 1 && !test) {

@@ -12,6 +12,7 @@
 #include "ui/sequence/form1.h"
 #include "ui/sequence/model_table.h"
 #include "ui/sequence/run_helpers.h"
+#include "ui/sequence/run_recorder.h"
 
 namespace korva {
 
@@ -62,6 +63,11 @@ void Form1::Sequence2(int first, int last) {
         Text8[r]->SetText("0");
     }
     if (!f2.SetupStepper()) return;
+    // "Shoot / Go" runs the remaining positions of the run already recorded.
+    if (Text15.Text() > "0")
+        recorder_->Continue();
+    else
+        recorder_->Begin("wire release");
 
     const bool test = f2.Check7.Value() == 1;
     const bool manual = f2.Combo1.Text() == "Manual";
@@ -82,6 +88,7 @@ void Form1::Sequence2(int first, int last) {
         for (int r = first + 1; r <= last; ++r) {
             const std::string action = Combo1[r]->Text();
             if (f2.Check10.Value() == 1 && action == "Loop Back") {
+                recorder_->Halt();
                 dialogs.MsgBox("Stop for animation");
                 finish();
                 return;
@@ -101,8 +108,11 @@ void Form1::Sequence2(int first, int last) {
                 finish();
                 return;
             }
+            const bool move = Text9[r]->Text() == "Rotate";
+            if (move) recorder_->MoveSent(command);
             link.Send(command);
             const Reply answer = link.WaitWholeStar();
+            if (move) recorder_->MoveAnswered(answer.text);
             if (action == "Delay1" && !manual && !timed(r, DelaySeconds(f2.Combo1.Text())))
                 return stoppedIn(r);
             Text5[r]->SetText(std::to_string(answer.reads) + answer.text);
@@ -143,6 +153,7 @@ void Form1::Sequence2(int first, int last) {
         }
     } catch (const LinkError&) {
         // The status line names the unanswered command; the run ends here.
+        recorder_->End(rec::kControllerLost);
         dialogs.Beep();
         return;
     }

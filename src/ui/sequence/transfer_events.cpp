@@ -17,6 +17,7 @@
 #include "ui/sequence/form1.h"
 #include "ui/sequence/picture_finishing.h"
 #include "ui/sequence/run_helpers.h"
+#include "ui/sequence/run_recorder.h"
 
 namespace korva {
 
@@ -38,9 +39,11 @@ void Form1::TakePicture() {
         // No picture will be announced, so nothing would carry the run on.
         f2.Text2.SetText("Camera did not fire: " + fired.error().message);
         f2.Text21.SetText("Done");
+        recorder_->End(rec::kCameraLost);
         settleCameraLoss(fired.error());
         return;
     }
+    recorder_->Released();
     AddOne(Text16);
     if (f2.Check5.Value() == 1 && cam.HasAfLock().value_or(false)) {
         // The body said it can lock; a refusal leaves the focus as it was.
@@ -86,9 +89,9 @@ bool Form1::TurntableStep() {
     if (Text21.Text() == "1" && Val(f2.Combo3.Text()) != 360) return false;
     if (f2.Check6.Value() == 1 && Val(f2.Text19.Text()) > 0) return false;
     Link& link = app_.link();
-    link.WaitWholeStar();  // the "*" of the move sent at the announcement
+    recorder_->MoveAnswered(link.WaitWholeStar().text);  // the move sent at the announcement
     link.Send("I");
-    link.WaitWholeStar();
+    recorder_->Exchanged("I", link.WaitWholeStar().text);
     return true;
 }
 
@@ -136,6 +139,11 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
     f2.ProgressBar1.SetValue(percent);
     f2.Text22.SetText("GetPicture");
     if (f2.Text21.Text() == "Done" || percent < 100) return;
+    // The frame is written once this notification has been handled.
+    struct FrameClose {
+        RunRecorder& recorder;
+        ~FrameClose() { recorder.FrameDone(); }
+    } const frameClose{*recorder_};
     // In a wire-release run the motion table turns the table and the cable
     // fires the camera: no step is waited for and nothing is fired here.
     const bool wireRelease = f2.Check8.Value() == 1;
@@ -143,6 +151,7 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
         try {
             TurntableStep();
         } catch (const LinkError&) {
+            recorder_->End(rec::kControllerLost);
             EndRunAfterFailure();
             return;
         }
@@ -150,6 +159,7 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
     CountDown();
     if (wireRelease) CountWireShot();
     if (Text21.Text() == "0") {
+        recorder_->SetEnding(rec::kComplete);
         app_.dialogs().Beep();
         f2.Text21.SetText("Done");
         Text21.SetText(std::to_string(shotCount(f2)));
@@ -170,6 +180,7 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
     if (!go) return;
     if (f2.Check16.Value() == 1) MirrorLock();
     if (!fire()) return;
+    recorder_->Released();
     f2.Text22.SetText("TakePicture");
 }
 
@@ -188,6 +199,8 @@ void Form1::CamRemoteActiveXX2_OnProgressA(int percent) {
         }
     }
     FinishPictureShort(app_);
+    // The frame's files are final now; the next exposure's announcement is still to come.
+    if (f2.Check20.Value() == 0) recorder_->FrameDone();
     // In a wire-release run the table's own rows park the board.
     if (f2.Check7.Value() == 1 && f2.Check8.Value() == 0) {
         try {
@@ -206,6 +219,7 @@ void Form1::continueRunA() {
     try {
         if (!wireRelease && TurntableStep()) f2.Text26.SetText("End I");
     } catch (const LinkError&) {
+        recorder_->End(rec::kControllerLost);
         EndRunAfterFailure();
         return;
     }
@@ -213,6 +227,7 @@ void Form1::continueRunA() {
     if (wireRelease) CountWireShot();
     const bool finish = f2.Text10.Text() != "Raw" && f2.Check3.Value() == 1;
     if (Text21.Text() == "0") {
+        recorder_->SetEnding(rec::kComplete);
         app_.dialogs().Beep();
         f2.Text21.SetText("Done");
         Text21.SetText(std::to_string(shotCount(f2)));
@@ -248,6 +263,7 @@ void Form1::continueRunA() {
     const bool go = ShootDelay();
     if (finish) FinishPicture(app_);
     if (!go || !fire()) return;
+    recorder_->Released();
     if (f2.Check16.Value() == 1) MirrorLock();
     f2.Text23.SetText("TakePicture");
     f2.Text26.SetText("End Take");
@@ -255,6 +271,12 @@ void Form1::continueRunA() {
 
 bool Form1::ShootDelay() {
     Form2& f2 = app_.form2();
+    if (recorder_->PauseDue()) {
+        // A flagged frame halts the run here as a stop request does.
+        f2.Check15.SetValue(1);
+        recorder_->SetEnding(rec::kStoppedByOperator);
+        return false;
+    }
     const auto stopRequested = [&f2] {
         QApplication::processEvents();
         return f2.Check10.Value() == 1;
@@ -263,6 +285,7 @@ bool Form1::ShootDelay() {
         return true;
     // Halted at this position as a stop at a picture halts: "Shoot / Go" goes on.
     f2.Check15.SetValue(1);
+    recorder_->SetEnding(rec::kStoppedByOperator);
     f2.Text2.SetText("Stopped in the shoot delay");
     return false;
 }
@@ -272,6 +295,7 @@ bool Form1::fire() {
     if (fired) return true;
     Form2& f2 = app_.form2();
     f2.Text2.SetText("Camera did not fire: " + fired.error().message);
+    recorder_->End(rec::kCameraLost);
     EndRunAfterFailure();
     settleCameraLoss(fired.error());
     return false;

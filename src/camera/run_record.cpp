@@ -1,0 +1,318 @@
+#include "camera/run_record.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/atomic_file.h"
+
+namespace korva::rec {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string s(const QJsonValue& v) {
+    return v.toString().toStdString();
+}
+
+QJsonObject fieldsJson(const Fields& fields) {
+    QJsonObject o;
+    for (const auto& [name, value] : fields) o.insert(q(name), q(value));
+    return o;
+}
+
+Fields fieldsOf(const QJsonObject& o) {
+    Fields f;
+    for (auto it = o.begin(); it != o.end(); ++it)
+        f.emplace_back(it.key().toStdString(), it.value().toString().toStdString());
+    return f;
+}
+
+QJsonObject frameJson(const Frame& f) {
+    QJsonArray exchanges;
+    for (const Exchange& e : f.exchanges)
+        exchanges.append(QJsonObject{{"command", q(e.command)},
+                                     {"reply", q(e.reply)},
+                                     {"sent_at", q(e.sentAt)},
+                                     {"answered_at", q(e.answeredAt)}});
+    QJsonArray files;
+    for (const StoredFile& file : f.files)
+        files.append(QJsonObject{{"name", q(file.name)},
+                                 {"size", static_cast<double>(file.size)},
+                                 {"sha256", q(file.sha256)},
+                                 {"width", file.width},
+                                 {"height", file.height}});
+    QJsonArray flags;
+    for (const std::string& flag : f.check.flags) flags.append(q(flag));
+    const QJsonObject check{{"measured", f.check.measured},
+                            {"difference", f.check.difference},
+                            {"luminance", f.check.luminance},
+                            {"clipped", f.check.clipped},
+                            {"flags", flags}};
+    return QJsonObject{{"index", f.index},
+                       {"position", f.position},
+                       {"bracket", f.bracket},
+                       {"angle_degrees", f.angleDeg},
+                       {"angle_steps", static_cast<double>(f.angleSteps)},
+                       {"controller", exchanges},
+                       {"files", files},
+                       {"times", fieldsJson(f.times)},
+                       {"check", check}};
+}
+
+std::optional<Frame> frameOf(const QJsonValue& v, std::string* error) {
+    const QJsonObject o = v.toObject();
+    if (!v.isObject() || !o.value("index").isDouble() || !o.value("files").isArray()) {
+        *error = "a frame without its index or files";
+        return std::nullopt;
+    }
+    Frame f;
+    f.index = o.value("index").toInt();
+    f.position = o.value("position").toInt();
+    f.bracket = o.value("bracket").toInt();
+    f.angleDeg = o.value("angle_degrees").toDouble();
+    f.angleSteps = static_cast<long long>(o.value("angle_steps").toDouble());
+    for (const QJsonValue& e : o.value("controller").toArray()) {
+        const QJsonObject x = e.toObject();
+        f.exchanges.push_back({s(x.value("command")), s(x.value("reply")), s(x.value("sent_at")),
+                               s(x.value("answered_at"))});
+    }
+    for (const QJsonValue& e : o.value("files").toArray()) {
+        const QJsonObject x = e.toObject();
+        if (!x.value("name").isString() || !x.value("size").isDouble() ||
+            !x.value("sha256").isString()) {
+            *error = "frame " + std::to_string(f.index) + ": a file without name, size or hash";
+            return std::nullopt;
+        }
+        f.files.push_back(
+            {s(x.value("name")), static_cast<std::int64_t>(x.value("size").toDouble()),
+             s(x.value("sha256")), x.value("width").toInt(-1), x.value("height").toInt(-1)});
+    }
+    f.times = fieldsOf(o.value("times").toObject());
+    const QJsonObject c = o.value("check").toObject();
+    f.check.measured = c.value("measured").toBool();
+    f.check.difference = c.value("difference").toDouble(-1);
+    f.check.luminance = c.value("luminance").toDouble();
+    f.check.clipped = c.value("clipped").toDouble();
+    for (const QJsonValue& flag : c.value("flags").toArray()) f.check.flags.push_back(s(flag));
+    return f;
+}
+
+}  // namespace
+
+fs::path RecordPath(const fs::path& folder, const std::string& baseName) {
+    return folder / (baseName + ".run.json");
+}
+
+std::string NowText() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+}
+
+std::string RecordJson(const RunRecord& r) {
+    QJsonArray frames;
+    for (const Frame& f : r.frames) frames.append(frameJson(f));
+    const QJsonObject table{{"moves_sent", static_cast<double>(r.movesSent)},
+                            {"moves_acknowledged", static_cast<double>(r.movesAcknowledged)},
+                            {"steps_per_move", static_cast<double>(r.stepsPerMove)},
+                            {"steps_per_turn", static_cast<double>(r.stepsPerTurn)}};
+    const QJsonObject o{{"record", "korva-imaging run"},
+                        {"version", q(r.version)},
+                        {"runner", q(r.runner)},
+                        {"session", q(r.session)},
+                        {"started", q(r.started)},
+                        {"ended", q(r.ended)},
+                        {"how_it_ended", q(r.howItEnded)},
+                        {"base_name", q(r.baseName)},
+                        {"first_number", q(r.firstNumber)},
+                        {"shots", r.shots},
+                        {"positions", r.positions},
+                        {"degrees", r.degrees},
+                        {"table", table},
+                        {"settings", fieldsJson(r.settings)},
+                        {"camera", fieldsJson(r.camera)},
+                        {"frames", frames}};
+    return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
+}
+
+std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error) {
+    std::string scratch;
+    if (!error) error = &scratch;
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray(json.data(), static_cast<qsizetype>(json.size())), &parse);
+    if (doc.isNull()) {
+        *error = "not JSON: " + parse.errorString().toStdString() + " at byte " +
+                 std::to_string(parse.offset);
+        return std::nullopt;
+    }
+    const QJsonObject o = doc.object();
+    if (o.value("record").toString() != "korva-imaging run") {
+        *error = "not a run record";
+        return std::nullopt;
+    }
+    if (!o.value("base_name").isString() || !o.value("shots").isDouble() ||
+        !o.value("frames").isArray() || !o.value("table").isObject()) {
+        *error = "a run record without its base name, shots, table or frames";
+        return std::nullopt;
+    }
+    RunRecord r;
+    r.version = s(o.value("version"));
+    r.runner = s(o.value("runner"));
+    r.session = s(o.value("session"));
+    r.started = s(o.value("started"));
+    r.ended = s(o.value("ended"));
+    r.howItEnded = s(o.value("how_it_ended"));
+    r.baseName = s(o.value("base_name"));
+    r.firstNumber = s(o.value("first_number"));
+    r.shots = o.value("shots").toInt();
+    r.positions = o.value("positions").toInt();
+    r.degrees = o.value("degrees").toDouble();
+    const QJsonObject table = o.value("table").toObject();
+    r.movesSent = static_cast<long long>(table.value("moves_sent").toDouble());
+    r.movesAcknowledged = static_cast<long long>(table.value("moves_acknowledged").toDouble());
+    r.stepsPerMove = static_cast<long long>(table.value("steps_per_move").toDouble());
+    r.stepsPerTurn = static_cast<long long>(table.value("steps_per_turn").toDouble());
+    r.settings = fieldsOf(o.value("settings").toObject());
+    r.camera = fieldsOf(o.value("camera").toObject());
+    for (const QJsonValue& v : o.value("frames").toArray()) {
+        std::optional<Frame> f = frameOf(v, error);
+        if (!f) return std::nullopt;
+        r.frames.push_back(std::move(*f));
+    }
+    return r;
+}
+
+bool WriteRecord(const fs::path& path, const RunRecord& record, std::string* error) {
+    return WriteFileAtomically(path, RecordJson(record), error);
+}
+
+std::optional<RunRecord> ReadRecord(const fs::path& path, std::string* error) {
+    std::string bytes;
+    std::string why;
+    // A record of a long run with many files is well under this.
+    if (!ReadWholeFile(path, &bytes, &why, std::size_t{64} << 20)) {
+        if (error) *error = path.string() + ": " + why;
+        return std::nullopt;
+    }
+    std::optional<RunRecord> r = ParseRecord(bytes, &why);
+    if (!r && error) *error = path.string() + ": " + why;
+    return r;
+}
+
+std::optional<StoredFile> DescribeFile(const fs::path& path, std::string* error) {
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = path.string() + ": " + file.errorString().toStdString();
+        return std::nullopt;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) {
+        if (error) *error = path.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    StoredFile f;
+    f.name = path.filename().string();
+    f.size = file.size();
+    f.sha256 = hash.result().toHex().toStdString();
+    // The header gives the decoded size without decoding the picture.
+    QImageReader reader(QString::fromStdString(path.string()));
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        f.width = size.width();
+        f.height = size.height();
+    }
+    return f;
+}
+
+std::size_t FirstChangedFrame(const RunRecord& record, const fs::path& folder, std::string* why) {
+    for (std::size_t i = 0; i < record.frames.size(); ++i) {
+        const Frame& frame = record.frames[i];
+        if (frame.files.empty()) {
+            if (why) *why = "frame " + std::to_string(frame.index) + " has no stored file";
+            return i;
+        }
+        for (const StoredFile& want : frame.files) {
+            std::string error;
+            const std::optional<StoredFile> have = DescribeFile(folder / want.name, &error);
+            std::string differs;
+            if (!have)
+                differs = "missing";
+            else if (have->size != want.size)
+                differs = "changed size";
+            else if (have->sha256 != want.sha256)
+                differs = "changed contents";
+            if (!differs.empty()) {
+                if (why) *why = want.name + " " + differs;
+                return i;
+            }
+        }
+    }
+    return record.frames.size();
+}
+
+std::string RecordTable(const RunRecord& r) {
+    std::string out;
+    rec::Fields lines;
+    auto line = [&lines](const std::string& name, const std::string& value) {
+        lines.emplace_back(name, value);
+    };
+    line("Run", r.baseName + " (" + r.runner + " runner, program " + r.version + ")");
+    line("Started", r.started);
+    line("Ended", r.ended.empty() ? "-" : r.ended);
+    line("How it ended", r.howItEnded.empty() ? "not ended (interrupted)" : r.howItEnded);
+    line("Frames", std::to_string(r.frames.size()) + " of " + std::to_string(r.shots) + ", " +
+                       std::to_string(r.positions) + " positions over " +
+                       std::to_string(static_cast<int>(std::lround(r.degrees))) + " degrees");
+    line("Table moves", std::to_string(r.movesSent) + " sent, " +
+                            std::to_string(r.movesAcknowledged) + " acknowledged");
+    for (const auto& [name, value] : r.camera) line("Camera " + name, value);
+    std::size_t width = 0;
+    for (const auto& l : lines) width = std::max(width, l.first.size());
+    for (const auto& [name, value] : lines)
+        out += name + std::string(width + 2 - name.size(), ' ') + value + "\n";
+    out += "\n";
+    char head[160];
+    std::snprintf(head, sizeof head, "%5s %4s %3s %8s  %-24s %9s %7s %6s  %s\n", "Frame", "Pos",
+                  "Brk", "Angle", "File", "Diff", "Lum", "Clip%", "Flags");
+    out += head;
+    for (const Frame& f : r.frames) {
+        std::string flags;
+        for (const std::string& flag : f.check.flags) flags += (flags.empty() ? "" : ", ") + flag;
+        const std::size_t rows = f.files.empty() ? 1 : f.files.size();
+        for (std::size_t i = 0; i < rows; ++i) {
+            const std::string name = f.files.empty() ? "(none)" : f.files[i].name;
+            char row[400];
+            if (i > 0) {
+                std::snprintf(row, sizeof row, "%5s %4s %3s %8s  %-24s\n", "", "", "", "",
+                              name.c_str());
+            } else if (f.check.measured) {
+                char diff[32] = "-";
+                if (f.check.difference >= 0)
+                    std::snprintf(diff, sizeof diff, "%.2f", f.check.difference);
+                std::snprintf(row, sizeof row, "%5d %4d %3d %8.2f  %-24s %9s %7.1f %6.2f  %s\n",
+                              f.index, f.position, f.bracket, f.angleDeg, name.c_str(), diff,
+                              f.check.luminance, f.check.clipped * 100.0, flags.c_str());
+            } else {
+                std::snprintf(row, sizeof row, "%5d %4d %3d %8.2f  %-24s %9s %7s %6s  %s\n",
+                              f.index, f.position, f.bracket, f.angleDeg, name.c_str(), "-", "-",
+                              "-", flags.c_str());
+            }
+            out += row;
+        }
+    }
+    return out;
+}
+
+}  // namespace korva::rec

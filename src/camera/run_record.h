@@ -1,0 +1,122 @@
+#pragma once
+
+// The record of one capture run, kept beside its pictures as
+// "<base name>.run.json": what the run was shot with, every frame's table
+// move and the controller's answers, every file stored for it (size, SHA-256,
+// decoded size), the frame check's figures and flags, and how the run ended.
+// The record is replaced whole after every frame (WriteRecord goes through
+// WriteFileAtomically), so a crash at any moment leaves the record of every
+// finished frame. This file holds the model, its JSON and the file checks; it
+// knows no window.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace korva::rec {
+
+// How a run ended; a record whose run is still going (or was killed) has "".
+inline constexpr const char* kComplete = "complete";
+inline constexpr const char* kStoppedByOperator = "stopped by the operator";
+inline constexpr const char* kCameraLost = "camera lost";
+inline constexpr const char* kControllerLost = "controller lost";
+inline constexpr const char* kProgramClosed = "program closed";
+
+// A table of names and texts, kept in the order it was made.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// One command sent to the controller and the reply it got.
+struct Exchange {
+    std::string command;
+    std::string reply;       // "" while unanswered
+    std::string sentAt;      // UTC, ISO 8601 with milliseconds
+    std::string answeredAt;  // "" while unanswered
+};
+
+struct StoredFile {
+    std::string name;  // file name in the record's folder
+    std::int64_t size = 0;
+    std::string sha256;  // lower-case hex
+    int width = -1;      // decoded size; -1 when the file is no picture Qt reads
+    int height = -1;
+};
+
+struct FrameCheck {
+    bool measured = false;   // false when no picture was in memory
+    double difference = -1;  // mean absolute difference from the previous frame, 0..255; -1 none
+    double luminance = 0;    // mean luminance, 0..255
+    double clipped = 0;      // share of clipped pixels, 0..1
+    std::vector<std::string> flags;
+};
+
+struct Frame {
+    int index = 0;     // exposure of the run, from 1
+    int position = 0;  // table position, from 1
+    int bracket = 0;   // exposure within the position's bracket, 0 without bracketing
+    double angleDeg = 0;
+    long long angleSteps = 0;  // controller steps from the run's start
+    // The move that brought the table here and the commands of this frame, with replies.
+    std::vector<Exchange> exchanges;
+    std::vector<StoredFile> files;
+    // "move", "settle", "release", "announcement", "download", "finishing": when each happened.
+    Fields times;
+    FrameCheck check;
+};
+
+struct RunRecord {
+    std::string version;  // of the program
+    std::string runner;   // "normal" or "wire release"
+    std::string session;  // the program run that wrote it; another one found the controller anew
+    std::string started;
+    std::string ended;       // "" while the run goes on
+    std::string howItEnded;  // one of the k... texts above, "" while the run goes on
+    std::string baseName;
+    std::string firstNumber;  // file number part of the first picture ("0001")
+    int shots = 0;            // frames the run makes (positions × bracket)
+    int positions = 0;
+    double degrees = 0;          // the angle the run covers
+    long long stepsPerMove = 0;  // controller steps per position (signed)
+    long long stepsPerTurn = 0;  // the table's steps for a full turn
+    Fields settings;             // the operator's settings the run was shot with
+    Fields camera;               // the body and the exposure values it reported
+    long long movesSent = 0;     // table position bookkeeping, from the run's start
+    long long movesAcknowledged = 0;
+    std::vector<Frame> frames;
+};
+
+// The record's file for pictures named `baseName`... in `folder`.
+std::filesystem::path RecordPath(const std::filesystem::path& folder, const std::string& baseName);
+
+// The record as JSON text (indented).
+std::string RecordJson(const RunRecord& record);
+// The record of a JSON text; nothing, with a reason in `error`, when the text
+// is not JSON or lacks what every record holds.
+std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error);
+
+// Replaces the record file atomically. False with a reason when it could not be written.
+bool WriteRecord(const std::filesystem::path& path, const RunRecord& record, std::string* error);
+// Reads and parses a record file; nothing with a reason on failure.
+std::optional<RunRecord> ReadRecord(const std::filesystem::path& path, std::string* error);
+
+// Size, SHA-256 and decoded size of a stored file; nothing with a reason when
+// it cannot be read.
+std::optional<StoredFile> DescribeFile(const std::filesystem::path& path, std::string* error);
+
+// The first frame (index into frames) whose files are missing from `folder`
+// or differ in size or hash from the record; frames.size() when all agree.
+// `why` names the file and what differs.
+std::size_t FirstChangedFrame(const RunRecord& record, const std::filesystem::path& folder,
+                              std::string* why);
+
+// The record as a text table for a terminal: the run's lines, then one line
+// per frame (index, position, angle, files, frame check, flags).
+std::string RecordTable(const RunRecord& record);
+
+// Now, UTC, as the record writes times.
+std::string NowText();
+
+}  // namespace korva::rec

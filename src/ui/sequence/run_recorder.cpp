@@ -1,0 +1,414 @@
+#include "ui/sequence/run_recorder.h"
+
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/app.h"
+#include "camera/file_names.h"
+#include "camera/picture_names.h"
+#include "camera/setting_ids.h"
+#include "core/vb.h"
+#include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
+
+#ifndef KORVA_VERSION
+#error "KORVA_VERSION is set by the build"
+#endif
+
+namespace korva {
+
+namespace fs = std::filesystem;
+
+RunRecorder::RunRecorder(App& app)
+    : app_(app), session_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
+
+ResumeChoice RunRecorder::OfferResume() {
+    resumption_.reset();
+    Form2& f2 = app_.form2();
+    // A bracketed run numbers its files by exposure within a position; it
+    // starts afresh.
+    if (f2.Check6.Value() == 1 || f2.Text4.Text() == "Image Folder" ||
+        !PlainFileName(f2.Text5.Text()))
+        return ResumeChoice::Fresh;
+    const fs::path folder = f2.Text4.Text();
+    const fs::path path = rec::RecordPath(folder, f2.Text5.Text());
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return ResumeChoice::Fresh;
+    std::string error;
+    std::optional<rec::RunRecord> r = rec::ReadRecord(path, &error);
+    const int shots = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
+    // A record that cannot be read, or of another run, leaves the overwrite question.
+    if (!r || r->howItEnded == rec::kComplete || r->baseName != f2.Text5.Text() ||
+        r->shots != shots || r->runner != "normal" || r->stepsPerMove == 0)
+        return ResumeChoice::Fresh;
+    std::string why;
+    const std::size_t first = rec::FirstChangedFrame(*r, folder, &why);
+    const int k = static_cast<int>(first) + 1;
+    if (k > r->shots) return ResumeChoice::Fresh;
+    const bool unanswered = r->movesSent != r->movesAcknowledged;
+    const bool anew = r->session != session_;
+    std::string text =
+        "Resume the run at frame " + std::to_string(k) + " of " + std::to_string(r->shots) + "?";
+    if (first < r->frames.size()) text += "\n\n" + why + ": the run goes on from there.";
+    if (unanswered || anew)
+        text += std::string("\n\n") +
+                (unanswered ? "The table's last move was not acknowledged"
+                            : "The controller has been found anew since") +
+                ", so its position is not known: turn the object back to its start mark "
+                "first. The table is then turned to frame " +
+                std::to_string(k) + ".";
+    switch (app_.dialogs().MsgBox(text, MsgButtons::YesNoCancel, MsgIcon::Question)) {
+        case MsgResult::Yes:
+            resumption_ = Resumption{std::move(*r), k, unanswered || anew};
+            return ResumeChoice::Resume;
+        case MsgResult::No:
+            return ResumeChoice::Fresh;
+        default:
+            return ResumeChoice::Cancel;
+    }
+}
+
+bool RunRecorder::resume(const std::string& runner) {
+    Resumption r = std::move(*resumption_);
+    resumption_.reset();
+    Form2& f2 = app_.form2();
+    Form1& f1 = app_.form1();
+    record_ = std::move(r.record);
+    record_.runner = runner;
+    record_.session = session_;
+    record_.ended.clear();
+    record_.howItEnded.clear();
+    record_.frames.resize(static_cast<std::size_t>(r.frame - 1));
+    folder_ = f2.Text4.Text();
+    path_ = rec::RecordPath(folder_, record_.baseName);
+    bracketCount_ = 1;
+    figures_.assign(1, {});
+    for (const rec::Frame& f : record_.frames) {
+        if (!f.check.measured) continue;
+        figures_[0].luminances.push_back(f.check.luminance);
+        if (f.check.difference >= 0) figures_[0].differences.push_back(f.check.difference);
+    }
+    // Where the table stands, in steps from the run's start, and where frame K is.
+    const long long at = r.fromStartMark ? 0 : record_.movesAcknowledged * record_.stepsPerMove;
+    const long long target = static_cast<long long>(r.frame - 1) * record_.stepsPerMove;
+    long long turn = target - at;
+    // The shorter way round is not taken: the table turns as the run turns it.
+    if (record_.stepsPerTurn > 0) {
+        turn %= record_.stepsPerTurn;
+        if (turn != 0 && (turn < 0) != (record_.stepsPerMove < 0))
+            turn += record_.stepsPerMove < 0 ? -record_.stepsPerTurn : record_.stepsPerTurn;
+    }
+    Link& link = app_.link();
+    try {
+        // A move command holds at most 16 bits of steps.
+        while (turn != 0) {
+            const long long part = std::clamp(turn, -30000LL, 30000LL);
+            link.Send(std::to_string(part) + "S");
+            link.WaitWholeStar();
+            link.Send("I");
+            link.WaitWholeStar();
+            turn -= part;
+        }
+    } catch (const LinkError&) {
+        active_ = true;
+        End(rec::kControllerLost);
+        return false;
+    }
+    record_.movesSent = record_.movesAcknowledged = r.frame - 1;
+    f1.Text21.SetText(std::to_string(record_.shots - (r.frame - 1)));
+    f2.Text6.SetText(
+        std::to_string(WholeWithin(Val(record_.firstNumber), 0, 999999999) + r.frame - 1));
+    f2.Text2.SetText("Run resumed at frame " + std::to_string(r.frame) + " of " +
+                     std::to_string(record_.shots));
+    next_ = {};
+    ending_.clear();
+    flagText_.clear();
+    previous_.reset();
+    moveSinceLast_ = false;
+    pauseDue_ = false;
+    frameOpen_ = false;
+    active_ = true;
+    write();
+    return true;
+}
+
+void RunRecorder::collectSettings() {
+    Form2& f2 = app_.form2();
+    Form1& f1 = app_.form1();
+    rec::Fields& s = record_.settings;
+    s = {{"shots", f2.Combo2.Text()},
+         {"degrees", f2.Combo3.Text()},
+         {"turntable model", f2.Combo5.Text()},
+         {"fast mode", std::to_string(f2.Check2.Value())},
+         {"speed", f2.Combo4.Text()},
+         {"move command", f1.Text20.Text()},
+         {"pulses per turn", f1.Text4[Form1::kRows - 1]->Text()},
+         {"delay before shutter", f2.Combo1.Text()},
+         {"delay before turntable", f2.Combo7.Text()},
+         {"reverse", std::to_string(f2.Check13.Value())},
+         {"bracketing", std::to_string(f2.Check6.Value())},
+         {"raw and jpeg", std::to_string(f2.Check9.Value())},
+         {"auto save", std::to_string(f2.Check3.Value())},
+         {"crop", std::to_string(f2.Check23.Value())},
+         {"crop rectangle", f2.Text39.Text() + "," + f2.Text40.Text() + " size " +
+                                f2.Text36.Text() + "x" + f2.Text35.Text()},
+         {"reduction", std::to_string(f2.Check22.Value())},
+         {"reduction factor", f2.Combo9.Text()},
+         {"image folder", f2.Text4.Text()}};
+    // The table rows the run sends, so a run can be told from its table.
+    std::string rows;
+    for (int r = 1; r < Form1::kRows; ++r) {
+        const std::string action = f1.Combo1[r]->Text();
+        rows += f1.Text4[r]->Text() + (action.empty() ? "" : " [" + action + "]") + "; ";
+    }
+    s.emplace_back("motion table", rows);
+}
+
+void RunRecorder::collectCamera() {
+    Camera& cam = app_.camera();
+    rec::Fields& c = record_.camera;
+    c.clear();
+    auto text = [&c](const char* name, const CamResult<std::string>& r) {
+        if (r) c.emplace_back(name, r.value());
+    };
+    auto index = [&c](const char* name, const CamResult<std::int32_t>& r) {
+        if (r) c.emplace_back(name, std::to_string(r.value()));
+    };
+    text("model", cam.GetModelName());
+    text("serial", cam.GetSerialNumber());
+    text("owner", cam.GetOwnerName());
+    // Read once here; a body that cannot tell a value leaves it out.
+    (void)cam.ReadSettings();
+    index("aperture index", cam.GetSettingIndex(cam::kAperture));
+    index("shutter index", cam.GetSettingIndex(cam::kShutterTime));
+    index("iso index", cam.GetSettingIndex(cam::kIso));
+    index("quality index", cam.GetSettingIndex(cam::kImageQuality));
+    if (cam.HasPictureStyle().value_or(false)) {
+        index("style", cam.GetStyleValue(cam::kStyle));
+        index("white balance shift amber-blue", cam.GetWbShift(cam::kAmberBlue));
+        index("white balance shift green-magenta", cam.GetWbShift(cam::kGreenMagenta));
+    }
+}
+
+bool RunRecorder::Begin(const std::string& runner) {
+    Form2& f2 = app_.form2();
+    active_ = false;
+    frameOpen_ = false;
+    if (resumption_ && runner == "normal") return resume(runner);
+    resumption_.reset();
+    if (f2.Check7.Value() == 1 || f2.Check3.Value() != 1 || f2.Text4.Text() == "Image Folder" ||
+        !PlainFileName(f2.Text5.Text()))
+        return true;
+    record_ = {};
+    folder_ = f2.Text4.Text();
+    path_ = rec::RecordPath(folder_, f2.Text5.Text());
+    record_.version = KORVA_VERSION;
+    record_.runner = runner;
+    record_.session = session_;
+    record_.started = rec::NowText();
+    record_.baseName = f2.Text5.Text();
+    record_.firstNumber = PictureNumberPart(f2.Text6.Text(), false, "");
+    bracketCount_ = f2.Check6.Value() == 1 ? 3 : 1;
+    record_.positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
+    record_.shots = record_.positions * bracketCount_;
+    record_.degrees = Val(f2.Combo3.Text());
+    record_.stepsPerMove = static_cast<long long>(Val(app_.form1().Text20.Text()));
+    if (app_.form1().Text20.Text().find('-') != std::string::npos && record_.stepsPerMove > 0)
+        record_.stepsPerMove = -record_.stepsPerMove;
+    record_.stepsPerTurn =
+        static_cast<long long>(Val(app_.form1().Text4[Form1::kRows - 1]->Text()));
+    collectSettings();
+    collectCamera();
+    next_ = {};
+    ending_.clear();
+    flagText_.clear();
+    previous_.reset();
+    figures_.assign(static_cast<std::size_t>(bracketCount_), {});
+    moveSinceLast_ = false;
+    pauseDue_ = false;
+    active_ = true;
+    write();
+    return true;
+}
+
+void RunRecorder::Continue() {
+    if (!active_) return;
+    ending_.clear();
+    record_.ended.clear();
+    record_.howItEnded.clear();
+}
+
+void RunRecorder::MoveSent(const std::string& command) {
+    if (!active_) return;
+    ++record_.movesSent;
+    moveSinceLast_ = true;
+    next_.exchanges.push_back({command, "", rec::NowText(), ""});
+    next_.times.emplace_back("move", rec::NowText());
+}
+
+void RunRecorder::MoveAnswered(const std::string& reply) {
+    if (!active_) return;
+    ++record_.movesAcknowledged;
+    for (auto it = next_.exchanges.rbegin(); it != next_.exchanges.rend(); ++it) {
+        if (it->answeredAt.empty()) {
+            it->reply = reply;
+            it->answeredAt = rec::NowText();
+            break;
+        }
+    }
+}
+
+void RunRecorder::Exchanged(const std::string& command, const std::string& reply) {
+    if (!active_) return;
+    const std::string now = rec::NowText();
+    next_.exchanges.push_back({command, reply, now, now});
+    if (command == "I") next_.times.emplace_back("settle", now);
+}
+
+void RunRecorder::Released() {
+    if (!active_) return;
+    next_.times.emplace_back("release", rec::NowText());
+}
+
+void RunRecorder::PictureAnnounced() {
+    if (!active_) return;
+    // A halted run that was sent on again.
+    if (!ending_.empty() && ending_ != rec::kComplete) Continue();
+    if (frameOpen_) FrameDone();
+    frame_ = std::move(next_);
+    next_ = {};
+    const int index = static_cast<int>(record_.frames.size()) + 1;
+    frame_.index = index;
+    frame_.position = (index - 1) / bracketCount_ + 1;
+    frame_.bracket = bracketCount_ > 1 ? (index - 1) % bracketCount_ : 0;
+    frame_.angleSteps = static_cast<long long>(frame_.position - 1) * record_.stepsPerMove;
+    frame_.angleDeg = record_.stepsPerTurn > 0 ? 360.0 * static_cast<double>(frame_.angleSteps) /
+                                                     static_cast<double>(record_.stepsPerTurn)
+                                               : 0;
+    frame_.times.emplace_back("announcement", rec::NowText());
+    frameOpen_ = true;
+}
+
+void RunRecorder::FileStored(const std::string& path) {
+    if (!active_ || !frameOpen_) return;
+    rec::StoredFile f;
+    f.name = fs::path(path).filename().string();
+    frame_.files.push_back(f);
+}
+
+void RunRecorder::PictureShown(const std::string& path) {
+    if (!active_ || !frameOpen_) return;
+    Form2& f2 = app_.form2();
+    const PictureBox& preview = f2.Image1;
+    // With "No Display" the preview holds an older picture: nothing to check.
+    if (preview.FileName() != path || !preview.HasPicture()) return;
+    imaging::FrameSample sample = imaging::SampleFrame(preview.Picture());
+    rec::FrameCheck& c = frame_.check;
+    c.measured = true;
+    c.luminance = sample.luminance;
+    c.clipped = sample.clipped;
+    c.difference = previous_ ? imaging::FrameDifference(*previous_, sample) : -1;
+    // Bracketed exposures are judged against their own kind; the table turns
+    // only before a position's first exposure.
+    imaging::RunFigures& run = figures_[static_cast<std::size_t>(frame_.bracket)];
+    const bool moved = moveSinceLast_ && frame_.bracket == 0;
+    c.flags = imaging::FrameFlags(c.difference, c.luminance, c.clipped, moved, run,
+                                  app_.settings().frameLimits);
+    bool turned = true;
+    for (const std::string& flag : c.flags)
+        if (flag == imaging::kTableDidNotTurn) turned = false;
+    // A frame that did not turn would pull the median down for the rest.
+    if (moved && c.difference >= 0 && turned) run.differences.push_back(c.difference);
+    bool jumped = false;
+    for (const std::string& flag : c.flags)
+        if (flag == imaging::kExposureJump) jumped = true;
+    if (!jumped) run.luminances.push_back(c.luminance);
+    previous_ = std::move(sample);
+    moveSinceLast_ = false;
+    flagText_.clear();
+    if (c.flags.empty()) return;
+    std::string text = "Frame " + std::to_string(frame_.index) + ": ";
+    for (std::size_t i = 0; i < c.flags.size(); ++i) text += (i ? ", " : "") + c.flags[i];
+    flagText_ = text;
+    f2.Text2.SetText(flagText_);
+    if (f2.Check30.Value() != 1) return;
+    // The wire-release runner reads the stop request at its next "Loop Back"
+    // row; the normal runner halts before its next exposure (PauseDue).
+    if (f2.Check8.Value() == 1)
+        f2.Check10.SetValue(1);
+    else
+        pauseDue_ = true;
+}
+
+void RunRecorder::FrameDone() {
+    if (!active_) return;
+    if (frameOpen_) {
+        frameOpen_ = false;
+        frame_.times.emplace_back("download", rec::NowText());
+        std::vector<rec::StoredFile> described;
+        for (const rec::StoredFile& f : frame_.files) {
+            std::string error;
+            // A file that cannot be read now was not stored: the frame leaves it out.
+            if (std::optional<rec::StoredFile> d = rec::DescribeFile(folder_ / f.name, &error))
+                described.push_back(*d);
+        }
+        frame_.files = std::move(described);
+        frame_.times.emplace_back("finishing", rec::NowText());
+        if (!frame_.files.empty()) record_.frames.push_back(std::move(frame_));
+        frame_ = {};
+        // The status line keeps the flag after the run's own messages.
+        if (!flagText_.empty()) app_.form2().Text2.SetText(flagText_);
+    }
+    if (!ending_.empty()) {
+        record_.howItEnded = ending_;
+        record_.ended = rec::NowText();
+    }
+    write();
+    if (!ending_.empty() && ending_ == rec::kComplete) active_ = false;
+}
+
+void RunRecorder::SetEnding(const char* how) {
+    if (active_) ending_ = how;
+}
+
+bool RunRecorder::PauseDue() {
+    const bool due = pauseDue_;
+    pauseDue_ = false;
+    return due;
+}
+
+void RunRecorder::Halt() {
+    if (!active_) return;
+    ending_ = rec::kStoppedByOperator;
+    record_.howItEnded = ending_;
+    record_.ended = rec::NowText();
+    write();
+}
+
+void RunRecorder::End(const char* how) {
+    if (!active_) return;
+    ending_ = how;
+    // A move sent as the picture was announced is still to be acknowledged
+    // when the camera fails or the program closes: its "*" is taken now
+    // (within the reply bound), so the record knows where the table stands
+    // and no stale "*" is left for the next exchange.
+    if (ending_ != rec::kControllerLost) {
+        try {
+            while (record_.movesAcknowledged < record_.movesSent)
+                MoveAnswered(app_.link().WaitWholeStar().text);
+        } catch (const LinkError&) {
+        }
+    }
+    FrameDone();
+    active_ = false;
+}
+
+void RunRecorder::write() {
+    std::string error;
+    if (!rec::WriteRecord(path_, record_, &error))
+        app_.form2().Text2.SetText("Run record not written: " + error);
+}
+
+}  // namespace korva

@@ -1,0 +1,109 @@
+#pragma once
+
+// Keeps the record of the run in progress (camera/run_record.h) as the
+// runners and the camera's notifications carry it: the run's settings at its
+// start, each frame's move and replies, its files once they are finished,
+// the frame check on the picture the viewers hold, and how the run ended.
+// The record file is replaced after every frame. A test shot, a run without
+// "Auto Save" and a run whose pictures are not stored write none.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera/run_record.h"
+#include "imaging/frame_check.h"
+
+namespace korva {
+
+class App;
+
+// What the operator chose when START found an unfinished run of the same name.
+enum class ResumeChoice { Fresh, Resume, Cancel };
+
+class RunRecorder {
+  public:
+    explicit RunRecorder(App& app);
+
+    // Before a normal run: when the image folder holds a record of the same
+    // base name and shot count that did not end "complete", asks "Resume
+    // the run at frame K of N?" (K: the first frame not finished, or whose
+    // file is missing or changed). Yes: the next Begin() goes on with that
+    // record from frame K. No: a fresh run. Cancel (the default): no run.
+    ResumeChoice OfferResume();
+
+    // A run starts shooting (`runner` "normal" or "wire release"): a new
+    // record for the main window's image folder and base name, or the
+    // resumed one (OfferResume). False when a resumed run could not turn the
+    // table to its frame: the run ends.
+    bool Begin(const std::string& runner);
+    // The run goes on after a halt ("Shoot / Go"): its ending is taken back.
+    void Continue();
+    bool Active() const { return active_; }
+
+    // The table's move toward the next frame was sent, and its reply; another
+    // command of the next frame (the stop wait "I") and its reply.
+    void MoveSent(const std::string& command);
+    void MoveAnswered(const std::string& reply);
+    void Exchanged(const std::string& command, const std::string& reply);
+    void Released();
+
+    // A picture of the run was announced (not the second file of a pair).
+    void PictureAnnounced();
+    // A file of the current frame was stored at `path`.
+    void FileStored(const std::string& path);
+    // The viewers show the current frame's picture: the frame check runs on
+    // it now; a flag goes to the status line and, with "Pause on a flagged
+    // frame", becomes a stop request.
+    void PictureShown(const std::string& path);
+    // The frame's transfer and finishing are over: its files are described
+    // and the record is written (with the ending, if one was set).
+    void FrameDone();
+    // How the run will have ended once the open frame is done ("complete").
+    void SetEnding(const char* how);
+    // A flagged frame asks the normal runner to halt before the next
+    // exposure ("Pause on a flagged frame"); true once per such frame.
+    bool PauseDue();
+    // The run halts at a stop request; "Shoot / Go" may send it on.
+    void Halt();
+    // The run ends now: an open frame with files is written, then the ending.
+    void End(const char* how);
+
+    const rec::RunRecord& Record() const { return record_; }
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    struct Resumption {
+        rec::RunRecord record;
+        int frame = 1;       // K, from 1
+        bool fromStartMark;  // the operator turns the object back to its start mark first
+    };
+    // Begin() of a resumed run: the record taken up again, the table turned
+    // to frame K, the counters and the file number set for it. False when
+    // the table could not be turned (the run then ends).
+    bool resume(const std::string& runner);
+    void write();
+    void collectSettings();
+    void collectCamera();
+
+    App& app_;
+    bool active_ = false;
+    bool frameOpen_ = false;
+    std::filesystem::path folder_;
+    std::filesystem::path path_;
+    rec::RunRecord record_;
+    rec::Frame frame_;  // the frame in progress
+    rec::Frame next_;   // what is known of the next frame: its move, release
+    bool moveSinceLast_ = false;
+    std::string ending_;
+    std::string flagText_;
+    std::optional<imaging::FrameSample> previous_;
+    std::vector<imaging::RunFigures> figures_;  // per bracket exposure
+    int bracketCount_ = 1;
+    bool pauseDue_ = false;
+    std::string session_;
+    std::optional<Resumption> resumption_;
+};
+
+}  // namespace korva

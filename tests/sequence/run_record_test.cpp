@@ -1,0 +1,403 @@
+// The run record a capture run keeps beside its pictures: its frames against
+// the files on disk and the controller's log, how a run ended, the frame
+// check's flags, and the record file's own checks.
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "camera/run_record.h"
+#include "capture_fixture.h"
+#include "core/vb.h"
+#include "imaging/frame_check.h"
+#include "support/event_loop.h"
+#include "ui/sequence/run_recorder.h"
+
+namespace korva {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string sha256Of(const fs::path& file) {
+    QFile f(QString::fromStdString(file.string()));
+    if (!f.open(QIODevice::ReadOnly)) return "unreadable";
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+double wrapped(double degrees) {
+    const double a = std::fmod(degrees, 360.0);
+    return a < 0 ? a + 360.0 : a;
+}
+
+// Every file the record names is on disk with the recorded size and hash,
+// and every picture of the run on disk is in the record.
+void expectRecordAgreesWithDisk(const rec::RunRecord& r, const fs::path& folder) {
+    std::size_t named = 0;
+    for (const rec::Frame& f : r.frames) {
+        ASSERT_FALSE(f.files.empty()) << "frame " << f.index;
+        for (const rec::StoredFile& file : f.files) {
+            ++named;
+            const fs::path p = folder / file.name;
+            ASSERT_TRUE(fs::exists(p)) << p;
+            EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(p)), file.size) << p;
+            EXPECT_EQ(sha256Of(p), file.sha256) << p;
+        }
+    }
+    std::size_t pictures = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".jpg") ++pictures;
+    // A killed or lost run may leave one picture stored whose frame never finished.
+    EXPECT_LE(named, pictures);
+    EXPECT_LE(pictures, named + 1);
+}
+
+rec::RunRecord readRecord(const fs::path& folder) {
+    std::string error;
+    std::optional<rec::RunRecord> r = rec::ReadRecord(rec::RecordPath(folder, "Vase"), &error);
+    EXPECT_TRUE(r) << error;
+    return r.value_or(rec::RunRecord{});
+}
+
+class RunRecordRun : public CaptureRun {
+  protected:
+    // Starts the run set up; the camera drops off as exposure `shot` is
+    // taken. Returns when the run has ended, with the camera answering again.
+    void loseCameraAt(int shot) {
+        camera->StopAnsweringAfterShot(shot);
+        start();
+        ASSERT_TRUE(waitDone());
+        test::RunEventsUntil([] { return false; }, 0.3);
+        camera->SetAnswering(true);
+        ASSERT_EQ(readRecord(pictures).howItEnded, rec::kCameraLost);
+    }
+};
+
+TEST_F(RunRecordRun, ATwentyFourFrameRunIsRecordedFrameByFrameAsTheFilesAndTheControllerSawIt) {
+    setUp("24", "360");
+    s.sim.clearReceived();
+    start();
+    ASSERT_TRUE(waitDone(60));
+    const rec::RunRecord r = readRecord(pictures);
+    EXPECT_EQ(r.howItEnded, "complete");
+    EXPECT_FALSE(r.ended.empty());
+    EXPECT_EQ(r.runner, "normal");
+    EXPECT_EQ(r.shots, 24);
+    ASSERT_EQ(r.frames.size(), 24u);
+    expectRecordAgreesWithDisk(r, pictures);
+    const std::string move = s.app.form1().Text20.Text();
+    for (int i = 0; i < 24; ++i) {
+        const rec::Frame& f = r.frames[static_cast<std::size_t>(i)];
+        SCOPED_TRACE("frame " + std::to_string(i + 1));
+        EXPECT_EQ(f.index, i + 1);
+        ASSERT_EQ(f.files.size(), 1u);
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", i + 1);
+        EXPECT_EQ(f.files[0].name, name);
+        EXPECT_EQ(f.files[0].width, 300);
+        EXPECT_EQ(f.files[0].height, 200);
+        // The angle the record gives is the angle the camera saw.
+        EXPECT_NEAR(wrapped(f.angleDeg), wrapped(StudioAngleOf(pictures / name)), 0.2);
+        EXPECT_TRUE(f.check.measured);
+        EXPECT_TRUE(f.check.flags.empty());
+        if (i == 0) continue;
+        // The move that brought the table here and the stop wait, both answered.
+        ASSERT_EQ(f.exchanges.size(), 2u);
+        EXPECT_EQ(f.exchanges[0].command, move);
+        EXPECT_EQ(f.exchanges[0].reply, "*");
+        EXPECT_EQ(f.exchanges[1].command, "I");
+        EXPECT_EQ(f.exchanges[1].reply, "*");
+    }
+    // The controller's log holds exactly the moves the record counts.
+    EXPECT_EQ(s.sent(move), r.movesSent);
+    EXPECT_EQ(r.movesAcknowledged, r.movesSent);
+}
+
+TEST_F(RunRecordRun, ATestShotAndARunWithoutAutoSaveWriteNoRecord) {
+    setUp("02", "360");
+    s.app.form2().Check3.SetValue(0);
+    start();
+    ASSERT_TRUE(waitDone());
+    EXPECT_FALSE(fs::exists(rec::RecordPath(pictures, "Vase")));
+}
+
+// How a run ended, for each way it can end early; the record parses and
+// agrees with the files whatever happened.
+enum class Strike { Controller, Camera, Close };
+struct Ending {
+    const char* name;
+    Strike strike;
+    const char* how;
+    std::size_t frames;  // frames the record keeps
+};
+
+class RunEndingTest : public CaptureRun, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(RunEndingTest, LeavesAValidRecordOfTheFinishedFrames) {
+    const Ending e = GetParam();
+    setUp("24", "360");
+    // After seven set-up rows, frame k's announcement sends command 8 + 2(k - 1):
+    // the controller vanishes as the move after frame 10 is sent.
+    if (e.strike == Strike::Controller) s.sim.vanishAt(26);
+    // The camera drops off as frame 15 is exposed: its picture is never stored.
+    if (e.strike == Strike::Camera) camera->StopAnsweringAfterShot(15);
+    bool closed = false;
+    start();
+    ASSERT_TRUE(test::RunEventsUntil(
+        [&] {
+            if (e.strike == Strike::Close && !closed && s.app.form1().Text16.Text() == "7") {
+                closed = true;
+                s.app.form2().close();
+            }
+            return closed || s.app.form2().Text21.Text() == "Done";
+        },
+        60));
+    test::RunEventsUntil([] { return false; }, 0.5);
+    const rec::RunRecord r = readRecord(pictures);
+    EXPECT_EQ(r.howItEnded, e.how);
+    EXPECT_EQ(r.movesAcknowledged, r.movesSent - (e.strike == Strike::Controller ? 1 : 0));
+    if (e.strike == Strike::Close) {
+        // Closed between two notifications: frames up to the one in transfer.
+        EXPECT_GE(r.frames.size(), 5u);
+        EXPECT_LE(r.frames.size(), 8u);
+    } else {
+        EXPECT_EQ(r.frames.size(), e.frames);
+    }
+    expectRecordAgreesWithDisk(r, pictures);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, RunEndingTest,
+    ::testing::Values(Ending{"ControllerLost", Strike::Controller, rec::kControllerLost, 10},
+                      Ending{"CameraLost", Strike::Camera, rec::kCameraLost, 14},
+                      Ending{"ProgramClosed", Strike::Close, rec::kProgramClosed, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Resume after the camera was lost at frame 15: the run goes on at the first
+// frame not finished, or at the first whose file changed, and the pictures
+// are those an uninterrupted run makes, under the same names at the same angles.
+struct ResumeCase {
+    const char* name;
+    const char* changedFile;  // made different on disk before the resume, or null
+    int resumeAt;
+};
+
+class ResumeTest : public RunRecordRun, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(ResumeTest, MakesTheRemainingFramesAsAnUninterruptedRunWould) {
+    const ResumeCase c = GetParam();
+    setUp("24", "360");
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(15));
+    if (c.changedFile) {
+        std::ofstream out(pictures / c.changedFile, std::ios::binary | std::ios::app);
+        out << "changed";
+    }
+    const std::size_t boxes = s.dialogs.shown().size();
+    s.dialogs.queue(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitDone(60));
+    ASSERT_GT(s.dialogs.shown().size(), boxes);
+    const std::string question = s.dialogs.shown()[boxes].text;
+    EXPECT_EQ(
+        question.rfind("Resume the run at frame " + std::to_string(c.resumeAt) + " of 24?", 0), 0u)
+        << question;
+    const rec::RunRecord r = readRecord(pictures);
+    EXPECT_EQ(r.howItEnded, rec::kComplete);
+    ASSERT_EQ(r.frames.size(), 24u);
+    expectRecordAgreesWithDisk(r, pictures);
+    for (int i = 1; i <= 24; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
+        // As the uninterrupted run: 24 moves of 267 steps of a 6400-step turn.
+        EXPECT_NEAR(StudioAngleOf(pictures / name), wrapped(-(i - 1) * 267 * 360.0 / 6400), 0.2)
+            << name;
+    }
+    EXPECT_FALSE(fs::exists(pictures / "Vase0025.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resume, ResumeTest,
+                         ::testing::Values(ResumeCase{"AtTheFirstUnfinishedFrame", nullptr, 15},
+                                           ResumeCase{"AtAChangedFile", "Vase0005.jpg", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunRecordRun, TheResumeQuestionsDefaultStartsNothingAndNoAsksToOverwrite) {
+    setUp("08", "360");
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(5));
+    const std::string before = rec::RecordJson(readRecord(pictures));
+    s.sim.clearReceived();
+    const std::size_t boxes = s.dialogs.shown().size();
+    start();  // no answer queued: the question takes its default
+    test::RunEventsUntil([] { return false; }, 0.3);
+    ASSERT_EQ(s.dialogs.shown().size(), boxes + 1);
+    EXPECT_EQ(s.dialogs.shown()[boxes].text, "Resume the run at frame 5 of 8?");
+    EXPECT_EQ(s.dialogs.shown()[boxes].buttons, MsgButtons::YesNoCancel);
+    EXPECT_TRUE(s.sim.commands().empty());
+    EXPECT_EQ(rec::RecordJson(readRecord(pictures)), before);
+    EXPECT_EQ(s.app.form2().Text21.Text(), "Done");
+    // No: a run of its own, numbered on from the file number, with a record of its own.
+    s.dialogs.queue(MsgResult::No);
+    start();
+    ASSERT_TRUE(waitDone());
+    const rec::RunRecord fresh = readRecord(pictures);
+    EXPECT_EQ(fresh.howItEnded, rec::kComplete);
+    ASSERT_EQ(fresh.frames.size(), 8u);
+    EXPECT_EQ(fresh.frames[0].files.at(0).name, "Vase0005.jpg");
+}
+
+TEST_F(RunRecordRun, AChangedOrMissingFileIsFoundAtItsFrame) {
+    setUp("06", "360");
+    start();
+    ASSERT_TRUE(waitDone());
+    const rec::RunRecord r = readRecord(pictures);
+    ASSERT_EQ(r.frames.size(), 6u);
+    std::string why;
+    EXPECT_EQ(rec::FirstChangedFrame(r, pictures, &why), 6u) << why;
+    {
+        std::ofstream out(pictures / "Vase0004.jpg", std::ios::binary | std::ios::app);
+        out << 'x';
+    }
+    EXPECT_EQ(rec::FirstChangedFrame(r, pictures, &why), 3u);
+    EXPECT_EQ(why, "Vase0004.jpg changed size");
+    fs::remove(pictures / "Vase0002.jpg");
+    EXPECT_EQ(rec::FirstChangedFrame(r, pictures, &why), 1u);
+    EXPECT_EQ(why, "Vase0002.jpg missing");
+}
+
+TEST_F(RunRecordRun, AnExposureJumpIsFlaggedAtItsFrameOnly) {
+    setUp("08", "360");
+    camera->JumpExposure(5, -1.0);
+    start();
+    ASSERT_TRUE(waitDone());
+    const rec::RunRecord r = readRecord(pictures);
+    ASSERT_EQ(r.frames.size(), 8u);
+    for (const rec::Frame& f : r.frames) {
+        const std::vector<std::string> want = f.index == 5
+                                                  ? std::vector<std::string>{imaging::kExposureJump}
+                                                  : std::vector<std::string>{};
+        EXPECT_EQ(f.check.flags, want) << "frame " << f.index << " luminance " << f.check.luminance;
+    }
+}
+
+TEST_F(RunRecordRun, AMoveAcknowledgedWithoutTurningIsFlaggedAtThatFrame) {
+    setUp("08", "360");
+    // After the table's seven set-up rows each frame sends its move and "I":
+    // the twelfth command from here is the move to frame 4.
+    s.sim.acknowledgeWithoutRunning(12);
+    start();
+    ASSERT_TRUE(waitDone());
+    const rec::RunRecord r = readRecord(pictures);
+    ASSERT_EQ(r.frames.size(), 8u);
+    for (const rec::Frame& f : r.frames) {
+        const std::vector<std::string> want =
+            f.index == 4 ? std::vector<std::string>{imaging::kTableDidNotTurn}
+                         : std::vector<std::string>{};
+        EXPECT_EQ(f.check.flags, want)
+            << "frame " << f.index << " difference " << f.check.difference;
+    }
+}
+
+TEST_F(RunRecordRun, PauseOnAFlaggedFrameHaltsTheRunThere) {
+    setUp("08", "360");
+    s.sim.acknowledgeWithoutRunning(12);
+    s.app.form2().Check30.SetValue(1);
+    start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return s.app.form2().Check15.Value() == 1; }, 20));
+    test::RunEventsUntil([] { return false; }, 0.3);
+    EXPECT_EQ(calls("ReleaseShutter"), 4);  // no fifth exposure
+    EXPECT_EQ(s.app.form2().Text2.Text(), "Frame 4: table did not turn");
+    const rec::RunRecord r = readRecord(pictures);
+    EXPECT_EQ(r.howItEnded, rec::kStoppedByOperator);
+    ASSERT_EQ(r.frames.size(), 4u);
+    // "Shoot / Go" goes on, and the run ends complete.
+    s.app.form2().Command18_Click();
+    ASSERT_TRUE(waitDone());
+    const rec::RunRecord done = readRecord(pictures);
+    EXPECT_EQ(done.howItEnded, rec::kComplete);
+    EXPECT_EQ(done.frames.size(), 8u);
+}
+
+TEST(FrameFlags, AreRaisedAgainstTheRunSoFar) {
+    struct Case {
+        const char* what;
+        double difference, luminance, clipped;
+        bool moved;
+        imaging::RunFigures run;
+        std::vector<std::string> flags;
+    };
+    const imaging::RunFigures steady{{4, 5, 6}, {100, 104, 102}};
+    const Case cases[] = {
+        {"an ordinary frame", 5, 103, 0.001, true, steady, {}},
+        {"still after a move", 0.9, 103, 0.001, true, steady, {imaging::kTableDidNotTurn}},
+        {"still without a move", 0.9, 103, 0.001, false, steady, {}},
+        {"the second frame, still",
+         0.2,
+         103,
+         0.001,
+         true,
+         {{}, {102}},
+         {imaging::kTableDidNotTurn}},
+        {"the second frame, turned", 3, 103, 0.001, true, {{}, {102}}, {}},
+        {"darker by a third", 5, 68, 0.001, true, steady, {imaging::kExposureJump}},
+        {"a dark run's small step", 5, 13, 0.001, true, {{4, 5}, {10, 10}}, {}},
+        {"clipped", 5, 103, 0.05, true, steady, {imaging::kClipped}},
+        {"the first frame, clipped", -1, 200, 0.3, false, {}, {imaging::kClipped}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(imaging::FrameFlags(c.difference, c.luminance, c.clipped, c.moved, c.run,
+                                      imaging::FrameLimits{}),
+                  c.flags)
+            << c.what;
+}
+
+TEST(RunRecordFile, ParsesWhatItWritesAndRefusesWhatIsNoRecord) {
+    rec::RunRecord r;
+    r.version = "4.6";
+    r.runner = "normal";
+    r.baseName = "Vase";
+    r.shots = 2;
+    r.howItEnded = rec::kCameraLost;
+    r.movesSent = 2;
+    r.movesAcknowledged = 1;
+    r.settings = {{"shots", "02"}};
+    rec::Frame f;
+    f.index = 1;
+    f.angleSteps = -800;
+    f.angleDeg = -45;
+    f.exchanges = {{"-800S", "*", "t0", "t1"}};
+    f.files = {{"Vase0001.jpg", 1234, "ab12", 300, 200}};
+    f.check = {true, 3.5, 120.25, 0.01, {imaging::kClipped}};
+    r.frames = {f};
+    std::string error;
+    const std::optional<rec::RunRecord> back = rec::ParseRecord(rec::RecordJson(r), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(rec::RecordJson(*back), rec::RecordJson(r));
+
+    struct Bad {
+        const char* json;
+        const char* why;
+    };
+    const Bad bad[] = {
+        {"", "not JSON"},
+        {"{\"record\": \"korva-imaging run\", ", "not JSON"},
+        {"[1, 2]", "not a run record"},
+        {"{\"record\": \"something else\"}", "not a run record"},
+        {"{\"record\": \"korva-imaging run\", \"base_name\": \"V\", \"shots\": 2, \"table\": {}}",
+         "without its base name, shots, table or frames"},
+        {"{\"record\": \"korva-imaging run\", \"base_name\": \"V\", \"shots\": 2, \"table\": {},"
+         " \"frames\": [{\"index\": 1, \"files\": [{\"name\": \"a.jpg\", \"size\": 3}]}]}",
+         "a file without name, size or hash"},
+    };
+    for (const Bad& b : bad) {
+        error.clear();
+        EXPECT_FALSE(rec::ParseRecord(b.json, &error)) << b.json;
+        EXPECT_NE(error.find(b.why), std::string::npos) << b.json << " -> " << error;
+    }
+}
+
+}  // namespace
+}  // namespace korva
