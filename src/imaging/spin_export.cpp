@@ -174,7 +174,9 @@ class FramePipeline {
     FramePipeline(const FramePipeline&) = delete;
     FramePipeline& operator=(const FramePipeline&) = delete;
 
-    // Frame i, taken in order 0, 1, 2, ...; made here when no thread has started it.
+    // Frame i, taken in order 0, 1, 2, ...; made here when no thread has started
+    // it. While the helper is still making frame i, this thread makes a later
+    // frame rather than wait, so both cores stay busy.
     FrameWork Take(int i) {
         std::unique_lock lock(mutex_);
         taken_ = i;
@@ -185,13 +187,14 @@ class FramePipeline {
                 ready_.erase(found);
                 return f;
             }
-            if (next_ <= i) {
+            if (next_ < count_ && next_ <= i + kAhead) {
                 const int mine = next_++;
                 lock.unlock();
                 FrameWork f = make_(mine);
                 lock.lock();
                 if (mine == i) return f;
                 ready_.emplace(mine, std::move(f));
+                changed_.notify_all();
                 continue;
             }
             changed_.wait(lock);
