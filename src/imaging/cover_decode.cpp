@@ -1,27 +1,17 @@
 #include "imaging/cover_decode.h"
 
 #include "core/atomic_file.h"
+#include "imaging/jpeg_codec.h"
 
 #include <sys/mman.h>
 #include <turbojpeg.h>
 
 #include <QImageReader>
-#include <memory>
 #include <vector>
 
 namespace korva::imaging {
 
 namespace {
-struct HandleCloser {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
-tjhandle Decompressor() {
-    thread_local Handle handle(tjInitDecompress());
-    return handle.get();
-}
-
 bool covers(QSize scaled, QSize view) {
     return scaled.width() >= view.width() && scaled.height() >= view.height();
 }
@@ -67,7 +57,7 @@ CoverScale ScaleToCover(QSize picture, QSize view) {
 
 bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& out,
                        std::string* error) {
-    tjhandle tj = Decompressor();
+    tjhandle tj = ThreadDecompressor();
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     if (!tj || tjDecompressHeader3(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width,
                                    &height, &subsampling, &colourspace) != 0) {
@@ -104,7 +94,7 @@ bool ReadPictureToCover(const std::filesystem::path& file, QSize view, QImage& o
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
     if (!ReadWholeFileInto(file, storage, &bytes, error)) return false;
-    const bool jpeg = bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    const bool jpeg = LooksLikeJpeg(bytes);
     if (jpeg) return DecodeJpegToCover(bytes, view, out, error);
     QImageReader reader(QString::fromStdString(file.string()));
     QImage image = reader.read();

@@ -236,4 +236,16 @@ JpegResult EncodeJpeg(const PixelArray& dib, std::int32_t quality, std::int32_t 
     });
 }
 
+void* ThreadDecompressor() {
+    return Codec().decompressor();
+}
+
+void* ThreadCompressor() {
+    return Codec().compressor();
+}
+
+bool LooksLikeJpeg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+}
+
 }  // namespace korva::imaging

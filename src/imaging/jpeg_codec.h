@@ -55,6 +55,15 @@ struct JpegInfo {
     std::int32_t channels = 0;  // 1 grey, 3 colour, 4 CMYK
 };
 
+// The TurboJPEG handles (tjhandle) this thread's codec keeps, made on first
+// use; null when the library cannot make one. The program's other readers and
+// writers of JPEG use them too, so a thread holds one of each.
+void* ThreadDecompressor();
+void* ThreadCompressor();
+
+// The file starts with a JPEG's start-of-image marker.
+bool LooksLikeJpeg(std::span<const std::uint8_t> bytes);
+
 // Size and channel count from a JPEG's header.
 JpegResult ReadJpegInfo(std::span<const std::uint8_t> jpeg, JpegInfo& info);
 

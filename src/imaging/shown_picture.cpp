@@ -3,30 +3,16 @@
 #include <turbojpeg.h>
 
 #include <QImageReader>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "imaging/jpeg_codec.h"
 #include "imaging/recycled_image.h"
 
 namespace korva::imaging {
 
 namespace {
-
-struct HandleCloser {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
-tjhandle Decompressor() {
-    thread_local Handle handle(tjInitDecompress());
-    return handle.get();
-}
-
-bool LooksLikeJpeg(std::span<const std::uint8_t> bytes) {
-    return bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
-}
 
 // Qt's reader refuses a picture that would take more than its allocation
 // limit at four bytes a pixel, grey or colour; such a picture goes to that
@@ -40,7 +26,7 @@ bool OverQtsLimit(int width, int height) {
 }  // namespace
 
 QImage DecodeJpegForViews(std::span<const std::uint8_t> jpeg) {
-    tjhandle tj = Decompressor();
+    tjhandle tj = ThreadDecompressor();
     if (!tj || jpeg.empty()) return {};
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     if (tjDecompressHeader3(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width,

@@ -17,12 +17,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "core/atomic_file.h"
+#include "imaging/jpeg_codec.h"
 #include "imaging/resample.h"
 #include "imaging/spin_viewer.h"
 #include "imaging/two_cores.h"
@@ -48,18 +48,6 @@ bool fileNameSafe(const std::string& s) {
     return true;
 }
 
-struct TjFree {
-    void operator()(void* h) const { tjDestroy(h); }
-};
-tjhandle decompressor() {
-    thread_local std::unique_ptr<void, TjFree> h(tjInitDecompress());
-    return h.get();
-}
-tjhandle compressor() {
-    thread_local std::unique_ptr<void, TjFree> h(tjInitCompress());
-    return h.get();
-}
-
 // One frame made ready by a worker: the encoded file and the small picture
 // the WebP is built from.
 struct FrameWork {
@@ -77,7 +65,7 @@ struct Geometry {
 
 bool readHeader(std::span<const std::uint8_t> bytes, int& width, int& height, std::string& error) {
     int subsampling = 0, colourspace = 0;
-    tjhandle tj = decompressor();
+    tjhandle tj = ThreadDecompressor();
     if (!tj || tjDecompressHeader3(tj, bytes.data(), static_cast<unsigned long>(bytes.size()),
                                    &width, &height, &subsampling, &colourspace) != 0) {
         error = std::string("not a readable JPEG (") + tjGetErrorStr2(tj) + ")";
@@ -120,7 +108,7 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
     const int sw = TJSCALED(width, best), sh = TJSCALED(height, best);
     thread_local std::vector<std::uint8_t> decoded;
     decoded.resize(static_cast<std::size_t>(sw) * sh * 3);
-    tjhandle tj = decompressor();
+    tjhandle tj = ThreadDecompressor();
     if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), decoded.data(),
                       sw, sw * 3, sh, TJPF_RGB, 0) != 0 &&
         tjGetErrorCode(tj) == TJERR_FATAL) {
@@ -133,7 +121,7 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
                      g.outHeight, frame);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    tjhandle enc = compressor();
+    tjhandle enc = ThreadCompressor();
     if (!enc || tjCompress2(enc, frame.pixels.data(), frame.width, frame.width * 3, frame.height,
                             TJPF_RGB, &buffer, &size, TJSAMP_420, quality, 0) != 0) {
         out.error = "cannot encode the frame of " + source.string() + ": " +
