@@ -30,6 +30,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "imaging/top_down.h"
+#include "timed_floor.h"
 #include "ui/imaging/form6.h"
 #include "ui/main/form2.h"
 #include "ui/rotation/rotation.h"
@@ -39,19 +40,6 @@ namespace {
 using namespace korva;
 using namespace korva::imaging::bench;
 namespace fs = std::filesystem;
-using Steady = std::chrono::steady_clock;
-
-double msSince(Steady::time_point t) {
-    return std::chrono::duration<double, std::milli>(Steady::now() - t).count();
-}
-
-// CPU time of the calling thread, or of the whole process (all its threads), in ms:
-// unlike the wall clock it does not count time the machine gave to others.
-double cpuMs(clockid_t which) {
-    timespec t{};
-    clock_gettime(which, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // The n-th largest (0: the largest).
 double nthWorst(std::vector<double> v, std::size_t n) {
@@ -59,43 +47,11 @@ double nthWorst(std::vector<double> v, std::size_t n) {
     return n < v.size() ? v[n] : 0;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double residentMb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
-// F: decode the camera's picture whole and encode it at quality 100, 4:4:4.
-// Wall time; its CPU time goes to `cpu`.
-double floorMs(double& cpu) {
-    const std::vector<std::uint8_t>& jpeg = CameraJpeg();
-    tjhandle d = tjInitDecompress(), c = tjInitCompress();
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(kCameraWidth) * kCameraHeight * 3);
-    unsigned char* out =
-        tjAlloc(static_cast<int>(tjBufSize(kCameraWidth, kCameraHeight, TJSAMP_444)));
-    std::vector<double> runs, cpuRuns;
-    for (int i = 0; i < 5; ++i) {
-        const auto t = Steady::now();
-        const double c0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-        unsigned long size = 0;
-        tjDecompress2(d, jpeg.data(), jpeg.size(), pixels.data(), kCameraWidth, 0, kCameraHeight,
-                      TJPF_BGR, 0);
-        tjCompress2(c, pixels.data(), kCameraWidth, 0, kCameraHeight, TJPF_BGR, &out, &size,
-                    TJSAMP_444, 100, TJFLAG_NOREALLOC);
-        runs.push_back(msSince(t));
-        cpuRuns.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - c0);
-    }
-    cpu = median(cpuRuns);
-    tjFree(out);
-    tjDestroy(c);
-    tjDestroy(d);
-    return median(runs);
 }
 
 // The real clock, noting how long each frame of a spin took to show: the

@@ -26,56 +26,13 @@
 #include "camera_picture.h"
 #include "imaging/spin_export.h"
 #include "imaging/two_cores.h"
+#include "timed_floor.h"
 
 namespace {
 
 using namespace korva::imaging;
 using namespace korva::imaging::bench;
 namespace fs = std::filesystem;
-using Steady = std::chrono::steady_clock;
-
-double msSince(Steady::time_point t) {
-    return std::chrono::duration<double, std::milli>(Steady::now() - t).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Processor time of the whole process, all threads, in ms.
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// F: decode the camera's picture whole and encode it at quality 100, 4:4:4;
-// also its processor time in `cpu`.
-double floorMs(double& cpu) {
-    const std::vector<std::uint8_t>& jpeg = CameraJpeg();
-    tjhandle d = tjInitDecompress(), c = tjInitCompress();
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(kCameraWidth) * kCameraHeight * 3);
-    unsigned char* out =
-        tjAlloc(static_cast<int>(tjBufSize(kCameraWidth, kCameraHeight, TJSAMP_444)));
-    std::vector<double> runs, cpuRuns;
-    for (int i = 0; i < 5; ++i) {
-        const auto t = Steady::now();
-        const double c0 = cpuMs();
-        unsigned long size = 0;
-        tjDecompress2(d, jpeg.data(), jpeg.size(), pixels.data(), kCameraWidth, 0, kCameraHeight,
-                      TJPF_BGR, 0);
-        tjCompress2(c, pixels.data(), kCameraWidth, 0, kCameraHeight, TJPF_BGR, &out, &size,
-                    TJSAMP_444, 100, TJFLAG_NOREALLOC);
-        runs.push_back(msSince(t));
-        cpuRuns.push_back(cpuMs() - c0);
-    }
-    cpu = median(cpuRuns);
-    tjFree(out);
-    tjDestroy(c);
-    tjDestroy(d);
-    return median(runs);
-}
 
 // A line of /proc/self/status in megabytes ("VmRSS", "VmHWM").
 double statusMb(const char* key) {
@@ -125,10 +82,10 @@ int main() {
             const double before = statusMb("VmRSS");
             resetPeak();
             const auto t = Steady::now();
-            const double c0 = cpuMs();
+            const double c0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
             const SpinExportResult r = ExportSpin(files, folder / "out", s);
             runs.push_back(msSince(t));
-            cpuRuns.push_back(cpuMs() - c0);
+            cpuRuns.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0);
             grownMb = std::max(grownMb, statusMb("VmHWM") - before);
             if (r.outcome != SpinExportResult::Done) {
                 std::printf("export failed: %s\n", r.message.c_str());
