@@ -147,10 +147,15 @@ TEST_P(RunEndingTest, LeavesAValidRecordOfTheFinishedFrames) {
     // The camera drops off as frame 15 is exposed: its picture is never stored.
     if (e.strike == Strike::Camera) camera->StopAnsweringAfterShot(15);
     bool closed = false;
+    // One turn of the event loop may count more than one shot, so the count
+    // is watched as it changes rather than read between turns.
+    bool seventh = false;
+    TextField& shots = s.app.form1().Text16;
+    shots.onChange = [&] { seventh = seventh || shots.Text() == "7"; };
     start();
     ASSERT_TRUE(test::RunEventsUntil(
         [&] {
-            if (e.strike == Strike::Close && !closed && s.app.form1().Text16.Text() == "7") {
+            if (e.strike == Strike::Close && !closed && seventh) {
                 closed = true;
                 s.app.form2().close();
             }
