@@ -1,5 +1,6 @@
-// The one file that talks to libjpeg-turbo. TurboJPEG recovers from codec errors
-// internally and reports them by return value and error text; that text is kept.
+// The codec over TurboJPEG (jpeg_read_back.cpp holds the one other use of
+// libjpeg-turbo). TurboJPEG recovers from codec errors internally and reports
+// them by return value and error text; that text is kept.
 
 #include "imaging/jpeg_codec.h"
 
@@ -119,19 +120,6 @@ Byte* TopRows(Byte* bits, const PixelArray& dib, std::int32_t rows) {
 // From this size on, clearing the part a reduced read leaves empty is worth a thread.
 constexpr std::size_t kClearAsideFromBytes = 4 << 20;
 
-// Zeroes every byte of `dib` outside the top-left width × height pixels: the
-// lines below them, the rest of their own lines and the extra line.
-void ClearOutside(PixelArray& dib, std::int32_t width, std::int32_t height) {
-    const auto stride = static_cast<std::size_t>(dib.BytesPerScanLine());
-    std::uint8_t* bits = dib.DIBSectionBitsPtr();
-    const std::int32_t firstTop = dib.Height() - height;
-    std::memset(bits, 0, static_cast<std::size_t>(firstTop) * stride);
-    const auto used = static_cast<std::size_t>(width) * 3;
-    for (std::int32_t line = firstTop; line < dib.Height(); ++line)
-        std::memset(bits + static_cast<std::size_t>(line) * stride + used, 0, stride - used);
-    std::memset(bits + static_cast<std::size_t>(dib.Height()) * stride, 0, stride);
-}
-
 }  // namespace
 
 std::int32_t ReadModeDivisor(std::int32_t readMode) {
@@ -181,7 +169,7 @@ JpegResult DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int32_t readMode,
         const int height = TJSCALED(info.height, scale);
         // Everything the decoder does not write is cleared, on the second core
         // while the decoder runs when that is much: the two touch different bytes.
-        const auto clearRest = [&] { ClearOutside(out, width, height); };
+        const auto clearRest = [&] { ClearOutsideTopLeft(out, width, height); };
         std::thread helper;
         if (divisor > 1 && out.ImageSize() >= kClearAsideFromBytes) {
             try {

@@ -1,5 +1,6 @@
 #include "imaging/pixel_array.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -54,6 +55,17 @@ void PixelArray::ClearUp() {
     width_ = 0;
     height_ = 0;
     std::vector<std::uint8_t>().swap(bytes_);
+}
+
+void ClearOutsideTopLeft(PixelArray& dib, std::int32_t width, std::int32_t height) {
+    const auto stride = static_cast<std::size_t>(dib.BytesPerScanLine());
+    std::uint8_t* bits = dib.DIBSectionBitsPtr();
+    const std::int32_t firstTop = dib.Height() - height;
+    std::memset(bits, 0, static_cast<std::size_t>(firstTop) * stride);
+    const auto used = static_cast<std::size_t>(width) * 3;
+    for (std::int32_t line = firstTop; line < dib.Height(); ++line)
+        std::memset(bits + static_cast<std::size_t>(line) * stride + used, 0, stride - used);
+    std::memset(bits + static_cast<std::size_t>(dib.Height()) * stride, 0, stride);
 }
 
 }  // namespace korva::imaging

@@ -91,4 +91,9 @@ class PixelArray {
     std::vector<std::uint8_t> bytes_;
 };
 
+// Zeroes every byte of `dib` outside its top-left width × height pixels: the
+// lines below them, the rest of their own lines and the extra line. A reduced
+// read leaves the rest of its full-size picture so.
+void ClearOutsideTopLeft(PixelArray& dib, std::int32_t width, std::int32_t height);
+
 }  // namespace korva::imaging

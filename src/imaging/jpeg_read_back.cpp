@@ -1,0 +1,366 @@
+#include "imaging/jpeg_read_back.h"
+
+// libjpeg reports errors through a callback that must not return: it jumps
+// back to the setjmp of the function that called into the codec. Those
+// functions hold nothing that needs destroying across the jump.
+#include <jerror.h>
+#include <jpeglib.h>
+#include <turbojpeg.h>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "core/vb.h"
+#include "imaging/jpeg_comment.h"
+
+namespace korva::imaging {
+
+// The encoder's bytes, shared with the reader: the encoder writes into one
+// buffer big enough for any file of the picture's size and says how far it
+// has come; the reader waits until there is more.
+struct JpegReadBack::Pipe {
+    struct Free {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
+    std::unique_ptr<unsigned char, Free> bytes;
+    std::size_t capacity = 0;
+
+    std::mutex lock;
+    std::condition_variable more;
+    std::size_t published = 0;  // bytes the encoder has finished with
+    bool ended = false;         // no more will come
+
+    // Room for `need` bytes; only the pages a file fills are ever touched.
+    bool Reserve(std::size_t need) {
+        if (capacity >= need) return true;
+        bytes.reset(static_cast<unsigned char*>(std::malloc(need)));
+        capacity = bytes ? need : 0;
+        return capacity != 0;
+    }
+    void Restart() {
+        std::lock_guard<std::mutex> hold(lock);
+        published = 0;
+        ended = false;
+    }
+    void Publish(std::size_t count, bool end) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            published = count;
+            ended = ended || end;
+        }
+        more.notify_one();
+    }
+};
+
+namespace {
+
+using Pipe = JpegReadBack::Pipe;
+
+// What the encoder hands on at a time: small enough that the reader starts
+// early, large enough that handing on costs nothing.
+constexpr std::size_t kWindow = std::size_t{256} << 10;
+
+struct ErrorJump {
+    jpeg_error_mgr mgr;  // first, so the codec's pointer to it is a pointer to this
+    std::jmp_buf jump;
+    bool warned = false;
+};
+
+[[noreturn]] void JumpBack(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
+}
+
+// A warning (a damaged or cut-short stream) fails the read, as it fails
+// DecodeJpeg; nothing is printed.
+void NoteWarning(j_common_ptr info, int level) {
+    if (level < 0) reinterpret_cast<ErrorJump*>(info->err)->warned = true;
+}
+
+void Prepare(ErrorJump& error, j_common_ptr info) {
+    info->err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = JumpBack;
+    error.mgr.emit_message = NoteWarning;
+}
+
+void MessageOf(j_common_ptr info, char (&text)[JMSG_LENGTH_MAX]) {
+    (*info->err->format_message)(info, text);
+}
+
+// ---- The encoder's end
+
+struct Destination {
+    jpeg_destination_mgr mgr;  // first, as above
+    Pipe* pipe;
+    std::size_t windowEnd;  // end of the part the encoder may fill now
+};
+
+void OpenWindow(Destination& d, std::size_t from) {
+    const std::size_t size = std::min(kWindow, d.pipe->capacity - from);
+    d.mgr.next_output_byte = d.pipe->bytes.get() + from;
+    d.mgr.free_in_buffer = size;
+    d.windowEnd = from + size;
+}
+
+void InitDestination(j_compress_ptr info) {
+    OpenWindow(*reinterpret_cast<Destination*>(info->dest), 0);
+}
+
+boolean EmptyDestination(j_compress_ptr info) {
+    auto& d = *reinterpret_cast<Destination*>(info->dest);
+    if (d.windowEnd >= d.pipe->capacity) ERREXIT(info, JERR_BUFFER_SIZE);
+    d.pipe->Publish(d.windowEnd, false);
+    OpenWindow(d, d.windowEnd);
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr info) {
+    auto& d = *reinterpret_cast<Destination*>(info->dest);
+    d.pipe->Publish(d.windowEnd - d.mgr.free_in_buffer, false);
+}
+
+// The top-left width × height pixels of `dib`, encoded as EncodeJpeg encodes
+// them (4:2:0, the quality's table, TurboJPEG's choice of transform), into
+// the pipe. False with the codec's words on failure.
+bool EncodeInto(Pipe& pipe, const PixelArray& dib, int width, int height, int quality,
+                char (&why)[JMSG_LENGTH_MAX]) {
+    jpeg_compress_struct info;
+    ErrorJump error;
+    Destination destination;
+    Prepare(error, reinterpret_cast<j_common_ptr>(&info));
+    if (setjmp(error.jump)) {
+        MessageOf(reinterpret_cast<j_common_ptr>(&info), why);
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    destination.pipe = &pipe;
+    destination.mgr.init_destination = InitDestination;
+    destination.mgr.empty_output_buffer = EmptyDestination;
+    destination.mgr.term_destination = TermDestination;
+    info.dest = &destination.mgr;
+
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.in_color_space = JCS_EXT_BGR;
+    info.input_components = 3;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.dct_method = quality >= 96 ? JDCT_ISLOW : JDCT_FASTEST;
+    jpeg_set_colorspace(&info, JCS_YCbCr);
+    info.comp_info[0].h_samp_factor = 2;
+    info.comp_info[0].v_samp_factor = 2;
+    for (int c = 1; c < 3; ++c) {
+        info.comp_info[c].h_samp_factor = 1;
+        info.comp_info[c].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&info, TRUE);
+    // The picture's top row is the array's highest scan line.
+    const auto stride = static_cast<std::size_t>(dib.BytesPerScanLine());
+    auto* top = const_cast<JSAMPLE*>(dib.DIBSectionBitsPtr()) +
+                static_cast<std::size_t>(dib.Height() - 1) * stride;
+    constexpr int kRows = 16;
+    JSAMPROW rows[kRows];
+    while (info.next_scanline < info.image_height) {
+        const int first = static_cast<int>(info.next_scanline);
+        const int count = std::min(kRows, height - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = top - static_cast<std::size_t>(first + i) * stride;
+        jpeg_write_scanlines(&info, rows, static_cast<JDIMENSION>(count));
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+// ---- The reader's end
+
+struct Source {
+    jpeg_source_mgr mgr;  // first, as above
+    Pipe* pipe;
+    std::size_t taken;  // bytes handed to the decoder so far
+};
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillSource(j_decompress_ptr info) {
+    auto& s = *reinterpret_cast<Source*>(info->src);
+    Pipe& p = *s.pipe;
+    std::size_t published = 0;
+    {
+        std::unique_lock<std::mutex> hold(p.lock);
+        p.more.wait(hold, [&] { return p.published > s.taken || p.ended; });
+        published = p.published;
+    }
+    if (published > s.taken) {
+        s.mgr.next_input_byte = p.bytes.get() + s.taken;
+        s.mgr.bytes_in_buffer = published - s.taken;
+        s.taken = published;
+        return TRUE;
+    }
+    // The stream stopped early: as libjpeg's own sources do, a warning and an
+    // end-of-image marker.
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    WARNMS(info, JWRN_JPEG_EOF);
+    s.mgr.next_input_byte = kEnd;
+    s.mgr.bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void SkipSource(j_decompress_ptr info, long count) {
+    if (count <= 0) return;
+    auto& s = *reinterpret_cast<Source*>(info->src);
+    while (count > static_cast<long>(s.mgr.bytes_in_buffer)) {
+        count -= static_cast<long>(s.mgr.bytes_in_buffer);
+        s.mgr.bytes_in_buffer = 0;
+        FillSource(info);
+    }
+    s.mgr.next_input_byte += count;
+    s.mgr.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+// Decodes the pipe's stream at 1/divisor into `out`, laid out as DecodeJpeg
+// lays out a reduced read. False with the reason on failure.
+bool DecodeFrom(Pipe& pipe, int divisor, PixelArray& out, char (&why)[JMSG_LENGTH_MAX]) {
+    jpeg_decompress_struct info;
+    ErrorJump error;
+    Source source;
+    Prepare(error, reinterpret_cast<j_common_ptr>(&info));
+    if (setjmp(error.jump)) {
+        MessageOf(reinterpret_cast<j_common_ptr>(&info), why);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    source.pipe = &pipe;
+    source.taken = 0;
+    source.mgr.next_input_byte = nullptr;
+    source.mgr.bytes_in_buffer = 0;
+    source.mgr.init_source = InitSource;
+    source.mgr.fill_input_buffer = FillSource;
+    source.mgr.skip_input_data = SkipSource;
+    source.mgr.resync_to_restart = jpeg_resync_to_restart;
+    source.mgr.term_source = TermSource;
+    info.src = &source.mgr;
+
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGR;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned int>(divisor);
+    if (!out.CreateForOverwrite(static_cast<std::int32_t>(info.image_width),
+                                static_cast<std::int32_t>(info.image_height)))
+        ERREXIT(&info, JERR_OUT_OF_MEMORY);
+    jpeg_start_decompress(&info);
+    const auto width = static_cast<std::int32_t>(info.output_width);
+    const auto height = static_cast<std::int32_t>(info.output_height);
+    ClearOutsideTopLeft(out, width, height);
+    const auto stride = static_cast<std::size_t>(out.BytesPerScanLine());
+    JSAMPLE* top = out.DIBSectionBitsPtr() + static_cast<std::size_t>(out.Height() - 1) * stride;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = top - static_cast<std::size_t>(info.output_scanline) * stride;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    if (error.warned) {
+        std::snprintf(why, JMSG_LENGTH_MAX, "%s", "The picture read back was damaged");
+        return false;
+    }
+    return true;
+}
+
+JpegResult Failed(JpegStep step, std::string message) {
+    return {step, std::move(message)};
+}
+
+// TurboJPEG reads these to change how it encodes; with any of them set, its
+// files could differ from the ones made here.
+bool TurboJpegTuned() {
+    for (const char* name : {"TJ_OPTIMIZE", "TJ_ARITHMETIC", "TJ_RESTART", "TJ_PROGRESSIVE"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+JpegReadBack::JpegReadBack() : pipe_(std::make_unique<Pipe>()) {}
+
+JpegReadBack::~JpegReadBack() {
+    Drop();
+}
+
+void JpegReadBack::Drop() {
+    if (reader_.joinable()) reader_.join();
+}
+
+JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std::int32_t divisor,
+                                std::vector<std::uint8_t>& jpeg, std::string_view comment,
+                                std::int32_t readMode) {
+    Drop();
+    const std::int32_t readDivisor = ReadModeDivisor(readMode);
+    const bool usual = divisor > 0 && quality >= 1 && quality <= 100 &&
+                       comment.size() <= kMaxJpegComment && readDivisor != 0 && !TurboJpegTuned();
+    const std::int32_t width = usual ? CInt32(static_cast<double>(dib.Width()) / divisor) : 0;
+    const std::int32_t height = usual ? CInt32(static_cast<double>(dib.Height()) / divisor) : 0;
+    const unsigned long need = width > 0 && height > 0 ? tjBufSize(width, height, TJSAMP_420) : 0;
+    if (need == 0 || need == static_cast<unsigned long>(-1) || !pipe_->Reserve(need))
+        return EncodeJpeg(dib, quality, divisor, jpeg, comment);
+
+    pipe_->Restart();
+    try {
+        reader_ = std::thread([this, readDivisor] {
+            char why[JMSG_LENGTH_MAX] = {};
+            read_ = DecodeFrom(*pipe_, readDivisor, picture_, why)
+                        ? JpegResult{}
+                        : JpegResult{JpegStep::Decode, why};
+        });
+    } catch (const std::system_error&) {
+        return EncodeJpeg(dib, quality, divisor, jpeg, comment);
+    }
+    readMode_ = readMode;
+    char why[JMSG_LENGTH_MAX] = {};
+    const bool encoded = EncodeInto(*pipe_, dib, width, height, quality, why);
+    std::size_t size = 0;
+    {
+        std::lock_guard<std::mutex> hold(pipe_->lock);
+        size = pipe_->published;
+    }
+    pipe_->Publish(size, true);
+    if (!encoded) {
+        Drop();
+        return Failed(JpegStep::Encode, why);
+    }
+    try {
+        // Room for the comment segment up front, as EncodeJpeg leaves it.
+        jpeg.reserve(size + (comment.empty() ? 0 : comment.size() + 4));
+        jpeg.assign(pipe_->bytes.get(), pipe_->bytes.get() + size);
+        if (!comment.empty()) InsertJpegComment(jpeg, comment);
+    } catch (const std::exception& e) {
+        Drop();
+        return Failed(JpegStep::Encode, e.what());
+    }
+    return {};
+}
+
+JpegResult JpegReadBack::Take(PixelArray& dib) {
+    if (!reader_.joinable()) return Failed(JpegStep::Decode, "No picture is being read back");
+    reader_.join();
+    if (!read_) return read_;
+    using std::swap;
+    swap(dib, picture_);
+    return {};
+}
+
+}  // namespace korva::imaging

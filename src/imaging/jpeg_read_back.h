@@ -1,0 +1,67 @@
+#pragma once
+
+// A picture encoded as JPEG and read straight back, the read running on a
+// helper thread while the encoder is still at work: the reader takes the
+// encoder's bytes as they are made, so the two take about the time of one.
+// The pixel reduction after a rewrite is such a pair: the picture is written
+// at full size and at once read back at a reduced scale.
+//
+// The bytes are exactly the ones EncodeJpeg makes of the same pixels with the
+// same quality, divisor and comment, and the picture read back is exactly the
+// one DecodeJpeg makes of those bytes (the comment segment does not change
+// what is decoded). Both ends use libjpeg's own interface, set up as
+// TurboJPEG sets itself up. Anything that could make the two differ (an
+// environment that changes TurboJPEG's settings, a quality outside 1–100, an
+// unknown read mode) makes Encode an ordinary EncodeJpeg with no read.
+//
+// No call throws. The object waits for its read before it is destroyed or
+// starts another one.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "imaging/jpeg_codec.h"
+#include "imaging/pixel_array.h"
+
+namespace korva::imaging {
+
+class JpegReadBack {
+  public:
+    JpegReadBack();
+    ~JpegReadBack();
+    JpegReadBack(const JpegReadBack&) = delete;
+    JpegReadBack& operator=(const JpegReadBack&) = delete;
+
+    // As EncodeJpeg(dib, quality, divisor, jpeg, comment), and a read of the
+    // encoded picture at `readMode` (see DecodeJpeg) started alongside.
+    JpegResult Encode(const PixelArray& dib, std::int32_t quality, std::int32_t divisor,
+                      std::vector<std::uint8_t>& jpeg, std::string_view comment,
+                      std::int32_t readMode);
+
+    // A read was started and not yet taken or dropped.
+    bool Pending() const { return reader_.joinable(); }
+    // The read mode of the pending read.
+    std::int32_t ReadMode() const { return readMode_; }
+
+    // Waits for the pending read and trades its picture into `dib`, as
+    // DecodeJpeg would leave it; on failure `dib` keeps what it held. A call
+    // with no read pending fails.
+    JpegResult Take(PixelArray& dib);
+    // Waits for a pending read and forgets it.
+    void Drop();
+
+    struct Pipe;
+
+  private:
+    std::unique_ptr<Pipe> pipe_;
+    std::thread reader_;
+    std::int32_t readMode_ = 0;
+    JpegResult read_;
+    // The read's picture; kept between reads, so steady reading allocates nothing.
+    PixelArray picture_;
+};
+
+}  // namespace korva::imaging

@@ -1,0 +1,128 @@
+#include "imaging/jpeg_read_back.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imaging/jpeg_codec.h"
+#include "imaging/pictures.h"
+
+namespace korva::imaging {
+namespace {
+
+// Edges, gradients and grain: every kind of block the encoder meets, and at
+// quality 100 a file many times the size the encoder hands on at a time.
+PixelArray Busy(int width, int height) {
+    std::uint32_t seed = 12345;
+    return test::MakePicture(width, height, [&](int x, int row) {
+        seed = seed * 1664525u + 1013904223u;
+        const int grain = static_cast<int>(seed >> 27) - 16;
+        const int r = (x * 255) / width, g = (row * 255) / height;
+        const int b = ((x / 37 + row / 23) % 2) ? 230 : 20;
+        auto clamp = [](int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); };
+        return test::Pixel{clamp(r + grain), clamp(g - grain), clamp(b + grain)};
+    });
+}
+
+struct Case {
+    int width, height, quality, divisor, readMode;
+    const char* comment;
+};
+
+class ReadBackTest : public ::testing::TestWithParam<Case> {};
+
+// The file is the one EncodeJpeg makes, and the picture read back is the one
+// DecodeJpeg makes of that file, byte for byte.
+TEST_P(ReadBackTest, GivesTheCodecsOwnFileAndItsOwnRead) {
+    const Case c = GetParam();
+    const PixelArray picture = Busy(c.width, c.height);
+    std::vector<std::uint8_t> want;
+    ASSERT_TRUE(EncodeJpeg(picture, c.quality, c.divisor, want, c.comment));
+    PixelArray wantRead;
+    const JpegResult decoded = DecodeJpeg(want, c.readMode, wantRead);
+    ASSERT_TRUE(decoded) << decoded.message;
+
+    JpegReadBack back;
+    std::vector<std::uint8_t> got;
+    const JpegResult encoded =
+        back.Encode(picture, c.quality, c.divisor, got, c.comment, c.readMode);
+    ASSERT_TRUE(encoded) << encoded.message;
+    EXPECT_TRUE(got == want) << got.size() << " bytes against " << want.size();
+    ASSERT_TRUE(back.Pending());
+    EXPECT_EQ(back.ReadMode(), c.readMode);
+    // The picture it replaces is of another size and content.
+    PixelArray gotRead = Busy(7, 5);
+    const JpegResult read = back.Take(gotRead);
+    ASSERT_TRUE(read) << read.message;
+    EXPECT_TRUE(gotRead == wantRead);
+    EXPECT_FALSE(back.Pending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ReadBackTest,
+                         ::testing::Values(Case{1200, 900, 100, 1, kReadOneHalf, "stamp: 30.0 deg"},
+                                           Case{1200, 900, 100, 1, kReadWholeImage, ""},
+                                           Case{1001, 751, 95, 1, kReadOneQuarter,
+                                                ""},  // below 96: fast transform
+                                           Case{61, 47, 50, 1, kReadOneEighth, "x"},
+                                           Case{1000, 700, 100, 2, kReadOneHalf, ""}));
+
+TEST(ReadBackTest, KeepsItsMemoryAndReadsAgain) {
+    JpegReadBack back;
+    PixelArray into;
+    for (int width : {800, 800, 640}) {
+        const PixelArray picture = Busy(width, 480);
+        std::vector<std::uint8_t> got, want;
+        ASSERT_TRUE(back.Encode(picture, 100, 1, got, {}, kReadOneHalf));
+        ASSERT_TRUE(EncodeJpeg(picture, 100, 1, want));
+        EXPECT_TRUE(got == want);
+        ASSERT_TRUE(back.Take(into));
+        PixelArray wantRead;
+        ASSERT_TRUE(DecodeJpeg(want, kReadOneHalf, wantRead));
+        EXPECT_TRUE(into == wantRead) << width;
+    }
+}
+
+// Where the two could differ, or there is nothing to read, it only encodes.
+TEST(ReadBackTest, OnlyEncodesWhatItCannotReadBackExactly) {
+    const PixelArray picture = Busy(160, 120);
+    JpegReadBack back;
+    std::vector<std::uint8_t> got, want;
+    ASSERT_TRUE(EncodeJpeg(picture, 90, 1, want));
+    ASSERT_TRUE(back.Encode(picture, 90, 1, got, {}, 13));  // no such read mode
+    EXPECT_TRUE(got == want);
+    EXPECT_FALSE(back.Pending());
+    PixelArray untouched = Busy(5, 5);
+    const PixelArray before = untouched;
+    EXPECT_FALSE(back.Take(untouched));
+    EXPECT_TRUE(untouched == before);
+
+    // Quality 0 is the codec's to take or refuse, as EncodeJpeg leaves it.
+    const bool codecTakes = static_cast<bool>(EncodeJpeg(picture, 0, 1, want));
+    EXPECT_EQ(static_cast<bool>(back.Encode(picture, 0, 1, got, {}, kReadOneHalf)), codecTakes);
+    if (codecTakes) {
+        EXPECT_TRUE(got == want);
+    }
+    EXPECT_FALSE(back.Pending());
+
+    // An environment that changes TurboJPEG's coding. Its handles are the
+    // thread's, and an optimised encode leaves a handle unfit for the next
+    // plain one, so this part has a thread of its own.
+    std::vector<std::uint8_t> optimised;
+    bool pending = true;
+    std::thread([&] {
+        ::setenv("TJ_OPTIMIZE", "1", 1);
+        EXPECT_TRUE(EncodeJpeg(picture, 90, 1, want));
+        EXPECT_TRUE(back.Encode(picture, 90, 1, optimised, {}, kReadOneHalf));
+        ::unsetenv("TJ_OPTIMIZE");
+        pending = back.Pending();
+    }).join();
+    EXPECT_TRUE(optimised == want);
+    EXPECT_FALSE(pending);
+}
+
+}  // namespace
+}  // namespace korva::imaging
