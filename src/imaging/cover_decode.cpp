@@ -57,14 +57,12 @@ CoverScale ScaleToCover(QSize picture, QSize view) {
 
 bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& out,
                        std::string* error) {
-    tjhandle tj = ThreadDecompressor();
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (!tj || tjDecompressHeader3(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width,
-                                   &height, &subsampling, &colourspace) != 0) {
-        if (error) *error = tjGetErrorStr2(tj);
+    if (!ReadThreadHeader(jpeg, width, height, subsampling, colourspace, error)) {
         out = QImage();
         return false;
     }
+    tjhandle tj = ThreadDecompressor();
     const CoverScale s = ScaleToCover(QSize(width, height), view);
     const QSize size = scaledSize(QSize(width, height), s);
     // `out` is decoded into when it already has the size (and holds its memory alone).

@@ -24,22 +24,44 @@ bool ReadJpegFile(Dialogs& dialogs, cDIBSection& dib, const std::string& fileNam
     return false;
 }
 
-JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
-                         std::int32_t divisor) {
-    // A picture rewritten in place keeps the note it carried (the camera's
-    // record of how it was taken) and its times; a new file has neither.
+namespace {
+// A picture rewritten in place keeps the note it carried (the camera's record
+// of how it was taken) and its times; a new file has neither. `write` stores
+// the picture with the note it is given.
+template <typename Write>
+JpegResult WriteKeepingNote(const std::string& fileName, Write write) {
     struct stat before {};
     const bool existed = ::stat(fileName.c_str(), &before) == 0;
     std::optional<std::string> comment;
     if (!existed || !ReadJpegComment(fileName, comment)) comment.reset();
-    const JpegResult written =
-        WriteJpegFile(dib.Pixels(), fileName, quality, divisor, comment.value_or(""));
+    const JpegResult written = write(comment.value_or(""));
     if (written && existed) {
         // Reading the note touched the old file's access time.
         const timespec times[2] = {before.st_atim, before.st_mtim};
         ::utimensat(AT_FDCWD, fileName.c_str(), times, 0);
     }
     return written;
+}
+}  // namespace
+
+JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
+                         std::int32_t divisor) {
+    return WriteKeepingNote(fileName, [&](const std::string& comment) {
+        return WriteJpegFile(dib.Pixels(), fileName, quality, divisor, comment);
+    });
+}
+
+JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
+                         std::int32_t divisor, JpegReadBack& back, std::int32_t readMode) {
+    return WriteKeepingNote(fileName, [&](const std::string& comment) {
+        return WriteJpegFile(dib.Pixels(), fileName, quality, divisor, comment, back, readMode);
+    });
+}
+
+std::optional<FileStamp> StampOf(const std::string& fileName) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_ctim};
 }
 
 }  // namespace korva::imaging

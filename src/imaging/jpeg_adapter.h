@@ -4,11 +4,16 @@
 // failed read. Reduced reads fill the top-left part of a section of the file's
 // full size; reduced writes take the top-left part (see jpeg_codec.h).
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/jpeg_read_back.h"
 
 namespace korva {
 class Dialogs;
@@ -29,5 +34,25 @@ bool ReadJpegFile(Dialogs& dialogs, cDIBSection& dib, const std::string& fileNam
 // one is stored and keeps its times and permissions; a failure says why.
 JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
                          std::int32_t divisor);
+// The same file, read back at `readMode` by `back` while it is encoded.
+JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
+                         std::int32_t divisor, JpegReadBack& back, std::int32_t readMode);
+
+// Which file a name leads to, and its state: two equal stamps of one name
+// mean that nothing replaced or changed the file in between (a replacement is
+// a new file; a change moves its change time).
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+
+    friend bool operator==(const FileStamp& a, const FileStamp& b) {
+        return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+               a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+    }
+};
+// Nothing when the name leads to no file.
+std::optional<FileStamp> StampOf(const std::string& fileName);
 
 }  // namespace korva::imaging

@@ -93,12 +93,12 @@ JpegResult Guarded(JpegStep step, Operation operation) {
     }
 }
 
-JpegResult ReadHeader(tjhandle handle, std::span<const std::uint8_t> jpeg, JpegInfo& info) {
+JpegResult ReadHeader(std::span<const std::uint8_t> jpeg, JpegInfo& info) {
     if (jpeg.empty()) return Failed(JpegStep::Header, "The file is empty");
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling,
-                            &colorspace) != 0)
-        return CodecFailed(JpegStep::Header, handle);
+    std::string why;
+    if (!ReadThreadHeader(jpeg, width, height, subsampling, colorspace, &why))
+        return Failed(JpegStep::Header, why);
     // A stream cut short before its frame header reads like a tables-only stream.
     if (width <= 0 || height <= 0) return Failed(JpegStep::Header, "The file holds no picture");
     info.width = width;
@@ -141,7 +141,7 @@ JpegResult ReadJpegInfo(std::span<const std::uint8_t> jpeg, JpegInfo& info) {
     return Guarded(JpegStep::Header, [&] {
         tjhandle handle = Codec().decompressor();
         if (!handle) return CodecFailed(JpegStep::Header, nullptr);
-        return ReadHeader(handle, jpeg, info);
+        return ReadHeader(jpeg, info);
     });
 }
 
@@ -151,7 +151,7 @@ JpegResult DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int32_t readMode,
         tjhandle handle = codec.decompressor();
         if (!handle) return CodecFailed(JpegStep::Decode, nullptr);
         JpegInfo info;
-        if (JpegResult header = ReadHeader(handle, jpeg, info); !header) return header;
+        if (JpegResult header = ReadHeader(jpeg, info); !header) return header;
 
         const std::int32_t divisor = ReadModeDivisor(readMode);
         if (divisor == 0)
@@ -222,6 +222,22 @@ JpegResult EncodeJpeg(const PixelArray& dib, std::int32_t quality, std::int32_t 
         if (!comment.empty()) InsertJpegComment(jpeg, comment);
         return JpegResult{};
     });
+}
+
+bool ReadThreadHeader(std::span<const std::uint8_t> jpeg, int& width, int& height, int& subsampling,
+                      int& colourspace, std::string* why) {
+    CodecState& codec = Codec();
+    tjhandle handle = codec.decompressor();
+    if (!handle) {
+        if (why) *why = tjGetErrorStr2(nullptr);
+        return false;
+    }
+    if (tjDecompressHeader3(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width,
+                            &height, &subsampling, &colourspace) == 0)
+        return true;
+    if (why) *why = tjGetErrorStr2(handle);
+    codec.decompress.reset();
+    return false;
 }
 
 void* ThreadDecompressor() {

@@ -61,6 +61,15 @@ struct JpegInfo {
 void* ThreadDecompressor();
 void* ThreadCompressor();
 
+// A JPEG's header read with this thread's decompressor: size, and the
+// subsampling and colour space in TurboJPEG's numbers (TJSAMP_*, TJCS_*).
+// False, with the codec's words in `why`, when it cannot be read. The codec
+// leaves a handle whose header read failed unable to read any later header,
+// so the thread's handle is replaced after a failure: one damaged file must
+// not make every later picture unreadable.
+bool ReadThreadHeader(std::span<const std::uint8_t> jpeg, int& width, int& height, int& subsampling,
+                      int& colourspace, std::string* why = nullptr);
+
 // The file starts with a JPEG's start-of-image marker.
 bool LooksLikeJpeg(std::span<const std::uint8_t> bytes);
 

@@ -48,11 +48,9 @@ JpegResult ReadJpegFile(PixelArray& dib, const std::filesystem::path& file, std:
     return DecodeJpeg(bytes, readMode, dib);
 }
 
-JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& file,
-                         std::int32_t quality, std::int32_t divisor, std::string_view comment) {
-    std::vector<std::uint8_t>& bytes = EncodedBytes();
-    if (JpegResult encoded = EncodeJpeg(dib, quality, divisor, bytes, comment); !encoded)
-        return encoded;
+namespace {
+// Stores an encoded picture at `file` in place of what was there.
+JpegResult StoreJpeg(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& file) {
     struct stat old {};
     const bool hadOld = ::stat(file.c_str(), &old) == 0;
     std::string error;
@@ -67,6 +65,24 @@ JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& fil
         ::utimensat(AT_FDCWD, file.c_str(), times, 0);
     }
     return {};
+}
+}  // namespace
+
+JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& file,
+                         std::int32_t quality, std::int32_t divisor, std::string_view comment) {
+    std::vector<std::uint8_t>& bytes = EncodedBytes();
+    if (JpegResult encoded = EncodeJpeg(dib, quality, divisor, bytes, comment); !encoded)
+        return encoded;
+    return StoreJpeg(bytes, file);
+}
+
+JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& file,
+                         std::int32_t quality, std::int32_t divisor, std::string_view comment,
+                         JpegReadBack& back, std::int32_t readMode) {
+    std::vector<std::uint8_t>& bytes = EncodedBytes();
+    if (JpegResult encoded = back.Encode(dib, quality, divisor, bytes, comment, readMode); !encoded)
+        return encoded;
+    return StoreJpeg(bytes, file);
 }
 
 JpegResult ReadJpegComment(const std::filesystem::path& file, std::optional<std::string>& comment) {

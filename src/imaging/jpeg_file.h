@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "imaging/jpeg_codec.h"
+#include "imaging/jpeg_read_back.h"
 #include "imaging/pixel_array.h"
 
 namespace korva::imaging {
@@ -25,6 +26,10 @@ JpegResult ReadJpegFile(PixelArray& dib, const std::filesystem::path& file, std:
 // access and modification times.
 JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& file,
                          std::int32_t quality, std::int32_t divisor, std::string_view comment = {});
+// The same file, read back at `readMode` by `back` while it is encoded.
+JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& file,
+                         std::int32_t quality, std::int32_t divisor, std::string_view comment,
+                         JpegReadBack& back, std::int32_t readMode);
 
 // The file's JPEG comment, or nothing when it has none.
 JpegResult ReadJpegComment(const std::filesystem::path& file, std::optional<std::string>& comment);

@@ -38,6 +38,11 @@ struct JpegReadBack::Pipe {
     std::condition_variable more;
     std::size_t published = 0;  // bytes the encoder has finished with
     bool ended = false;         // no more will come
+    // The reader's orders and its answer, under the same lock.
+    std::condition_variable orders;
+    bool readWanted = false;  // a read is to start
+    bool readDone = true;     // the last read has ended
+    bool closing = false;     // the reader is to end
 
     // Room for `need` bytes; only the pages a file fills are ever touched.
     bool Reserve(std::size_t need) {
@@ -45,11 +50,6 @@ struct JpegReadBack::Pipe {
         bytes.reset(static_cast<unsigned char*>(std::malloc(need)));
         capacity = bytes ? need : 0;
         return capacity != 0;
-    }
-    void Restart() {
-        std::lock_guard<std::mutex> hold(lock);
-        published = 0;
-        ended = false;
     }
     void Publish(std::size_t count, bool end) {
         {
@@ -295,14 +295,54 @@ bool TurboJpegTuned() {
 
 }  // namespace
 
-JpegReadBack::JpegReadBack() : pipe_(std::make_unique<Pipe>()) {}
+JpegReadBack::JpegReadBack() : pipe_(std::make_unique<Pipe>()) {
+    try {
+        reader_ = std::thread([this] { readLoop(); });
+    } catch (const std::system_error&) {
+        // Without a reader every Encode only encodes.
+    }
+}
 
 JpegReadBack::~JpegReadBack() {
-    Drop();
+    if (!reader_.joinable()) return;
+    waitForReader();
+    {
+        std::lock_guard<std::mutex> hold(pipe_->lock);
+        pipe_->closing = true;
+    }
+    pipe_->orders.notify_all();
+    reader_.join();
+}
+
+void JpegReadBack::readLoop() {
+    Pipe& p = *pipe_;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(p.lock);
+            p.orders.wait(hold, [&] { return p.readWanted || p.closing; });
+            if (p.closing) return;
+            p.readWanted = false;
+        }
+        char why[JMSG_LENGTH_MAX] = {};
+        read_ = DecodeFrom(p, readDivisor_, picture_, why) ? JpegResult{}
+                                                           : JpegResult{JpegStep::Decode, why};
+        {
+            std::lock_guard<std::mutex> hold(p.lock);
+            p.readDone = true;
+        }
+        p.orders.notify_all();
+    }
+}
+
+void JpegReadBack::waitForReader() {
+    std::unique_lock<std::mutex> hold(pipe_->lock);
+    pipe_->orders.wait(hold, [&] { return pipe_->readDone; });
 }
 
 void JpegReadBack::Drop() {
-    if (reader_.joinable()) reader_.join();
+    if (!pending_) return;
+    waitForReader();
+    pending_ = false;
 }
 
 JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std::int32_t divisor,
@@ -318,18 +358,18 @@ JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std
     if (need == 0 || need == static_cast<unsigned long>(-1) || !pipe_->Reserve(need))
         return EncodeJpeg(dib, quality, divisor, jpeg, comment);
 
-    pipe_->Restart();
-    try {
-        reader_ = std::thread([this, readDivisor] {
-            char why[JMSG_LENGTH_MAX] = {};
-            read_ = DecodeFrom(*pipe_, readDivisor, picture_, why)
-                        ? JpegResult{}
-                        : JpegResult{JpegStep::Decode, why};
-        });
-    } catch (const std::system_error&) {
-        return EncodeJpeg(dib, quality, divisor, jpeg, comment);
-    }
+    if (!reader_.joinable()) return EncodeJpeg(dib, quality, divisor, jpeg, comment);
+    readDivisor_ = readDivisor;
     readMode_ = readMode;
+    {
+        std::lock_guard<std::mutex> hold(pipe_->lock);
+        pipe_->published = 0;
+        pipe_->ended = false;
+        pipe_->readDone = false;
+        pipe_->readWanted = true;
+    }
+    pipe_->orders.notify_all();
+    pending_ = true;
     char why[JMSG_LENGTH_MAX] = {};
     const bool encoded = EncodeInto(*pipe_, dib, width, height, quality, why);
     std::size_t size = 0;
@@ -355,8 +395,8 @@ JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std
 }
 
 JpegResult JpegReadBack::Take(PixelArray& dib) {
-    if (!reader_.joinable()) return Failed(JpegStep::Decode, "No picture is being read back");
-    reader_.join();
+    if (!pending_) return Failed(JpegStep::Decode, "No picture is being read back");
+    Drop();
     if (!read_) return read_;
     using std::swap;
     swap(dib, picture_);

@@ -14,8 +14,8 @@
 // environment that changes TurboJPEG's settings, a quality outside 1–100, an
 // unknown read mode) makes Encode an ordinary EncodeJpeg with no read.
 //
-// No call throws. The object waits for its read before it is destroyed or
-// starts another one.
+// The object keeps one helper thread for its lifetime. No call throws; a read
+// in progress is waited for before the object is destroyed or starts another.
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +42,7 @@ class JpegReadBack {
                       std::int32_t readMode);
 
     // A read was started and not yet taken or dropped.
-    bool Pending() const { return reader_.joinable(); }
+    bool Pending() const { return pending_; }
     // The read mode of the pending read.
     std::int32_t ReadMode() const { return readMode_; }
 
@@ -56,9 +56,19 @@ class JpegReadBack {
     struct Pipe;
 
   private:
+    // The reader's thread: it lives as long as the object, so its memory and
+    // the codec's stay warm from one picture to the next.
+    void readLoop();
+    // Waits until the reader has finished the read it was given.
+    void waitForReader();
+
     std::unique_ptr<Pipe> pipe_;
     std::thread reader_;
+    bool pending_ = false;
     std::int32_t readMode_ = 0;
+    // Read by the reader thread only while a read is under way; the window
+    // thread touches them only when it is not (see pending_ and waitForReader).
+    std::int32_t readDivisor_ = 0;
     JpegResult read_;
     // The read's picture; kept between reads, so steady reading allocates nothing.
     PixelArray picture_;

@@ -29,9 +29,7 @@ QImage DecodeJpegForViews(std::span<const std::uint8_t> jpeg) {
     tjhandle tj = ThreadDecompressor();
     if (!tj || jpeg.empty()) return {};
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width,
-                            &height, &subsampling, &colourspace) != 0)
-        return {};
+    if (!ReadThreadHeader(jpeg, width, height, subsampling, colourspace)) return {};
     // CMYK and YCCK need the inversion rules of Qt's reader; it keeps them.
     if (colourspace != TJCS_YCbCr && colourspace != TJCS_RGB && colourspace != TJCS_GRAY) return {};
     if (OverQtsLimit(width, height)) return {};

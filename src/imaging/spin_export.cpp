@@ -65,10 +65,9 @@ struct Geometry {
 
 bool readHeader(std::span<const std::uint8_t> bytes, int& width, int& height, std::string& error) {
     int subsampling = 0, colourspace = 0;
-    tjhandle tj = ThreadDecompressor();
-    if (!tj || tjDecompressHeader3(tj, bytes.data(), static_cast<unsigned long>(bytes.size()),
-                                   &width, &height, &subsampling, &colourspace) != 0) {
-        error = std::string("not a readable JPEG (") + tjGetErrorStr2(tj) + ")";
+    std::string why;
+    if (!ReadThreadHeader(bytes, width, height, subsampling, colourspace, &why)) {
+        error = "not a readable JPEG (" + why + ")";
         return false;
     }
     return true;

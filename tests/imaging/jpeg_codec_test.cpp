@@ -193,6 +193,25 @@ TEST(JpegCodecTest, BadDataIsAnErrorAndLeavesTheBufferAlone) {
     }
 }
 
+// The codec's handle is left unable to read headers after one it could not
+// read; a damaged file must not make the pictures after it unreadable.
+TEST(JpegCodecTest, APictureAfterADamagedHeaderReadsAsUsual) {
+    const std::vector<std::uint8_t> good = Encode(Quadrants());
+    const std::string damaged = "\xFF\xD8\xFF not a picture";
+    const std::span<const std::uint8_t> bad(reinterpret_cast<const std::uint8_t*>(damaged.data()),
+                                            damaged.size());
+    PixelArray out;
+    JpegInfo info;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(ReadJpegInfo(bad, info));
+        EXPECT_FALSE(DecodeJpeg(bad, kReadWholeImage, out));
+        const JpegResult read = DecodeJpeg(good, kReadOneHalf, out);
+        EXPECT_TRUE(read) << read.message;
+        EXPECT_TRUE(ReadJpegInfo(good, info));
+        EXPECT_EQ(info.width, 96);
+    }
+}
+
 TEST(JpegCodecTest, RefusesWhatCannotBeEncoded) {
     struct Case {
         const char* name;

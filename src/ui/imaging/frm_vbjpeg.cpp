@@ -88,16 +88,44 @@ std::string frmVBJPEG::TargetPath() {
 
 void frmVBJPEG::cmdSaveStdPic_Click() {
     const std::string path = TargetPath();
+    Form2& f2 = app_.form2();
     // Without a picture the section stays empty and the write below refuses it.
     m_cDib.CreateFromPicture(picTest.Picture());
-    if (!imaging::WriteJpegFile(m_cDib, path, 100, FieldNumber(app_.form2().Text32)))
+    const std::int32_t divisor = FieldNumber(f2.Text32);
+    imaging::JpegResult written;
+    if (f2.Check22.Value() == 1) {
+        written =
+            imaging::WriteJpegFile(m_cDib, path, 100, divisor, readBack_, FieldNumber(f2.Text31));
+        readBackPath_ = path;
+        readBackStamp_ = written ? imaging::StampOf(path) : std::nullopt;
+    } else {
+        readBack_.Drop();
+        written = imaging::WriteJpegFile(m_cDib, path, 100, divisor);
+    }
+    if (!written)
         app_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",
                               MsgButtons::OK, MsgIcon::Exclamation);
 }
 
+bool frmVBJPEG::takeReadBack(const std::string& path, std::int32_t readMode) {
+    if (!readBack_.Pending()) return false;
+    const bool same = readBackStamp_ && path == readBackPath_ && readBack_.ReadMode() == readMode &&
+                      imaging::StampOf(path) == readBackStamp_;
+    readBackStamp_.reset();
+    if (!same) {
+        readBack_.Drop();
+        return false;
+    }
+    if (!readBack_.Take(m_cDib.Pixels())) return false;
+    m_cDib.SyncHeader();
+    return true;
+}
+
 void frmVBJPEG::cmdOpen_Click() {
     const std::string path = TargetPath();
-    if (imaging::ReadJpegFile(app_.dialogs(), m_cDib, path, FieldNumber(app_.form2().Text31))) {
+    const std::int32_t readMode = FieldNumber(app_.form2().Text31);
+    if (takeReadBack(path, readMode) ||
+        imaging::ReadJpegFile(app_.dialogs(), m_cDib, path, readMode)) {
         cmdPaint.setEnabled(true);
         cmdSave.setEnabled(true);
         cmdPaint_Click();

@@ -2,9 +2,12 @@
 
 #include <QImage>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "imaging/dib_section.h"
+#include "imaging/jpeg_adapter.h"
+#include "imaging/jpeg_read_back.h"
 #include "ui/widgets/fields.h"
 #include "ui/widgets/picture_box.h"
 
@@ -31,10 +34,14 @@ class frmVBJPEG : public QWidget {
     ButtonField cmdSaveStdPic;
 
     // Writes picTest's picture to the target path at quality 100, reduced by
-    // the main window's divisor (Text32).
+    // the main window's divisor (Text32). With "Pixel Reduction" (Check22) on,
+    // the reduction reads that file next: it is read back at the read mode
+    // while it is written, and cmdOpen_Click takes that picture.
     void cmdSaveStdPic_Click();
     // Reads the target path into the picture kept here, at the main window's
-    // read mode (Text31), and paints it on the window.
+    // read mode (Text31), and paints it on the window. The picture read back
+    // as the file was written is taken instead when the file is still that one
+    // and the read mode the same: it is the very same picture.
     void cmdOpen_Click();
     // Writes the picture kept here to the target path at the quality in
     // txtQuality, reduced by the main window's divisor.
@@ -53,9 +60,16 @@ class frmVBJPEG : public QWidget {
     void paintEvent(QPaintEvent*) override;
 
   private:
+    // Takes the picture read back from the file just written into the picture
+    // kept here, when `path` is still that file and `readMode` its read mode.
+    bool takeReadBack(const std::string& path, std::int32_t readMode);
+
     App& app_;
     imaging::cDIBSection m_cDib;
     QImage canvas_;
+    imaging::JpegReadBack readBack_;
+    std::string readBackPath_;  // the file readBack_ is reading, as written
+    std::optional<imaging::FileStamp> readBackStamp_;
 };
 
 }  // namespace korva
