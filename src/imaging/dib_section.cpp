@@ -1,6 +1,7 @@
 #include "imaging/dib_section.h"
 
 #include "imaging/qimage_pixels.h"
+#include "imaging/top_down.h"
 
 namespace korva::imaging {
 
@@ -33,6 +34,19 @@ void cDIBSection::SyncHeader() {
 }
 
 bool cDIBSection::CreateFromPicture(const QImage& picThis) {
+    const QImage::Format format = picThis.format();
+    if (picThis.width() > 0 && picThis.height() > 0 &&
+        (format == QImage::Format_RGBX8888 || format == QImage::Format_RGBA8888)) {
+        // The views' own format: converted on both cores into memory that is
+        // not cleared first, since every byte of it is written.
+        if (!FillFromTopDown(bits_, picThis.constBits(), picThis.width(), picThis.height(),
+                             picThis.bytesPerLine(), RgbLayout::Rgba8888)) {
+            ClearUp();
+            return false;
+        }
+        SyncHeader();
+        return true;
+    }
     if (!Create(picThis.width(), picThis.height())) return false;
     LoadPictureBlt(picThis, 0, 0, -1, -1);
     return true;

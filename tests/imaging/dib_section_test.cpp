@@ -72,6 +72,19 @@ TEST(cDIBSection, CreateFromPictureCopiesEveryPixel) {
     EXPECT_EQ(dib.Width(), 0);
 }
 
+// Memory kept from a larger white picture: the pad bytes and the extra line
+// come out zero, byte for byte as a fresh section of another format has them.
+TEST(cDIBSection, CreateFromPictureOverOldMemoryLeavesNoOldBytes) {
+    cDIBSection dib;
+    QImage white(7, 6, QImage::Format_RGBX8888);
+    white.fill(Qt::white);
+    ASSERT_TRUE(dib.CreateFromPicture(white));
+    ASSERT_TRUE(dib.CreateFromPicture(MakeImage(5, 4, Pattern, QImage::Format_RGBX8888)));
+    cDIBSection fresh;
+    ASSERT_TRUE(fresh.CreateFromPicture(MakeImage(5, 4, Pattern, QImage::Format_RGB32)));
+    EXPECT_TRUE(dib.Pixels() == fresh.Pixels());
+}
+
 TEST(cDIBSection, LoadPictureBltTakesThePartAtTheSourceOrigin) {
     const QImage picture = MakeImage(8, 6, Pattern);
     cDIBSection dib;
