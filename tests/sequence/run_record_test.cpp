@@ -404,5 +404,56 @@ TEST(RunRecordFile, ParsesWhatItWritesAndRefusesWhatIsNoRecord) {
     }
 }
 
+// The writer keeps each frame's text; what it writes is the whole record made
+// at once, byte for byte, as the record grows, has a frame changed, and is cut
+// back to a frame (a resume).
+TEST(RunRecordWriter, WritesWhatAWholeRebuildWrites) {
+    rec::RunRecord r;
+    r.version = "4.6";
+    r.runner = "normal";
+    r.baseName = "Vase";
+    r.shots = 5;
+    // Texts a writer could trip over: quotes, a line break, the list's own key.
+    r.settings = {{"motion table", "1600S [Rotate]; \"frames\": [\n    ]"},
+                  {"image folder", "/home/studio/Pi\u00f1a \"2\"\tx"}};
+    r.camera = {{"model", "Canon EOS 5D Mark IV"}};
+    rec::RecordWriter writer;
+    auto written = [&writer](const rec::RunRecord& record) {
+        std::string text;
+        for (std::string_view piece : writer.Pieces(record)) text += piece;
+        return text;
+    };
+    auto frame = [](int i) {
+        rec::Frame f;
+        f.index = i;
+        f.position = i;
+        f.angleSteps = -267LL * (i - 1);
+        f.angleDeg = -15.0 * (i - 1);
+        f.exchanges = {{"-267S", "*", "t" + std::to_string(i), "u"}, {"I", "*", "v", "w"}};
+        f.files = {{"Vase000" + std::to_string(i) + ".jpg", 1000 + i, "ab", 300, 200}};
+        f.times = {{"move", "t"}, {"announcement", "a\"b"}};
+        f.check = {true, 4.5 + i, 100.25, 0.001,
+                   i == 2 ? std::vector<std::string>{"clipped"} : std::vector<std::string>{}};
+        return f;
+    };
+    ASSERT_EQ(written(r), rec::RecordJson(r)) << "no frames";
+    for (int i = 1; i <= 4; ++i) {
+        r.frames.push_back(frame(i));
+        r.movesSent = r.movesAcknowledged = i;
+        ASSERT_EQ(written(r), rec::RecordJson(r)) << i << " frames";
+    }
+    r.frames[1].files[0].sha256 = "cd";  // a kept frame that changed is made again
+    r.howItEnded = rec::kCameraLost;
+    EXPECT_EQ(written(r), rec::RecordJson(r)) << "a changed frame";
+    r.frames.resize(1);
+    EXPECT_EQ(written(r), rec::RecordJson(r)) << "cut back to one frame";
+    r.frames.push_back(frame(7));
+    EXPECT_EQ(written(r), rec::RecordJson(r)) << "grown again";
+    std::string error;
+    const std::optional<rec::RunRecord> back = rec::ParseRecord(written(r), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(rec::RecordJson(*back), written(r));
+}
+
 }  // namespace
 }  // namespace korva

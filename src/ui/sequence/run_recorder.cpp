@@ -407,7 +407,7 @@ void RunRecorder::End(const char* how) {
 
 void RunRecorder::write() {
     std::string error;
-    if (!rec::WriteRecord(path_, record_, &error))
+    if (!writer_.Write(path_, record_, &error))
         app_.form2().Text2.SetText("Run record not written: " + error);
 }
 

@@ -93,8 +93,9 @@ class RunRecorder {
     std::filesystem::path folder_;
     std::filesystem::path path_;
     rec::RunRecord record_;
-    rec::Frame frame_;  // the frame in progress
-    rec::Frame next_;   // what is known of the next frame: its move, release
+    rec::RecordWriter writer_;  // keeps each finished frame's text
+    rec::Frame frame_;          // the frame in progress
+    rec::Frame next_;           // what is known of the next frame: its move, release
     bool moveSinceLast_ = false;
     std::string ending_;
     std::string flagText_;
