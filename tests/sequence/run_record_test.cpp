@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,90 @@ INSTANTIATE_TEST_SUITE_P(Resume, ResumeTest,
                          ::testing::Values(ResumeCase{"AtTheFirstUnfinishedFrame", nullptr, 15},
                                            ResumeCase{"AtAChangedFile", "Vase0005.jpg", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The pictures an uninterrupted run of `frames` exposures makes: frame k is
+// `name(k)`, taken at its position's angle as the record's table figures give it.
+void expectTheUninterruptedRunsPictures(const fs::path& folder, int frames, int bracket,
+                                        const std::function<std::string(int)>& name) {
+    const rec::RunRecord r = readRecord(folder);
+    EXPECT_EQ(r.howItEnded, rec::kComplete);
+    ASSERT_EQ(r.frames.size(), static_cast<std::size_t>(frames));
+    expectRecordAgreesWithDisk(r, folder);
+    ASSERT_GT(r.stepsPerTurn, 0);
+    for (int k = 1; k <= frames; ++k) {
+        const rec::Frame& f = r.frames[static_cast<std::size_t>(k - 1)];
+        ASSERT_EQ(f.files.size(), 1u);
+        EXPECT_EQ(f.files[0].name, name(k));
+        const int position = (k - 1) / bracket + 1;
+        EXPECT_EQ(f.position, position) << name(k);
+        const double angle = static_cast<double>((position - 1) * r.stepsPerMove) * 360.0 /
+                             static_cast<double>(r.stepsPerTurn);
+        EXPECT_NEAR(StudioAngleOf(folder / name(k)), wrapped(angle), 0.2) << name(k);
+    }
+    EXPECT_FALSE(fs::exists(folder / name(frames + 1)));
+}
+
+// A bracketed run lost in the middle of a position's exposures takes that
+// position again from its first exposure, under the same names.
+TEST_F(RunRecordRun, ABracketedRunResumesAtTheFirstExposureOfItsPosition) {
+    setUp("08", "360");
+    s.app.form2().Check6.SetValue(1);
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(14));
+    ASSERT_EQ(readRecord(pictures).frames.size(), 13u);
+    const std::size_t boxes = s.dialogs.shown().size();
+    s.dialogs.queue(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitDone(60));
+    ASSERT_GT(s.dialogs.shown().size(), boxes);
+    EXPECT_EQ(s.dialogs.shown()[boxes].text, "Resume the run at frame 13 of 24?");
+    expectTheUninterruptedRunsPictures(pictures, 24, 3, [](int k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d%d.jpg", k, (k - 1) % 3);
+        return std::string(name);
+    });
+}
+
+// A wire-release run stopped at a position is taken up at its first
+// unfinished frame: the table is turned there and runs the positions left.
+TEST_F(RunRecordRun, AWireReleaseRunResumesWithTheNamesAndAnglesOfAnUninterruptedOne) {
+    setUp("24", "360");
+    Form2& f2 = s.app.form2();
+    f2.Check8.SetValue(1);
+    // The body has finished its exposure before the table turns on.
+    f2.Combo7.SetText(".25");
+    s.cableTo(*camera);
+    s.app.form1().CameraSetup();
+    ASSERT_TRUE(f2.Option1.Value());
+    TextField& taken = s.app.form1().Text16;
+    taken.onChange = [&] {
+        if (taken.Text() == "9") f2.Check10.SetValue(1);
+    };
+    start();
+    taken.onChange = nullptr;
+    test::RunEventsUntil([] { return false; }, 0.5);
+    const rec::RunRecord stopped = readRecord(pictures);
+    ASSERT_NE(stopped.howItEnded, rec::kComplete);
+    ASSERT_GE(stopped.frames.size(), 9u);
+    ASSERT_LT(stopped.frames.size(), 24u);
+    const std::size_t k = stopped.frames.size() + 1;
+
+    f2.Check10.SetValue(0);
+    s.sim.clearReceived();
+    const std::size_t boxes = s.dialogs.shown().size();
+    s.dialogs.queue(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitDone(30));
+    ASSERT_GT(s.dialogs.shown().size(), boxes);
+    EXPECT_EQ(s.dialogs.shown()[boxes].text,
+              "Resume the run at frame " + std::to_string(k) + " of 24?");
+    // Only the positions left are released.
+    EXPECT_EQ(s.sent("526D"), static_cast<long>(24 - k + 1));
+    expectTheUninterruptedRunsPictures(pictures, 24, 1, [](int k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", k);
+        return std::string(name);
+    });
+}
 
 TEST_F(RunRecordRun, TheResumeQuestionsDefaultStartsNothingAndNoAsksToOverwrite) {
     setUp("08", "360");

@@ -46,6 +46,12 @@ void Form1::Sequence2(int first, int last) {
         finish();
         return;
     }
+    // A run of the same name that did not end may be taken up at its first unfinished frame.
+    const bool offer = namesFiles && Text15.Text() <= "0" && f2.Text21.Text() == "Start";
+    if (offer && recorder_->OfferResume() == ResumeChoice::Cancel) {
+        f2.Text21.SetText("Done");
+        return;
+    }
     if (!LoadModelTable(app_)) return;
     const long shots = WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999);
     Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
@@ -64,10 +70,16 @@ void Form1::Sequence2(int first, int last) {
     }
     if (!f2.SetupStepper()) return;
     // "Shoot / Go" runs the remaining positions of the run already recorded.
-    if (Text15.Text() > "0")
+    if (Text15.Text() > "0") {
         recorder_->Continue();
-    else
-        recorder_->Begin("wire release");
+    } else if (!recorder_->Begin("wire release")) {
+        // A resumed run whose table could not be turned to its frame.
+        finish();
+        return;
+    }
+    // A resumed run makes the positions from its frame on.
+    const int resumedAt = recorder_->ResumedPosition();
+    if (resumedAt > 0) f2.Text2.SetText(std::to_string(resumedAt));
 
     const bool test = f2.Check7.Value() == 1;
     const bool manual = f2.Combo1.Text() == "Manual";
@@ -96,7 +108,10 @@ void Form1::Sequence2(int first, int last) {
             if (Text9[r]->Text() == "Rotate") Text4[r]->SetText(Text20.Text());
             if (action == "Loop Back") {
                 Text7[r]->SetText(std::to_string(shots));
-                if (Text15.Text() > "0") Text7[r]->SetText(Text15.Text());
+                if (Text15.Text() > "0")
+                    Text7[r]->SetText(Text15.Text());
+                else if (resumedAt > 0)
+                    Text7[r]->SetText(std::to_string(shots - resumedAt + 1));
             }
             Text5[r]->SetText("");
             link.InputCount();
