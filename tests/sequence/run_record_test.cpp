@@ -224,6 +224,10 @@ TEST_P(ResumeTest, MakesTheRemainingFramesAsAnUninterruptedRunWould) {
             << name;
     }
     EXPECT_FALSE(fs::exists(pictures / "Vase0025.jpg"));
+    // The first frame after the break is checked against the one before it.
+    const rec::FrameCheck& first = r.frames[static_cast<std::size_t>(c.resumeAt - 1)].check;
+    EXPECT_GE(first.difference, 0);
+    EXPECT_TRUE(first.flags.empty()) << first.flags.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Resume, ResumeTest,
@@ -389,6 +393,31 @@ TEST_F(RunRecordRun, AMoveAcknowledgedWithoutTurningIsFlaggedAtThatFrame) {
         EXPECT_EQ(f.check.flags, want)
             << "frame " << f.index << " difference " << f.check.difference;
     }
+}
+
+// The move to frame 6 is acknowledged without turning as the camera is lost
+// at frame 5, so the record counts the table one position further than it
+// stands; the resume's turn then leaves it at frame 4's angle, and frame 5,
+// the first after the break, is flagged against frame 4's stored picture.
+TEST_F(RunRecordRun, ATableThatDoesNotTurnRightAfterAResumeIsFlagged) {
+    setUp("08", "360");
+    // Seven set-up rows, then a move and "I" for each of frames 1 to 4: the
+    // sixteenth command is the move sent as frame 5 is announced.
+    s.sim.acknowledgeWithoutRunning(16);
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(5));
+    ASSERT_EQ(readRecord(pictures).frames.size(), 4u);
+    s.dialogs.queue(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitDone());
+    const rec::RunRecord r = readRecord(pictures);
+    ASSERT_EQ(r.frames.size(), 8u);
+    EXPECT_NEAR(StudioAngleOf(pictures / "Vase0005.jpg"), StudioAngleOf(pictures / "Vase0004.jpg"),
+                0.2);
+    const rec::FrameCheck& fifth = r.frames[4].check;
+    EXPECT_GE(fifth.difference, 0);
+    EXPECT_EQ(fifth.flags, std::vector<std::string>{imaging::kTableDidNotTurn})
+        << "difference " << fifth.difference;
+    EXPECT_TRUE(r.frames[5].check.flags.empty());
 }
 
 TEST_F(RunRecordRun, PauseOnAFlaggedFrameHaltsTheRunThere) {

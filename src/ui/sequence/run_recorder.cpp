@@ -10,6 +10,7 @@
 #include "camera/picture_names.h"
 #include "camera/setting_ids.h"
 #include "core/vb.h"
+#include "imaging/shown_picture.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 
@@ -140,7 +141,20 @@ bool RunRecorder::resume(const std::string& runner) {
     ending_.clear();
     flagText_.clear();
     previous_.reset();
-    moveSinceLast_ = false;
+    // Frame K is checked against frame K - 1 as in a run without the break:
+    // that frame's stored picture is read once, as the viewers read it. The
+    // table was sent on to frame K's position since, by the run or now.
+    moveSinceLast_ = r.frame > 1;
+    if (r.frame > 1 && record_.frames.back().check.measured) {
+        for (const rec::StoredFile& file : record_.frames.back().files) {
+            QString extension = QString::fromStdString(fs::path(file.name).extension().string());
+            extension = extension.toLower();
+            if (extension != ".jpg" && extension != ".jpeg") continue;
+            const QImage picture = imaging::ReadShownPicture(folder_ / file.name);
+            if (!picture.isNull()) previous_ = imaging::SampleFrame(picture);
+            break;
+        }
+    }
     pauseDue_ = false;
     frameOpen_ = false;
     active_ = true;
