@@ -303,8 +303,9 @@ void RunRecorder::Released() {
 
 void RunRecorder::PictureAnnounced() {
     if (!active_) return;
-    // A halted run that was sent on again.
-    if (!ending_.empty() && ending_ != rec::kComplete) Continue();
+    // A halted normal run that was sent on again. A wire-release run's last
+    // picture may come after its halt; "Shoot / Go" sends that run on itself.
+    if (!ending_.empty() && ending_ != rec::kComplete && record_.runner == "normal") Continue();
     if (frameOpen_) FrameDone();
     frame_ = std::move(next_);
     next_ = {};

@@ -93,6 +93,7 @@ void Form1::Sequence2(int first, int last) {
         return TimedWait(clock, seconds, Text7[r], stopRequested);
     };
     auto stoppedIn = [&](int r) {
+        recorder_->Halt();
         f2.Text2.SetText("Stopped in the delay of row " + std::to_string(r + 1));
         finish();
     };
