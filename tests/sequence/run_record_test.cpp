@@ -300,6 +300,12 @@ TEST_F(RunRecordRun, AWireReleaseRunResumesWithTheNamesAndAnglesOfAnUninterrupte
     ASSERT_GE(stopped.frames.size(), 9u);
     ASSERT_LT(stopped.frames.size(), 24u);
     const std::size_t k = stopped.frames.size() + 1;
+    // Positions listed after the count are passed over: no resume is offered.
+    const std::size_t before = s.dialogs.shown().size();
+    f2.Combo2.SetText("24 7");
+    EXPECT_EQ(s.app.form1().Recorder().OfferResume(), ResumeChoice::Fresh);
+    EXPECT_EQ(s.dialogs.shown().size(), before);
+    f2.Combo2.SetText("24");
 
     f2.Check10.SetValue(0);
     s.sim.clearReceived();

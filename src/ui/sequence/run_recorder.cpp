@@ -44,6 +44,12 @@ ResumeChoice RunRecorder::OfferResume() {
         r->positions != positions || r->shots != positions * bracket || r->runner != runner ||
         r->stepsPerMove == 0)
         return ResumeChoice::Fresh;
+    // Positions listed after the shot count ("24 7") are passed over by the
+    // wire-release runner, so its frames are not one a position: such a run
+    // starts afresh.
+    if (runner == std::string("wire release") &&
+        Mid(f2.Combo2.Text(), 4, 100).find_first_not_of(' ') != std::string::npos)
+        return ResumeChoice::Fresh;
     std::string why;
     const std::size_t unfinished = rec::FirstChangedFrame(*r, folder, &why);
     const bool changed = unfinished < r->frames.size();
