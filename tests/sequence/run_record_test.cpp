@@ -349,6 +349,23 @@ TEST_F(RunRecordRun, TheResumeQuestionsDefaultStartsNothingAndNoAsksToOverwrite)
     EXPECT_EQ(fresh.frames[0].files.at(0).name, "Vase0005.jpg");
 }
 
+// A resume answered Yes whose run then could not start is not taken up by a
+// later start that asked nothing: the table run of a picture taken outside a
+// run begins a record of its own.
+TEST_F(RunRecordRun, AResumeWhoseRunDidNotStartIsNotTakenUpLater) {
+    setUp("08", "360");
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(5));
+    const fs::path table = s.folder.path() / "Seq404.txt";
+    fs::rename(table, s.folder.path() / "away.txt");
+    s.dialogs.queue(MsgResult::Yes);
+    start();  // no motion file: the run ends before it shoots
+    fs::rename(s.folder.path() / "away.txt", table);
+    ASSERT_EQ(s.app.form2().Text21.Text(), "Done");
+    s.app.form1().Command5_Click();
+    EXPECT_EQ(s.app.form2().Text2.Text().rfind("Run resumed", 0), std::string::npos);
+    EXPECT_EQ(readRecord(pictures).frames.size(), 0u);
+}
+
 TEST_F(RunRecordRun, AChangedOrMissingFileIsFoundAtItsFrame) {
     setUp("06", "360");
     start();

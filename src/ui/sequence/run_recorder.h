@@ -33,6 +33,8 @@ class RunRecorder {
     // first exposure of that frame's position). Yes: the next Begin() goes on
     // with that record from frame K. No: a fresh run. Cancel (the default): no run.
     ResumeChoice OfferResume();
+    // A runner starting: only the resume its own start offered may apply.
+    void ForgetResume() { resumption_.reset(); }
 
     // A run starts shooting (`runner` "normal" or "wire release"): a new
     // record for the main window's image folder and base name, or the

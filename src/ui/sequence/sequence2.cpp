@@ -34,6 +34,7 @@ void Form1::Sequence2(int first, int last) {
         dialogs.Beep();
     };
 
+    recorder_->ForgetResume();
     std::string refusal = RunListsRefusal(f2.Combo2, f2.Combo3);
     // The camera side stores this run's pictures under the file name too.
     const bool namesFiles = f2.Check7.Value() != 1 && f2.Check3.Value() == 1;
