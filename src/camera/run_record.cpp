@@ -192,13 +192,13 @@ const std::vector<std::string_view>& RecordWriter::Pieces(const RunRecord& r) {
     head_ = QJsonDocument(headJson(r, QJsonArray{})).toJson(QJsonDocument::Indented).toStdString();
     pieces_.clear();
     const std::size_t at = head_.find(kEmptyFrames);
-    if (!r.frames.empty() && at == std::string::npos) {
-        // A writer that lays the list out otherwise: the whole text made at once.
-        head_ = RecordJson(r);
+    if (r.frames.empty()) {
         pieces_.push_back(head_);
         return pieces_;
     }
-    if (r.frames.empty()) {
+    if (at == std::string::npos) {
+        // A writer that lays the list out otherwise: the whole text made at once.
+        head_ = RecordJson(r);
         pieces_.push_back(head_);
         return pieces_;
     }

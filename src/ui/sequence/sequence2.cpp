@@ -71,15 +71,17 @@ void Form1::Sequence2(int first, int last) {
     }
     if (!f2.SetupStepper()) return;
     // "Shoot / Go" runs the remaining positions of the run already recorded.
+    // A resumed run makes the positions from its frame on.
+    int resumedAt = 0;
     if (Text15.Text() > "0") {
         recorder_->Continue();
     } else if (!recorder_->Begin("wire release")) {
         // A resumed run whose table could not be turned to its frame.
         finish();
         return;
+    } else {
+        resumedAt = recorder_->ResumedPosition();
     }
-    // A resumed run makes the positions from its frame on.
-    const int resumedAt = recorder_->ResumedPosition();
     if (resumedAt > 0) f2.Text2.SetText(std::to_string(resumedAt));
 
     const bool test = f2.Check7.Value() == 1;
