@@ -8,6 +8,7 @@
 
 #include "camera/run_record.h"
 #include "camera_picture.h"
+#include "core/atomic_file.h"
 #include "imaging/frame_check.h"
 
 namespace korva::imaging::bench {
@@ -49,8 +50,18 @@ void BM_FrameCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCheck)->Unit(benchmark::kMillisecond);
 
-// One frame's write of a 72-frame run's record: the whole record as JSON,
-// written through a temporary file and renamed.
+// One frame's write of a 72-frame run's record. Between two writes the run
+// gains a frame and its table counts change: here the last frame and the
+// counts change, so the writer that keeps frames makes that frame and the
+// run's lines anew, as it does in a run.
+enum RecordWay {
+    kJsonWhole,          // the JSON text made whole (RecordJson)
+    kJsonKept,           // the JSON text of the writer that keeps each frame's text
+    kWriteWhole,         // the whole text, written flushed through a temporary and renamed
+    kWriteKept,          // the kept frames' text, written the same way (the run's write)
+    kWriteKeptUnflushed  // the same without waiting for the disk (a scratch file's write)
+};
+
 void BM_RunRecordWrite(benchmark::State& state) {
     rec::RunRecord r;
     r.version = "4.6";
@@ -74,18 +85,40 @@ void BM_RunRecordWrite(benchmark::State& state) {
     }
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / "korva-bench-Vase.run.json";
+    const auto way = static_cast<RecordWay>(state.range(0));
+    rec::RecordWriter writer;
+    (void)writer.Pieces(r);
+    std::string error;
     for (auto _ : state) {
-        if (state.range(0) == 0) {
-            benchmark::DoNotOptimize(rec::RecordJson(r));
-            continue;
+        ++r.movesSent;
+        r.frames.back().check.luminance += 0.5;
+        bool ok = true;
+        switch (way) {
+            case kJsonWhole:
+                benchmark::DoNotOptimize(rec::RecordJson(r));
+                break;
+            case kJsonKept:
+                benchmark::DoNotOptimize(writer.Pieces(r).data());
+                break;
+            case kWriteWhole:
+                ok = rec::WriteRecord(path, r, &error);
+                break;
+            case kWriteKept:
+                ok = writer.Write(path, r, &error);
+                break;
+            case kWriteKeptUnflushed:
+                ok = WriteFileAtomically(path, writer.Pieces(r), &error, Durability::Scratch);
+                break;
         }
-        std::string error;
-        if (!rec::WriteRecord(path, r, &error)) state.SkipWithError(error.c_str());
+        if (!ok) state.SkipWithError(error.c_str());
     }
     std::filesystem::remove(path);
+    std::filesystem::remove(ScratchSpare(path));
 }
-// 0: the JSON text alone; 1: the whole write, flushed to the disk before the rename.
-BENCHMARK(BM_RunRecordWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunRecordWrite)
+    ->ArgName("way")
+    ->DenseRange(kJsonWhole, kWriteKeptUnflushed)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korva::imaging::bench

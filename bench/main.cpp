@@ -53,11 +53,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ratio("markOverExposure", "BM_markOverExposure", plain, "plain read", "");
         ratio("plain read of the picture", "BM_PlainRead", floor, "F", "");
         ratio("frame check (24 MP, sampled)", "BM_FrameCheck", floor, "F", "goal <= 0.03");
-        if (const Figure* w = find("BM_RunRecordWrite/1"))
+        // The run's write against the whole text's write and the unflushed write.
+        if (const Figure* w = find("BM_RunRecordWrite/way:3"))
             std::printf("  %-34s %8.2f ms  (goal <= 2 ms a frame)\n", "run record write, 72 frames",
                         w->ms);
-        if (const Figure* j = find("BM_RunRecordWrite/0"))
-            std::printf("  %-34s %8.2f ms\n", "  of which the JSON text", j->ms);
+        ratio("  whole text made and written", "BM_RunRecordWrite/way:2",
+              find("BM_RunRecordWrite/way:3"), "the run's write", "");
+        ratio("  its JSON text, frames kept", "BM_RunRecordWrite/way:1",
+              find("BM_RunRecordWrite/way:0"), "the whole text made", "");
+        ratio("  written without the flush", "BM_RunRecordWrite/way:4",
+              find("BM_RunRecordWrite/way:3"), "the run's write", "");
         const char* modes[][3] = {
             {"2", "1", "whole"}, {"14", "2", "1/2"}, {"16", "4", "1/4"}, {"18", "8", "1/8"}};
         for (const auto& m : modes) {

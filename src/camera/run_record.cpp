@@ -120,30 +120,102 @@ std::string NowText() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
 }
 
-std::string RecordJson(const RunRecord& r) {
-    QJsonArray frames;
-    for (const Frame& f : r.frames) frames.append(frameJson(f));
+namespace {
+
+// The record without its frames: the run's lines and an empty frame list.
+QJsonObject headJson(const RunRecord& r, const QJsonArray& frames) {
     const QJsonObject table{{"moves_sent", static_cast<double>(r.movesSent)},
                             {"moves_acknowledged", static_cast<double>(r.movesAcknowledged)},
                             {"steps_per_move", static_cast<double>(r.stepsPerMove)},
                             {"steps_per_turn", static_cast<double>(r.stepsPerTurn)}};
-    const QJsonObject o{{"record", "korva-imaging run"},
-                        {"version", q(r.version)},
-                        {"runner", q(r.runner)},
-                        {"session", q(r.session)},
-                        {"started", q(r.started)},
-                        {"ended", q(r.ended)},
-                        {"how_it_ended", q(r.howItEnded)},
-                        {"base_name", q(r.baseName)},
-                        {"first_number", q(r.firstNumber)},
-                        {"shots", r.shots},
-                        {"positions", r.positions},
-                        {"degrees", r.degrees},
-                        {"table", table},
-                        {"settings", fieldsJson(r.settings)},
-                        {"camera", fieldsJson(r.camera)},
-                        {"frames", frames}};
-    return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
+    return QJsonObject{{"record", "korva-imaging run"},
+                       {"version", q(r.version)},
+                       {"runner", q(r.runner)},
+                       {"session", q(r.session)},
+                       {"started", q(r.started)},
+                       {"ended", q(r.ended)},
+                       {"how_it_ended", q(r.howItEnded)},
+                       {"base_name", q(r.baseName)},
+                       {"first_number", q(r.firstNumber)},
+                       {"shots", r.shots},
+                       {"positions", r.positions},
+                       {"degrees", r.degrees},
+                       {"table", table},
+                       {"settings", fieldsJson(r.settings)},
+                       {"camera", fieldsJson(r.camera)},
+                       {"frames", frames}};
+}
+
+// An element of the record's frame list is written two levels deep.
+constexpr std::string_view kFrameIndent = "        ";
+// The frame list of a record without frames, as the indented writer puts it;
+// a line break and the key's indent make it a line of the record's own, since
+// a JSON string holds no raw line break.
+constexpr std::string_view kEmptyFrames = "\n    \"frames\": [\n    ]";
+
+// A frame's text as it stands in the record's frame list: the frame made as a
+// document of its own, every line moved to the list's depth.
+std::string frameText(const Frame& f) {
+    const QByteArray doc = QJsonDocument(frameJson(f)).toJson(QJsonDocument::Indented);
+    std::string out;
+    out.reserve(static_cast<std::size_t>(doc.size()) + 64 * kFrameIndent.size());
+    qsizetype from = 0;
+    while (from < doc.size()) {
+        qsizetype eol = doc.indexOf('\n', from);
+        if (eol < 0) eol = doc.size();
+        if (!out.empty()) out += '\n';
+        out += kFrameIndent;
+        out.append(doc.constData() + from, static_cast<std::size_t>(eol - from));
+        from = eol + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string RecordJson(const RunRecord& r) {
+    QJsonArray frames;
+    for (const Frame& f : r.frames) frames.append(frameJson(f));
+    return QJsonDocument(headJson(r, frames)).toJson(QJsonDocument::Indented).toStdString();
+}
+
+const std::vector<std::string_view>& RecordWriter::Pieces(const RunRecord& r) {
+    if (frames_.size() > r.frames.size()) frames_.resize(r.frames.size());
+    for (std::size_t i = 0; i < r.frames.size(); ++i) {
+        if (i < frames_.size()) {
+            if (frames_[i].frame == r.frames[i]) continue;
+            frames_[i] = {r.frames[i], frameText(r.frames[i])};
+        } else {
+            frames_.push_back({r.frames[i], frameText(r.frames[i])});
+        }
+    }
+    head_ = QJsonDocument(headJson(r, QJsonArray{})).toJson(QJsonDocument::Indented).toStdString();
+    pieces_.clear();
+    const std::size_t at = head_.find(kEmptyFrames);
+    if (r.frames.empty()) {
+        pieces_.push_back(head_);
+        return pieces_;
+    }
+    if (at == std::string::npos) {
+        // A writer that lays the list out otherwise: the whole text made at once.
+        head_ = RecordJson(r);
+        pieces_.push_back(head_);
+        return pieces_;
+    }
+    const std::string_view head(head_);
+    // Up to and with the list's "[", then the frames, then the list's close.
+    const std::size_t open = at + kEmptyFrames.size() - std::string_view("\n    ]").size();
+    pieces_.push_back(head.substr(0, open));
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        pieces_.push_back(i == 0 ? std::string_view("\n") : std::string_view(",\n"));
+        pieces_.push_back(frames_[i].text);
+    }
+    pieces_.push_back(head.substr(open));
+    return pieces_;
+}
+
+bool RecordWriter::Write(const fs::path& path, const RunRecord& record, std::string* error) {
+    return WriteFileAtomically(path, Pieces(record), error);
 }
 
 std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error) {

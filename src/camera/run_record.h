@@ -35,6 +35,7 @@ struct Exchange {
     std::string reply;       // "" while unanswered
     std::string sentAt;      // UTC, ISO 8601 with milliseconds
     std::string answeredAt;  // "" while unanswered
+    bool operator==(const Exchange&) const = default;
 };
 
 struct StoredFile {
@@ -43,6 +44,7 @@ struct StoredFile {
     std::string sha256;  // lower-case hex
     int width = -1;      // decoded size; -1 when the file is no picture Qt reads
     int height = -1;
+    bool operator==(const StoredFile&) const = default;
 };
 
 struct FrameCheck {
@@ -51,6 +53,7 @@ struct FrameCheck {
     double luminance = 0;    // mean luminance, 0..255
     double clipped = 0;      // share of clipped pixels, 0..1
     std::vector<std::string> flags;
+    bool operator==(const FrameCheck&) const = default;
 };
 
 struct Frame {
@@ -65,6 +68,7 @@ struct Frame {
     // "move", "settle", "release", "announcement", "download", "finishing": when each happened.
     Fields times;
     FrameCheck check;
+    bool operator==(const Frame&) const = default;
 };
 
 struct RunRecord {
@@ -99,6 +103,28 @@ std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error);
 
 // Replaces the record file atomically. False with a reason when it could not be written.
 bool WriteRecord(const std::filesystem::path& path, const RunRecord& record, std::string* error);
+// Writes a record that grows a frame at a time, as a run's record does: each
+// frame's JSON text is made once and kept, and only the run's own lines are
+// made anew for every write. The text is byte for byte RecordJson's. A kept
+// frame that differs from the record's frame at its place is made again.
+class RecordWriter {
+  public:
+    // The record's JSON text as pieces to be written one after the other;
+    // they point into this writer and `record` and last until the next call.
+    const std::vector<std::string_view>& Pieces(const RunRecord& record);
+    // Replaces the record file atomically, as WriteRecord does.
+    bool Write(const std::filesystem::path& path, const RunRecord& record, std::string* error);
+
+  private:
+    struct Kept {
+        Frame frame;
+        std::string text;
+    };
+    std::vector<Kept> frames_;
+    std::string head_;
+    std::vector<std::string_view> pieces_;
+};
+
 // Reads and parses a record file; nothing with a reason on failure.
 std::optional<RunRecord> ReadRecord(const std::filesystem::path& path, std::string* error);
 

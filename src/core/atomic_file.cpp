@@ -191,6 +191,9 @@ bool isTemporaryName(std::string_view name) {
     std::string ext(inner.substr(dot + 1));
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // A run's record, "<base name>.run.json"; no other JSON file is the program's.
+    constexpr std::string_view kRecord = ".run.json";
+    if (ext == "json") return inner.size() > kRecord.size() && inner.ends_with(kRecord);
     static constexpr std::string_view kOwnKinds[] = {"txt", "cam", "jpg", "jpeg", "bmp", "cr2",
                                                      "cr3", "crw", "nef", "arw",  "dng", "tif"};
     return std::find(std::begin(kOwnKinds), std::end(kOwnKinds), ext) != std::end(kOwnKinds);

@@ -44,7 +44,7 @@ bool WriteFileAtomically(const std::filesystem::path& target,
 // their rename (".Settings5.txt.a1B2c3" beside "Settings5.txt"): ordinary
 // files of this user, named as WriteFileAtomically names its temporaries, for
 // a kind of file the program writes (settings, motion and parameter files,
-// pictures), last changed before this process started, so a save in
+// pictures, run records), last changed before this process started, so a save in
 // progress is never touched. Returns how many were removed.
 int RemoveStaleTemporaries(const std::filesystem::path& folder);
 

@@ -144,6 +144,33 @@ TEST(ScriptProgramTest, ResumeExampleEndsWithEveryPictureAfterTheProgramWasClose
     EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0013.jpg"));
 }
 
+// The wire-release resume example: halted at its first position, then
+// resumed to all twelve pictures at the angles of an uninterrupted run.
+TEST(ScriptProgramTest, WireReleaseResumeExampleEndsWithEveryPictureAfterAHalt) {
+    TempDir folder;
+    for (const char* f : {"Seq404.txt", "Fast404.txt"})
+        fs::copy_file(TestDataDir() / f, folder.path() / f);
+    fs::create_directory(folder.path() / "pictures");
+    const ProgramRun r =
+        runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume-wire-release.txt", false);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("How it ended                              stopped by the operator\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("message box \"Resume the run at frame 2 of 12?\" -> Yes"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("How it ended                              complete\n"), std::string::npos)
+        << r.out;
+    for (int i = 1; i <= 12; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Cup%04d.jpg", i);
+        const double want = std::fmod(360.0 - (i - 1) * 533 * 360.0 / 6400, 360.0);
+        EXPECT_NEAR(StudioAngleOf(folder.path() / "pictures" / name), want, 0.2) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Cup0013.jpg"));
+}
+
 const ProgramCase kProgramCases[] = {
     {"ConsoleExample", "examples/console.txt", 0, "] expect Form1.Text2 *\n"},
     {"FirstCaptureExample", "examples/first-capture.txt", 0, "] Form2.Text6 = 101\n", 24, true},

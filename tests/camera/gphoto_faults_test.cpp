@@ -11,9 +11,11 @@
 
 #include <QElapsedTimer>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
+#include "camera/run_record.h"
 #include "camera/studio_stamp.h"
 #include "camera_rigs.h"
 #include "camera_spy.h"
@@ -325,6 +327,61 @@ TEST_F(GphotoFaults, ABodyThatVanishedIsConnectedAgainByTheNextStart) {
         EXPECT_TRUE(s().dialogs.messages().empty());
         studio_.reset();
         emulator.reset();
+    }
+}
+
+// A body that vanishes as frame 15 of a 24-frame run is due leaves a run
+// record that ends "camera lost" and agrees with the pictures on disk; once
+// it is back, the resume makes the remaining frames under the names and at
+// the angles an uninterrupted run gives them.
+TEST_F(GphotoFaults, ABodyLostMidRunLeavesARecordThatTheResumeCompletes) {
+    ptpip::EmulatorOptions eo;
+    eo.pictureWidth = 160;
+    eo.pictureHeight = 120;
+    eo.exposureMs = 5;
+    start(eo);
+    setUpRun("24");
+    int announced = 0;
+    QObject::connect(camera, &Camera::OnRemoteEvent, camera, [&](int event, int, int, int) {
+        if (event == 8 && ++announced == 14) emulator->Vanish();
+    });
+    ASSERT_TRUE(runToTheEnd(120)) << f2().Text2.Text();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return f2().Option2.Value(); }, 5));
+    const fs::path recordFile = rec::RecordPath(pictures, "Vase");
+    std::string error;
+    std::optional<rec::RunRecord> lost = rec::ReadRecord(recordFile, &error);
+    ASSERT_TRUE(lost) << error;
+    EXPECT_EQ(lost->howItEnded, rec::kCameraLost);
+    ASSERT_EQ(lost->frames.size(), 14u);
+    std::string why;
+    EXPECT_EQ(rec::FirstChangedFrame(*lost, pictures, &why), 14u) << why;
+    const std::vector<std::string> files = storedFiles();
+    ASSERT_EQ(files.size(), 14u);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(lost->frames[i].files.at(0).name, files[i]);
+
+    ASSERT_TRUE(emulator->Reappear());
+    s().dialogs.clear();
+    s().dialogs.queue(MsgResult::Yes);
+    ASSERT_TRUE(runToTheEnd(120)) << f2().Text2.Text();
+    ASSERT_FALSE(s().dialogs.shown().empty());
+    EXPECT_EQ(s().dialogs.shown()[0].text, "Resume the run at frame 15 of 24?");
+    std::optional<rec::RunRecord> done = rec::ReadRecord(recordFile, &error);
+    ASSERT_TRUE(done) << error;
+    EXPECT_EQ(done->howItEnded, rec::kComplete);
+    ASSERT_EQ(done->frames.size(), 24u);
+    EXPECT_EQ(rec::FirstChangedFrame(*done, pictures, &why), 24u) << why;
+    ASSERT_EQ(storedFiles().size(), 24u);
+    ASSERT_GT(done->stepsPerTurn, 0);
+    for (int k = 1; k <= 24; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", k);
+        EXPECT_EQ(done->frames[static_cast<std::size_t>(k - 1)].files.at(0).name, name);
+        double want = std::fmod(static_cast<double>((k - 1) * done->stepsPerMove) * 360.0 /
+                                    static_cast<double>(done->stepsPerTurn),
+                                360.0);
+        if (want < 0) want += 360.0;
+        EXPECT_NEAR(StudioAngleOf(pictures / name), want, 0.2) << name;
     }
 }
 

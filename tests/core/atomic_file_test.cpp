@@ -141,13 +141,16 @@ TEST(StaleTemporaries, OnlyTheProgramsOwnFromEarlierRunsAreRemoved) {
         if (stale) fs::last_write_time(file, old);
         return file;
     };
-    const fs::path gone[] = {make(".Saved.txt.aB3dE9", true), make(".Settings5.txt.XyZ123", true),
-                             make(".Vase0001.jpg.Q1w2E3", true), make(".Shoe.cam.000000", true),
-                             make(".Vase0001.CR2.zzzzzz", true)};
+    const fs::path gone[] = {
+        make(".Saved.txt.aB3dE9", true),    make(".Settings5.txt.XyZ123", true),
+        make(".Vase0001.jpg.Q1w2E3", true), make(".Shoe.cam.000000", true),
+        make(".Vase0001.CR2.zzzzzz", true), make(".Vase.run.json.k9J2aa", true)};
     const fs::path kept[] = {
         make(".Settings5.txt.Ab1234", false),  // a save going on now
         make(".bashrc.backup", true),          // not a name the program makes
         make(".notes.odt.a1b2c3", true),       // nor a kind of file it writes
+        make(".config.json.a1b2c3", true),     // a JSON file that is no run record
+        make(".run.json.a1b2c3", true),        // a record needs a base name
         make(".Saved.txt.a1b2c", true),        // nor a temporary's suffix
         make(".Saved.txt.a1b2-3", true),
         make(".Dump2.bmp.spare", true),  // the spare the scratch writes reuse
@@ -157,7 +160,7 @@ TEST(StaleTemporaries, OnlyTheProgramsOwnFromEarlierRunsAreRemoved) {
     fs::last_write_time(dir.path() / ".Folder.txt.abcdef", old);
     fs::create_symlink(dir.path() / "Saved.txt", dir.path() / ".Link.txt.abcdef");
 
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 5);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 6);
     for (const auto& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
     for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_TRUE(fs::is_directory(dir.path() / ".Folder.txt.abcdef"));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,12 +224,106 @@ TEST_P(ResumeTest, MakesTheRemainingFramesAsAnUninterruptedRunWould) {
             << name;
     }
     EXPECT_FALSE(fs::exists(pictures / "Vase0025.jpg"));
+    // The first frame after the break is checked against the one before it.
+    const rec::FrameCheck& first = r.frames[static_cast<std::size_t>(c.resumeAt - 1)].check;
+    EXPECT_GE(first.difference, 0);
+    EXPECT_TRUE(first.flags.empty()) << first.flags.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Resume, ResumeTest,
                          ::testing::Values(ResumeCase{"AtTheFirstUnfinishedFrame", nullptr, 15},
                                            ResumeCase{"AtAChangedFile", "Vase0005.jpg", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The pictures an uninterrupted run of `frames` exposures makes: frame k is
+// `name(k)`, taken at its position's angle as the record's table figures give it.
+void expectTheUninterruptedRunsPictures(const fs::path& folder, int frames, int bracket,
+                                        const std::function<std::string(int)>& name) {
+    const rec::RunRecord r = readRecord(folder);
+    EXPECT_EQ(r.howItEnded, rec::kComplete);
+    ASSERT_EQ(r.frames.size(), static_cast<std::size_t>(frames));
+    expectRecordAgreesWithDisk(r, folder);
+    ASSERT_GT(r.stepsPerTurn, 0);
+    for (int k = 1; k <= frames; ++k) {
+        const rec::Frame& f = r.frames[static_cast<std::size_t>(k - 1)];
+        ASSERT_EQ(f.files.size(), 1u);
+        EXPECT_EQ(f.files[0].name, name(k));
+        const int position = (k - 1) / bracket + 1;
+        EXPECT_EQ(f.position, position) << name(k);
+        const double angle = static_cast<double>((position - 1) * r.stepsPerMove) * 360.0 /
+                             static_cast<double>(r.stepsPerTurn);
+        EXPECT_NEAR(StudioAngleOf(folder / name(k)), wrapped(angle), 0.2) << name(k);
+    }
+    EXPECT_FALSE(fs::exists(folder / name(frames + 1)));
+}
+
+// A bracketed run lost in the middle of a position's exposures takes that
+// position again from its first exposure, under the same names.
+TEST_F(RunRecordRun, ABracketedRunResumesAtTheFirstExposureOfItsPosition) {
+    setUp("08", "360");
+    s.app.form2().Check6.SetValue(1);
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(14));
+    ASSERT_EQ(readRecord(pictures).frames.size(), 13u);
+    const std::size_t boxes = s.dialogs.shown().size();
+    s.dialogs.queue(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitDone(60));
+    ASSERT_GT(s.dialogs.shown().size(), boxes);
+    EXPECT_EQ(s.dialogs.shown()[boxes].text, "Resume the run at frame 13 of 24?");
+    expectTheUninterruptedRunsPictures(pictures, 24, 3, [](int k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d%d.jpg", k, (k - 1) % 3);
+        return std::string(name);
+    });
+}
+
+// A wire-release run stopped at a position is taken up at its first
+// unfinished frame: the table is turned there and runs the positions left.
+TEST_F(RunRecordRun, AWireReleaseRunResumesWithTheNamesAndAnglesOfAnUninterruptedOne) {
+    setUp("24", "360");
+    Form2& f2 = s.app.form2();
+    f2.Check8.SetValue(1);
+    // The body has finished its exposure before the table turns on.
+    f2.Combo7.SetText(".25");
+    s.cableTo(*camera);
+    s.app.form1().CameraSetup();
+    ASSERT_TRUE(f2.Option1.Value());
+    TextField& taken = s.app.form1().Text16;
+    taken.onChange = [&] {
+        if (taken.Text() == "9") f2.Check10.SetValue(1);
+    };
+    start();
+    taken.onChange = nullptr;
+    test::RunEventsUntil([] { return false; }, 0.5);
+    const rec::RunRecord stopped = readRecord(pictures);
+    ASSERT_NE(stopped.howItEnded, rec::kComplete);
+    ASSERT_GE(stopped.frames.size(), 9u);
+    ASSERT_LT(stopped.frames.size(), 24u);
+    const std::size_t k = stopped.frames.size() + 1;
+    // Positions listed after the count are passed over: no resume is offered.
+    const std::size_t before = s.dialogs.shown().size();
+    f2.Combo2.SetText("24 7");
+    EXPECT_EQ(s.app.form1().Recorder().OfferResume(), ResumeChoice::Fresh);
+    EXPECT_EQ(s.dialogs.shown().size(), before);
+    f2.Combo2.SetText("24");
+
+    f2.Check10.SetValue(0);
+    s.sim.clearReceived();
+    const std::size_t boxes = s.dialogs.shown().size();
+    s.dialogs.queue(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitDone(30));
+    ASSERT_GT(s.dialogs.shown().size(), boxes);
+    EXPECT_EQ(s.dialogs.shown()[boxes].text,
+              "Resume the run at frame " + std::to_string(k) + " of 24?");
+    // Only the positions left are released.
+    EXPECT_EQ(s.sent("526D"), static_cast<long>(24 - k + 1));
+    expectTheUninterruptedRunsPictures(pictures, 24, 1, [](int k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", k);
+        return std::string(name);
+    });
+}
 
 TEST_F(RunRecordRun, TheResumeQuestionsDefaultStartsNothingAndNoAsksToOverwrite) {
     setUp("08", "360");
@@ -252,6 +347,23 @@ TEST_F(RunRecordRun, TheResumeQuestionsDefaultStartsNothingAndNoAsksToOverwrite)
     EXPECT_EQ(fresh.howItEnded, rec::kComplete);
     ASSERT_EQ(fresh.frames.size(), 8u);
     EXPECT_EQ(fresh.frames[0].files.at(0).name, "Vase0005.jpg");
+}
+
+// A resume answered Yes whose run then could not start is not taken up by a
+// later start that asked nothing: the table run of a picture taken outside a
+// run begins a record of its own.
+TEST_F(RunRecordRun, AResumeWhoseRunDidNotStartIsNotTakenUpLater) {
+    setUp("08", "360");
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(5));
+    const fs::path table = s.folder.path() / "Seq404.txt";
+    fs::rename(table, s.folder.path() / "away.txt");
+    s.dialogs.queue(MsgResult::Yes);
+    start();  // no motion file: the run ends before it shoots
+    fs::rename(s.folder.path() / "away.txt", table);
+    ASSERT_EQ(s.app.form2().Text21.Text(), "Done");
+    s.app.form1().Command5_Click();
+    EXPECT_EQ(s.app.form2().Text2.Text().rfind("Run resumed", 0), std::string::npos);
+    EXPECT_EQ(readRecord(pictures).frames.size(), 0u);
 }
 
 TEST_F(RunRecordRun, AChangedOrMissingFileIsFoundAtItsFrame) {
@@ -304,6 +416,31 @@ TEST_F(RunRecordRun, AMoveAcknowledgedWithoutTurningIsFlaggedAtThatFrame) {
         EXPECT_EQ(f.check.flags, want)
             << "frame " << f.index << " difference " << f.check.difference;
     }
+}
+
+// The move to frame 6 is acknowledged without turning as the camera is lost
+// at frame 5, so the record counts the table one position further than it
+// stands; the resume's turn then leaves it at frame 4's angle, and frame 5,
+// the first after the break, is flagged against frame 4's stored picture.
+TEST_F(RunRecordRun, ATableThatDoesNotTurnRightAfterAResumeIsFlagged) {
+    setUp("08", "360");
+    // Seven set-up rows, then a move and "I" for each of frames 1 to 4: the
+    // sixteenth command is the move sent as frame 5 is announced.
+    s.sim.acknowledgeWithoutRunning(16);
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(5));
+    ASSERT_EQ(readRecord(pictures).frames.size(), 4u);
+    s.dialogs.queue(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitDone());
+    const rec::RunRecord r = readRecord(pictures);
+    ASSERT_EQ(r.frames.size(), 8u);
+    EXPECT_NEAR(StudioAngleOf(pictures / "Vase0005.jpg"), StudioAngleOf(pictures / "Vase0004.jpg"),
+                0.2);
+    const rec::FrameCheck& fifth = r.frames[4].check;
+    EXPECT_GE(fifth.difference, 0);
+    EXPECT_EQ(fifth.flags, std::vector<std::string>{imaging::kTableDidNotTurn})
+        << "difference " << fifth.difference;
+    EXPECT_TRUE(r.frames[5].check.flags.empty());
 }
 
 TEST_F(RunRecordRun, PauseOnAFlaggedFrameHaltsTheRunThere) {
@@ -402,6 +539,57 @@ TEST(RunRecordFile, ParsesWhatItWritesAndRefusesWhatIsNoRecord) {
         EXPECT_FALSE(rec::ParseRecord(b.json, &error)) << b.json;
         EXPECT_NE(error.find(b.why), std::string::npos) << b.json << " -> " << error;
     }
+}
+
+// The writer keeps each frame's text; what it writes is the whole record made
+// at once, byte for byte, as the record grows, has a frame changed, and is cut
+// back to a frame (a resume).
+TEST(RunRecordWriter, WritesWhatAWholeRebuildWrites) {
+    rec::RunRecord r;
+    r.version = "4.6";
+    r.runner = "normal";
+    r.baseName = "Vase";
+    r.shots = 5;
+    // Texts a writer could trip over: quotes, a line break, the list's own key.
+    r.settings = {{"motion table", "1600S [Rotate]; \"frames\": [\n    ]"},
+                  {"image folder", "/home/studio/Pi\u00f1a \"2\"\tx"}};
+    r.camera = {{"model", "Canon EOS 5D Mark IV"}};
+    rec::RecordWriter writer;
+    auto written = [&writer](const rec::RunRecord& record) {
+        std::string text;
+        for (std::string_view piece : writer.Pieces(record)) text += piece;
+        return text;
+    };
+    auto frame = [](int i) {
+        rec::Frame f;
+        f.index = i;
+        f.position = i;
+        f.angleSteps = -267LL * (i - 1);
+        f.angleDeg = -15.0 * (i - 1);
+        f.exchanges = {{"-267S", "*", "t" + std::to_string(i), "u"}, {"I", "*", "v", "w"}};
+        f.files = {{"Vase000" + std::to_string(i) + ".jpg", 1000 + i, "ab", 300, 200}};
+        f.times = {{"move", "t"}, {"announcement", "a\"b"}};
+        f.check = {true, 4.5 + i, 100.25, 0.001,
+                   i == 2 ? std::vector<std::string>{"clipped"} : std::vector<std::string>{}};
+        return f;
+    };
+    ASSERT_EQ(written(r), rec::RecordJson(r)) << "no frames";
+    for (int i = 1; i <= 4; ++i) {
+        r.frames.push_back(frame(i));
+        r.movesSent = r.movesAcknowledged = i;
+        ASSERT_EQ(written(r), rec::RecordJson(r)) << i << " frames";
+    }
+    r.frames[1].files[0].sha256 = "cd";  // a kept frame that changed is made again
+    r.howItEnded = rec::kCameraLost;
+    EXPECT_EQ(written(r), rec::RecordJson(r)) << "a changed frame";
+    r.frames.resize(1);
+    EXPECT_EQ(written(r), rec::RecordJson(r)) << "cut back to one frame";
+    r.frames.push_back(frame(7));
+    EXPECT_EQ(written(r), rec::RecordJson(r)) << "grown again";
+    std::string error;
+    const std::optional<rec::RunRecord> back = rec::ParseRecord(written(r), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(rec::RecordJson(*back), written(r));
 }
 
 }  // namespace

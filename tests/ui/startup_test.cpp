@@ -148,6 +148,9 @@ TEST(StartupTest, StaleTemporariesGoAtStartAndWhenAFolderIsChosen) {
     };
     const fs::path settings = stale(folder.path() / ".Settings5.txt.Ab12Cd");
     const fs::path picture = stale(pictures.path() / ".Vase0007.jpg.xY34zW");
+    // A run's record replaced as the program was killed, and the record itself.
+    const fs::path recordTemporary = stale(pictures.path() / ".Vase.run.json.k9J2aa");
+    const fs::path record = stale(pictures.path() / "Vase.run.json");
     fs::current_path(folder.path());
 
     ScriptedDialogs dialogs;
@@ -158,6 +161,8 @@ TEST(StartupTest, StaleTemporariesGoAtStartAndWhenAFolderIsChosen) {
     EXPECT_TRUE(fs::exists(picture));
     f.Dir1.SetPath(pictures.path().string());
     EXPECT_FALSE(fs::exists(picture));
+    EXPECT_FALSE(fs::exists(recordTemporary));
+    EXPECT_TRUE(fs::exists(record));
 }
 
 // The bytes the controller received, once the last write has reached it.

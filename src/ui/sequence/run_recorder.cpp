@@ -10,6 +10,7 @@
 #include "camera/picture_names.h"
 #include "camera/setting_ids.h"
 #include "core/vb.h"
+#include "imaging/shown_picture.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 
@@ -27,10 +28,7 @@ RunRecorder::RunRecorder(App& app)
 ResumeChoice RunRecorder::OfferResume() {
     resumption_.reset();
     Form2& f2 = app_.form2();
-    // A bracketed run numbers its files by exposure within a position; it
-    // starts afresh.
-    if (f2.Check6.Value() == 1 || f2.Text4.Text() == "Image Folder" ||
-        !PlainFileName(f2.Text5.Text()))
+    if (f2.Text4.Text() == "Image Folder" || !PlainFileName(f2.Text5.Text()))
         return ResumeChoice::Fresh;
     const fs::path folder = f2.Text4.Text();
     const fs::path path = rec::RecordPath(folder, f2.Text5.Text());
@@ -38,20 +36,35 @@ ResumeChoice RunRecorder::OfferResume() {
     if (!fs::is_regular_file(path, ec)) return ResumeChoice::Fresh;
     std::string error;
     std::optional<rec::RunRecord> r = rec::ReadRecord(path, &error);
-    const int shots = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
+    const int positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
+    const int bracket = f2.Check6.Value() == 1 ? 3 : 1;
+    const char* runner = f2.Check8.Value() == 1 ? "wire release" : "normal";
     // A record that cannot be read, or of another run, leaves the overwrite question.
     if (!r || r->howItEnded == rec::kComplete || r->baseName != f2.Text5.Text() ||
-        r->shots != shots || r->runner != "normal" || r->stepsPerMove == 0)
+        r->positions != positions || r->shots != positions * bracket || r->runner != runner ||
+        r->stepsPerMove == 0)
+        return ResumeChoice::Fresh;
+    // Positions listed after the shot count ("24 7") are passed over by the
+    // wire-release runner, so its frames are not one a position: such a run
+    // starts afresh.
+    if (runner == std::string("wire release") &&
+        Mid(f2.Combo2.Text(), 4, 100).find_first_not_of(' ') != std::string::npos)
         return ResumeChoice::Fresh;
     std::string why;
-    const std::size_t first = rec::FirstChangedFrame(*r, folder, &why);
+    const std::size_t unfinished = rec::FirstChangedFrame(*r, folder, &why);
+    const bool changed = unfinished < r->frames.size();
+    // A bracketed position is taken again whole: its exposures are one
+    // release sequence of the body's.
+    const std::size_t first = unfinished - unfinished % static_cast<std::size_t>(bracket);
     const int k = static_cast<int>(first) + 1;
     if (k > r->shots) return ResumeChoice::Fresh;
     const bool unanswered = r->movesSent != r->movesAcknowledged;
     const bool anew = r->session != session_;
     std::string text =
         "Resume the run at frame " + std::to_string(k) + " of " + std::to_string(r->shots) + "?";
-    if (first < r->frames.size()) text += "\n\n" + why + ": the run goes on from there.";
+    if (changed)
+        text += "\n\n" + why + ": the run goes on from " +
+                (first < unfinished ? "the first exposure of its position." : "there.");
     if (unanswered || anew)
         text += std::string("\n\n") +
                 (unanswered ? "The table's last move was not acknowledged"
@@ -83,16 +96,20 @@ bool RunRecorder::resume(const std::string& runner) {
     record_.frames.resize(static_cast<std::size_t>(r.frame - 1));
     folder_ = f2.Text4.Text();
     path_ = rec::RecordPath(folder_, record_.baseName);
-    bracketCount_ = 1;
-    figures_.assign(1, {});
+    bracketCount_ = record_.positions > 0 ? std::max(1, record_.shots / record_.positions) : 1;
+    figures_.assign(static_cast<std::size_t>(bracketCount_), {});
     for (const rec::Frame& f : record_.frames) {
         if (!f.check.measured) continue;
-        figures_[0].luminances.push_back(f.check.luminance);
-        if (f.check.difference >= 0) figures_[0].differences.push_back(f.check.difference);
+        imaging::RunFigures& run =
+            figures_[static_cast<std::size_t>(std::clamp(f.bracket, 0, bracketCount_ - 1))];
+        run.luminances.push_back(f.check.luminance);
+        if (f.check.difference >= 0 && f.bracket == 0)
+            run.differences.push_back(f.check.difference);
     }
     // Where the table stands, in steps from the run's start, and where frame K is.
+    const int position = (r.frame - 1) / bracketCount_ + 1;
     const long long at = r.fromStartMark ? 0 : record_.movesAcknowledged * record_.stepsPerMove;
-    const long long target = static_cast<long long>(r.frame - 1) * record_.stepsPerMove;
+    const long long target = static_cast<long long>(position - 1) * record_.stepsPerMove;
     long long turn = target - at;
     // The shorter way round is not taken: the table turns as the run turns it.
     if (record_.stepsPerTurn > 0) {
@@ -116,17 +133,34 @@ bool RunRecorder::resume(const std::string& runner) {
         End(rec::kControllerLost);
         return false;
     }
-    record_.movesSent = record_.movesAcknowledged = r.frame - 1;
+    record_.movesSent = record_.movesAcknowledged = position - 1;
     f1.Text21.SetText(std::to_string(record_.shots - (r.frame - 1)));
     f2.Text6.SetText(
         std::to_string(WholeWithin(Val(record_.firstNumber), 0, 999999999) + r.frame - 1));
-    f2.Text2.SetText("Run resumed at frame " + std::to_string(r.frame) + " of " +
-                     std::to_string(record_.shots));
+    f2.Text19.SetText("0");
+    resumedPosition_ = position;
+    // The wire-release runner counts its positions on the status line itself.
+    if (runner == "normal")
+        f2.Text2.SetText("Run resumed at frame " + std::to_string(r.frame) + " of " +
+                         std::to_string(record_.shots));
     next_ = {};
     ending_.clear();
     flagText_.clear();
     previous_.reset();
-    moveSinceLast_ = false;
+    // Frame K is checked against frame K - 1 as in a run without the break:
+    // that frame's stored picture is read once, as the viewers read it. The
+    // table was sent on to frame K's position since, by the run or now.
+    moveSinceLast_ = r.frame > 1;
+    if (r.frame > 1 && record_.frames.back().check.measured) {
+        for (const rec::StoredFile& file : record_.frames.back().files) {
+            QString extension = QString::fromStdString(fs::path(file.name).extension().string());
+            extension = extension.toLower();
+            if (extension != ".jpg" && extension != ".jpeg") continue;
+            const QImage picture = imaging::ReadShownPicture(folder_ / file.name);
+            if (!picture.isNull()) previous_ = imaging::SampleFrame(picture);
+            break;
+        }
+    }
     pauseDue_ = false;
     frameOpen_ = false;
     active_ = true;
@@ -196,7 +230,8 @@ bool RunRecorder::Begin(const std::string& runner) {
     Form2& f2 = app_.form2();
     active_ = false;
     frameOpen_ = false;
-    if (resumption_ && runner == "normal") return resume(runner);
+    resumedPosition_ = 0;
+    if (resumption_ && resumption_->record.runner == runner) return resume(runner);
     resumption_.reset();
     if (f2.Check7.Value() == 1 || f2.Check3.Value() != 1 || f2.Text4.Text() == "Image Folder" ||
         !PlainFileName(f2.Text5.Text()))
@@ -274,8 +309,9 @@ void RunRecorder::Released() {
 
 void RunRecorder::PictureAnnounced() {
     if (!active_) return;
-    // A halted run that was sent on again.
-    if (!ending_.empty() && ending_ != rec::kComplete) Continue();
+    // A halted normal run that was sent on again. A wire-release run's last
+    // picture may come after its halt; "Shoot / Go" sends that run on itself.
+    if (!ending_.empty() && ending_ != rec::kComplete && record_.runner == "normal") Continue();
     if (frameOpen_) FrameDone();
     frame_ = std::move(next_);
     next_ = {};
@@ -407,7 +443,7 @@ void RunRecorder::End(const char* how) {
 
 void RunRecorder::write() {
     std::string error;
-    if (!rec::WriteRecord(path_, record_, &error))
+    if (!writer_.Write(path_, record_, &error))
         app_.form2().Text2.SetText("Run record not written: " + error);
 }
 

@@ -26,12 +26,15 @@ class RunRecorder {
   public:
     explicit RunRecorder(App& app);
 
-    // Before a normal run: when the image folder holds a record of the same
-    // base name and shot count that did not end "complete", asks "Resume
-    // the run at frame K of N?" (K: the first frame not finished, or whose
-    // file is missing or changed). Yes: the next Begin() goes on with that
-    // record from frame K. No: a fresh run. Cancel (the default): no run.
+    // Before a run: when the image folder holds a record of the same base
+    // name, shot count, bracketing and runner that did not end "complete",
+    // asks "Resume the run at frame K of N?" (K: the first frame not
+    // finished, or whose file is missing or changed; with bracketing the
+    // first exposure of that frame's position). Yes: the next Begin() goes on
+    // with that record from frame K. No: a fresh run. Cancel (the default): no run.
     ResumeChoice OfferResume();
+    // A runner starting: only the resume its own start offered may apply.
+    void ForgetResume() { resumption_.reset(); }
 
     // A run starts shooting (`runner` "normal" or "wire release"): a new
     // record for the main window's image folder and base name, or the
@@ -41,6 +44,9 @@ class RunRecorder {
     // The run goes on after a halt ("Shoot / Go"): its ending is taken back.
     void Continue();
     bool Active() const { return active_; }
+    // The table position a resumed run starts at (from 1); 0 when the run
+    // Begin() started is not a resumed one.
+    int ResumedPosition() const { return resumedPosition_; }
 
     // The table's move toward the next frame was sent, and its reply; another
     // command of the next frame (the stop wait "I") and its reply.
@@ -93,8 +99,9 @@ class RunRecorder {
     std::filesystem::path folder_;
     std::filesystem::path path_;
     rec::RunRecord record_;
-    rec::Frame frame_;  // the frame in progress
-    rec::Frame next_;   // what is known of the next frame: its move, release
+    rec::RecordWriter writer_;  // keeps each finished frame's text
+    rec::Frame frame_;          // the frame in progress
+    rec::Frame next_;           // what is known of the next frame: its move, release
     bool moveSinceLast_ = false;
     std::string ending_;
     std::string flagText_;
@@ -102,6 +109,7 @@ class RunRecorder {
     std::vector<imaging::RunFigures> figures_;  // per bracket exposure
     int bracketCount_ = 1;
     bool pauseDue_ = false;
+    int resumedPosition_ = 0;
     std::string session_;
     std::optional<Resumption> resumption_;
 };

@@ -85,6 +85,7 @@ void Form1::Sequence(int first, int last) {
     // picture taken on the body afterwards is not taken for one of its shots.
     auto endsUnshot = [&f2] { f2.Text21.SetText("Done"); };
 
+    recorder_->ForgetResume();
     if (!settingsAllowRun(app_)) return endsUnshot();
     if (!test && f2.Text4.Text() != "Image Folder") f2.File1.SetPath(f2.Text4.Text());
     const ResumeChoice resume = f2.Check3.Value() == 1 && !test && f2.Text21.Text() == "Start"

@@ -34,6 +34,7 @@ void Form1::Sequence2(int first, int last) {
         dialogs.Beep();
     };
 
+    recorder_->ForgetResume();
     std::string refusal = RunListsRefusal(f2.Combo2, f2.Combo3);
     // The camera side stores this run's pictures under the file name too.
     const bool namesFiles = f2.Check7.Value() != 1 && f2.Check3.Value() == 1;
@@ -44,6 +45,12 @@ void Form1::Sequence2(int first, int last) {
         dialogs.Beep();
         dialogs.MsgBox(refusal);
         finish();
+        return;
+    }
+    // A run of the same name that did not end may be taken up at its first unfinished frame.
+    const bool offer = namesFiles && Text15.Text() <= "0" && f2.Text21.Text() == "Start";
+    if (offer && recorder_->OfferResume() == ResumeChoice::Cancel) {
+        f2.Text21.SetText("Done");
         return;
     }
     if (!LoadModelTable(app_)) return;
@@ -64,10 +71,18 @@ void Form1::Sequence2(int first, int last) {
     }
     if (!f2.SetupStepper()) return;
     // "Shoot / Go" runs the remaining positions of the run already recorded.
-    if (Text15.Text() > "0")
+    // A resumed run makes the positions from its frame on.
+    int resumedAt = 0;
+    if (Text15.Text() > "0") {
         recorder_->Continue();
-    else
-        recorder_->Begin("wire release");
+    } else if (!recorder_->Begin("wire release")) {
+        // A resumed run whose table could not be turned to its frame.
+        finish();
+        return;
+    } else {
+        resumedAt = recorder_->ResumedPosition();
+    }
+    if (resumedAt > 0) f2.Text2.SetText(std::to_string(resumedAt));
 
     const bool test = f2.Check7.Value() == 1;
     const bool manual = f2.Combo1.Text() == "Manual";
@@ -81,6 +96,7 @@ void Form1::Sequence2(int first, int last) {
         return TimedWait(clock, seconds, Text7[r], stopRequested);
     };
     auto stoppedIn = [&](int r) {
+        recorder_->Halt();
         f2.Text2.SetText("Stopped in the delay of row " + std::to_string(r + 1));
         finish();
     };
@@ -96,7 +112,10 @@ void Form1::Sequence2(int first, int last) {
             if (Text9[r]->Text() == "Rotate") Text4[r]->SetText(Text20.Text());
             if (action == "Loop Back") {
                 Text7[r]->SetText(std::to_string(shots));
-                if (Text15.Text() > "0") Text7[r]->SetText(Text15.Text());
+                if (Text15.Text() > "0")
+                    Text7[r]->SetText(Text15.Text());
+                else if (resumedAt > 0)
+                    Text7[r]->SetText(std::to_string(shots - resumedAt + 1));
             }
             Text5[r]->SetText("");
             link.InputCount();
