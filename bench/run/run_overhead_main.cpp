@@ -1,6 +1,7 @@
 // Times capture runs on the simulated studio with no delays and reports the
 // program's own time per shot: the run's wall time less the time the table
-// spends moving and the time the simulated body spends making its pictures.
+// spends moving and the time the simulated body spends making its pictures,
+// as the body itself counted it during the run.
 //
 //   korva_run_bench [shots] [width height] [runs] [finish]
 //                                        (defaults: 24 1500 1000 3, no finishing)
@@ -64,6 +65,7 @@ struct RunTimes {
     double motion = 0;  // the table's moves at the run speed
     double cpu = 0;     // the process's processor time over the same span
     long faults = 0;    // minor page faults over the same span (first touches of fresh memory)
+    SimulatedCamera::WorkTime camera;  // the body making its pictures, within the run
     bool ok = false;
     std::vector<long> rssKb;  // resident memory after each shot's finishing
     StepTimes steps;
@@ -160,6 +162,7 @@ RunTimes TimeOneRun(const char* shots, int width, int height, bool finish) {
     clock.start();
     const double cpu = CpuSeconds();
     const long faults = MinorFaults();
+    const SimulatedCamera::WorkTime before = body->PictureWork();
     s.start();
     if (!s.waitDone(600)) {
         std::fprintf(stderr, "The run did not end: %s\n", s.app.form2().Text2.Text().c_str());
@@ -167,6 +170,7 @@ RunTimes TimeOneRun(const char* shots, int width, int height, bool finish) {
     }
     t.total = clock.nsecsElapsed() / 1e9;
     t.cpu = CpuSeconds() - cpu;
+    t.camera = {body->PictureWork().wall - before.wall, body->PictureWork().cpu - before.cpu};
     t.faults = MinorFaults() - faults;
     const double steps = std::abs(Val(s.app.form1().Text20.Text()));
     const double n = Val(shots);
@@ -180,23 +184,6 @@ struct Spent {
     double wall = 0;
     double cpu = 0;
 };
-
-// What the simulated body spends on `count` pictures: rendering the stage and
-// encoding the JPEG file, as at each release.
-Spent CameraWork(int count, int width, int height) {
-    imaging::PixelArray picture;
-    std::vector<std::uint8_t> jpeg;
-    QElapsedTimer clock;
-    clock.start();
-    const double cpu = CpuSeconds();
-    for (int i = 0; i < count; ++i) {
-        const double angle = 360.0 * i / count;
-        cam::RenderStudio(picture, width, height, angle, cam::SceneLook{});
-        const std::string stamp = cam::FormatStudioStamp({angle, 0, i + 1, "bench"});
-        imaging::EncodeJpeg(picture, cam::JpegQualityFor(0), 1, jpeg, stamp);
-    }
-    return {clock.nsecsElapsed() / 1e9, CpuSeconds() - cpu};
-}
 
 // F: TurboJPEG decoding the camera's picture and encoding it at quality 100,
 // 4:4:4; the median of five, in wall and in processor time.
@@ -250,7 +237,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         const korva::RunTimes t = korva::TimeOneRun(shots, width, height, finish);
         if (!t.ok) return 1;
-        const korva::Spent camera = korva::CameraWork(n, width, height);
+        const korva::SimulatedCamera::WorkTime camera = t.camera;
         totals.push_back(t.total);
         cameras.push_back(camera.wall);
         overheads.push_back((t.total - t.motion - camera.wall) / n);

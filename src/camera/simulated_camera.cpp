@@ -1,5 +1,7 @@
 #include "camera/simulated_camera.h"
 
+#include <ctime>
+
 #include <QMetaObject>
 #include <algorithm>
 #include <cmath>
@@ -307,6 +309,19 @@ void SimulatedCamera::announceNext() {
 }
 
 bool SimulatedCamera::render(const Picture& p, std::string& bytes, std::string& error) const {
+    const auto now = [](clockid_t clock) {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    const double wall = now(CLOCK_MONOTONIC), cpu = now(CLOCK_THREAD_CPUTIME_ID);
+    const bool made = makePicture(p, bytes, error);
+    work_.wall += now(CLOCK_MONOTONIC) - wall;
+    work_.cpu += now(CLOCK_THREAD_CPUTIME_ID) - cpu;
+    return made;
+}
+
+bool SimulatedCamera::makePicture(const Picture& p, std::string& bytes, std::string& error) const {
     const cam::PictureSize size =
         p.raw ? options_.pictureSize : cam::SizeForQuality(p.quality, options_.pictureSize);
     // Kept from picture to picture: fresh memory for a full-size picture costs

@@ -143,6 +143,15 @@ class SimulatedCamera final : public Camera {
     bool LiveViewRunning() const { return liveTimer_.isActive(); }
     int RefreshInterval() const { return liveTimer_.interval(); }
 
+    // The time the body has spent making pictures (drawing the stage and
+    // encoding it), wall clock and processor, in seconds: a real body does
+    // this work itself, so the benchmarks take it out of the program's time.
+    struct WorkTime {
+        double wall = 0;
+        double cpu = 0;
+    };
+    WorkTime PictureWork() const { return work_; }
+
   private:
     struct Body {
         cam::Family family;
@@ -173,6 +182,8 @@ class SimulatedCamera final : public Camera {
     void exposureEnded();
     void announceNext();
     bool render(const Picture& p, std::string& bytes, std::string& error) const;
+    bool makePicture(const Picture& p, std::string& bytes, std::string& error) const;
+    mutable WorkTime work_;
     void liveViewFrame();
     cam::SceneLook lookOf(const Body& b, double bracketEv) const;
     double stageAngle() const;
