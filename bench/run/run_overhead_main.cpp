@@ -249,9 +249,16 @@ int main(int argc, char** argv) {
             r + 1, t.total, t.motion, camera.wall, overheads.back() * 1000,
             cpuOverheads.back() * 1000);
         std::printf("  page faults per shot: %ld (camera included)\n", t.faults / n);
-        if (finish && t.rssKb.size() >= 3)
-            std::printf("  resident memory after shot 3: %ld MB, after shot %zu: %ld MB\n",
-                        t.rssKb[2] / 1024, t.rssKb.size(), t.rssKb.back() / 1024);
+        if (finish && t.rssKb.size() >= 3) {
+            // Growth that settles shows as a largest figure reached early and
+            // not passed; a leak keeps raising it to the last shot.
+            const auto top = std::max_element(t.rssKb.begin() + 2, t.rssKb.end());
+            std::printf(
+                "  resident memory after shot 3: %ld MB, largest %ld MB after shot %td, "
+                "after shot %zu: %ld MB\n",
+                t.rssKb[2] / 1024, *top / 1024, top - t.rssKb.begin() + 1, t.rssKb.size(),
+                t.rssKb.back() / 1024);
+        }
     }
     std::printf(
         "%d shots of %d x %d, median of %d runs: %.3f s total, %.3f s camera, "
