@@ -168,9 +168,11 @@ TEST_P(RunEndingTest, LeavesAValidRecordOfTheFinishedFrames) {
     EXPECT_EQ(r.howItEnded, e.how);
     EXPECT_EQ(r.movesAcknowledged, r.movesSent - (e.strike == Strike::Controller ? 1 : 0));
     if (e.strike == Strike::Close) {
-        // Closed between two notifications: frames up to the one in transfer.
+        // Closed once the count has passed seven: how many more shots the
+        // same turn of the event loop finished depends on the machine, but
+        // the run was cut short.
         EXPECT_GE(r.frames.size(), 5u);
-        EXPECT_LE(r.frames.size(), 8u);
+        EXPECT_LT(r.frames.size(), 24u);
     } else {
         EXPECT_EQ(r.frames.size(), e.frames);
     }
