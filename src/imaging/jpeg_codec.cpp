@@ -122,6 +122,10 @@ constexpr std::size_t kClearAsideFromBytes = 4 << 20;
 
 }  // namespace
 
+std::int32_t ReducedLength(std::int32_t length, std::int32_t divisor) {
+    return CInt32(static_cast<double>(length) / divisor);
+}
+
 std::int32_t ReadModeDivisor(std::int32_t readMode) {
     switch (readMode) {
         case kReadWholeImage:
@@ -138,11 +142,7 @@ std::int32_t ReadModeDivisor(std::int32_t readMode) {
 }
 
 JpegResult ReadJpegInfo(std::span<const std::uint8_t> jpeg, JpegInfo& info) {
-    return Guarded(JpegStep::Header, [&] {
-        tjhandle handle = Codec().decompressor();
-        if (!handle) return CodecFailed(JpegStep::Header, nullptr);
-        return ReadHeader(jpeg, info);
-    });
+    return Guarded(JpegStep::Header, [&] { return ReadHeader(jpeg, info); });
 }
 
 JpegResult DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int32_t readMode, PixelArray& dib) {
@@ -196,8 +196,8 @@ JpegResult EncodeJpeg(const PixelArray& dib, std::int32_t quality, std::int32_t 
     return Guarded(JpegStep::Encode, [&] {
         if (divisor <= 0)
             return Failed(JpegStep::Encode, "Invalid reduction divisor " + std::to_string(divisor));
-        const std::int32_t width = CInt32(static_cast<double>(dib.Width()) / divisor);
-        const std::int32_t height = CInt32(static_cast<double>(dib.Height()) / divisor);
+        const std::int32_t width = ReducedLength(dib.Width(), divisor);
+        const std::int32_t height = ReducedLength(dib.Height(), divisor);
         if (width == 0 || height == 0)
             return Failed(JpegStep::Encode, "There is no picture to save");
         if (comment.size() > kMaxJpegComment)

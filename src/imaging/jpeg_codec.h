@@ -81,8 +81,12 @@ JpegResult ReadJpegInfo(std::span<const std::uint8_t> jpeg, JpegInfo& info);
 // pictures come out as three equal channels. On failure `dib` is left as it was.
 JpegResult DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int32_t readMode, PixelArray& dib);
 
+// A side of the part a write with `divisor` (above 0) encodes: length / divisor
+// rounded to the nearest whole number, halves to even.
+std::int32_t ReducedLength(std::int32_t length, std::int32_t divisor);
+
 // Encodes the top-left part of `dib`, of width / divisor × height / divisor pixels
-// (each rounded to the nearest whole number, halves to even), right side up, at
+// (each as ReducedLength gives it), right side up, at
 // `quality` (1 = smallest file, 100 = best; values outside are left to the codec
 // to accept or refuse). A non-empty `comment` is stored in a comment segment.
 // Colour is sampled 4:2:0.

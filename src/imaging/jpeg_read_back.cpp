@@ -19,7 +19,6 @@
 #include <system_error>
 #include <utility>
 
-#include "core/vb.h"
 #include "imaging/jpeg_comment.h"
 
 namespace korva::imaging {
@@ -352,8 +351,8 @@ JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std
     const std::int32_t readDivisor = ReadModeDivisor(readMode);
     const bool usual = divisor > 0 && quality >= 1 && quality <= 100 &&
                        comment.size() <= kMaxJpegComment && readDivisor != 0 && !TurboJpegTuned();
-    const std::int32_t width = usual ? CInt32(static_cast<double>(dib.Width()) / divisor) : 0;
-    const std::int32_t height = usual ? CInt32(static_cast<double>(dib.Height()) / divisor) : 0;
+    const std::int32_t width = usual ? ReducedLength(dib.Width(), divisor) : 0;
+    const std::int32_t height = usual ? ReducedLength(dib.Height(), divisor) : 0;
     const unsigned long need = width > 0 && height > 0 ? tjBufSize(width, height, TJSAMP_420) : 0;
     if (need == 0 || need == static_cast<unsigned long>(-1) || !pipe_->Reserve(need))
         return EncodeJpeg(dib, quality, divisor, jpeg, comment);
