@@ -352,15 +352,13 @@ void RunRecorder::PictureShown(const std::string& path) {
     const bool moved = moveSinceLast_ && frame_.bracket == 0;
     c.flags = imaging::FrameFlags(c.difference, c.luminance, c.clipped, moved, run,
                                   app_.settings().frameLimits);
-    bool turned = true;
-    for (const std::string& flag : c.flags)
-        if (flag == imaging::kTableDidNotTurn) turned = false;
+    const auto flagged = [&c](const char* flag) {
+        return std::find(c.flags.begin(), c.flags.end(), flag) != c.flags.end();
+    };
     // A frame that did not turn would pull the median down for the rest.
-    if (moved && c.difference >= 0 && turned) run.differences.push_back(c.difference);
-    bool jumped = false;
-    for (const std::string& flag : c.flags)
-        if (flag == imaging::kExposureJump) jumped = true;
-    if (!jumped) run.luminances.push_back(c.luminance);
+    if (moved && c.difference >= 0 && !flagged(imaging::kTableDidNotTurn))
+        run.differences.push_back(c.difference);
+    if (!flagged(imaging::kExposureJump)) run.luminances.push_back(c.luminance);
     previous_ = std::move(sample);
     moveSinceLast_ = false;
     flagText_.clear();
