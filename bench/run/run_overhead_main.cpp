@@ -6,6 +6,10 @@
 //   korva_run_bench [shots] [width height] [runs] [finish]
 //                                        (defaults: 24 1500 1000 3, no finishing)
 //
+// The runs follow one another in one program session, as an operator's do.
+// The first run after start also pays for memory and scratch files the
+// program makes for the first time; it is reported apart from the later runs.
+//
 // With "finish" every picture gets the whole finishing: "Auto Histogram" with
 // hot spots painted at 230 and "Auto Paint", the quality-100 rewrite, and
 // "Pixel Reduction" at 1/2. The time per shot is then also given as a ratio
@@ -25,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,10 +93,12 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Wraps a finishing step so its wall time and page faults are added to `into`.
+// Wraps a finishing step so its wall time and page faults are added to the
+// step `which` of the run being timed, `*current`.
 template <typename Result, typename... Args>
-std::function<Result(Args...)> Timed(std::function<Result(Args...)> step, Step& into) {
-    return [step, &into](Args... args) {
+std::function<Result(Args...)> Timed(std::function<Result(Args...)> step, RunTimes** current,
+                                     Step StepTimes::*which) {
+    return [step, current, which](Args... args) {
         QElapsedTimer clock;
         clock.start();
         struct Add {
@@ -102,7 +109,7 @@ std::function<Result(Args...)> Timed(std::function<Result(Args...)> step, Step& 
                 into.seconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
                 into.faults += MinorFaults() - faults;
             }
-        } add{clock, into};
+        } add{clock, (*current)->steps.*which};
         return step(args...);
     };
 }
@@ -116,8 +123,9 @@ long ResidentKb(const char* field = "VmRSS:") {
 }
 
 // Every finishing step on: hot spots at 230 painted into every view, the
-// rewrite, and the reduction read and written at 1/2.
-void FinishEverything(Studio& s, RunTimes& t) {
+// rewrite, and the reduction read and written at 1/2. The steps' times go to
+// the run `*current`.
+void FinishEverything(Studio& s, RunTimes** current) {
     Form2& f2 = s.app.form2();
     f2.Check21.SetValue(1);  // "Auto Paint", which checks "Auto Histogram"
     f2.Check22.SetValue(1);
@@ -125,38 +133,54 @@ void FinishEverything(Studio& s, RunTimes& t) {
     f2.Text32.SetText("2");
     s.app.histogramWindow().txtThreshold.SetText("230");
     FinishingTools& tools = s.app.finishing();
-    tools.HistoGram = Timed(tools.HistoGram, t.steps.histogram);
-    tools.cmdOverExposure_Click = Timed(tools.cmdOverExposure_Click, t.steps.hotSpots);
-    tools.SetPicTest = Timed(tools.SetPicTest, t.steps.rewrite);
-    tools.cmdSaveStdPic_Click = Timed(tools.cmdSaveStdPic_Click, t.steps.rewrite);
-    tools.cmdOpen_Click = Timed(tools.cmdOpen_Click, t.steps.reduce);
-    const auto save = Timed(tools.cmdSave_Click, t.steps.reduce);
-    tools.cmdSave_Click = [save, &t] {
+    tools.HistoGram = Timed(tools.HistoGram, current, &StepTimes::histogram);
+    tools.cmdOverExposure_Click = Timed(tools.cmdOverExposure_Click, current, &StepTimes::hotSpots);
+    tools.SetPicTest = Timed(tools.SetPicTest, current, &StepTimes::rewrite);
+    tools.cmdSaveStdPic_Click = Timed(tools.cmdSaveStdPic_Click, current, &StepTimes::rewrite);
+    tools.cmdOpen_Click = Timed(tools.cmdOpen_Click, current, &StepTimes::reduce);
+    const auto save = Timed(tools.cmdSave_Click, current, &StepTimes::reduce);
+    tools.cmdSave_Click = [save, current] {
         save();
-        t.rssKb.push_back(ResidentKb());
+        (*current)->rssKb.push_back(ResidentKb());
     };
 }
 
-RunTimes TimeOneRun(const char* shots, int width, int height, bool finish) {
-    sim::SimOptions board = FastBoard();
-    board.timeScale = kTimeScale;
-    SimulatedCameraOptions o;
-    o.pictureSize = {width, height};
-    o.exposureMs = 0;
-    o.progressSteps = 1;
-    auto camera = std::make_unique<SimulatedCamera>(o);
-    SimulatedCamera* body = camera.get();
-    Studio s(board, std::move(camera));
-    body->SetStageSource([&s] { return s.sim.stage().angleDeg; });
-    const std::filesystem::path pictures = s.folder.path() / "pictures";
+// The program with the simulated studio attached, kept over several runs as
+// an operator's session is: the first run after start pays for memory and
+// scratch files made for the first time, later runs reuse them.
+struct Session {
+    Session(int width, int height, bool finish) {
+        sim::SimOptions board = FastBoard();
+        board.timeScale = kTimeScale;
+        SimulatedCameraOptions o;
+        o.pictureSize = {width, height};
+        o.exposureMs = 0;
+        o.progressSteps = 1;
+        auto camera = std::make_unique<SimulatedCamera>(o);
+        body = camera.get();
+        studio = std::make_unique<Studio>(board, std::move(camera));
+        body->SetStageSource([this] { return studio->sim.stage().angleDeg; });
+        if (finish) FinishEverything(*studio, &current);
+    }
+    SimulatedCamera* body = nullptr;
+    RunTimes* current = nullptr;  // the run being timed
+    std::unique_ptr<Studio> studio;
+};
+
+RunTimes TimeOneRun(Session& session, int run, const char* shots) {
+    Studio& s = *session.studio;
+    SimulatedCamera* body = session.body;
+    // Each run stores its pictures in a folder of its own.
+    const std::filesystem::path pictures = s.folder.path() / ("pictures" + std::to_string(run));
     std::filesystem::create_directory(pictures);
 
     RunTimes t;
+    session.current = &t;
     if (!s.prepareRun(shots, "360", pictures)) {
         std::fprintf(stderr, "The simulated turntable was not found\n");
         return t;
     }
-    if (finish) FinishEverything(s, t);
+    s.app.form2().Text6.SetText("1");
     s.app.form1().CameraSetup();
     QElapsedTimer clock;
     clock.start();
@@ -232,10 +256,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    korva::Session session(width, height, finish);
     std::vector<double> totals, cameras, overheads, cpuOverheads;
     std::vector<korva::StepTimes> steps;
     for (int r = 0; r < runs; ++r) {
-        const korva::RunTimes t = korva::TimeOneRun(shots, width, height, finish);
+        const korva::RunTimes t = korva::TimeOneRun(session, r + 1, shots);
         if (!t.ok) return 1;
         const korva::SimulatedCamera::WorkTime camera = t.camera;
         totals.push_back(t.total);
@@ -260,18 +285,26 @@ int main(int argc, char** argv) {
                 t.rssKb.back() / 1024);
         }
     }
+    // The first run after start against the later ones of the same session.
+    const auto later = [runs](const std::vector<double>& v) {
+        return runs > 1 ? korva::Median(std::vector<double>(v.begin() + 1, v.end())) : v[0];
+    };
     std::printf(
-        "%d shots of %d x %d, median of %d runs: %.3f s total, %.3f s camera, "
-        "program overhead %.1f ms per shot\n",
-        n, width, height, runs, korva::Median(totals), korva::Median(cameras),
-        korva::Median(overheads) * 1000);
+        "%d shots of %d x %d: first run %.1f ms per shot; later runs (median of %d) %.3f s "
+        "total, %.3f s camera, program overhead %.1f ms per shot\n",
+        n, width, height, overheads[0] * 1000, std::max(1, runs - 1), later(totals), later(cameras),
+        later(overheads) * 1000);
     if (finish) {
         const korva::Spent f = korva::Floor(width, height);
-        const double perShot = korva::Median(overheads);
-        std::printf("F %.1f ms; program time per shot %.2f F; peak resident memory %ld MB\n",
-                    f.wall * 1000, perShot / f.wall, korva::ResidentKb("VmHWM:") / 1024);
-        std::printf("  processor time per shot %.2f F (F %.1f ms of processor time)\n",
-                    korva::Median(cpuOverheads) / f.cpu, f.cpu * 1000);
+        std::printf(
+            "F %.1f ms; program time per shot: first run %.2f F, later runs %.2f F; peak "
+            "resident memory %ld MB\n",
+            f.wall * 1000, overheads[0] / f.wall, later(overheads) / f.wall,
+            korva::ResidentKb("VmHWM:") / 1024);
+        std::printf(
+            "  processor time per shot: first run %.2f F, later runs %.2f F (F %.1f ms of "
+            "processor time)\n",
+            cpuOverheads[0] / f.cpu, later(cpuOverheads) / f.cpu, f.cpu * 1000);
         // The steps of the last run; what is left is the storing and showing of
         // each picture and the run's own work.
         const korva::StepTimes& st = steps.back();
@@ -279,8 +312,8 @@ int main(int argc, char** argv) {
         const double finishing =
             st.histogram.seconds + st.hotSpots.seconds + st.rewrite.seconds + st.reduce.seconds;
         std::printf(
-            "  per shot: histogram %.3f F, hot spots %.3f F, rewrite %.3f F, reduction %.3f F, "
-            "the rest %.3f F\n",
+            "  last run, per shot: histogram %.3f F, hot spots %.3f F, rewrite %.3f F, "
+            "reduction %.3f F, the rest %.3f F\n",
             st.histogram.seconds / fn, st.hotSpots.seconds / fn, st.rewrite.seconds / fn,
             st.reduce.seconds / fn, overheads.back() / f.wall - finishing / fn);
         std::printf(
