@@ -1,8 +1,7 @@
 #include "imaging/jpeg_read_back.h"
 
-// libjpeg reports errors through a callback that must not return: it jumps
-// back to the setjmp of the function that called into the codec. Those
-// functions hold nothing that needs destroying across the jump.
+// The codec's errors jump back to the setjmp of the function that called it
+// (libjpeg_errors.h).
 #include <jerror.h>
 #include <jpeglib.h>
 #include <turbojpeg.h>
@@ -20,6 +19,8 @@
 #include <utility>
 
 #include "imaging/jpeg_comment.h"
+#include "imaging/large_block.h"
+#include "imaging/libjpeg_errors.h"
 
 namespace korva::imaging {
 
@@ -27,11 +28,9 @@ namespace korva::imaging {
 // buffer big enough for any file of the picture's size and says how far it
 // has come; the reader waits until there is more.
 struct JpegReadBack::Pipe {
-    struct Free {
-        void operator()(unsigned char* p) const { std::free(p); }
-    };
-    std::unique_ptr<unsigned char, Free> bytes;
+    unsigned char* bytes = nullptr;
     std::size_t capacity = 0;
+    ~Pipe() { FreeLarge(bytes, capacity); }
 
     std::mutex lock;
     std::condition_variable more;
@@ -46,7 +45,8 @@ struct JpegReadBack::Pipe {
     // Room for `need` bytes; only the pages a file fills are ever touched.
     bool Reserve(std::size_t need) {
         if (capacity >= need) return true;
-        bytes.reset(static_cast<unsigned char*>(std::malloc(need)));
+        FreeLarge(bytes, capacity);
+        bytes = static_cast<unsigned char*>(AllocateLarge(need));
         capacity = bytes ? need : 0;
         return capacity != 0;
     }
@@ -68,31 +68,9 @@ using Pipe = JpegReadBack::Pipe;
 // early, large enough that handing on costs nothing.
 constexpr std::size_t kWindow = std::size_t{256} << 10;
 
-struct ErrorJump {
-    jpeg_error_mgr mgr;  // first, so the codec's pointer to it is a pointer to this
-    std::jmp_buf jump;
-    bool warned = false;
-};
-
-[[noreturn]] void JumpBack(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
-}
-
-// A warning (a damaged or cut-short stream) fails the read, as it fails
-// DecodeJpeg; nothing is printed.
-void NoteWarning(j_common_ptr info, int level) {
-    if (level < 0) reinterpret_cast<ErrorJump*>(info->err)->warned = true;
-}
-
-void Prepare(ErrorJump& error, j_common_ptr info) {
-    info->err = jpeg_std_error(&error.mgr);
-    error.mgr.error_exit = JumpBack;
-    error.mgr.emit_message = NoteWarning;
-}
-
-void MessageOf(j_common_ptr info, char (&text)[JMSG_LENGTH_MAX]) {
-    (*info->err->format_message)(info, text);
-}
+using libjpeg::ErrorJump;
+using libjpeg::MessageOf;
+using libjpeg::Prepare;
 
 // ---- The encoder's end
 
@@ -104,7 +82,7 @@ struct Destination {
 
 void OpenWindow(Destination& d, std::size_t from) {
     const std::size_t size = std::min(kWindow, d.pipe->capacity - from);
-    d.mgr.next_output_byte = d.pipe->bytes.get() + from;
+    d.mgr.next_output_byte = d.pipe->bytes + from;
     d.mgr.free_in_buffer = size;
     d.windowEnd = from + size;
 }
@@ -200,7 +178,7 @@ boolean FillSource(j_decompress_ptr info) {
         published = p.published;
     }
     if (published > s.taken) {
-        s.mgr.next_input_byte = p.bytes.get() + s.taken;
+        s.mgr.next_input_byte = p.bytes + s.taken;
         s.mgr.bytes_in_buffer = published - s.taken;
         s.taken = published;
         return TRUE;
@@ -384,7 +362,7 @@ JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std
     try {
         // Room for the comment segment up front, as EncodeJpeg leaves it.
         jpeg.reserve(size + (comment.empty() ? 0 : comment.size() + 4));
-        jpeg.assign(pipe_->bytes.get(), pipe_->bytes.get() + size);
+        jpeg.assign(pipe_->bytes, pipe_->bytes + size);
         if (!comment.empty()) InsertJpegComment(jpeg, comment);
     } catch (const std::exception& e) {
         Drop();

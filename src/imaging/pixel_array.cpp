@@ -54,7 +54,7 @@ bool PixelArray::Resize(std::int32_t lWidth, std::int32_t lHeight, bool clear) {
 void PixelArray::ClearUp() {
     width_ = 0;
     height_ = 0;
-    std::vector<std::uint8_t>().swap(bytes_);
+    decltype(bytes_)().swap(bytes_);
 }
 
 void ClearOutsideTopLeft(PixelArray& dib, std::int32_t width, std::int32_t height) {

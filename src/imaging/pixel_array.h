@@ -17,6 +17,8 @@
 #include <span>
 #include <vector>
 
+#include "imaging/large_block.h"
+
 namespace korva::imaging {
 
 // Bytes of one 24-bit scan line: 3·width rounded up to a multiple of 4 (the same
@@ -88,7 +90,7 @@ class PixelArray {
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t, LargeAllocator<std::uint8_t>> bytes_;
 };
 
 // Zeroes every byte of `dib` outside its top-left width × height pixels: the

@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "imaging/large_block.h"
+
 namespace korva::imaging {
 
 namespace {
@@ -22,7 +24,8 @@ constexpr std::size_t kKeptBlocks = 2;
 
 struct Block {
     std::size_t size = 0;
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint8_t* bytes = nullptr;
+    ~Block() { FreeLarge(bytes, size); }
 };
 
 struct Pool {
@@ -41,7 +44,7 @@ struct Pool {
         }
         auto* b = new (std::nothrow) Block;
         if (!b) return nullptr;
-        b->bytes.reset(new (std::nothrow) std::uint8_t[size]);
+        b->bytes = static_cast<std::uint8_t*>(AllocateLarge(size));
         if (!b->bytes) {
             delete b;
             return nullptr;
@@ -84,8 +87,8 @@ QImage RecycledImage(int width, int height, QImage::Format format) {
     const auto size = static_cast<std::size_t>(bytesPerLine * height);
     Block* b = ThePool().take(size);
     if (!b) return {};
-    return QImage(b->bytes.get(), width, height, static_cast<qsizetype>(bytesPerLine), format,
-                  &GiveBack, b);
+    return QImage(b->bytes, width, height, static_cast<qsizetype>(bytesPerLine), format, &GiveBack,
+                  b);
 }
 
 }  // namespace korva::imaging

@@ -9,6 +9,7 @@
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/recycled_image.h"
+#include "imaging/split_decode.h"
 
 namespace korva::imaging {
 
@@ -39,6 +40,15 @@ QImage DecodeJpegForViews(std::span<const std::uint8_t> jpeg) {
     // uses them; the fourth byte comes out as 0xFF, as RGBX needs. A warning
     // (a damaged or short file) also sends the file to Qt's reader, which
     // decides what such a file shows.
+    switch (DecodeRgbxOnTwoCores(jpeg, picture.bits(), width, height,
+                                 static_cast<std::size_t>(picture.bytesPerLine()))) {
+        case SplitDecode::Done:
+            return picture;
+        case SplitDecode::Failed:
+            return {};
+        case SplitDecode::NotSplit:
+            break;
+    }
     if (tjDecompress2(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), picture.bits(),
                       width, static_cast<int>(picture.bytesPerLine()), height, TJPF_RGBX, 0) != 0)
         return {};

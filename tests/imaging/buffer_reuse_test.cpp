@@ -1,8 +1,9 @@
 // Reading and writing picture after picture must not allocate a new picture-sized
 // buffer each time: fresh memory costs nearly as much to touch as a whole decode.
-// This program counts every large allocation made through operator new (the
-// program's own buffers; TurboJPEG's working memory goes through malloc and is
-// not counted), so a buffer allocated afresh for each picture shows up.
+// This program counts every large allocation made through operator new, aligned
+// or not (the program's own buffers; TurboJPEG's working memory goes through
+// malloc and is not counted), so a buffer allocated afresh for each picture
+// shows up.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include "imaging/jpeg_codec.h"
 #include "imaging/jpeg_file.h"
@@ -25,7 +27,34 @@ void* Allocate(std::size_t n) {
     if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
     throw std::bad_alloc();
 }
+
+// Picture-sized blocks are allocated aligned to huge pages.
+void* AllocateAligned(std::size_t n, std::align_val_t alignment) {
+    if (n >= kLarge) ++largeAllocations;
+    const auto a = static_cast<std::size_t>(alignment);
+    if (void* p = std::aligned_alloc(a, (n + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
 }  // namespace
+
+void* operator new(std::size_t n, std::align_val_t a) {
+    return AllocateAligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return AllocateAligned(n, a);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 void* operator new(std::size_t n) {
     return Allocate(n);
@@ -58,6 +87,16 @@ PixelArray Noisy() {
         return test::Pixel{static_cast<int>(n >> 24), (x + row) & 0xFF,
                            static_cast<int>(n >> 16) & 0xFF};
     });
+}
+
+// The count sees a picture's buffer, small or as large as a camera's picture.
+TEST(BufferReuseTest, PictureBuffersAreCounted) {
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{2000, 1500}}) {
+        largeAllocations = 0;
+        PixelArray fresh;
+        ASSERT_TRUE(fresh.Create(width, height));
+        EXPECT_EQ(largeAllocations, 1) << width << " x " << height;
+    }
 }
 
 TEST(BufferReuseTest, SteadyReadsAndWritesAllocateNoLargeBuffer) {
