@@ -1,6 +1,6 @@
 #include "camera/run_record.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
 #include <QDateTime>
 #include <QFile>
 #include <QImageReader>
@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "core/atomic_file.h"
 
@@ -289,15 +291,26 @@ std::optional<StoredFile> DescribeFile(const fs::path& path, std::string* error)
         if (error) *error = path.string() + ": " + file.errorString().toStdString();
         return std::nullopt;
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) {
+    // OpenSSL's SHA-256 uses the processor's SHA instructions where it has
+    // them: several times Qt's own, and every frame of a run is hashed.
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(),
+                                                                       &EVP_MD_CTX_free);
+    bool hashed = hash && EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) == 1;
+    thread_local std::vector<char> chunk(std::size_t{1} << 20);
+    for (qint64 n = 0; hashed && (n = file.read(chunk.data(), qint64(chunk.size()))) != 0;)
+        hashed = n > 0 && EVP_DigestUpdate(hash.get(), chunk.data(), std::size_t(n)) == 1;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!hashed || EVP_DigestFinal_ex(hash.get(), digest, &length) != 1) {
         if (error) *error = path.string() + ": cannot be read";
         return std::nullopt;
     }
     StoredFile f;
     f.name = path.filename().string();
     f.size = file.size();
-    f.sha256 = hash.result().toHex().toStdString();
+    f.sha256 = QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length))
+                   .toHex()
+                   .toStdString();
     // The header gives the decoded size without decoding the picture.
     QImageReader reader(QString::fromStdString(path.string()));
     const QSize size = reader.size();

@@ -22,7 +22,7 @@ for f in usr/bin/korva-imaging usr/bin/gyra-sim usr/share/korva-imaging/Seq404.t
 done
 depends="$(dpkg-deb --field "$deb" Depends)"
 echo "Depends: $depends"
-for lib in libqt6widgets6 libqt6serialport6 libgphoto2-6 libturbojpeg0 libjpeg62-turbo qt6-qpa-plugins; do
+for lib in libqt6widgets6 libqt6serialport6 libgphoto2-6 libturbojpeg0 libjpeg62-turbo libssl3 qt6-qpa-plugins; do
     grep -q "$lib" <<<"$depends" || { echo "the package does not depend on $lib"; exit 1; }
 done
 # Debian's own package checks, where the machine has them: no errors.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "core/vb.h"
 #include "imaging/frame_check.h"
 #include "support/event_loop.h"
+#include "support/temp_dir.h"
 #include "ui/sequence/run_recorder.h"
 
 namespace korva {
@@ -78,6 +80,30 @@ class RunRecordRun : public CaptureRun {
         ASSERT_EQ(readRecord(pictures).howItEnded, rec::kCameraLost);
     }
 };
+
+// A file is hashed a piece at a time: the hash and size are the whole file's
+// at every length around the pieces' edges, and an empty file is described too.
+TEST(DescribeFileTest, HashesTheWholeFileWhateverItsLength) {
+    const TempDir dir;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1} << 20,
+                                   (std::size_t{1} << 20) + 1, std::size_t{5} << 19}) {
+        SCOPED_TRACE(size);
+        const fs::path path = dir.path() / "Vase0001.jpg";
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 31 + i / 977) & 0xFF);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        std::string error;
+        const std::optional<rec::StoredFile> d = rec::DescribeFile(path, &error);
+        ASSERT_TRUE(d) << error;
+        EXPECT_EQ(d->sha256, sha256Of(path));
+        EXPECT_EQ(d->size, static_cast<std::int64_t>(size));
+        EXPECT_EQ(d->name, "Vase0001.jpg");
+    }
+    std::string error;
+    EXPECT_FALSE(rec::DescribeFile(dir.path() / "Missing.jpg", &error));
+    EXPECT_NE(error.find("Missing.jpg"), std::string::npos) << error;
+}
 
 TEST_F(RunRecordRun, ATwentyFourFrameRunIsRecordedFrameByFrameAsTheFilesAndTheControllerSawIt) {
     setUp("24", "360");
