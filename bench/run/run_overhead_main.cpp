@@ -14,8 +14,8 @@
 // hot spots painted at 230 and "Auto Paint", the quality-100 rewrite, and
 // "Pixel Reduction" at 1/2. The time per shot is then also given as a ratio
 // to F, TurboJPEG decoding the camera's picture and encoding it at quality 100
-// (4:4:4), measured in the same run, and the resident memory is sampled after
-// each shot's finishing.
+// (4:4:4), measured before each run and after the last (the median is used),
+// and the resident memory is sampled after each shot's finishing.
 
 #include <sys/resource.h>
 #include <turbojpeg.h>
@@ -259,7 +259,17 @@ int main(int argc, char** argv) {
     korva::Session session(width, height, finish);
     std::vector<double> totals, cameras, overheads, cpuOverheads;
     std::vector<korva::StepTimes> steps;
+    // F is taken before every run and after the last: the machine's load
+    // changes over minutes, and one measurement can fall in a busy moment.
+    std::vector<double> floorWall, floorCpu;
+    const auto takeFloor = [&] {
+        if (!finish) return;
+        const korva::Spent f = korva::Floor(width, height);
+        floorWall.push_back(f.wall);
+        floorCpu.push_back(f.cpu);
+    };
     for (int r = 0; r < runs; ++r) {
+        takeFloor();
         const korva::RunTimes t = korva::TimeOneRun(session, r + 1, shots);
         if (!t.ok) return 1;
         const korva::SimulatedCamera::WorkTime camera = t.camera;
@@ -295,7 +305,11 @@ int main(int argc, char** argv) {
         n, width, height, overheads[0] * 1000, std::max(1, runs - 1), later(totals), later(cameras),
         later(overheads) * 1000);
     if (finish) {
-        const korva::Spent f = korva::Floor(width, height);
+        takeFloor();
+        const korva::Spent f{korva::Median(floorWall), korva::Median(floorCpu)};
+        std::printf("F measured %zu times: %.1f to %.1f ms, median used\n", floorWall.size(),
+                    *std::min_element(floorWall.begin(), floorWall.end()) * 1000,
+                    *std::max_element(floorWall.begin(), floorWall.end()) * 1000);
         std::printf(
             "F %.1f ms; program time per shot: first run %.2f F, later runs %.2f F; peak "
             "resident memory %ld MB\n",
