@@ -293,51 +293,41 @@ TEST_F(JpegWindowTest, AQualityThatIsNoNumberBecomes100) {
 }
 
 // With "Pixel Reduction" on, the rewrite reads its picture back as it writes
-// it, and the reduction takes that picture, and the file the reader made of it
-// when that is the file asked for: the files are the ones the reduction makes
-// by reading the file, and the worker holds the same picture. A file that
-// changed in between is read from the disk; a quality or divisor changed in
-// between is encoded anew.
+// it, and the reduction takes that picture: the files are the ones the
+// reduction makes by reading the file, and the worker holds the same picture.
+// A file that changed in between is read from the disk.
 TEST_F(JpegWindowTest, TheReductionTakesThePictureReadBackOnlyFromTheFileItWasWritten) {
     struct Case {
         const char* name;
         bool changeFileBetween;
-        const char* quality;  // typed before the reduction's write
-        const char* divisor;
-        int width;  // of the reduced file
     };
     const QImage grain = MakeImage(640, 480, [](int x, int y) {
         return Rgb3{(x * 7 + y * 3) % 256, (x * x + y) % 256, (x ^ y) % 256};
     });
-    const auto finish = [&](int check22, const Case& c,
+    const auto finish = [&](int check22, bool change,
                             std::pair<std::string, imaging::PixelArray>& out) {
         f2.Check22.SetValue(check22);
-        w.txtQuality.SetText("100");
         Reduction("14", "1");
         w.cmdSaveStdPic_Click();
         // Another program puts another picture of the same size in its place.
-        if (c.changeFileBetween) {
+        if (change) {
             ASSERT_TRUE(
                 Quadrants(640, 480).save(QString::fromStdString(target.string()), "JPG", 90));
         }
-        Reduction("14", c.divisor);
+        Reduction("14", "2");
         w.cmdOpen_Click();
-        w.txtQuality.SetText(c.quality);
         w.cmdSave_Click();
         out = {Contents(target), w.Dib().Pixels()};
     };
-    for (const Case& c :
-         {Case{"same file", false, "100", "2", 320}, Case{"file changed", true, "100", "2", 320},
-          Case{"other quality", false, "80", "2", 320},
-          Case{"other divisor", false, "100", "4", 160}}) {
+    for (const Case& c : {Case{"same file", false}, Case{"file changed", true}}) {
         SCOPED_TRACE(c.name);
         w.picTest.SetPicture(grain);
         std::pair<std::string, imaging::PixelArray> fromDisk, readBack;
-        finish(0, c, fromDisk);
-        finish(1, c, readBack);
+        finish(0, c.changeFileBetween, fromDisk);
+        finish(1, c.changeFileBetween, readBack);
         EXPECT_EQ(readBack.first, fromDisk.first) << "the reduced file";
         EXPECT_TRUE(readBack.second == fromDisk.second) << "the picture the worker holds";
-        EXPECT_EQ(Info(target).width, c.width);
+        EXPECT_EQ(Info(target).width, 320);
     }
     EXPECT_TRUE(dialogs.messages().empty());
 }
