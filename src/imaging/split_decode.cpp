@@ -2,7 +2,6 @@
 
 #include <jerror.h>
 
-#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -33,12 +32,13 @@ struct Band {
     bool warned = false;
 };
 
-// One codec over `jpeg`, writing lines [band.first, band.last) into `rows`;
-// the lines above the band are skipped. Once the header is read, `go(oneBaselineScan)` decides
-// whether to decode at all (false: nothing is written, band.ok stays false).
+// One codec over `jpeg`, writing lines [band.first, band.last) into `rows`,
+// each `width` pixels; the lines above the band are skipped. Once the header
+// is read, `go(oneBaselineScan)` decides whether to decode at all (false:
+// nothing is written, band.ok stays false).
 template <typename Go>
-void DecodeBand(std::span<const std::uint8_t> jpeg, std::vector<JSAMPROW>& rows, Band& band,
-                Go go) {
+void DecodeBand(std::span<const std::uint8_t> jpeg, std::vector<JSAMPROW>& rows, int width,
+                Band& band, Go go) {
     jpeg_decompress_struct info;
     ErrorJump error;
     Prepare(error, reinterpret_cast<j_common_ptr>(&info));
@@ -56,7 +56,9 @@ void DecodeBand(std::span<const std::uint8_t> jpeg, std::vector<JSAMPROW>& rows,
     }
     info.out_color_space = JCS_EXT_RGBX;
     jpeg_start_decompress(&info);
-    if (info.output_height != rows.size()) ERREXIT(&info, JERR_IMAGE_TOO_BIG);
+    // Lines of another size than the caller's would run past its memory.
+    if (info.output_height != rows.size() || info.output_width != static_cast<JDIMENSION>(width))
+        ERREXIT(&info, JERR_IMAGE_TOO_BIG);
     // The codec's skip reads the block rows it needs to smooth the band's first line.
     if (band.first > 0) jpeg_skip_scanlines(&info, band.first);
     while (info.output_scanline < band.last)
@@ -89,11 +91,11 @@ SplitDecode DecodeRgbxOnTwoCores(std::span<const std::uint8_t> jpeg, std::uint8_
     bool split = false;
     // The helper starts once the caller's codec has seen that the file is one
     // baseline scan.
-    DecodeBand(jpeg, rows, top, [&](bool oneBaselineScan) {
+    DecodeBand(jpeg, rows, width, top, [&](bool oneBaselineScan) {
         if (!oneBaselineScan) return false;
         try {
-            helper =
-                std::thread([&] { DecodeBand(jpeg, rows, bottom, [](bool) { return true; }); });
+            helper = std::thread(
+                [&] { DecodeBand(jpeg, rows, width, bottom, [](bool) { return true; }); });
         } catch (const std::system_error&) {
             return false;
         }

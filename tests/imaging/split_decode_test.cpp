@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/two_cores.h"
@@ -104,6 +106,19 @@ TEST(SplitDecodeLimitsTest, LeavesWhatDoesNotPay) {
                   SplitDecode::NotSplit);
         EXPECT_EQ(pixels.front(), 7);
         EXPECT_EQ(pixels.back(), 7);
+    }
+}
+
+// Memory laid out for another size than the file's is never written past.
+TEST(SplitDecodeLimitsTest, AFileOfAnotherSizeFails) {
+    if (UsableCores() < 2) GTEST_SKIP() << "one core: pictures are not split";
+    const std::vector<std::uint8_t> jpeg = Encode(2800, 1800, TJSAMP_420);
+    for (const auto& [width, height] : {std::pair{2600, 1800}, std::pair{2800, 1700}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * 4 * height);
+        EXPECT_EQ(DecodeRgbxOnTwoCores(jpeg, pixels.data(), width, height,
+                                       static_cast<std::size_t>(width) * 4),
+                  SplitDecode::Failed);
     }
 }
 
