@@ -275,11 +275,13 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
             waiting_.push_back(jpeg);
         }
     }
+    exposing_ = true;
     QTimer::singleShot(options_.exposureMs, this, [this] { exposureEnded(); });
     return CamOk();
 }
 
 void SimulatedCamera::exposureEnded() {
+    exposing_ = false;
     if (!answering_) {
         // A body that stopped answering loses what it was taking.
         waiting_.clear();
@@ -291,7 +293,9 @@ void SimulatedCamera::exposureEnded() {
 }
 
 void SimulatedCamera::announceNext() {
-    if (!answering_ || waiting_.empty()) return;
+    // The save of the last release's picture can come after the next release:
+    // that release's pictures wait for its exposure to end.
+    if (!answering_ || waiting_.empty() || exposing_) return;
     announced_ = waiting_.front();
     waiting_.pop_front();
     announcedSaved_ = false;

@@ -204,6 +204,9 @@ class SimulatedCamera final : public Camera {
     std::deque<Picture> waiting_;       // taken, not yet announced
     std::optional<Picture> announced_;  // the picture SaveImage writes
     bool announcedSaved_ = false;
+    // A release whose exposure has not ended: its pictures are announced
+    // when it ends, not by a save or a hold of the picture before.
+    bool exposing_ = false;
     std::uint64_t announcement_ = 0;
 
     QTimer liveTimer_;

@@ -173,6 +173,36 @@ TEST_P(Pairs, QualityFiveDeliversALabelledRawStandInAndAJpegPerExposure) {
 
 INSTANTIATE_TEST_SUITE_P(Order, Pairs, ::testing::Values(false, true));
 
+// A host may release again before the body has handled the save of the last
+// pair's second file. The new release's pictures are announced only once its
+// exposure has ended, and each stays the picture to save until it is saved:
+// the new JPEG file is not taken over by its RAW file while the host is slow.
+TEST_F(StudioCamera, ANewReleaseIsAnnouncedOnlyOnceItsExposureHasEnded) {
+    SimulatedCameraOptions o = SmallStudio();
+    o.jpegFirstInPairs = true;
+    o.exposureMs = 60;
+    open(o);
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    ASSERT_TRUE(camera->ReleaseShutter());
+    ASSERT_TRUE(announced(1));
+    ASSERT_TRUE(camera->SaveImage(file("1.jpg").string(), 1));
+    ASSERT_TRUE(announced(2));
+    ASSERT_TRUE(camera->SaveImage(file("1.cr2").string(), 1));
+    // Released again before the events of that save are handled.
+    ASSERT_TRUE(camera->ReleaseShutter());
+    RunEventsFor(0.02);
+    EXPECT_EQ(pictures(), 2u) << "announced before its exposure ended";
+    ASSERT_TRUE(announced(3));
+    // The host takes longer than the exposure to get to the announced file.
+    RunEventsFor(0.15);
+    EXPECT_EQ(pictures(), 3u);
+    ASSERT_TRUE(camera->SaveImage(file("2.jpg").string(), 1));
+    EXPECT_TRUE(jpegStamp(file("2.jpg"))) << "the JPEG file's name holds another file";
+    ASSERT_TRUE(announced(4));
+    ASSERT_TRUE(camera->SaveImage(file("2.cr2").string(), 1));
+    EXPECT_TRUE(cam::RawStandInStamp(read(file("2.cr2"))));
+}
+
 TEST_F(StudioCamera, BracketingInContinuousDriveTakesAllThreeAtOneReleaseAndIsBusyUntilOut) {
     open();
     ASSERT_TRUE(camera->SetSettingIndex(cam::kBracketing, 1));
