@@ -17,13 +17,19 @@ std::size_t Rounded(std::size_t bytes) {
 }  // namespace
 
 void* AllocateLarge(std::size_t bytes) noexcept {
-    if (bytes < kLargeBlockFrom) return ::operator new(bytes, std::nothrow);
-    if (bytes > static_cast<std::size_t>(-1) - kHugePage) return nullptr;
-    const std::size_t rounded = Rounded(bytes);
-    void* block = ::operator new(rounded, kHugePageAlignment, std::nothrow);
-    // Advice the kernel does not take (no huge pages configured) changes nothing.
-    if (block) (void)::madvise(block, rounded, MADV_HUGEPAGE);
-    return block;
+    // The replaceable forms that throw, which whatever counts or checks the
+    // program's allocations replaces along with the matching deletes.
+    try {
+        if (bytes < kLargeBlockFrom) return ::operator new(bytes);
+        if (bytes > static_cast<std::size_t>(-1) - kHugePage) return nullptr;
+        const std::size_t rounded = Rounded(bytes);
+        void* block = ::operator new(rounded, kHugePageAlignment);
+        // Advice the kernel does not take (no huge pages configured) changes nothing.
+        (void)::madvise(block, rounded, MADV_HUGEPAGE);
+        return block;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void FreeLarge(void* block, std::size_t bytes) noexcept {
