@@ -96,7 +96,7 @@ double CpuSeconds() {
 // Wraps a finishing step so its wall time and page faults are added to the
 // step `which` of the run being timed, `*current`.
 template <typename Result, typename... Args>
-std::function<Result(Args...)> Timed(std::function<Result(Args...)> step, RunTimes** current,
+std::function<Result(Args...)> Timed(std::function<Result(Args...)> step, RunTimes* current,
                                      Step StepTimes::*which) {
     return [step, current, which](Args... args) {
         QElapsedTimer clock;
@@ -109,7 +109,7 @@ std::function<Result(Args...)> Timed(std::function<Result(Args...)> step, RunTim
                 into.seconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
                 into.faults += MinorFaults() - faults;
             }
-        } add{clock, (*current)->steps.*which};
+        } add{clock, current->steps.*which};
         return step(args...);
     };
 }
@@ -125,7 +125,7 @@ long ResidentKb(const char* field = "VmRSS:") {
 // Every finishing step on: hot spots at 230 painted into every view, the
 // rewrite, and the reduction read and written at 1/2. The steps' times go to
 // the run `*current`.
-void FinishEverything(Studio& s, RunTimes** current) {
+void FinishEverything(Studio& s, RunTimes* current) {
     Form2& f2 = s.app.form2();
     f2.Check21.SetValue(1);  // "Auto Paint", which checks "Auto Histogram"
     f2.Check22.SetValue(1);
@@ -141,7 +141,7 @@ void FinishEverything(Studio& s, RunTimes** current) {
     const auto save = Timed(tools.cmdSave_Click, current, &StepTimes::reduce);
     tools.cmdSave_Click = [save, current] {
         save();
-        (*current)->rssKb.push_back(ResidentKb());
+        current->rssKb.push_back(ResidentKb());
     };
 }
 
@@ -163,7 +163,7 @@ struct Session {
         if (finish) FinishEverything(*studio, &current);
     }
     SimulatedCamera* body = nullptr;
-    RunTimes* current = nullptr;  // the run being timed
+    RunTimes current;  // the run being timed, which the timed steps add to
     std::unique_ptr<Studio> studio;
 };
 
@@ -174,8 +174,8 @@ RunTimes TimeOneRun(Session& session, int run, const char* shots) {
     const std::filesystem::path pictures = s.folder.path() / ("pictures" + std::to_string(run));
     std::filesystem::create_directory(pictures);
 
-    RunTimes t;
-    session.current = &t;
+    RunTimes& t = session.current;
+    t = RunTimes{};
     if (!s.prepareRun(shots, "360", pictures)) {
         std::fprintf(stderr, "The simulated turntable was not found\n");
         return t;
