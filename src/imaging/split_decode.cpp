@@ -27,7 +27,6 @@ constexpr int kTopEighths = 5;
 struct Band {
     JDIMENSION first = 0;  // first line written
     JDIMENSION last = 0;   // one past the last line written
-    bool toEnd = false;    // read the file to its end, as a whole decode does
     bool ok = false;
     bool warned = false;
 };
@@ -64,7 +63,8 @@ void DecodeBand(std::span<const std::uint8_t> jpeg, std::vector<JSAMPROW>& rows,
     while (info.output_scanline < band.last)
         jpeg_read_scanlines(&info, rows.data() + info.output_scanline,
                             band.last - info.output_scanline);
-    if (band.toEnd)
+    // The band that ends the picture reads the file to its end, as a whole decode does.
+    if (band.last == info.output_height)
         jpeg_finish_decompress(&info);
     else
         jpeg_abort_decompress(&info);
@@ -85,8 +85,8 @@ SplitDecode DecodeRgbxOnTwoCores(std::span<const std::uint8_t> jpeg, std::uint8_
         rows[static_cast<std::size_t>(y)] = pixels + static_cast<std::size_t>(y) * stride;
     // Cut on a block-row boundary of the largest sampling (16 lines).
     const auto cut = static_cast<JDIMENSION>(height * kTopEighths / 8 / 16 * 16);
-    Band top{0, cut, false};
-    Band bottom{cut, static_cast<JDIMENSION>(height), true};
+    Band top{0, cut};
+    Band bottom{cut, static_cast<JDIMENSION>(height)};
     std::thread helper;
     bool split = false;
     // The helper starts once the caller's codec has seen that the file is one
