@@ -21,6 +21,7 @@
 #include "imaging/jpeg_comment.h"
 #include "imaging/large_block.h"
 #include "imaging/libjpeg_errors.h"
+#include "imaging/reduced_read.h"
 
 namespace korva::imaging {
 
@@ -300,9 +301,16 @@ void JpegReadBack::readLoop() {
             if (p.closing) return;
             p.readWanted = false;
         }
-        char why[JMSG_LENGTH_MAX] = {};
-        read_ = DecodeFrom(p, readDivisor_, picture_, why) ? JpegResult{}
-                                                           : JpegResult{JpegStep::Decode, why};
+        if (source_) {
+            read_ =
+                ReduceAsRead(*source_, sourceWidth_, sourceHeight_, readDivisor_, picture_)
+                    ? JpegResult{}
+                    : JpegResult{JpegStep::Decode, "Not enough memory for the picture read back"};
+        } else {
+            char why[JMSG_LENGTH_MAX] = {};
+            read_ = DecodeFrom(p, readDivisor_, picture_, why) ? JpegResult{}
+                                                               : JpegResult{JpegStep::Decode, why};
+        }
         {
             std::lock_guard<std::mutex> hold(p.lock);
             p.readDone = true;
@@ -338,6 +346,13 @@ JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std
     if (!reader_.joinable()) return EncodeJpeg(dib, quality, divisor, jpeg, comment);
     readDivisor_ = readDivisor;
     readMode_ = readMode;
+    // At quality 100 a reduced read is made from the pixels themselves; the
+    // file's bytes are then only encoded.
+    const bool fromPixels = quality == 100 && readDivisor != 1 && width >= kReduceAsReadSmallest &&
+                            height >= kReduceAsReadSmallest;
+    source_ = fromPixels ? &dib : nullptr;
+    sourceWidth_ = width;
+    sourceHeight_ = height;
     {
         std::lock_guard<std::mutex> hold(pipe_->lock);
         pipe_->published = 0;
@@ -355,6 +370,9 @@ JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std
         size = pipe_->published;
     }
     pipe_->Publish(size, true);
+    // The reader may be reading the caller's pixels, which are the caller's
+    // again once this returns.
+    if (fromPixels) waitForReader();
     if (!encoded) {
         Drop();
         return Failed(JpegStep::Encode, why);

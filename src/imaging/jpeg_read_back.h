@@ -14,6 +14,11 @@
 // environment that changes TurboJPEG's settings, a quality outside 1–100, an
 // unknown read mode) makes Encode an ordinary EncodeJpeg with no read.
 //
+// One exception: a quality-100 file read at 1/2, 1/4 or 1/8 (and at least
+// 16 pixels each way) is not decoded. Its read is made from the pixels by
+// ReduceAsRead, within 4 levels of the decoded one, while the encoder runs;
+// decoding that file would cost more than encoding it.
+//
 // The object keeps one helper thread for its lifetime. No call throws; a read
 // in progress is waited for before the object is destroyed or starts another.
 
@@ -69,6 +74,10 @@ class JpegReadBack {
     // Read by the reader thread only while a read is under way; the window
     // thread touches them only when it is not (see pending_ and waitForReader).
     std::int32_t readDivisor_ = 0;
+    // The pixels a read is made from instead of the file, when it is.
+    const PixelArray* source_ = nullptr;
+    std::int32_t sourceWidth_ = 0;
+    std::int32_t sourceHeight_ = 0;
     JpegResult read_;
     // The read's picture; kept between reads, so steady reading allocates nothing.
     PixelArray picture_;

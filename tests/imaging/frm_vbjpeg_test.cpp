@@ -9,13 +9,17 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "app/app.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "imaging/jpeg_codec.h"
 #include "imaging/jpeg_file.h"
 #include "imaging/qt_pictures.h"
 #include "support/temp_dir.h"
@@ -293,9 +297,11 @@ TEST_F(JpegWindowTest, AQualityThatIsNoNumberBecomes100) {
 }
 
 // With "Pixel Reduction" on, the rewrite reads its picture back as it writes
-// it, and the reduction takes that picture: the files are the ones the
-// reduction makes by reading the file, and the worker holds the same picture.
-// A file that changed in between is read from the disk.
+// it, and the reduction takes that picture. For the quality-100 rewrite read
+// at a reduced scale that picture is made from the pixels: within 4 levels of
+// reading the file, and the reduced file is the codec's encoding of it. A
+// file that changed in between is read from the disk, exactly as without the
+// read-back.
 TEST_F(JpegWindowTest, TheReductionTakesThePictureReadBackOnlyFromTheFileItWasWritten) {
     struct Case {
         const char* name;
@@ -325,8 +331,26 @@ TEST_F(JpegWindowTest, TheReductionTakesThePictureReadBackOnlyFromTheFileItWasWr
         std::pair<std::string, imaging::PixelArray> fromDisk, readBack;
         finish(0, c.changeFileBetween, fromDisk);
         finish(1, c.changeFileBetween, readBack);
-        EXPECT_EQ(readBack.first, fromDisk.first) << "the reduced file";
-        EXPECT_TRUE(readBack.second == fromDisk.second) << "the picture the worker holds";
+        if (c.changeFileBetween) {
+            EXPECT_EQ(readBack.first, fromDisk.first) << "the reduced file";
+            EXPECT_TRUE(readBack.second == fromDisk.second) << "the picture the worker holds";
+        } else {
+            const imaging::PixelArray& held = readBack.second;
+            ASSERT_EQ(held.Width(), fromDisk.second.Width());
+            ASSERT_EQ(held.Height(), fromDisk.second.Height());
+            int worst = 0;
+            for (int line = 0; line <= held.Height(); ++line) {
+                const auto a = held.ScanLine(line);
+                const auto b = std::as_const(fromDisk.second).ScanLine(line);
+                for (std::size_t i = 0; i < a.size(); ++i)
+                    worst = std::max(worst, std::abs(int{a[i]} - int{b[i]}));
+            }
+            EXPECT_LE(worst, 4) << "the picture the worker holds";
+            std::vector<std::uint8_t> encoded;
+            ASSERT_TRUE(imaging::EncodeJpeg(held, 100, 2, encoded));
+            EXPECT_EQ(readBack.first, std::string(encoded.begin(), encoded.end()))
+                << "the reduced file";
+        }
         EXPECT_EQ(Info(target).width, 320);
     }
     EXPECT_TRUE(dialogs.messages().empty());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "imaging/jpeg_codec.h"
 #include "imaging/pictures.h"
+#include "imaging/reduced_read.h"
 
 namespace korva::imaging {
 namespace {
@@ -35,8 +37,29 @@ struct Case {
 
 class ReadBackTest : public ::testing::TestWithParam<Case> {};
 
+// The largest difference between two pictures of one size, in levels.
+int WorstDifference(const PixelArray& a, const PixelArray& b) {
+    int worst = 0;
+    for (int line = 0; line <= a.Height(); ++line) {
+        const auto x = a.ScanLine(line), y = b.ScanLine(line);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            worst = std::max(worst, std::abs(int{x[i]} - int{y[i]}));
+    }
+    return worst;
+}
+
+// What the read-back should give of `picture` encoded as in `c`: a
+// quality-100 file read reduced is made from the pixels, any other read is
+// DecodeJpeg's of the file.
+bool MadeFromPixels(const Case& c) {
+    return c.quality == 100 && ReadModeDivisor(c.readMode) > 1 &&
+           ReducedLength(c.width, c.divisor) >= kReduceAsReadSmallest &&
+           ReducedLength(c.height, c.divisor) >= kReduceAsReadSmallest;
+}
+
 // The file is the one EncodeJpeg makes, and the picture read back is the one
-// DecodeJpeg makes of that file, byte for byte.
+// DecodeJpeg makes of that file: byte for byte where it is decoded, within 4
+// levels (and exactly ReduceAsRead's) where it is made from the pixels.
 TEST_P(ReadBackTest, GivesTheCodecsOwnFileAndItsOwnRead) {
     const Case c = GetParam();
     const PixelArray picture = Busy(c.width, c.height);
@@ -58,7 +81,18 @@ TEST_P(ReadBackTest, GivesTheCodecsOwnFileAndItsOwnRead) {
     PixelArray gotRead = Busy(7, 5);
     const JpegResult read = back.Take(gotRead);
     ASSERT_TRUE(read) << read.message;
-    EXPECT_TRUE(gotRead == wantRead);
+    if (MadeFromPixels(c)) {
+        PixelArray made;
+        ASSERT_TRUE(ReduceAsRead(picture, ReducedLength(c.width, c.divisor),
+                                 ReducedLength(c.height, c.divisor), ReadModeDivisor(c.readMode),
+                                 made));
+        EXPECT_TRUE(gotRead == made);
+        ASSERT_EQ(gotRead.Width(), wantRead.Width());
+        ASSERT_EQ(gotRead.Height(), wantRead.Height());
+        EXPECT_LE(WorstDifference(gotRead, wantRead), 4);
+    } else {
+        EXPECT_TRUE(gotRead == wantRead);
+    }
     EXPECT_FALSE(back.Pending());
 }
 
@@ -68,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ReadBackTest,
                                            Case{1001, 751, 95, 1, kReadOneQuarter,
                                                 ""},  // below 96: fast transform
                                            Case{61, 47, 50, 1, kReadOneEighth, "x"},
+                                           Case{15, 40, 100, 1, kReadOneHalf, ""},  // too narrow
                                            Case{1000, 700, 100, 2, kReadOneHalf, ""}));
 
 TEST(ReadBackTest, KeepsItsMemoryAndReadsAgain) {
@@ -80,9 +115,9 @@ TEST(ReadBackTest, KeepsItsMemoryAndReadsAgain) {
         ASSERT_TRUE(EncodeJpeg(picture, 100, 1, want));
         EXPECT_TRUE(got == want);
         ASSERT_TRUE(back.Take(into));
-        PixelArray wantRead;
-        ASSERT_TRUE(DecodeJpeg(want, kReadOneHalf, wantRead));
-        EXPECT_TRUE(into == wantRead) << width;
+        PixelArray made;
+        ASSERT_TRUE(ReduceAsRead(picture, width, 480, 2, made));
+        EXPECT_TRUE(into == made) << width;
     }
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+// The picture a quality-100 JPEG of some pixels gives when it is read at 1/2,
+// 1/4 or 1/8, made from those pixels without the file. At quality 100 every
+// coefficient is quantized by 1, so the file keeps the pixels' luma and their
+// 2 × 2 averaged chroma to within about a level; the codec's reduced reads
+// average the full transform's outputs (luma over divisor × divisor pixels,
+// chroma over the samples those pixels share). So the same averages, taken
+// from the pixels with the codec's own colour conversions and rounding, give
+// the reduced read to within a few levels (tests hold it to 4), without
+// entropy-decoding a file several times the size of the picture read.
+//
+// The pixels are taken as EncodeJpeg encodes them: YCbCr with colour sampled
+// 4:2:0, the last column and row repeated out to whole blocks.
+
+#include <cstdint>
+
+#include "imaging/pixel_array.h"
+
+namespace korva::imaging {
+
+// Makes `out` what DecodeJpeg at 1/divisor leaves of a quality-100 EncodeJpeg
+// of the top-left width × height pixels of `dib`: a zeroed picture of width ×
+// height holding the reduced picture in its top-left part, in the memory
+// `out` holds when that is large enough. False, leaving `out` as it was, for
+// a divisor other than 2, 4 or 8, a size outside `dib` or a picture under 16
+// pixels either way (read those from the file); false with `out` empty when
+// memory runs out.
+inline constexpr std::int32_t kReduceAsReadSmallest = 16;
+
+bool ReduceAsRead(const PixelArray& dib, std::int32_t width, std::int32_t height,
+                  std::int32_t divisor, PixelArray& out);
+
+}  // namespace korva::imaging
