@@ -74,6 +74,8 @@ struct RunTimes {
     bool ok = false;
     std::vector<long> rssKb;  // resident memory after each shot's finishing
     StepTimes steps;
+    std::vector<double> finishing;  // each shot's finishing steps, seconds
+    double finishedBefore = 0;      // the steps' time up to the last shot
 };
 
 double Median(std::vector<double> v) {
@@ -142,6 +144,11 @@ void FinishEverything(Studio& s, RunTimes* current) {
     tools.cmdSave_Click = [save, current] {
         save();
         current->rssKb.push_back(ResidentKb());
+        const StepTimes& st = current->steps;
+        const double spent =
+            st.histogram.seconds + st.hotSpots.seconds + st.rewrite.seconds + st.reduce.seconds;
+        current->finishing.push_back(spent - current->finishedBefore);
+        current->finishedBefore = spent;
     };
 }
 
@@ -284,6 +291,15 @@ int main(int argc, char** argv) {
             r + 1, t.total, t.motion, camera.wall, overheads.back() * 1000,
             cpuOverheads.back() * 1000);
         std::printf("  page faults per shot: %ld (camera included)\n", t.faults / n);
+        if (finish && t.finishing.size() >= 3) {
+            // The first shots of a session pay for memory and scratch files
+            // made for the first time; from the third on a shot costs the same.
+            std::printf(
+                "  finishing steps: shot 1 %.1f ms, shot 2 %.1f ms, shots 3-%zu median %.1f ms\n",
+                t.finishing[0] * 1000, t.finishing[1] * 1000, t.finishing.size(),
+                korva::Median(std::vector<double>(t.finishing.begin() + 2, t.finishing.end())) *
+                    1000);
+        }
         if (finish && t.rssKb.size() >= 3) {
             // Growth that settles shows as a largest figure reached early and
             // not passed; a leak keeps raising it to the last shot.
@@ -319,21 +335,25 @@ int main(int argc, char** argv) {
             "  processor time per shot: first run %.2f F, later runs %.2f F (F %.1f ms of "
             "processor time)\n",
             cpuOverheads[0] / f.cpu, later(cpuOverheads) / f.cpu, f.cpu * 1000);
-        // The steps of the last run; what is left is the storing and showing of
-        // each picture and the run's own work.
-        const korva::StepTimes& st = steps.back();
+        // The steps of the first run and of the last; what is left is the
+        // storing and showing of each picture and the run's own work.
         const double fn = f.wall * n;
-        const double finishing =
-            st.histogram.seconds + st.hotSpots.seconds + st.rewrite.seconds + st.reduce.seconds;
-        std::printf(
-            "  last run, per shot: histogram %.3f F, hot spots %.3f F, rewrite %.3f F, "
-            "reduction %.3f F, the rest %.3f F\n",
-            st.histogram.seconds / fn, st.hotSpots.seconds / fn, st.rewrite.seconds / fn,
-            st.reduce.seconds / fn, overheads.back() / f.wall - finishing / fn);
-        std::printf(
-            "  page faults per shot: histogram %ld, hot spots %ld, rewrite %ld, reduction %ld\n",
-            st.histogram.faults / n, st.hotSpots.faults / n, st.rewrite.faults / n,
-            st.reduce.faults / n);
+        const auto steps_of = [&](const char* which, const korva::StepTimes& st, double overhead) {
+            const double finishing =
+                st.histogram.seconds + st.hotSpots.seconds + st.rewrite.seconds + st.reduce.seconds;
+            std::printf(
+                "  %s run, per shot: histogram %.3f F, hot spots %.3f F, rewrite %.3f F, "
+                "reduction %.3f F, the rest %.3f F\n",
+                which, st.histogram.seconds / fn, st.hotSpots.seconds / fn, st.rewrite.seconds / fn,
+                st.reduce.seconds / fn, overhead / f.wall - finishing / fn);
+            std::printf(
+                "  %s run, page faults per shot: histogram %ld, hot spots %ld, rewrite %ld, "
+                "reduction %ld\n",
+                which, st.histogram.faults / n, st.hotSpots.faults / n, st.rewrite.faults / n,
+                st.reduce.faults / n);
+        };
+        steps_of("first", steps.front(), overheads.front());
+        if (steps.size() > 1) steps_of("last", steps.back(), overheads.back());
     }
     return 0;
 }

@@ -52,9 +52,20 @@ JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, st
 }
 
 JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
-                         std::int32_t divisor, JpegReadBack& back, std::int32_t readMode) {
+                         std::int32_t divisor, JpegReadBack& back, std::int32_t readMode,
+                         std::int32_t reducedQuality) {
     return WriteKeepingNote(fileName, [&](const std::string& comment) {
-        return WriteJpegFile(dib.Pixels(), fileName, quality, divisor, comment, back, readMode);
+        return WriteJpegFile(dib.Pixels(), fileName, quality, divisor, comment, back, readMode,
+                             reducedQuality);
+    });
+}
+
+JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
+                         std::int32_t divisor, const JpegReadBack& made) {
+    return WriteKeepingNote(fileName, [&](const std::string& comment) {
+        if (const std::vector<std::uint8_t>* bytes = made.ReducedFile(quality, divisor, comment))
+            return StoreJpegFile(*bytes, fileName);
+        return WriteJpegFile(dib.Pixels(), fileName, quality, divisor, comment);
     });
 }
 

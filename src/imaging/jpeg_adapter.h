@@ -34,9 +34,16 @@ bool ReadJpegFile(Dialogs& dialogs, cDIBSection& dib, const std::string& fileNam
 // one is stored and keeps its times and permissions; a failure says why.
 JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
                          std::int32_t divisor);
-// The same file, read back at `readMode` by `back` while it is encoded.
+// The same file, read back at `readMode` by `back` while it is encoded; with
+// `reducedQuality`, `back` also makes the reduction's file (see JpegReadBack).
 JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
-                         std::int32_t divisor, JpegReadBack& back, std::int32_t readMode);
+                         std::int32_t divisor, JpegReadBack& back, std::int32_t readMode,
+                         std::int32_t reducedQuality);
+// The first WriteJpegFile for a `dib` that is still the picture `made` read
+// back: the file `made` encoded alongside is stored when it is the one these
+// arguments and the file's note ask for, and otherwise the picture is encoded.
+JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
+                         std::int32_t divisor, const JpegReadBack& made);
 
 // Which file a name leads to, and its state: two equal stamps of one name
 // mean that nothing replaced or changed the file in between (a replacement is

@@ -78,10 +78,17 @@ JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& fil
 
 JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& file,
                          std::int32_t quality, std::int32_t divisor, std::string_view comment,
-                         JpegReadBack& back, std::int32_t readMode) {
+                         JpegReadBack& back, std::int32_t readMode, std::int32_t reducedQuality) {
     std::vector<std::uint8_t>& bytes = EncodedBytes();
-    if (JpegResult encoded = back.Encode(dib, quality, divisor, bytes, comment, readMode); !encoded)
+    if (JpegResult encoded =
+            back.Encode(dib, quality, divisor, bytes, comment, readMode, reducedQuality);
+        !encoded)
         return encoded;
+    return StoreJpeg(bytes, file);
+}
+
+JpegResult StoreJpegFile(const std::vector<std::uint8_t>& bytes,
+                         const std::filesystem::path& file) {
     return StoreJpeg(bytes, file);
 }
 

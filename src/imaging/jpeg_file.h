@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imaging/jpeg_codec.h"
 #include "imaging/jpeg_read_back.h"
@@ -26,10 +27,15 @@ JpegResult ReadJpegFile(PixelArray& dib, const std::filesystem::path& file, std:
 // access and modification times.
 JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& file,
                          std::int32_t quality, std::int32_t divisor, std::string_view comment = {});
-// The same file, read back at `readMode` by `back` while it is encoded.
+// The same file, read back at `readMode` by `back` while it is encoded (and
+// with `reducedQuality`, also encoded by `back` as a reduction at the read's
+// scale would write it: see JpegReadBack::Encode).
 JpegResult WriteJpegFile(const PixelArray& dib, const std::filesystem::path& file,
                          std::int32_t quality, std::int32_t divisor, std::string_view comment,
-                         JpegReadBack& back, std::int32_t readMode);
+                         JpegReadBack& back, std::int32_t readMode,
+                         std::int32_t reducedQuality = 0);
+// Stores bytes already encoded as a JPEG file, as WriteJpegFile stores its own.
+JpegResult StoreJpegFile(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& file);
 
 // The file's JPEG comment, or nothing when it has none.
 JpegResult ReadJpegComment(const std::filesystem::path& file, std::optional<std::string>& comment);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -41,6 +42,7 @@ struct JpegReadBack::Pipe {
     std::condition_variable orders;
     bool readWanted = false;  // a read is to start
     bool readDone = true;     // the last read has ended
+    bool pixelsDone = true;   // the reader no longer reads the encoder's pixels
     bool closing = false;     // the reader is to end
 
     // Room for `need` bytes; only the pages a file fills are ever touched.
@@ -105,6 +107,46 @@ void TermDestination(j_compress_ptr info) {
     d.pipe->Publish(d.windowEnd - d.mgr.free_in_buffer, false);
 }
 
+// Sets an encoder up as EncodeJpeg sets TurboJPEG up (4:2:0, the quality's
+// table, TurboJPEG's choice of transform) and starts it.
+void StartEncoder(jpeg_compress_struct& info, int width, int height, int quality) {
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.in_color_space = JCS_EXT_BGR;
+    info.input_components = 3;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.dct_method = quality >= 96 ? JDCT_ISLOW : JDCT_FASTEST;
+    jpeg_set_colorspace(&info, JCS_YCbCr);
+    info.comp_info[0].h_samp_factor = 2;
+    info.comp_info[0].v_samp_factor = 2;
+    for (int c = 1; c < 3; ++c) {
+        info.comp_info[c].h_samp_factor = 1;
+        info.comp_info[c].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&info, TRUE);
+}
+
+// Hands the encoder the picture's rows from its next one up to (not including)
+// row `until`, counted from the top; the encoder takes the top-left pixels of
+// each row, as many as its width.
+void WriteRows(jpeg_compress_struct& info, const PixelArray& dib, int until) {
+    // The picture's top row is the array's highest scan line.
+    const auto stride = static_cast<std::size_t>(dib.BytesPerScanLine());
+    auto* top = const_cast<JSAMPLE*>(dib.DIBSectionBitsPtr()) +
+                static_cast<std::size_t>(dib.Height() - 1) * stride;
+    constexpr int kRows = 16;
+    JSAMPROW rows[kRows];
+    until = std::min(until, static_cast<int>(info.image_height));
+    while (static_cast<int>(info.next_scanline) < until) {
+        const int first = static_cast<int>(info.next_scanline);
+        const int count = std::min(kRows, until - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = top - static_cast<std::size_t>(first + i) * stride;
+        jpeg_write_scanlines(&info, rows, static_cast<JDIMENSION>(count));
+    }
+}
+
 // The top-left width × height pixels of `dib`, encoded as EncodeJpeg encodes
 // them (4:2:0, the quality's table, TurboJPEG's choice of transform), into
 // the pipe. False with the codec's words on failure.
@@ -126,38 +168,87 @@ bool EncodeInto(Pipe& pipe, const PixelArray& dib, int width, int height, int qu
     destination.mgr.term_destination = TermDestination;
     info.dest = &destination.mgr;
 
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.in_color_space = JCS_EXT_BGR;
-    info.input_components = 3;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.dct_method = quality >= 96 ? JDCT_ISLOW : JDCT_FASTEST;
-    jpeg_set_colorspace(&info, JCS_YCbCr);
-    info.comp_info[0].h_samp_factor = 2;
-    info.comp_info[0].v_samp_factor = 2;
-    for (int c = 1; c < 3; ++c) {
-        info.comp_info[c].h_samp_factor = 1;
-        info.comp_info[c].v_samp_factor = 1;
-    }
-    jpeg_start_compress(&info, TRUE);
-    // The picture's top row is the array's highest scan line.
-    const auto stride = static_cast<std::size_t>(dib.BytesPerScanLine());
-    auto* top = const_cast<JSAMPLE*>(dib.DIBSectionBitsPtr()) +
-                static_cast<std::size_t>(dib.Height() - 1) * stride;
-    constexpr int kRows = 16;
-    JSAMPROW rows[kRows];
-    while (info.next_scanline < info.image_height) {
-        const int first = static_cast<int>(info.next_scanline);
-        const int count = std::min(kRows, height - first);
-        for (int i = 0; i < count; ++i)
-            rows[i] = top - static_cast<std::size_t>(first + i) * stride;
-        jpeg_write_scanlines(&info, rows, static_cast<JDIMENSION>(count));
-    }
+    StartEncoder(info, width, height, quality);
+    WriteRows(info, dib, height);
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return true;
 }
+
+// ---- The reduction's write, made by the reader
+
+// Encodes the picture being read back as the reduction will write it, row by
+// row as the read finishes them, into memory: the reader's core has time to
+// spare while the rewrite is encoded. A failure only means the reduction
+// encodes its file itself.
+class ReducedEncoder {
+  public:
+    ReducedEncoder(const PixelArray& picture, std::vector<std::uint8_t>& out)
+        : picture_(picture), out_(out) {}
+    ~ReducedEncoder() {
+        if (started_) jpeg_destroy_compress(&info_);
+    }
+    ReducedEncoder(const ReducedEncoder&) = delete;
+    ReducedEncoder& operator=(const ReducedEncoder&) = delete;
+
+    // The top-left width × height pixels at `quality`. The picture's size must
+    // be set; no row need be read yet.
+    void Start(int width, int height, int quality) {
+        if (setjmp(error_.jump)) return Fail();
+        started_ = true;
+        Prepare(error_, reinterpret_cast<j_common_ptr>(&info_));
+        jpeg_create_compress(&info_);
+        const unsigned long need = tjBufSize(width, height, TJSAMP_420);
+        if (need == static_cast<unsigned long>(-1)) ERREXIT(&info_, JERR_BUFFER_SIZE);
+        out_.resize(need);
+        destination_.next_output_byte = out_.data();
+        destination_.free_in_buffer = out_.size();
+        destination_.init_destination = [](j_compress_ptr) {};
+        // The buffer holds the largest file of this size: it never fills.
+        destination_.empty_output_buffer = [](j_compress_ptr info) -> boolean {
+            ERREXIT(info, JERR_BUFFER_SIZE);
+            return FALSE;
+        };
+        destination_.term_destination = [](j_compress_ptr) {};
+        info_.dest = &destination_;
+        StartEncoder(info_, width, height, quality);
+    }
+    // Encodes the rows above `readRows` (counted from the top) and those from
+    // `clearFrom` down, which the read leaves clear; it stops at the first row
+    // not yet final.
+    void Pump(int readRows, int clearFrom) {
+        if (!running()) return;
+        if (setjmp(error_.jump)) return Fail();
+        const int next = static_cast<int>(info_.next_scanline);
+        WriteRows(info_, picture_,
+                  next >= clearFrom ? static_cast<int>(info_.image_height) : readRows);
+    }
+    // Every row is final: the file is finished. False when it could not be made.
+    bool Finish(std::string_view comment) {
+        if (!running()) return false;
+        if (setjmp(error_.jump)) {
+            Fail();
+            return false;
+        }
+        WriteRows(info_, picture_, static_cast<int>(info_.image_height));
+        jpeg_finish_compress(&info_);
+        out_.resize(out_.size() - destination_.free_in_buffer);
+        if (!comment.empty() && !InsertJpegComment(out_, comment)) return false;
+        return !error_.warned;
+    }
+
+  private:
+    bool running() const { return started_ && !failed_; }
+    void Fail() { failed_ = true; }
+
+    const PixelArray& picture_;
+    std::vector<std::uint8_t>& out_;
+    jpeg_compress_struct info_{};
+    ErrorJump error_;
+    jpeg_destination_mgr destination_{};
+    bool started_ = false;
+    bool failed_ = false;
+};
 
 // ---- The reader's end
 
@@ -208,8 +299,11 @@ void SkipSource(j_decompress_ptr info, long count) {
 void TermSource(j_decompress_ptr) {}
 
 // Decodes the pipe's stream at 1/divisor into `out`, laid out as DecodeJpeg
-// lays out a reduced read. False with the reason on failure.
-bool DecodeFrom(Pipe& pipe, int divisor, PixelArray& out, char (&why)[JMSG_LENGTH_MAX]) {
+// lays out a reduced read, telling `rowsRead` as rows become final (those
+// above the first count, and those from the second on, which stay clear).
+// False with the reason on failure.
+bool DecodeFrom(Pipe& pipe, int divisor, PixelArray& out, char (&why)[JMSG_LENGTH_MAX],
+                const std::function<void(int readRows, int clearFrom)>& rowsRead) {
     jpeg_decompress_struct info;
     ErrorJump error;
     Source source;
@@ -244,9 +338,14 @@ bool DecodeFrom(Pipe& pipe, int divisor, PixelArray& out, char (&why)[JMSG_LENGT
     ClearOutsideTopLeft(out, width, height);
     const auto stride = static_cast<std::size_t>(out.BytesPerScanLine());
     JSAMPLE* top = out.DIBSectionBitsPtr() + static_cast<std::size_t>(out.Height() - 1) * stride;
+    // The reduction's write takes rows as they come, a block row at a time.
+    const auto clearFrom = static_cast<int>(height);
+    rowsRead(0, clearFrom);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = top - static_cast<std::size_t>(info.output_scanline) * stride;
         jpeg_read_scanlines(&info, &row, 1);
+        if (info.output_scanline % 16 == 0)
+            rowsRead(static_cast<int>(info.output_scanline), clearFrom);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -301,16 +400,37 @@ void JpegReadBack::readLoop() {
             if (p.closing) return;
             p.readWanted = false;
         }
+        char why[JMSG_LENGTH_MAX] = {};
+        reducedMade_ = false;
+        ReducedEncoder reduced(picture_, reducedBytes_);
+        bool reducing = false;
+        const auto startReduced = [&] {
+            // The picture's size is known once the read has started.
+            reducing = true;
+            reduced.Start(ReducedLength(picture_.Width(), readDivisor_),
+                          ReducedLength(picture_.Height(), readDivisor_), reducedQuality_);
+        };
         if (source_) {
             read_ =
                 ReduceAsRead(*source_, sourceWidth_, sourceHeight_, readDivisor_, picture_)
                     ? JpegResult{}
                     : JpegResult{JpegStep::Decode, "Not enough memory for the picture read back"};
+            {
+                std::lock_guard<std::mutex> hold(p.lock);
+                p.pixelsDone = true;
+            }
+            p.orders.notify_all();
+            if (read_ && reducedQuality_ != 0) startReduced();
         } else {
-            char why[JMSG_LENGTH_MAX] = {};
-            read_ = DecodeFrom(p, readDivisor_, picture_, why) ? JpegResult{}
-                                                               : JpegResult{JpegStep::Decode, why};
+            const auto rowsRead = [&](int readRows, int clearFrom) {
+                if (!reducing && reducedQuality_ != 0) startReduced();
+                if (reducing) reduced.Pump(readRows, clearFrom);
+            };
+            read_ = DecodeFrom(p, readDivisor_, picture_, why, rowsRead)
+                        ? JpegResult{}
+                        : JpegResult{JpegStep::Decode, why};
         }
+        reducedMade_ = read_ && reducing && reduced.Finish(comment_);
         {
             std::lock_guard<std::mutex> hold(p.lock);
             p.readDone = true;
@@ -325,14 +445,25 @@ void JpegReadBack::waitForReader() {
 }
 
 void JpegReadBack::Drop() {
-    if (!pending_) return;
-    waitForReader();
-    pending_ = false;
+    if (pending_) {
+        waitForReader();
+        pending_ = false;
+    }
+    reducedMade_ = false;
+}
+
+const std::vector<std::uint8_t>* JpegReadBack::ReducedFile(std::int32_t quality,
+                                                           std::int32_t divisor,
+                                                           std::string_view comment) const {
+    if (pending_ || !reducedMade_ || quality != reducedQuality_ || divisor != readDivisor_ ||
+        comment != comment_)
+        return nullptr;
+    return &reducedBytes_;
 }
 
 JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std::int32_t divisor,
                                 std::vector<std::uint8_t>& jpeg, std::string_view comment,
-                                std::int32_t readMode) {
+                                std::int32_t readMode, std::int32_t reducedQuality) {
     Drop();
     const std::int32_t readDivisor = ReadModeDivisor(readMode);
     const bool usual = divisor > 0 && quality >= 1 && quality <= 100 &&
@@ -353,11 +484,18 @@ JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std
     source_ = fromPixels ? &dib : nullptr;
     sourceWidth_ = width;
     sourceHeight_ = height;
+    reducedQuality_ = reducedQuality >= 1 && reducedQuality <= 100 ? reducedQuality : 0;
+    try {
+        comment_.assign(comment);
+    } catch (const std::exception&) {
+        reducedQuality_ = 0;
+    }
     {
         std::lock_guard<std::mutex> hold(pipe_->lock);
         pipe_->published = 0;
         pipe_->ended = false;
         pipe_->readDone = false;
+        pipe_->pixelsDone = !fromPixels;
         pipe_->readWanted = true;
     }
     pipe_->orders.notify_all();
@@ -371,8 +509,11 @@ JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std
     }
     pipe_->Publish(size, true);
     // The reader may be reading the caller's pixels, which are the caller's
-    // again once this returns.
-    if (fromPixels) waitForReader();
+    // again once this returns; the reduced file it goes on to make is its own.
+    if (fromPixels) {
+        std::unique_lock<std::mutex> hold(pipe_->lock);
+        pipe_->orders.wait(hold, [&] { return pipe_->pixelsDone || pipe_->readDone; });
+    }
     if (!encoded) {
         Drop();
         return Failed(JpegStep::Encode, why);
@@ -391,7 +532,8 @@ JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std
 
 JpegResult JpegReadBack::Take(PixelArray& dib) {
     if (!pending_) return Failed(JpegStep::Decode, "No picture is being read back");
-    Drop();
+    waitForReader();
+    pending_ = false;
     if (!read_) return read_;
     using std::swap;
     swap(dib, picture_);

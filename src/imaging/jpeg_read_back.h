@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -41,10 +42,12 @@ class JpegReadBack {
     JpegReadBack& operator=(const JpegReadBack&) = delete;
 
     // As EncodeJpeg(dib, quality, divisor, jpeg, comment), and a read of the
-    // encoded picture at `readMode` (see DecodeJpeg) started alongside.
+    // encoded picture at `readMode` (see DecodeJpeg) started alongside. With
+    // `reducedQuality` (1–100) the reader also encodes the picture it reads,
+    // as the reduction writes it at the read's own scale (see ReducedFile).
     JpegResult Encode(const PixelArray& dib, std::int32_t quality, std::int32_t divisor,
                       std::vector<std::uint8_t>& jpeg, std::string_view comment,
-                      std::int32_t readMode);
+                      std::int32_t readMode, std::int32_t reducedQuality = 0);
 
     // A read was started and not yet taken or dropped.
     bool Pending() const { return pending_; }
@@ -55,8 +58,15 @@ class JpegReadBack {
     // DecodeJpeg would leave it; on failure `dib` keeps what it held. A call
     // with no read pending fails.
     JpegResult Take(PixelArray& dib);
-    // Waits for a pending read and forgets it.
+    // Waits for a pending read and forgets it, and any reduced file.
     void Drop();
+
+    // After Take: the bytes EncodeJpeg(picture taken, quality, divisor, ...,
+    // comment) makes, when the reader made exactly those alongside the read
+    // (same quality, `divisor` the read's own, same comment); otherwise null.
+    // Only the caller knows whether the picture taken is still unchanged.
+    const std::vector<std::uint8_t>* ReducedFile(std::int32_t quality, std::int32_t divisor,
+                                                 std::string_view comment) const;
 
     struct Pipe;
 
@@ -81,6 +91,12 @@ class JpegReadBack {
     JpegResult read_;
     // The read's picture; kept between reads, so steady reading allocates nothing.
     PixelArray picture_;
+    // The reduced file the reader makes alongside (0: none asked), the comment
+    // it carries, its bytes, and whether they were made.
+    std::int32_t reducedQuality_ = 0;
+    std::string comment_;
+    std::vector<std::uint8_t> reducedBytes_;
+    bool reducedMade_ = false;
 };
 
 }  // namespace korva::imaging

@@ -297,40 +297,49 @@ TEST_F(JpegWindowTest, AQualityThatIsNoNumberBecomes100) {
 }
 
 // With "Pixel Reduction" on, the rewrite reads its picture back as it writes
-// it, and the reduction takes that picture. For the quality-100 rewrite read
-// at a reduced scale that picture is made from the pixels: within 4 levels of
-// reading the file, and the reduced file is the codec's encoding of it. A
-// file that changed in between is read from the disk, exactly as without the
-// read-back.
+// it, and the reduction takes that picture, and the file the reader made of it
+// when that is the file asked for. For the quality-100 rewrite read at a
+// reduced scale that picture is made from the pixels: within 4 levels of
+// reading the file, and the reduced file is the codec's encoding of it at the
+// quality and divisor asked for, whichever they are. A file that changed in
+// between is read from the disk, exactly as without the read-back.
 TEST_F(JpegWindowTest, TheReductionTakesThePictureReadBackOnlyFromTheFileItWasWritten) {
     struct Case {
         const char* name;
         bool changeFileBetween;
+        const char* quality;  // typed before the reduction's write
+        const char* divisor;
+        int width;  // of the reduced file
     };
     const QImage grain = MakeImage(640, 480, [](int x, int y) {
         return Rgb3{(x * 7 + y * 3) % 256, (x * x + y) % 256, (x ^ y) % 256};
     });
-    const auto finish = [&](int check22, bool change,
+    const auto finish = [&](int check22, const Case& c,
                             std::pair<std::string, imaging::PixelArray>& out) {
         f2.Check22.SetValue(check22);
+        w.txtQuality.SetText("100");
         Reduction("14", "1");
         w.cmdSaveStdPic_Click();
         // Another program puts another picture of the same size in its place.
-        if (change) {
+        if (c.changeFileBetween) {
             ASSERT_TRUE(
                 Quadrants(640, 480).save(QString::fromStdString(target.string()), "JPG", 90));
         }
-        Reduction("14", "2");
+        Reduction("14", c.divisor);
         w.cmdOpen_Click();
+        w.txtQuality.SetText(c.quality);
         w.cmdSave_Click();
         out = {Contents(target), w.Dib().Pixels()};
     };
-    for (const Case& c : {Case{"same file", false}, Case{"file changed", true}}) {
+    for (const Case& c :
+         {Case{"same file", false, "100", "2", 320}, Case{"file changed", true, "100", "2", 320},
+          Case{"other quality", false, "80", "2", 320},
+          Case{"other divisor", false, "100", "4", 160}}) {
         SCOPED_TRACE(c.name);
         w.picTest.SetPicture(grain);
         std::pair<std::string, imaging::PixelArray> fromDisk, readBack;
-        finish(0, c.changeFileBetween, fromDisk);
-        finish(1, c.changeFileBetween, readBack);
+        finish(0, c, fromDisk);
+        finish(1, c, readBack);
         if (c.changeFileBetween) {
             EXPECT_EQ(readBack.first, fromDisk.first) << "the reduced file";
             EXPECT_TRUE(readBack.second == fromDisk.second) << "the picture the worker holds";
@@ -347,11 +356,12 @@ TEST_F(JpegWindowTest, TheReductionTakesThePictureReadBackOnlyFromTheFileItWasWr
             }
             EXPECT_LE(worst, 4) << "the picture the worker holds";
             std::vector<std::uint8_t> encoded;
-            ASSERT_TRUE(imaging::EncodeJpeg(held, 100, 2, encoded));
+            ASSERT_TRUE(
+                imaging::EncodeJpeg(held, std::atoi(c.quality), std::atoi(c.divisor), encoded));
             EXPECT_EQ(readBack.first, std::string(encoded.begin(), encoded.end()))
                 << "the reduced file";
         }
-        EXPECT_EQ(Info(target).width, 320);
+        EXPECT_EQ(Info(target).width, c.width);
     }
     EXPECT_TRUE(dialogs.messages().empty());
 }

@@ -33,6 +33,7 @@ PixelArray Busy(int width, int height) {
 struct Case {
     int width, height, quality, divisor, readMode;
     const char* comment;
+    int reducedQuality;  // of the reduced file made alongside the read
 };
 
 class ReadBackTest : public ::testing::TestWithParam<Case> {};
@@ -72,7 +73,7 @@ TEST_P(ReadBackTest, GivesTheCodecsOwnFileAndItsOwnRead) {
     JpegReadBack back;
     std::vector<std::uint8_t> got;
     const JpegResult encoded =
-        back.Encode(picture, c.quality, c.divisor, got, c.comment, c.readMode);
+        back.Encode(picture, c.quality, c.divisor, got, c.comment, c.readMode, c.reducedQuality);
     ASSERT_TRUE(encoded) << encoded.message;
     EXPECT_TRUE(got == want) << got.size() << " bytes against " << want.size();
     ASSERT_TRUE(back.Pending());
@@ -94,16 +95,32 @@ TEST_P(ReadBackTest, GivesTheCodecsOwnFileAndItsOwnRead) {
         EXPECT_TRUE(gotRead == wantRead);
     }
     EXPECT_FALSE(back.Pending());
+
+    // The reduced file made alongside is the one the codec makes of the
+    // picture read, at the read's own scale; asked for any other, there is none.
+    const std::int32_t scale = ReadModeDivisor(c.readMode);
+    std::vector<std::uint8_t> wantReduced;
+    ASSERT_TRUE(EncodeJpeg(gotRead, c.reducedQuality, scale, wantReduced, c.comment));
+    const std::vector<std::uint8_t>* reduced = back.ReducedFile(c.reducedQuality, scale, c.comment);
+    ASSERT_NE(reduced, nullptr);
+    EXPECT_TRUE(*reduced == wantReduced)
+        << reduced->size() << " bytes against " << wantReduced.size();
+    EXPECT_EQ(back.ReducedFile(c.reducedQuality == 100 ? 99 : 100, scale, c.comment), nullptr);
+    EXPECT_EQ(back.ReducedFile(c.reducedQuality, scale + 1, c.comment), nullptr);
+    EXPECT_EQ(back.ReducedFile(c.reducedQuality, scale, "another note"), nullptr);
+    back.Drop();
+    EXPECT_EQ(back.ReducedFile(c.reducedQuality, scale, c.comment), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, ReadBackTest,
-                         ::testing::Values(Case{1200, 900, 100, 1, kReadOneHalf, "stamp: 30.0 deg"},
-                                           Case{1200, 900, 100, 1, kReadWholeImage, ""},
-                                           Case{1001, 751, 95, 1, kReadOneQuarter,
-                                                ""},  // below 96: fast transform
-                                           Case{61, 47, 50, 1, kReadOneEighth, "x"},
-                                           Case{15, 40, 100, 1, kReadOneHalf, ""},  // too narrow
-                                           Case{1000, 700, 100, 2, kReadOneHalf, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ReadBackTest,
+    ::testing::Values(Case{1200, 900, 100, 1, kReadOneHalf, "stamp: 30.0 deg", 100},
+                      Case{1200, 900, 100, 1, kReadWholeImage, "", 92},
+                      Case{1001, 751, 95, 1, kReadOneQuarter, "", 100},  // below 96: fast transform
+                      Case{61, 47, 50, 1, kReadOneEighth, "x", 60},
+                      Case{15, 40, 100, 1, kReadOneHalf, "", 100},  // too narrow
+                      Case{1000, 700, 100, 2, kReadOneHalf, "", 100},
+                      Case{1003, 757, 100, 1, kReadOneHalf, "odd", 75}));
 
 TEST(ReadBackTest, KeepsItsMemoryAndReadsAgain) {
     JpegReadBack back;

@@ -91,11 +91,14 @@ void frmVBJPEG::cmdSaveStdPic_Click() {
     Form2& f2 = app_.form2();
     // Without a picture the section stays empty and the write below refuses it.
     m_cDib.CreateFromPicture(picTest.Picture());
+    takenReadBack_ = false;
     const std::int32_t divisor = FieldNumber(f2.Text32);
     imaging::JpegResult written;
     if (f2.Check22.Value() == 1) {
-        written =
-            imaging::WriteJpegFile(m_cDib, path, 100, divisor, readBack_, FieldNumber(f2.Text31));
+        // The reduction usually writes next, at the read's own scale and this
+        // quality: the reader makes that file too, while this one is encoded.
+        written = imaging::WriteJpegFile(m_cDib, path, 100, divisor, readBack_,
+                                         FieldNumber(f2.Text31), typedQuality().value_or(100));
         readBackPath_ = path;
         readBackStamp_ = written ? imaging::StampOf(path) : std::nullopt;
     } else {
@@ -118,12 +121,14 @@ bool frmVBJPEG::takeReadBack(const std::string& path, std::int32_t readMode) {
     }
     if (!readBack_.Take(m_cDib.Pixels())) return false;
     m_cDib.SyncHeader();
+    takenReadBack_ = true;
     return true;
 }
 
 void frmVBJPEG::cmdOpen_Click() {
     const std::string path = TargetPath();
     const std::int32_t readMode = FieldNumber(app_.form2().Text31);
+    takenReadBack_ = false;
     if (takeReadBack(path, readMode) ||
         imaging::ReadJpegFile(app_.dialogs(), m_cDib, path, readMode)) {
         cmdPaint.setEnabled(true);
@@ -136,14 +141,22 @@ void frmVBJPEG::cmdOpen_Click() {
     }
 }
 
+std::optional<std::int32_t> frmVBJPEG::typedQuality() const {
+    return WholeNumber(txtQuality.Text());
+}
+
 void frmVBJPEG::cmdSave_Click() {
     std::int32_t quality = 100;
-    if (const auto typed = WholeNumber(txtQuality.Text()))
+    if (const auto typed = typedQuality())
         quality = *typed;
     else
         txtQuality.SetText("100");
     const std::string path = TargetPath();
-    if (!imaging::WriteJpegFile(m_cDib, path, quality, FieldNumber(app_.form2().Text32)))
+    const std::int32_t divisor = FieldNumber(app_.form2().Text32);
+    // The picture taken from the read-back is unchanged since: the file the
+    // reader made of it may be the very one asked for.
+    if (!(takenReadBack_ ? imaging::WriteJpegFile(m_cDib, path, quality, divisor, readBack_)
+                         : imaging::WriteJpegFile(m_cDib, path, quality, divisor)))
         app_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",
                               MsgButtons::OK, MsgIcon::Exclamation);
 }

@@ -63,6 +63,8 @@ class frmVBJPEG : public QWidget {
     // Takes the picture read back from the file just written into the picture
     // kept here, when `path` is still that file and `readMode` its read mode.
     bool takeReadBack(const std::string& path, std::int32_t readMode);
+    // txtQuality as a whole number, if it is one.
+    std::optional<std::int32_t> typedQuality() const;
 
     App& app_;
     imaging::cDIBSection m_cDib;
@@ -70,6 +72,8 @@ class frmVBJPEG : public QWidget {
     imaging::JpegReadBack readBack_;
     std::string readBackPath_;  // the file readBack_ is reading, as written
     std::optional<imaging::FileStamp> readBackStamp_;
+    // m_cDib is the picture taken from readBack_, unchanged since.
+    bool takenReadBack_ = false;
 };
 
 }  // namespace korva
