@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
     SpinClock clock;
     App app(dialogs, clock);
     Form2& f2 = app.form2();
+    // As the folder list leaves them when the operator picks the folder: the
+    // main window then shows the last frame in full as the selection moves
+    // there, and that is part of the load.
+    f2.Dir1.SetPath(folder.string());
     f2.File1.SetPath(folder.string());
     f2.Combo2.SetText("36");
     Rotation& r = app.rotation();
