@@ -479,8 +479,7 @@ JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std
     readMode_ = readMode;
     // At quality 100 a reduced read is made from the pixels themselves; the
     // file's bytes are then only encoded.
-    const bool fromPixels = quality == 100 && readDivisor != 1 && width >= kReduceAsReadSmallest &&
-                            height >= kReduceAsReadSmallest;
+    const bool fromPixels = quality == 100 && CanReduceAsRead(width, height, readDivisor);
     source_ = fromPixels ? &dib : nullptr;
     sourceWidth_ = width;
     sourceHeight_ = height;

@@ -1,6 +1,7 @@
 #include "imaging/reduced_read.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace korva::imaging {
@@ -85,21 +86,22 @@ struct Row {
     }
 };
 
+// log2 of a power of two.
 int log2Of(std::int32_t v) {
-    int n = 0;
-    while ((1 << n) < v) ++n;
-    return n;
+    return std::countr_zero(static_cast<std::uint32_t>(v));
 }
 
 }  // namespace
 
+bool CanReduceAsRead(std::int32_t width, std::int32_t height, std::int32_t divisor) {
+    constexpr std::int32_t kSmallest = 16;
+    return (divisor == 2 || divisor == 4 || divisor == 8) && width >= kSmallest &&
+           height >= kSmallest;
+}
+
 bool ReduceAsRead(const PixelArray& dib, std::int32_t width, std::int32_t height,
                   std::int32_t divisor, PixelArray& out) {
-    if (divisor != 2 && divisor != 4 && divisor != 8) return false;
-    // A picture under a block's size each way is padded out by the codec in
-    // ways these averages do not follow; such a file is small to decode.
-    if (width < kReduceAsReadSmallest || height < kReduceAsReadSmallest || width > dib.Width() ||
-        height > dib.Height())
+    if (!CanReduceAsRead(width, height, divisor) || width > dib.Width() || height > dib.Height())
         return false;
     const std::int32_t outWidth = (width + divisor - 1) / divisor;
     const std::int32_t outHeight = (height + divisor - 1) / divisor;
@@ -123,19 +125,19 @@ bool ReduceAsRead(const PixelArray& dib, std::int32_t width, std::int32_t height
         return false;
     }
     // Into the memory `out` already has, when it is large enough.
-    PixelArray& picture = out;
-    if (!picture.CreateForOverwrite(width, height)) return false;
-    ClearOutsideTopLeft(picture, outWidth, outHeight);
+    if (!out.CreateForOverwrite(width, height)) return false;
+    ClearOutsideTopLeft(out, outWidth, outHeight);
 
     const std::int32_t cellsAcross = divisor / 2;  // 4:2:0 cells across a reduced pixel
     // Averages over divisor² lumas and cellsAcross² chroma samples, rounded.
     const int lumaShift = 2 * log2Of(divisor);
     const int chromaShift = 2 * log2Of(cellsAcross);
+    // At 1/2 a reduced pixel is one cell, whose sums need no adding up.
+    const bool one = cellsAcross == 1;
     auto line = [&](std::int32_t row) {
         return dib.ScanLine(dib.Height() - 1 - std::min(row, height - 1)).data();
     };
     for (std::int32_t oy = 0; oy < outHeight; ++oy) {
-        const bool one = cellsAcross == 1;
         if (!one) {
             std::fill(lumaSum.begin(), lumaSum.end(), 0);
             std::fill(cbSum.begin(), cbSum.end(), 0);
@@ -157,7 +159,7 @@ bool ReduceAsRead(const PixelArray& dib, std::int32_t width, std::int32_t height
             }
         }
         OutputRow(outWidth, lumaSum.data(), cbSum.data(), crSum.data(), lumaShift, chromaShift,
-                  picture.ScanLine(height - 1 - oy).data());
+                  out.ScanLine(height - 1 - oy).data());
     }
     return true;
 }

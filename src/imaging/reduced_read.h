@@ -19,15 +19,18 @@
 
 namespace korva::imaging {
 
+// Whether a width × height picture read at 1/divisor can be made so: the
+// divisor is 2, 4 or 8, and the picture at least 16 pixels either way (the
+// codec pads smaller ones in ways these averages do not follow; read those
+// from the file).
+bool CanReduceAsRead(std::int32_t width, std::int32_t height, std::int32_t divisor);
+
 // Makes `out` what DecodeJpeg at 1/divisor leaves of a quality-100 EncodeJpeg
 // of the top-left width × height pixels of `dib`: a zeroed picture of width ×
 // height holding the reduced picture in its top-left part, in the memory
-// `out` holds when that is large enough. False, leaving `out` as it was, for
-// a divisor other than 2, 4 or 8, a size outside `dib` or a picture under 16
-// pixels either way (read those from the file); false with `out` empty when
-// memory runs out.
-inline constexpr std::int32_t kReduceAsReadSmallest = 16;
-
+// `out` holds when that is large enough. False, leaving `out` as it was, when
+// CanReduceAsRead says no or the size is outside `dib`; false with `out`
+// empty when memory runs out.
 bool ReduceAsRead(const PixelArray& dib, std::int32_t width, std::int32_t height,
                   std::int32_t divisor, PixelArray& out);
 

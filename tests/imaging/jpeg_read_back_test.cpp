@@ -53,9 +53,9 @@ int WorstDifference(const PixelArray& a, const PixelArray& b) {
 // quality-100 file read reduced is made from the pixels, any other read is
 // DecodeJpeg's of the file.
 bool MadeFromPixels(const Case& c) {
-    return c.quality == 100 && ReadModeDivisor(c.readMode) > 1 &&
-           ReducedLength(c.width, c.divisor) >= kReduceAsReadSmallest &&
-           ReducedLength(c.height, c.divisor) >= kReduceAsReadSmallest;
+    return c.quality == 100 &&
+           CanReduceAsRead(ReducedLength(c.width, c.divisor), ReducedLength(c.height, c.divisor),
+                           ReadModeDivisor(c.readMode));
 }
 
 // The file is the one EncodeJpeg makes, and the picture read back is the one
