@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -21,6 +20,7 @@
 #include "core/dialogs.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/jpeg_file.h"
+#include "imaging/pictures.h"
 #include "imaging/qt_pictures.h"
 #include "support/temp_dir.h"
 #include "ui/main/form2.h"
@@ -347,14 +347,8 @@ TEST_F(JpegWindowTest, TheReductionTakesThePictureReadBackOnlyFromTheFileItWasWr
             const imaging::PixelArray& held = readBack.second;
             ASSERT_EQ(held.Width(), fromDisk.second.Width());
             ASSERT_EQ(held.Height(), fromDisk.second.Height());
-            int worst = 0;
-            for (int line = 0; line <= held.Height(); ++line) {
-                const auto a = held.ScanLine(line);
-                const auto b = std::as_const(fromDisk.second).ScanLine(line);
-                for (std::size_t i = 0; i < a.size(); ++i)
-                    worst = std::max(worst, std::abs(int{a[i]} - int{b[i]}));
-            }
-            EXPECT_LE(worst, 4) << "the picture the worker holds";
+            EXPECT_LE(imaging::test::WorstDifference(held, fromDisk.second), 4)
+                << "the picture the worker holds";
             std::vector<std::uint8_t> encoded;
             ASSERT_TRUE(
                 imaging::EncodeJpeg(held, std::atoi(c.quality), std::atoi(c.divisor), encoded));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -37,17 +36,6 @@ struct Case {
 };
 
 class ReadBackTest : public ::testing::TestWithParam<Case> {};
-
-// The largest difference between two pictures of one size, in levels.
-int WorstDifference(const PixelArray& a, const PixelArray& b) {
-    int worst = 0;
-    for (int line = 0; line <= a.Height(); ++line) {
-        const auto x = a.ScanLine(line), y = b.ScanLine(line);
-        for (std::size_t i = 0; i < x.size(); ++i)
-            worst = std::max(worst, std::abs(int{x[i]} - int{y[i]}));
-    }
-    return worst;
-}
 
 // What the read-back should give of `picture` encoded as in `c`: a
 // quality-100 file read reduced is made from the pixels, any other read is
@@ -90,7 +78,7 @@ TEST_P(ReadBackTest, GivesTheCodecsOwnFileAndItsOwnRead) {
         EXPECT_TRUE(gotRead == made);
         ASSERT_EQ(gotRead.Width(), wantRead.Width());
         ASSERT_EQ(gotRead.Height(), wantRead.Height());
-        EXPECT_LE(WorstDifference(gotRead, wantRead), 4);
+        EXPECT_LE(test::WorstDifference(gotRead, wantRead), 4);
     } else {
         EXPECT_TRUE(gotRead == wantRead);
     }

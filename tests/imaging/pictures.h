@@ -3,8 +3,10 @@
 // Synthetic pictures for the imaging tests, described top-down in (r, g, b) as a
 // viewer sees them.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 #include "imaging/pixel_array.h"
@@ -36,6 +38,18 @@ inline PixelArray Uniform(int width, int height, Pixel c) {
 inline Pixel PixelAt(const PixelArray& p, int x, int row) {
     const int line = p.Height() - 1 - row;
     return {p(3 * x + 2, line), p(3 * x + 1, line), p(3 * x, line)};
+}
+
+// The largest difference between two pictures of one size, in levels, over
+// every byte (pad bytes and the extra line included).
+inline int WorstDifference(const PixelArray& a, const PixelArray& b) {
+    int worst = 0;
+    for (int line = 0; line <= a.Height(); ++line) {
+        const auto x = a.ScanLine(line), y = b.ScanLine(line);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            worst = std::max(worst, std::abs(int{x[i]} - int{y[i]}));
+    }
+    return worst;
 }
 
 }  // namespace korva::imaging::test
