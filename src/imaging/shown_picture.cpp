@@ -73,4 +73,11 @@ QImage ReadShownPicture(const std::filesystem::path& file) {
     return reader.read();
 }
 
+bool ShownPictureHeaderReads(const std::filesystem::path& file) {
+    QImageReader reader(QString::fromStdString(file.string()));
+    if (!reader.canRead()) return false;
+    const QSize size = reader.size();
+    return size.isValid() && !size.isEmpty() && !OverQtsLimit(size.width(), size.height());
+}
+
 }  // namespace korva::imaging

@@ -27,4 +27,11 @@ QImage DecodeJpegForViews(std::span<const std::uint8_t> jpeg);
 // anything else through Qt's reader, in whatever format that gives.
 QImage ReadShownPicture(const std::filesystem::path& file);
 
+// Whether ReadShownPicture can be expected to take a file, from its header
+// alone (no pixels are decoded): false for a missing file, one that is no
+// picture, or one past Qt's allocation limit. A view that is about to replace
+// its picture can let the old one go first, so a camera picture's memory is
+// not held twice; a file damaged after its header still fails the read.
+bool ShownPictureHeaderReads(const std::filesystem::path& file);
+
 }  // namespace korva::imaging

@@ -406,6 +406,34 @@ TEST_F(FileListTest, OnlyNamesEndingInJpgOrJPGAreShown) {
     }
 }
 
+// A camera picture is 96 MB in the views: the picture a click replaces lets
+// its memory go before the new one is read, which then takes that memory,
+// instead of both being held at once. The size is this test's alone, so no
+// memory another picture left behind can stand in for it.
+TEST_F(FileListTest, ANewPictureIsReadIntoTheMemoryOfThePictureItReplaces) {
+    constexpr int kW = 41, kH = 29;
+    for (const char* name : {"first.jpg", "second.jpg"})
+        pattern(kW, kH)
+            .mirrored(name[0] == 's', false)
+            .save(QString::fromStdString((dir.path() / name).string()), "JPEG", 100);
+    f.File1.SetPath(dir.path().string());
+    ASSERT_TRUE(f.File1.Select("first.jpg"));
+    const uchar* memory = f.Image1.Picture().constBits();
+    ASSERT_EQ(app.form4().Picture1.Picture().constBits(), memory);  // one picture, shown twice
+
+    ASSERT_TRUE(f.File1.Select("second.jpg"));
+    EXPECT_EQ(f.Image1.Picture().constBits(), memory);
+    EXPECT_EQ(app.form4().Picture1.Picture().constBits(), memory);
+    EXPECT_EQ(f.Image1.FileName(), (dir.path() / "second.jpg").string());
+    const QImage expected(QString::fromStdString((dir.path() / "second.jpg").string()));
+    EXPECT_EQ(rgb(f.Image1.Picture()), rgb(expected));
+
+    // A file that is no picture still leaves the one shown where it was.
+    ASSERT_TRUE(f.File1.Select("broken.jpg"));
+    EXPECT_EQ(f.Image1.Picture().constBits(), memory);
+    EXPECT_EQ(f.Image1.FileName(), (dir.path() / "second.jpg").string());
+}
+
 TEST_F(FileListTest, TheFolderListFeedsTheTestFolderOnlyWhenSavingTestShots) {
     struct Case {
         int testMode, saveTests;

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "core/dialogs.h"
+#include "imaging/shown_picture.h"
 #include "ui/camera/frm_live.h"
 #include "ui/crop/select_file.h"
 #include "ui/imaging/form4.h"
@@ -55,9 +56,17 @@ void Form2::File1_Click() {
     const std::string name = File1.FileName();
     if (!ShowsAsPicture(name)) return;
     const std::string path = Dir1.Path() + "/" + name;
-    // Read once; an unreadable file leaves both pictures as they were.
+    // A file that is missing or no picture leaves both pictures as they were.
+    if (!imaging::ShownPictureHeaderReads(path)) return;
+    // The pictures shown go first, so the new one is read into their memory
+    // instead of a camera picture's size being held twice. A file damaged past
+    // its header then leaves both views empty, which is what it shows.
+    PictureBox& viewer = app_.form4().Picture1;
+    Image1.ClearPicture();
+    viewer.ClearPicture();
+    // Read once, shown in both.
     if (!Image1.LoadPicture(path)) return;
-    app_.form4().Picture1.LoadPicture(path, Image1.Picture());
+    viewer.LoadPicture(path, Image1.Picture());
 }
 
 void Form2::Command16_Click() {
