@@ -23,13 +23,16 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
 #include "camera_picture.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "imaging/cover_decode.h"
 #include "imaging/top_down.h"
+#include "imaging/two_cores.h"
 #include "timed_floor.h"
 #include "ui/imaging/form6.h"
 #include "ui/main/form2.h"
@@ -70,6 +73,42 @@ class SpinClock final : public Clock {
     std::vector<double> frameMs;
 };
 
+// The codec's own floor under a load: the frames' files read and decoded at
+// the load's scale, with the same flags, on `threads` threads each taking every
+// `threads`-th frame into memory of its own used again, and nothing else (no
+// window, no memory taken per frame). The best of three.
+double decodeFloorMs(const std::vector<fs::path>& files, QSize view, int threads) {
+    double best = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        const auto t = Steady::now();
+        auto decodeEvery = [&](std::size_t first) {
+            tjhandle tj = tjInitDecompress();
+            std::vector<unsigned char> bytes, pixels;
+            for (std::size_t i = first; i < files.size(); i += static_cast<std::size_t>(threads)) {
+                bytes.resize(static_cast<std::size_t>(fs::file_size(files[i])));
+                std::ifstream(files[i], std::ios::binary)
+                    .read(reinterpret_cast<char*>(bytes.data()),
+                          static_cast<std::streamsize>(bytes.size()));
+                int w = 0, h = 0, sub = 0, cs = 0;
+                tjDecompressHeader3(tj, bytes.data(), bytes.size(), &w, &h, &sub, &cs);
+                const imaging::CoverScale s = imaging::ScaleToCover(QSize(w, h), view);
+                const tjscalingfactor f{s.num, s.denom};
+                const int sw = TJSCALED(w, f), sh = TJSCALED(h, f);
+                pixels.resize(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 3);
+                tjDecompress2(tj, bytes.data(), bytes.size(), pixels.data(), sw, 0, sh, TJPF_RGB,
+                              TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT);
+            }
+            tjDestroy(tj);
+        };
+        std::vector<std::thread> helpers;
+        for (int k = 1; k < threads; ++k) helpers.emplace_back(decodeEvery, k);
+        decodeEvery(0);
+        for (std::thread& h : helpers) h.join();
+        best = std::min(best, msSince(t));
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,13 +122,25 @@ int main(int argc, char** argv) {
     const fs::path folder = fs::temp_directory_path() / ("korva-spin-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const std::vector<std::uint8_t>& jpeg = CameraJpeg();
+    std::vector<fs::path> files;
     for (int i = 1; i <= 36; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Spin%04d.jpg", i);
-        std::ofstream(folder / name, std::ios::binary)
+        files.push_back(folder / name);
+        std::ofstream(files.back(), std::ios::binary)
             .write(reinterpret_cast<const char*>(jpeg.data()),
                    static_cast<std::streamsize>(jpeg.size()));
     }
+    // What a load cannot go below here: the frames' decode alone, on one core
+    // and on two (the most the load uses).
+    const QSize view(1620, 1080);  // the largest view on a 1920 x 1080 screen
+    const double floor1 = decodeFloorMs(files, view, 1);
+    const int cores = std::min(2, imaging::UsableCores());
+    const double floor2 = decodeFloorMs(files, view, cores);
+    std::printf(
+        "codec floor of the load: the 36 frames' scaled decode alone takes %.0f ms on one core "
+        "= %.3f x (36 x 0.2 F), %.0f ms on %d = %.3f x (36 x 0.2 F)\n",
+        floor1, floor1 / (36 * 0.2 * F), floor2, cores, floor2 / (36 * 0.2 * F));
 
     ScriptedDialogs dialogs;
     SpinClock clock;
@@ -115,6 +166,7 @@ int main(int argc, char** argv) {
         const double ms = msSince(t);
         const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0;
         const double grown = residentMb() - before;
+        std::printf("  the load is %.2f x its codec floor on %d cores\n", ms / floor2, cores);
         std::printf(
             "load 36 frames (pass %d): %.0f ms = %.3f x (36 x 0.2 F) [goal <= 1]; "
             "frame held %dx%d; resident growth %.1f MB = %.2f MB a frame [goal <= 12]\n",

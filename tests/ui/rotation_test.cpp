@@ -253,36 +253,48 @@ TEST_F(RotationTest, AnUnreadableFrameLeavesOnlyItsSlotEmpty) {
     }
 }
 
-// The reader hands over the frame read ahead only for the file it was read
-// from; asked for another, it reads that one.
+// The reader hands over a frame read ahead only for the file it was read
+// from; asked for another, it reads that one. With one helper and with three,
+// whichever frames are still upcoming, in flight or dropped.
 TEST_F(RotationTest, FrameReaderHandsOverAFrameReadAheadOnlyForItsFile) {
-    makeSequence("Vase", 1, 4);
+    makeSequence("Vase", 1, 6);
     auto file = [&](int n) {
-        return n == 0 ? std::string()
-                      : (folder.path() / ("Vase000" + std::to_string(n) + ".jpg")).string();
+        return (folder.path() / ("Vase000" + std::to_string(n) + ".jpg")).string();
     };
     struct Step {
-        int file, next;
+        int file;
+        std::vector<int> upcoming;
     };
     const std::vector<std::vector<Step>> runs = {
-        {{1, 2}, {2, 3}, {3, 4}, {4, 0}},  // the sequence in order
-        {{1, 2}, {3, 4}, {2, 0}, {4, 0}},  // the one read ahead skipped, then asked for
-        {{1, 2}, {1, 2}, {2, 0}},          // the same file twice
+        // the sequence in order
+        {{1, {2, 3, 4}}, {2, {3, 4, 5}}, {3, {4, 5, 6}}, {4, {5, 6}}, {5, {6}}, {6, {}}},
+        // frames read ahead skipped, then asked for after being dropped
+        {{1, {2, 3, 4}}, {5, {6}}, {2, {}}, {4, {3}}, {3, {}}},
+        // the same file twice, and a file upcoming twice
+        {{1, {2, 2}}, {1, {2}}, {2, {}}},
+        // asked for out of the order announced
+        {{1, {2, 3, 4}}, {4, {3, 2}}, {2, {3}}, {3, {}}},
     };
-    for (std::size_t run = 0; run < runs.size(); ++run) {
-        FrameReader reader(QSize(16, 16));
-        for (const Step& s : runs[run]) {
-            const ReadFrame f = reader.Read(file(s.file), file(s.next));
-            ASSERT_TRUE(f.ok) << f.error;
-            EXPECT_TRUE(near(centreOf(f.picture), frameColour(s.file)))
-                << "run " << run << ", file " << s.file;
+    for (const int helpers : {1, 3})
+        for (std::size_t run = 0; run < runs.size(); ++run) {
+            FrameReader reader(QSize(16, 16), helpers);
+            for (const Step& s : runs[run]) {
+                std::vector<std::string> upcoming;
+                for (const int n : s.upcoming) upcoming.push_back(file(n));
+                const ReadFrame f = reader.Read(file(s.file), upcoming);
+                ASSERT_TRUE(f.ok) << f.error;
+                EXPECT_TRUE(near(centreOf(f.picture), frameColour(s.file)))
+                    << helpers << " helpers, run " << run << ", file " << s.file;
+            }
         }
-    }
-    FrameReader reader(QSize(16, 16));
-    const ReadFrame missing = reader.Read(file(1) + ".gone", file(2));
+    FrameReader reader(QSize(16, 16), 3);
+    const ReadFrame missing = reader.Read(file(1) + ".gone", {file(2), file(3) + ".gone"});
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.error.empty());
-    // Destroyed with a frame read ahead and never asked for: the helper is joined.
+    const ReadFrame missingAhead = reader.Read(file(3) + ".gone", {});
+    EXPECT_FALSE(missingAhead.ok);
+    EXPECT_FALSE(missingAhead.error.empty());
+    // Destroyed with a frame read ahead and never asked for: the helpers are joined.
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "ui/rotation/frame_reader.h"
 
+#include <algorithm>
 #include <exception>
+#include <system_error>
 #include <utility>
 
 #include "imaging/cover_decode.h"
+#include "imaging/two_cores.h"
 
 namespace korva {
 
@@ -18,23 +21,39 @@ ReadFrame readFrame(const std::string& file, QSize view, QImage memory = {}) {
 }
 }  // namespace
 
+int FrameReader::DefaultHelpers() {
+    return std::clamp(imaging::UsableCores() - 1, 1, kMostHelpers);
+}
+
+FrameReader::FrameReader(QSize view, int helpers)
+    : view_(view), helperCount_(std::clamp(helpers, 1, kMostHelpers)) {}
+
 FrameReader::~FrameReader() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
-    if (helper_.joinable()) helper_.join();
+    for (std::thread& helper : helpers_) helper.join();
 }
 
 void FrameReader::serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        // A frame asked for before stopping is still read: its reader waits for it.
-        changed_.wait(lock, [this] { return stopping_ || busy_; });
-        if (!busy_) return;
-        const std::string file = aheadFile_;
-        QImage memory = std::move(aheadMemory_);
+        std::shared_ptr<Ahead> job;
+        changed_.wait(lock, [&] {
+            if (stopping_) return true;
+            for (const auto& a : ahead_)
+                if (!a->started) {
+                    job = a;
+                    return true;
+                }
+            return false;
+        });
+        if (!job) return;  // stopping: nobody waits for frames not yet started
+        job->started = true;
+        const std::string file = job->file;
+        QImage memory = std::move(job->memory);
         lock.unlock();
         ReadFrame frame;
         try {
@@ -44,36 +63,67 @@ void FrameReader::serve() {
             frame.error = e.what();
         }
         lock.lock();
-        ahead_ = std::move(frame);
-        busy_ = false;
+        job->frame = std::move(frame);
+        job->done = true;
         changed_.notify_all();
     }
 }
 
-ReadFrame FrameReader::Read(const std::string& file, const std::string& next) {
+ReadFrame FrameReader::Read(const std::string& file, const std::vector<std::string>& upcoming) {
     std::unique_lock lock(mutex_);
-    // Bounded by one frame's reading.
-    changed_.wait(lock, [this] { return !busy_; });
-    if (!aheadFile_.empty() && aheadFile_ == file) {
-        aheadFile_.clear();
-        return remember(std::exchange(ahead_, ReadFrame{}));
+    std::shared_ptr<Ahead> mine;
+    const auto wanted =
+        upcoming.begin() +
+        std::min<std::ptrdiff_t>(helperCount_, static_cast<std::ptrdiff_t>(upcoming.size()));
+    for (auto it = ahead_.begin(); it != ahead_.end();) {
+        if ((*it)->file == file && !mine) {
+            mine = *it;
+            it = ahead_.erase(it);
+        } else if (std::find(upcoming.begin(), wanted, (*it)->file) == wanted) {
+            it = ahead_.erase(it);  // a helper reading it lets it go when done
+        } else {
+            ++it;
+        }
     }
-    aheadFile_.clear();
-    ahead_ = ReadFrame{};
-    if (!next.empty()) {
-        if (!helper_.joinable()) helper_ = std::thread([this] { serve(); });
-        aheadFile_ = next;
-        // The frames of a sequence share one size: the helper decodes into
-        // memory taken here, so every frame the window keeps comes from this
-        // thread's heap and a later load reuses what the last one freed.
-        if (!frameSize_.isEmpty()) aheadMemory_ = imaging::NewFrame(frameSize_);
-        busy_ = true;
-        lock.unlock();
+    // The caller reads one frame of every round and the helpers the others:
+    // a frame read ahead is handed over without starting more, so the next
+    // frame asked for is the caller's own again and no core waits on another.
+    // The frames of a sequence share one size: the helpers decode into memory
+    // taken here, so every frame the window keeps comes from this thread's heap
+    // and a later load reuses what the last one freed.
+    bool added = false;
+    for (auto f = upcoming.begin(); !mine && f != wanted; ++f) {
+        if (f->empty() || *f == file) continue;
+        const bool inFlight =
+            std::any_of(ahead_.begin(), ahead_.end(), [&](const auto& a) { return a->file == *f; });
+        if (inFlight) continue;
+        auto a = std::make_shared<Ahead>();
+        a->file = *f;
+        if (!frameSize_.isEmpty()) a->memory = imaging::NewFrame(frameSize_);
+        ahead_.push_back(std::move(a));
+        added = true;
+    }
+    if (added) {
+        try {
+            while (static_cast<int>(helpers_.size()) <
+                   std::min<int>(helperCount_, static_cast<int>(ahead_.size())))
+                helpers_.emplace_back([this] { serve(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: with no helper at all, the caller reads every frame.
+            if (helpers_.empty()) ahead_.clear();
+        }
         changed_.notify_all();
-    } else {
-        lock.unlock();
     }
-    return remember(readFrame(file, view_));
+    QImage memory;
+    if (mine && mine->started) {
+        // Bounded by one frame's reading.
+        changed_.wait(lock, [&] { return mine->done; });
+        return remember(std::move(mine->frame));
+    }
+    // Not read ahead, or still waiting for a helper: read here, now.
+    if (mine) memory = std::move(mine->memory);
+    lock.unlock();
+    return remember(readFrame(file, view_, std::move(memory)));
 }
 
 ReadFrame FrameReader::remember(ReadFrame frame) {

@@ -1,18 +1,26 @@
 #pragma once
 
-// Frames of a sequence read on both cores: while the caller decodes one frame,
-// a helper thread decodes the next, so with the second core free a load takes
-// little more than half the time of reading the frames one after another. At most two frames are in
-// flight, so memory stays bounded by a few frames whatever the sequence's length. One helper thread
-// serves the reader's whole life, keeping its codec and file buffer warm between frames; it is
-// joined when the reader is destroyed.
+// Frames of a sequence read on several cores, in rounds: while the caller
+// decodes one frame, helper threads decode the next few, one each, so a load
+// takes little more than the time of reading the frames one after another
+// divided by the threads at work. A frame's decode is bound by the codec's entropy decoding,
+// whatever the scale, so spreading whole frames over the cores is what shortens
+// a load. There is one helper less than the cores the process may use, at
+// least one and at most kMostHelpers; at most that many frames are in flight
+// besides the caller's, so memory stays bounded by a few frames whatever the
+// sequence's length. The helpers serve the reader's whole life, keeping their
+// codecs and file buffers warm between frames; they are joined when the reader
+// is destroyed.
 
 #include <QImage>
 #include <QSize>
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace korva {
 
@@ -24,29 +32,42 @@ struct ReadFrame {
 
 class FrameReader {
   public:
-    explicit FrameReader(QSize view) : view_(view) {}
+    static constexpr int kMostHelpers = 3;
+    // Helpers for this process: its usable cores less the caller's.
+    static int DefaultHelpers();
+
+    explicit FrameReader(QSize view, int helpers = DefaultHelpers());
     ~FrameReader();
     FrameReader(const FrameReader&) = delete;
     FrameReader& operator=(const FrameReader&) = delete;
 
-    // Frame `file`. When it is not already being read ahead, `next` (if not
-    // empty) is read ahead on the helper thread while `file` is read on the
-    // caller's. A frame read ahead for another file than asked is dropped.
-    ReadFrame Read(const std::string& file, const std::string& next);
+    // Frame `file`. `upcoming` are the files to be asked for next, in order.
+    // When `file` was not read ahead, the first of them, one for each helper,
+    // are read ahead while `file` is read on the caller's thread; a frame read
+    // ahead is handed over, waiting for it if its helper is still at work.
+    // Frames read ahead for files no longer upcoming are dropped.
+    ReadFrame Read(const std::string& file, const std::vector<std::string>& upcoming);
 
   private:
+    struct Ahead {
+        std::string file;
+        QImage memory;  // to decode into, when the frames' size is known
+        bool started = false, done = false;
+        ReadFrame frame;
+    };
     void serve();
     ReadFrame remember(ReadFrame frame);
     QSize view_;
+    int helperCount_;
     QSize frameSize_;  // the last frame's, on the caller's thread only
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
-    bool busy_ = false;      // the helper is reading aheadFile_
-    std::string aheadFile_;  // the file read ahead, or being read; empty when none
-    QImage aheadMemory_;     // memory for the frame read ahead, when its size is known
-    ReadFrame ahead_;
-    std::thread helper_;  // last: started once the rest is set up
+    // Frames read ahead or waiting for a helper, in the order they will be
+    // asked for. A helper holds its own share of the one it reads, so one
+    // dropped meanwhile is simply let go when it is done.
+    std::deque<std::shared_ptr<Ahead>> ahead_;
+    std::vector<std::thread> helpers_;  // started on the first read ahead
 };
 
 }  // namespace korva

@@ -134,8 +134,8 @@ int Rotation::requestedFrames() const {
 }
 
 bool Rotation::loadSlot(int i, const std::string& file, FrameReader& reader,
-                        const std::string& next) {
-    const ReadFrame frame = reader.Read(file, next);
+                        const std::vector<std::string>& upcoming) {
+    const ReadFrame frame = reader.Read(file, upcoming);
     if (!frame.ok) {
         Image1[i]->ClearPicture();
         return false;
@@ -188,12 +188,13 @@ void Rotation::Form_Load() {
     const int n = std::min({requested, SlotCount(), list.ListCount() - k});
     FrameReader reader(LargestView());
     for (int i = 1; i <= n; ++i) {
-        // The next frame is the list's next entry; should the main window
-        // change its list when the selection moves, the frame read ahead is
+        // The next frames are the list's next entries; should the main window
+        // change its list when the selection moves, the frames read ahead are
         // not used.
-        const std::string next =
-            i < n ? (fs::path(list.Path()) / list.List(k + 1)).string() : std::string();
-        loadSlot(i, (fs::path(list.Path()) / name).string(), reader, next);
+        std::vector<std::string> upcoming;
+        for (int j = 1; j <= FrameReader::kMostHelpers && i + j <= n; ++j)
+            upcoming.push_back((fs::path(list.Path()) / list.List(k + j)).string());
+        loadSlot(i, (fs::path(list.Path()) / name).string(), reader, upcoming);
         if (i == n) break;
         ++k;
         // The main window reacts to the selection as to the operator's click,
@@ -236,10 +237,11 @@ void Rotation::Command1_Click() {
     FrameReader reader(LargestView());
     for (int i = 1; i <= n && exists(first + i - 1); ++i) {
         const std::string name = numberedName(seq, first + i - 1);
-        const std::string next = i < n && exists(first + i)
-                                     ? (folder / numberedName(seq, first + i)).string()
-                                     : std::string();
-        loadSlot(i, (folder / name).string(), reader, next);
+        std::vector<std::string> upcoming;
+        for (int j = 1; j <= FrameReader::kMostHelpers && i + j <= n && exists(first + i + j - 1);
+             ++j)
+            upcoming.push_back((folder / numberedName(seq, first + i + j - 1)).string());
+        loadSlot(i, (folder / name).string(), reader, upcoming);
         const auto listed = list.findItems(QString::fromStdString(name), Qt::MatchExactly);
         Text1.SetText(std::to_string(listed.isEmpty() ? -1 : list.row(listed.first())));
         found = i;

@@ -92,7 +92,8 @@ class Rotation : public QWidget {
     int requestedFrames() const;
     // Reads `file` into slot i through `reader`, reading `next` ahead; false
     // when it cannot be read.
-    bool loadSlot(int i, const std::string& file, FrameReader& reader, const std::string& next);
+    bool loadSlot(int i, const std::string& file, FrameReader& reader,
+                  const std::vector<std::string>& upcoming);
     // Shows frame i in the view; `fitted` is the frame already scaled to it, when at hand.
     void showFrame(int i, const QImage& fitted = {});
     void setFound(int found, int requested);
