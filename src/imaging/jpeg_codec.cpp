@@ -6,6 +6,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -191,6 +192,10 @@ JpegResult DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int32_t readMode,
     });
 }
 
+void ReserveEncoded(std::vector<std::uint8_t>& jpeg, std::size_t size, std::size_t largest) {
+    if (jpeg.capacity() < size) jpeg.reserve(std::max(size, largest));
+}
+
 JpegResult EncodeJpeg(const PixelArray& dib, std::int32_t quality, std::int32_t divisor,
                       std::vector<std::uint8_t>& jpeg, std::string_view comment) {
     return Guarded(JpegStep::Encode, [&] {
@@ -217,7 +222,8 @@ JpegResult EncodeJpeg(const PixelArray& dib, std::int32_t quality, std::int32_t 
             return CodecFailed(JpegStep::Encode, handle);
         // Room for the comment segment up front, so inserting it moves bytes
         // within the caller's buffer instead of growing it.
-        jpeg.reserve(size + (comment.empty() ? 0 : comment.size() + 4));
+        const std::size_t room = comment.empty() ? 0 : comment.size() + 4;
+        ReserveEncoded(jpeg, size + room, tjBufSize(width, height, kSubsampling) + room);
         jpeg.assign(out, out + size);
         if (!comment.empty()) InsertJpegComment(jpeg, comment);
         return JpegResult{};

@@ -49,6 +49,14 @@ inline constexpr std::int32_t kReadOneEighth = 18;
 // 1, 2, 4 or 8 for the read modes above; 0 for any other number.
 std::int32_t ReadModeDivisor(std::int32_t readMode);
 
+// Makes `jpeg`, a buffer kept from one file to the next, hold `size` bytes
+// without moving later. When it must grow it takes room for `largest`, the
+// most the codec can make of the picture's size: files vary from shot to shot,
+// and growing it to each new largest file gave blocks back to the allocator,
+// whose rising mapping threshold then moved the buffer into the heap and left
+// the process megabytes larger mid-run. Pages never written stay unused.
+void ReserveEncoded(std::vector<std::uint8_t>& jpeg, std::size_t size, std::size_t largest);
+
 struct JpegInfo {
     std::int32_t width = 0;
     std::int32_t height = 0;

@@ -519,7 +519,8 @@ JpegResult JpegReadBack::Encode(const PixelArray& dib, std::int32_t quality, std
     }
     try {
         // Room for the comment segment up front, as EncodeJpeg leaves it.
-        jpeg.reserve(size + (comment.empty() ? 0 : comment.size() + 4));
+        const std::size_t room = comment.empty() ? 0 : comment.size() + 4;
+        ReserveEncoded(jpeg, size + room, need + room);
         jpeg.assign(pipe_->bytes, pipe_->bytes + size);
         if (!comment.empty()) InsertJpegComment(jpeg, comment);
     } catch (const std::exception& e) {
