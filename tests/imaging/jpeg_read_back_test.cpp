@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "imaging/jpeg_codec.h"
@@ -123,6 +125,39 @@ TEST(ReadBackTest, KeepsItsMemoryAndReadsAgain) {
         PixelArray made;
         ASSERT_TRUE(ReduceAsRead(picture, width, 480, 2, made));
         EXPECT_TRUE(into == made) << width;
+    }
+}
+
+// A buffer kept for the files of a run does not move when a later picture
+// gives a larger file: it grew once, to the most the codec can make of the
+// picture's size, and each file in it is still the codec's own.
+TEST(ReadBackTest, AKeptBufferDoesNotMoveWhenFilesGrow) {
+    JpegReadBack back;
+    PixelArray into;
+    using Encoder = std::function<JpegResult(const PixelArray&, std::vector<std::uint8_t>&)>;
+    const std::pair<const char*, Encoder> encoders[] = {
+        {"codec", [](const PixelArray& p, auto& out) { return EncodeJpeg(p, 100, 1, out, "k"); }},
+        {"read-back",
+         [&](const PixelArray& p, auto& out) {
+             JpegResult r = back.Encode(p, 100, 1, out, "k", kReadOneHalf);
+             if (r) r = back.Take(into);
+             return r;
+         }},
+    };
+    const PixelArray flat = test::Uniform(640, 480, {90, 120, 150});
+    const PixelArray busy = Busy(640, 480);
+    for (const auto& [name, encode] : encoders) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> kept;
+        ASSERT_TRUE(encode(flat, kept));
+        const std::uint8_t* memory = kept.data();
+        const std::size_t flatSize = kept.size();
+        ASSERT_TRUE(encode(busy, kept));
+        EXPECT_GT(kept.size(), 4 * flatSize);  // the file did grow
+        EXPECT_EQ(kept.data(), memory);
+        std::vector<std::uint8_t> want;
+        ASSERT_TRUE(EncodeJpeg(busy, 100, 1, want, "k"));
+        EXPECT_TRUE(kept == want);
     }
 }
 
