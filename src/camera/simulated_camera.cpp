@@ -342,13 +342,19 @@ bool SimulatedCamera::makePicture(const Picture& p, std::string& bytes, std::str
         bytes = cam::MakeRawStandIn(picture, stamp);
         return true;
     }
-    std::vector<std::uint8_t> jpeg;
+    // Kept too: the files vary in size from shot to shot, and buffers made
+    // anew for each grew the process's heap mid-run as the allocator's mapping
+    // threshold followed the largest file given back.
+    thread_local std::vector<std::uint8_t> jpeg;
     const imaging::JpegResult r =
         imaging::EncodeJpeg(picture, cam::JpegQualityFor(p.quality), 1, jpeg, stamp);
     if (!r) {
         error = "The camera could not encode its picture: " + r.message;
         return false;
     }
+    // The codec's buffer has room for the largest file of this size; so does
+    // the file's, so it is not moved again for a larger one.
+    if (bytes.capacity() < jpeg.size()) bytes.reserve(jpeg.capacity());
     bytes.assign(jpeg.begin(), jpeg.end());
     return true;
 }
@@ -371,7 +377,9 @@ CamResult<> SimulatedCamera::SaveImage(const std::string& path, std::int32_t wha
         for (std::int32_t k = 1; k <= steps / 2; ++k) progress(100 * k / steps);
         return CamFail(CamErrc::FileError, "The transfer of the picture to " + path + " failed");
     }
-    std::string bytes, error;
+    // The picture's bytes, kept from picture to picture (see makePicture).
+    thread_local std::string bytes;
+    std::string error;
     if (!render(p, bytes, error)) return CamFail(CamErrc::FileError, error);
     if (!WriteFileAtomically(path, bytes, &error))
         return CamFail(CamErrc::FileError, "The picture was not saved: " + error);
@@ -615,7 +623,8 @@ void SimulatedCamera::liveViewFrame() {
     if (!cam::RenderStudio(picture, options_.liveViewSize.width, options_.liveViewSize.height,
                            angle, lookOf(*selected_, 0)))
         return;
-    std::vector<std::uint8_t> jpeg;
+    // Kept from frame to frame, as a picture's (see makePicture).
+    thread_local std::vector<std::uint8_t> jpeg;
     const std::string stamp =
         cam::FormatStudioStamp({angle, 0, selected_->shots, selected_->make.model});
     if (!imaging::EncodeJpeg(picture, kLiveViewQuality, 1, jpeg, stamp)) return;
