@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "imaging/scratch_pictures.h"
 #include "support/temp_dir.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
@@ -83,7 +84,10 @@ bool samePixels(const QImage& a, const QImage& b) {
     return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
+// A scratch picture as another program would read it, once the writes behind
+// the windows have ended.
 QImage readFile(const fs::path& path) {
+    imaging::FinishScratchPictures();
     return QImage(QString::fromStdString(path.string()));
 }
 
@@ -293,6 +297,7 @@ TEST_F(HistogramWindowsTest, ABadThresholdOrAMissingPictureFileLeavesThePictureU
     EXPECT_TRUE(samePixels(readFile(dump4()), before));
 
     h().txtThreshold.SetText("180");
+    imaging::FinishScratchPictures();
     fs::remove(dump3());
     h().cmdOverExposure.Click();
     EXPECT_NE(f2.Text2.Text().find("Dump3.bmp is missing"), std::string::npos) << f2.Text2.Text();

@@ -17,7 +17,7 @@
 
 #include "app/app.h"
 #include "core/vb.h"
-#include "imaging/bmp_file.h"
+#include "imaging/scratch_pictures.h"
 #include "ui/camera/form5.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
@@ -135,28 +135,38 @@ void frmMain::status(const std::string& text) {
 
 bool frmMain::SaveDump3(const QImage& picture) {
     const fs::path path = Dump3Path();
-    std::string error;
     dump3_ = QImage();
-    // Converted once for both the file and the count that follows, when the
-    // histogram window is there to count it.
-    const imaging::PixelArray* pixels =
-        app_.hasHistogramWindow() ? app_.histogramWindow().engine().PixelsOf(picture) : nullptr;
-    if (!(pixels ? imaging::SavePicture(*pixels, path, &error, Durability::Scratch)
-                 : imaging::SavePicture(picture, path, &error, Durability::Scratch))) {
-        status("Histogram: " + path.string() + " not written: " + error);
+    ReportScratchFailures(app_);
+    if (picture.isNull()) {
+        status("Histogram: " + path.string() + " not written: There is no picture to save to " +
+               path.string());
         return false;
     }
-    const auto t = fileTime(path);
-    if (t) {
-        dump3_ = picture;
-        dump3Path_ = path;
-        dump3Time_ = *t;
-    }
+    // Converted once for the count that follows, when the histogram window is
+    // there to count it; the file is written behind the window from the picture.
+    if (app_.hasHistogramWindow()) app_.histogramWindow().engine().PixelsOf(picture);
+    imaging::SaveScratchPictureBehind(picture, path);
+    dump3_ = picture;
+    dump3Path_ = path;
+    dump3Timed_ = false;
     return true;
 }
 
 QImage frmMain::Dump3Picture() {
     const fs::path path = Dump3Path();
+    if (!dump3_.isNull() && path == dump3Path_ && !dump3Timed_) {
+        // Still being written from the picture held: that picture is the file's.
+        if (imaging::ScratchPicturePending(path)) return dump3_;
+        // Written since: from now on the file's time tells whether it is still ours.
+        const auto t = fileTime(path);
+        if (ReportScratchFailures(app_, path) || !t) {
+            dump3_ = QImage();
+        } else {
+            dump3Time_ = *t;
+            dump3Timed_ = true;
+        }
+    }
+    imaging::FinishScratchPicture(path);
     const auto t = fileTime(path);
     if (!t) return {};
     if (!dump3_.isNull() && path == dump3Path_ && *t == dump3Time_) return dump3_;
@@ -368,14 +378,7 @@ void frmHistogram::cmdOverExposure_Click() {
     engine_.markOverExposure(main.picMain, main.picMain, *threshold, picColor.BackColor());
     const fs::path dump4 = main.Dump4Path();
     const QImage painted = main.picMain.Picture();
-    std::string error;
-    // Written from the painted pixels as they are, when the box holds them unchanged.
-    const imaging::PixelArray* pixels = engine_.PaintedPixels(main.picMain);
-    if (!(pixels ? imaging::SavePicture(*pixels, dump4, &error, Durability::Scratch)
-                 : imaging::SavePicture(painted, dump4, &error, Durability::Scratch))) {
-        status("Hot spots: " + dump4.string() + " not written: " + error);
-        return;
-    }
+    imaging::SaveScratchPictureBehind(painted, dump4);
     if (app_.form2().Check21.Value() == 1) {
         app_.form2().Image1.LoadPicture(dump4.string(), painted);
         app_.form4().Image1.LoadPicture(dump4.string(), painted);
@@ -453,6 +456,19 @@ bool frmHistogram::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---- Entry points of the other windows
+
+bool ReportScratchFailures(App& app, const fs::path& path) {
+    bool concerned = false;
+    for (const imaging::ScratchFailure& f : imaging::TakeScratchFailures()) {
+        const std::string name = f.path.filename().string();
+        const std::string what = name == "Dump3.bmp"   ? "Histogram: "
+                                 : name == "Dump4.bmp" ? "Hot spots: "
+                                                       : "";
+        app.form2().Text2.SetText(what + f.path.string() + " not written: " + f.error);
+        if (!path.empty() && fs::absolute(path).lexically_normal() == f.path) concerned = true;
+    }
+    return concerned;
+}
 
 bool HistoGram(App& app, QWidget& owner) {
     Form2& f2 = app.form2();

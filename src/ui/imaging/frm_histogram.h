@@ -83,10 +83,12 @@ class frmMain : public QWidget {
 
     App& app_;
     bool loaded_ = false;
-    // The last picture written as "Dump3.bmp", with the file's time then.
+    // The last picture written as "Dump3.bmp", with the file's time once the
+    // write behind the window has ended (until then the file is this picture's).
     QImage dump3_;
     std::filesystem::path dump3Path_;
     std::filesystem::file_time_type dump3Time_{};
+    bool dump3Timed_ = false;
 };
 
 class frmHistogram : public QWidget {
@@ -173,6 +175,11 @@ class frmHistogram : public QWidget {
 // owned by `owner`. False, with the status line saying why, when there was no
 // picture to show.
 bool HistoGram(App& app, QWidget& owner);
+
+// Tells on the status line of scratch pictures whose writes behind the window
+// failed since the last call ("Histogram: … not written: …" for "Dump3.bmp",
+// "Hot spots: …" for "Dump4.bmp"); true when one of them was `path`.
+bool ReportScratchFailures(App& app, const std::filesystem::path& path = {});
 
 // The main window's "Histogram" (and "Restore Image"'s last step): refused
 // with a message while "Type" or "Display" is not chosen; otherwise HistoGram
