@@ -8,11 +8,13 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "imaging/bmp_file.h"
+#include "imaging/two_cores.h"
 
 namespace korva::imaging {
 
@@ -77,6 +79,11 @@ class Writer {
                std::find(writing_.begin(), writing_.end(), path) != writing_.end();
     }
 
+    bool failed(const std::filesystem::path& path) {
+        std::lock_guard hold(lock_);
+        return failed_.count(path) != 0;
+    }
+
     std::vector<ScratchFailure> takeFailures() {
         std::lock_guard hold(lock_);
         return std::exchange(failures_, {});
@@ -118,10 +125,12 @@ class Writer {
         // The picture goes before the write is seen as done, so its memory is
         // back once a finish returns.
         job.picture = QImage();
-        if (!ok) {
-            std::lock_guard hold(lock_);
-            failures_.push_back({job.path, error});
-        }
+        std::lock_guard hold(lock_);
+        if (!ok) failures_.push_back({job.path, error});
+        if (ok)
+            failed_.erase(job.path);
+        else
+            failed_.insert(job.path);
     }
 
     // Under the lock: the oldest waiting job (of `path`, if given) whose file
@@ -144,6 +153,7 @@ class Writer {
     std::deque<Job> jobs_;                        // waiting, oldest first
     std::vector<std::filesystem::path> writing_;  // under way
     std::vector<ScratchFailure> failures_;
+    std::set<std::filesystem::path> failed_;  // whose last write failed
     bool started_ = false;
 };
 
@@ -163,6 +173,10 @@ std::filesystem::path Key(const std::filesystem::path& path) {
 
 }  // namespace
 
+bool ScratchWritesBehind() {
+    return UsableCores() >= 2;
+}
+
 void SaveScratchPictureBehind(const QImage& picture, const std::filesystem::path& path) {
     TheWriter().queue(picture, Key(path));
 }
@@ -178,6 +192,10 @@ void FinishScratchPictures() {
 
 bool ScratchPicturePending(const std::filesystem::path& path) {
     return TheWriter().pending(Key(path));
+}
+
+bool ScratchWriteFailed(const std::filesystem::path& path) {
+    return TheWriter().failed(Key(path));
 }
 
 std::vector<ScratchFailure> TakeScratchFailures() {

@@ -23,6 +23,12 @@
 
 namespace korva::imaging {
 
+// Whether scratch pictures are written behind: only where the process may use
+// a second core, which the writer takes when the window thread leaves it. On
+// one core its work (the picture converted as it is written) would only add
+// to the shot's, and the windows write them at once, as before.
+bool ScratchWritesBehind();
+
 // Queues `picture` to be written as a bitmap at `path`; returns at once.
 void SaveScratchPictureBehind(const QImage& picture, const std::filesystem::path& path);
 
@@ -35,6 +41,10 @@ void FinishScratchPictures();
 
 // Whether a write of `path` is waiting or under way.
 bool ScratchPicturePending(const std::filesystem::path& path);
+
+// Whether the last write of `path` that ended failed: the file then still
+// holds what it held before, an earlier picture's, or nothing.
+bool ScratchWriteFailed(const std::filesystem::path& path);
 
 struct ScratchFailure {
     std::filesystem::path path;

@@ -89,6 +89,8 @@ class frmMain : public QWidget {
     std::filesystem::path dump3Path_;
     std::filesystem::file_time_type dump3Time_{};
     bool dump3Timed_ = false;
+    // The last write of the picture was refused: the file is an earlier one's.
+    bool dump3Refused_ = false;
 };
 
 class frmHistogram : public QWidget {
@@ -178,8 +180,8 @@ bool HistoGram(App& app, QWidget& owner);
 
 // Tells on the status line of scratch pictures whose writes behind the window
 // failed since the last call ("Histogram: … not written: …" for "Dump3.bmp",
-// "Hot spots: …" for "Dump4.bmp"); true when one of them was `path`.
-bool ReportScratchFailures(App& app, const std::filesystem::path& path = {});
+// "Hot spots: …" for "Dump4.bmp").
+void ReportScratchFailures(App& app);
 
 // The main window's "Histogram" (and "Restore Image"'s last step): refused
 // with a message while "Type" or "Display" is not chosen; otherwise HistoGram
