@@ -39,7 +39,6 @@
 #include "camera/studio_stamp.h"
 #include "core/vb.h"
 #include "imaging/jpeg_codec.h"
-#include "imaging/scratch_pictures.h"
 #include "support/studio.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
@@ -200,9 +199,6 @@ RunTimes TimeOneRun(Session& session, int run, const char* shots) {
         std::fprintf(stderr, "The run did not end: %s\n", s.app.form2().Text2.Text().c_str());
         return t;
     }
-    // The scratch pictures still being written behind the windows are the
-    // run's work too, and must not run into the measure of F that follows.
-    imaging::FinishScratchPictures();
     t.total = clock.nsecsElapsed() / 1e9;
     t.cpu = CpuSeconds() - cpu;
     t.camera = {body->PictureWork().wall - before.wall, body->PictureWork().cpu - before.cpu};

@@ -2,7 +2,6 @@
 
 #include "app/wiring.h"
 #include "camera/simulated_camera.h"
-#include "imaging/scratch_pictures.h"
 #include "ui/camera/form5.h"
 #include "ui/camera/frm_live.h"
 #include "ui/crop/form8.h"
@@ -64,11 +63,6 @@ App::App(Dialogs& dialogs, Clock& clock, AppSettings settings, std::unique_ptr<P
 }
 
 App::~App() {
-    // The windows' scratch pictures are finished while their folder is known to
-    // be there; a failure now has nobody to be told to, and must not reach the
-    // next program's windows in the same process (as in the tests).
-    imaging::FinishScratchPictures();
-    imaging::TakeScratchFailures();
     cropWorker_.reset();
     form8_.reset();
     histogram_.reset();

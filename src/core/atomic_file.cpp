@@ -10,7 +10,6 @@
 #include <cstdio>  // renameat2
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <limits>
 
 namespace korva {
@@ -66,19 +65,17 @@ mode_t modeFor(const std::filesystem::path& target) {
 }
 
 // The scratch write: the spare is overwritten in place (its blocks stay
-// allocated) by `body`, which writes the file from its start and gives its
-// size, and is then exchanged with the target in one step.
-bool writeScratchWith(const std::filesystem::path& target,
-                      const std::function<bool(int fd, std::size_t& size)>& body,
-                      std::string* error) {
+// allocated) and then exchanged with the target in one step.
+bool writeScratch(const std::filesystem::path& target, std::span<const std::string_view> bytes,
+                  std::string* error) {
     const std::filesystem::path spare = ScratchSpare(target);
     const int fd = OpenScratchFile(spare);
     if (fd < 0) {
         if (error) *error = reason("Cannot write " + target.string());
         return false;
     }
-    std::size_t size = 0;
-    const bool written = body(fd, size) && ::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+    const bool written = writeAll(fd, bytes) &&
+                         ::ftruncate(fd, static_cast<off_t>(totalSize(bytes))) == 0 &&
                          ::fchmod(fd, modeFor(target)) == 0;
     if (!written || ::close(fd) != 0) {
         if (error) *error = reason("Cannot write " + target.string());
@@ -98,17 +95,6 @@ bool writeScratchWith(const std::filesystem::path& target,
     if (error) *error = reason("Cannot replace " + target.string());
     ::unlink(spare.c_str());
     return false;
-}
-
-bool writeScratch(const std::filesystem::path& target, std::span<const std::string_view> bytes,
-                  std::string* error) {
-    return writeScratchWith(
-        target,
-        [&](int fd, std::size_t& size) {
-            size = totalSize(bytes);
-            return writeAll(fd, bytes);
-        },
-        error);
 }
 }  // namespace
 
@@ -135,35 +121,6 @@ std::filesystem::path ScratchSpare(const std::filesystem::path& target) {
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     return folder / ("." + target.filename().string() + ".spare");
-}
-
-bool WriteScratchFile(const std::filesystem::path& target, std::span<char> buffer,
-                      const std::function<std::size_t(std::span<char>)>& next, std::string* error) {
-    return writeScratchWith(
-        target,
-        [&](int fd, std::size_t& size) {
-            size = 0;
-            for (;;) {
-                const std::size_t n = next(buffer);
-                if (n == 0) return true;
-                const std::string_view piece(buffer.data(), n);
-                // Each piece at its place in the file: writeAll writes from
-                // the start, so the piece is written at `size` here.
-                const char* p = piece.data();
-                std::size_t left = piece.size();
-                while (left > 0) {
-                    const ssize_t w = ::pwrite(fd, p, left, static_cast<off_t>(size));
-                    if (w < 0) {
-                        if (errno == EINTR) continue;
-                        return false;
-                    }
-                    p += w;
-                    size += static_cast<std::size_t>(w);
-                    left -= static_cast<std::size_t>(w);
-                }
-            }
-        },
-        error);
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,13 +39,6 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 bool WriteFileAtomically(const std::filesystem::path& target,
                          std::span<const std::string_view> bytes, std::string* error,
                          Durability durability = Durability::Flushed);
-
-// A scratch write (as WriteFileAtomically with Durability::Scratch) of a file
-// made piece by piece as it is written, so it is never whole in memory: `next`
-// fills the buffer it is given with the file's next bytes and returns how many
-// it wrote there, 0 at the end.
-bool WriteScratchFile(const std::filesystem::path& target, std::span<char> buffer,
-                      const std::function<std::size_t(std::span<char>)>& next, std::string* error);
 
 // Removes from `folder` the temporary files of writes that were killed before
 // their rename (".Settings5.txt.a1B2c3" beside "Settings5.txt"): ordinary

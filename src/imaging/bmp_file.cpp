@@ -1,10 +1,8 @@
 #include "imaging/bmp_file.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 #include "core/atomic_file.h"
 #include "imaging/dib_section.h"
@@ -130,51 +128,6 @@ bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::
         return false;
     }
     return WriteFileAtomically(path, bytes, error, durability);
-}
-
-bool SaveScratchPictureInPieces(const QImage& picture, const std::filesystem::path& path,
-                                std::string* error) {
-    if (picture.isNull()) {
-        if (error) *error = "There is no picture to save to " + path.string();
-        return false;
-    }
-    const QImage rgbx =
-        picture.format() == QImage::Format_RGBX8888 || picture.format() == QImage::Format_RGBA8888
-            ? picture
-            : picture.convertToFormat(QImage::Format_RGBX8888);
-    const std::int32_t width = rgbx.width(), height = rgbx.height();
-    const std::size_t stride = static_cast<std::size_t>(BytesPerScanLine(width));
-    const std::size_t fileSize = kPixelsOffset + stride * static_cast<std::size_t>(height);
-    if (fileSize > std::numeric_limits<std::uint32_t>::max()) {
-        if (error) *error = "The picture is too large for a BMP file: " + path.string();
-        return false;
-    }
-    BitmapInfoHeader header;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biSizeImage = static_cast<std::uint32_t>(fileSize - kPixelsOffset);
-    // About a megabyte of scan lines at a time: written while the next are made.
-    const std::size_t rows = std::max<std::size_t>(1, (std::size_t{1} << 20) / stride);
-    std::vector<char> buffer(std::max(kPixelsOffset, rows * stride));
-    bool headed = false;
-    std::int32_t row = height - 1;  // bottom-up: the picture's last row comes first
-    const auto next = [&](std::span<char> out) -> std::size_t {
-        if (!headed) {
-            PutHeaders(out.data(), header, static_cast<std::uint32_t>(fileSize));
-            headed = true;
-            return kPixelsOffset;
-        }
-        std::size_t n = 0;
-        for (; row >= 0 && n + stride <= out.size(); --row, n += stride) {
-            auto* line = reinterpret_cast<std::uint8_t*>(out.data() + n);
-            RgbxRowToBgr(rgbx.constScanLine(row), line, width);
-            // Pad bytes are zero, as SavePicture writes them.
-            std::memset(line + 3 * static_cast<std::size_t>(width), 0,
-                        stride - 3 * static_cast<std::size_t>(width));
-        }
-        return n;
-    };
-    return WriteScratchFile(path, buffer, next, error);
 }
 
 }  // namespace korva::imaging

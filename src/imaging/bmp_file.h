@@ -31,10 +31,5 @@ bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::
 // the QImage form writes of the same picture.
 bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, std::string* error,
                  Durability durability = Durability::Flushed);
-// The same file as SavePicture(picture, path, error, Durability::Scratch),
-// made a megabyte at a time as it is written instead of whole in memory: for
-// a writer thread that should not hold a second copy of a camera picture.
-bool SaveScratchPictureInPieces(const QImage& picture, const std::filesystem::path& path,
-                                std::string* error);
 
 }  // namespace korva::imaging

@@ -9,7 +9,6 @@
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/recycled_image.h"
-#include "imaging/scratch_pictures.h"
 #include "imaging/split_decode.h"
 
 namespace korva::imaging {
@@ -57,8 +56,6 @@ QImage DecodeJpegForViews(std::span<const std::uint8_t> jpeg) {
 }
 
 QImage ReadShownPicture(const std::filesystem::path& file) {
-    // A scratch picture still being written behind the windows is read whole.
-    FinishScratchPicture(file);
     {
         // The file's memory is kept for the next picture read on this thread.
         thread_local std::vector<std::uint8_t> storage;

@@ -9,11 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <vector>
 
 #include "imaging/dib_section.h"
 #include "imaging/qt_pictures.h"
-#include "imaging/scratch_pictures.h"
 #include "support/temp_dir.h"
 #include "ui/widgets/picture_box.h"
 
@@ -106,67 +104,6 @@ TEST_F(BmpFileTest, PixelsInTheLayoutMakeTheSameFile) {
     EXPECT_FALSE(SavePicture(PixelArray(), fromPixels, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(Contents(fromPixels), "old picture");
-}
-
-// Made a megabyte at a time, the file is SavePicture's to the byte: pad bytes,
-// several pieces, the last one short, and pictures in other formats.
-TEST_F(BmpFileTest, APictureWrittenInPiecesIsTheSameFile) {
-    const fs::path inPieces = dir.path() / "Dump3.bmp";
-    struct Case {
-        const char* name;
-        QImage picture;
-    };
-    const Case cases[] = {
-        {"one pixel", MakeImage(1, 1, Pattern)},
-        {"odd width, one piece", MakeImage(5, 3, Pattern)},
-        {"several pieces, the last short", MakeImage(1001, 700, Pattern)},
-        {"with transparency", MakeImage(37, 21, Pattern).convertToFormat(QImage::Format_ARGB32)},
-        {"grey", MakeImage(30, 20, Pattern).convertToFormat(QImage::Format_Grayscale8)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string error;
-        ASSERT_TRUE(SavePicture(c.picture, dump, &error, Durability::Scratch)) << error;
-        ASSERT_TRUE(SaveScratchPictureInPieces(c.picture, inPieces, &error)) << error;
-        EXPECT_EQ(Contents(inPieces), Contents(dump));
-        EXPECT_EQ(Contents(inPieces), std::string(BmpFileBytes(c.picture, nullptr)));
-    }
-    Put(inPieces, "old picture");
-    std::string error;
-    EXPECT_FALSE(SaveScratchPictureInPieces(QImage(), inPieces, &error));
-    EXPECT_NE(error.find(inPieces.string()), std::string::npos) << error;
-    EXPECT_EQ(Contents(inPieces), "old picture");
-}
-
-// Written behind the caller: once finished, each file is the last picture
-// given for it, and a failure is told once, with its file.
-TEST_F(BmpFileTest, PicturesWrittenBehindEndAsTheLastOneGivenForEachFile) {
-    const fs::path dump3 = dir.path() / "Dump3.bmp", dump4 = dir.path() / "Dump4.bmp";
-    std::vector<QImage> pictures;
-    for (int i = 0; i < 6; ++i)
-        pictures.push_back(MakeImage(300 + i, 200, Pattern).mirrored(i % 2 == 1, i % 3 == 1));
-    for (int round = 0; round < 3; ++round) {
-        SaveScratchPictureBehind(pictures[2 * round], dump3);
-        SaveScratchPictureBehind(pictures[2 * round + 1], dump4);
-    }
-    // Spelled otherwise, the same file.
-    FinishScratchPicture(dir.path() / "." / "Dump3.bmp");
-    EXPECT_FALSE(ScratchPicturePending(dump3));
-    EXPECT_EQ(Contents(dump3), std::string(BmpFileBytes(pictures[4], nullptr)));
-    FinishScratchPictures();
-    EXPECT_FALSE(ScratchPicturePending(dump4));
-    EXPECT_EQ(Contents(dump4), std::string(BmpFileBytes(pictures[5], nullptr)));
-    EXPECT_TRUE(TakeScratchFailures().empty());
-
-    const fs::path nowhere = dir.path() / "gone" / "Dump2.bmp";
-    SaveScratchPictureBehind(pictures[0], nowhere);
-    FinishScratchPicture(nowhere);
-    const std::vector<ScratchFailure> failed = TakeScratchFailures();
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(failed[0].path, nowhere);
-    EXPECT_FALSE(failed[0].error.empty());
-    EXPECT_TRUE(TakeScratchFailures().empty());
-    EXPECT_FALSE(fs::exists(nowhere));
 }
 
 TEST_F(BmpFileTest, AFailedSaveKeepsTheOldFile) {

@@ -12,7 +12,6 @@
 
 #include "capture_fixture.h"
 #include "imaging/bmp_file.h"
-#include "imaging/scratch_pictures.h"
 #include "ui/imaging/form6.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
@@ -65,7 +64,6 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
         // The analysis window's previous picture, the painted one before this,
         // is byte for byte the bitmap written for it.
         const PictureBox& previous = s.app.form6().Image2;
-        imaging::FinishScratchPictures();  // the files as another program finds them
         if (previous.HasPicture()) {
             ++previousShown;
             EXPECT_EQ(contents(s.folder.path() / "Dump2.bmp"),
@@ -78,7 +76,6 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
         const std::string stored = fs::path(f2.Text4.Text()) / ("Vase" + f2.Text8.Text() + ".jpg");
         finished.insert(stored);
         hotSpots();
-        imaging::FinishScratchPictures();
         const fs::path dump3 = s.folder.path() / "Dump3.bmp";
         const fs::path dump4 = s.folder.path() / "Dump4.bmp";
         const QImage taken(QString::fromStdString(dump3.string()));

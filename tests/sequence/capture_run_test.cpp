@@ -11,7 +11,6 @@
 #include "capture_fixture.h"
 #include "core/atomic_file.h"
 #include "imaging/jpeg_file.h"
-#include "imaging/scratch_pictures.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
 #include "ui/sequence/form1.h"
@@ -69,7 +68,6 @@ TEST_F(CaptureRun, EachPictureIsShownEverywhereAndTheOneBeforeItBesideIt) {
     const PictureBox& previous = s.app.form6().Image2;
     const fs::path dump = s.folder.path() / "Dump2.bmp";
     EXPECT_EQ(previous.FileName(), dump.string());
-    imaging::FinishScratchPictures();  // the file as another program finds it
     const QImage written(QString::fromStdString(dump.string()));
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(previous.Picture().convertToFormat(QImage::Format_RGB32),

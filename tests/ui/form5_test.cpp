@@ -16,7 +16,6 @@
 #include "core/atomic_file.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
-#include "imaging/scratch_pictures.h"
 #include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "ui/camera/form5.h"
@@ -311,7 +310,6 @@ TEST_F(Form5Test, HistShowsTheHistogramAndItsTimeStepsAreThisWindows) {
     frmHistogram& h = s.app.histogramWindow();
     EXPECT_EQ(h.OwnerName(), "Form5");
     EXPECT_EQ(h.lblTotalPixels.Caption(), "Total pixels: 24");
-    imaging::FinishScratchPictures();
     EXPECT_TRUE(fs::exists(dir.path() / "Dump3.bmp"));
     s.setBody(kAv, kTv);
     f5->GetAvTvIso();

@@ -4,9 +4,6 @@
 // the shared kind and method, and what is refused.
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <QImage>
 #include <filesystem>
@@ -16,7 +13,6 @@
 #include "app/app.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
-#include "imaging/scratch_pictures.h"
 #include "support/temp_dir.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
@@ -87,10 +83,7 @@ bool samePixels(const QImage& a, const QImage& b) {
     return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
-// A scratch picture as another program would read it, once the writes behind
-// the windows have ended.
 QImage readFile(const fs::path& path) {
-    imaging::FinishScratchPictures();
     return QImage(QString::fromStdString(path.string()));
 }
 
@@ -127,52 +120,6 @@ TEST_F(HistogramWindowsTest, HistogramButtonWritesBothScratchFilesAndShowsTheSta
     h().picH_MouseMove(85);
     EXPECT_EQ(h().lblLevel.Caption(), "85");
     EXPECT_EQ(h().lblCount.Caption(), "3");
-}
-
-// A "Dump3.bmp" the disk refused is told on the status line, and the hot
-// spots are never painted from the earlier picture the file still holds.
-TEST_F(HistogramWindowsTest, AScratchWriteTheDiskRefusesPaintsNothingFromTheOldFile) {
-    f2.Command25.Click();
-    ASSERT_TRUE(samePixels(readFile(dump3()), knownPicture()));
-    const QImage before = h().Image1.Picture();
-    f2.Image1.SetPicture(knownPicture().mirrored(true, false));
-
-    struct rlimit limit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = limit;
-    small.rlim_cur = 20;  // not even a bitmap's headers
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    HistoGram(app, f2);  // written at once or behind, by the number of cores
-    imaging::FinishScratchPictures();
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::signal(SIGXFSZ, SIG_DFL);
-
-    h().txtThreshold.SetText("0");  // every pixel would be painted
-    h().cmdOverExposure.Click();
-    EXPECT_NE(f2.Text2.Text().find("Dump3.bmp"), std::string::npos) << f2.Text2.Text();
-    EXPECT_TRUE(painted(h().Image1.Picture()).empty());
-    EXPECT_EQ(h().Image1.Picture(), before);
-    EXPECT_TRUE(samePixels(readFile(dump3()), knownPicture()));  // the old file, untouched
-}
-
-// On one core the scratch pictures are written at once, as the windows wrote
-// them before writing them behind: the files are there when the click returns.
-TEST_F(HistogramWindowsTest, OnOneCoreTheScratchPicturesAreWrittenAtOnce) {
-    cpu_set_t all, one;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const bool behind = imaging::ScratchWritesBehind();
-    f2.Command25.Click();
-    const bool pending =
-        imaging::ScratchPicturePending(dump3()) || imaging::ScratchPicturePending(dump4());
-    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
-    EXPECT_FALSE(behind);
-    EXPECT_FALSE(pending);
-    EXPECT_TRUE(samePixels(QImage(QString::fromStdString(dump3().string())), knownPicture()));
-    EXPECT_TRUE(samePixels(QImage(QString::fromStdString(dump4().string())), knownPicture()));
 }
 
 TEST_F(HistogramWindowsTest, PointerOffTheChartBlanksTheReadout) {
@@ -346,7 +293,6 @@ TEST_F(HistogramWindowsTest, ABadThresholdOrAMissingPictureFileLeavesThePictureU
     EXPECT_TRUE(samePixels(readFile(dump4()), before));
 
     h().txtThreshold.SetText("180");
-    imaging::FinishScratchPictures();
     fs::remove(dump3());
     h().cmdOverExposure.Click();
     EXPECT_NE(f2.Text2.Text().find("Dump3.bmp is missing"), std::string::npos) << f2.Text2.Text();

@@ -18,7 +18,6 @@
 #include "app/app.h"
 #include "core/vb.h"
 #include "imaging/bmp_file.h"
-#include "imaging/scratch_pictures.h"
 #include "ui/camera/form5.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
@@ -136,57 +135,28 @@ void frmMain::status(const std::string& text) {
 
 bool frmMain::SaveDump3(const QImage& picture) {
     const fs::path path = Dump3Path();
+    std::string error;
     dump3_ = QImage();
-    ReportScratchFailures(app_);
-    // Converted once for the count that follows, when the histogram window is
-    // there to count it.
+    // Converted once for both the file and the count that follows, when the
+    // histogram window is there to count it.
     const imaging::PixelArray* pixels =
         app_.hasHistogramWindow() ? app_.histogramWindow().engine().PixelsOf(picture) : nullptr;
-    if (imaging::ScratchWritesBehind() && !picture.isNull()) {
-        imaging::SaveScratchPictureBehind(picture, path);
-        dump3_ = picture;
-        dump3Path_ = path;
-        dump3Timed_ = false;
-        dump3Refused_ = false;
-        return true;
-    }
-    std::string error;
     if (!(pixels ? imaging::SavePicture(*pixels, path, &error, Durability::Scratch)
                  : imaging::SavePicture(picture, path, &error, Durability::Scratch))) {
         status("Histogram: " + path.string() + " not written: " + error);
-        dump3Path_ = path;
-        dump3Refused_ = true;
         return false;
     }
-    dump3Refused_ = false;
     const auto t = fileTime(path);
     if (t) {
         dump3_ = picture;
         dump3Path_ = path;
         dump3Time_ = *t;
-        dump3Timed_ = true;
     }
     return true;
 }
 
 QImage frmMain::Dump3Picture() {
     const fs::path path = Dump3Path();
-    if (!dump3_.isNull() && path == dump3Path_ && !dump3Timed_) {
-        // Still being written from the picture held: that picture is the file's.
-        if (imaging::ScratchPicturePending(path)) return dump3_;
-        // Written since: from now on the file's time tells whether it is still ours.
-        const auto t = fileTime(path);
-        if (t && !imaging::ScratchWriteFailed(path)) {
-            dump3Time_ = *t;
-            dump3Timed_ = true;
-        } else {
-            dump3_ = QImage();
-        }
-    }
-    imaging::FinishScratchPicture(path);
-    ReportScratchFailures(app_);
-    // A write the disk refused leaves an earlier picture's file, never to be shown as this one.
-    if (path == dump3Path_ && (dump3Refused_ || imaging::ScratchWriteFailed(path))) return {};
     const auto t = fileTime(path);
     if (!t) return {};
     if (!dump3_.isNull() && path == dump3Path_ && *t == dump3Time_) return dump3_;
@@ -398,17 +368,13 @@ void frmHistogram::cmdOverExposure_Click() {
     engine_.markOverExposure(main.picMain, main.picMain, *threshold, picColor.BackColor());
     const fs::path dump4 = main.Dump4Path();
     const QImage painted = main.picMain.Picture();
-    if (imaging::ScratchWritesBehind()) {
-        imaging::SaveScratchPictureBehind(painted, dump4);
-    } else {
-        std::string error;
-        // Written from the painted pixels as they are, when the box holds them unchanged.
-        const imaging::PixelArray* pixels = engine_.PaintedPixels(main.picMain);
-        if (!(pixels ? imaging::SavePicture(*pixels, dump4, &error, Durability::Scratch)
-                     : imaging::SavePicture(painted, dump4, &error, Durability::Scratch))) {
-            status("Hot spots: " + dump4.string() + " not written: " + error);
-            return;
-        }
+    std::string error;
+    // Written from the painted pixels as they are, when the box holds them unchanged.
+    const imaging::PixelArray* pixels = engine_.PaintedPixels(main.picMain);
+    if (!(pixels ? imaging::SavePicture(*pixels, dump4, &error, Durability::Scratch)
+                 : imaging::SavePicture(painted, dump4, &error, Durability::Scratch))) {
+        status("Hot spots: " + dump4.string() + " not written: " + error);
+        return;
     }
     if (app_.form2().Check21.Value() == 1) {
         app_.form2().Image1.LoadPicture(dump4.string(), painted);
@@ -487,16 +453,6 @@ bool frmHistogram::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---- Entry points of the other windows
-
-void ReportScratchFailures(App& app) {
-    for (const imaging::ScratchFailure& f : imaging::TakeScratchFailures()) {
-        const std::string name = f.path.filename().string();
-        const std::string what = name == "Dump3.bmp"   ? "Histogram: "
-                                 : name == "Dump4.bmp" ? "Hot spots: "
-                                                       : "";
-        app.form2().Text2.SetText(what + f.path.string() + " not written: " + f.error);
-    }
-}
 
 bool HistoGram(App& app, QWidget& owner) {
     Form2& f2 = app.form2();

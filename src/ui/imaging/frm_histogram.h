@@ -83,14 +83,10 @@ class frmMain : public QWidget {
 
     App& app_;
     bool loaded_ = false;
-    // The last picture written as "Dump3.bmp", with the file's time once the
-    // write behind the window has ended (until then the file is this picture's).
+    // The last picture written as "Dump3.bmp", with the file's time then.
     QImage dump3_;
     std::filesystem::path dump3Path_;
     std::filesystem::file_time_type dump3Time_{};
-    bool dump3Timed_ = false;
-    // The last write of the picture was refused: the file is an earlier one's.
-    bool dump3Refused_ = false;
 };
 
 class frmHistogram : public QWidget {
@@ -177,11 +173,6 @@ class frmHistogram : public QWidget {
 // owned by `owner`. False, with the status line saying why, when there was no
 // picture to show.
 bool HistoGram(App& app, QWidget& owner);
-
-// Tells on the status line of scratch pictures whose writes behind the window
-// failed since the last call ("Histogram: … not written: …" for "Dump3.bmp",
-// "Hot spots: …" for "Dump4.bmp").
-void ReportScratchFailures(App& app);
 
 // The main window's "Histogram" (and "Restore Image"'s last step): refused
 // with a message while "Type" or "Display" is not chosen; otherwise HistoGram

@@ -10,7 +10,6 @@
 
 #include "app/app.h"
 #include "core/atomic_file.h"
-#include "imaging/scratch_pictures.h"
 #include "ui/camera/live_view.h"
 #include "ui/crop/select_file.h"
 #include "ui/main/form2.h"
@@ -84,8 +83,6 @@ void Form2::Form_Load() {
 }
 
 void Form2::DeleteScratchPictures() {
-    // Writes still behind the window would make them again.
-    imaging::FinishScratchPictures();
     for (const char* name : kScratchPictures) {
         const std::filesystem::path file = std::filesystem::path(Text7.Text()) / name;
         std::error_code ignored;

@@ -9,7 +9,6 @@
 #include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/bmp_file.h"
-#include "imaging/scratch_pictures.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
 #include "ui/imaging/frm_histogram.h"
@@ -59,23 +58,17 @@ void Form1::DisplayPicture(const std::string& path) {
     f6.Image2.setEnabled(true);
     if (f6.Image1.HasPicture()) {
         const std::string previous = dumpPath(f2, "Dump2.bmp");
-        ReportScratchFailures(app_);
-        // The previous picture is a scratch file, made anew for every picture:
-        // written behind the window while the analysis window shows it from
-        // memory, or on one core at once, straight from the hot-spot painting's
-        // pixels when it is that painted picture.
         std::string error;
+        // The previous picture is a scratch file, made anew for every picture:
+        // written straight from the hot-spot painting's pixels when it is that
+        // painted picture.
         const imaging::PixelArray* painted =
             app_.hasHistogramWindow() ? app_.histogramWindow().engine().PaintedPixels(f6.Image1)
                                       : nullptr;
-        if (imaging::ScratchWritesBehind()) {
-            imaging::SaveScratchPictureBehind(f6.Image1.Picture(), previous);
+        if (painted
+                ? imaging::SavePicture(*painted, previous, &error, Durability::Scratch)
+                : imaging::SavePicture(f6.Image1.Picture(), previous, &error, Durability::Scratch))
             f6.Image2.LoadPicture(previous, f6.Image1.Picture());
-        } else if (painted ? imaging::SavePicture(*painted, previous, &error, Durability::Scratch)
-                           : imaging::SavePicture(f6.Image1.Picture(), previous, &error,
-                                                  Durability::Scratch)) {
-            f6.Image2.LoadPicture(previous, f6.Image1.Picture());
-        }
     }
     f6.Image2.setEnabled(false);
     if (shown) f6.Image1.LoadPicture(path, f2.Image1.Picture());
