@@ -4,6 +4,8 @@
 // the shared kind and method, and what is refused.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QImage>
 #include <filesystem>
@@ -120,6 +122,38 @@ TEST_F(HistogramWindowsTest, HistogramButtonWritesBothScratchFilesAndShowsTheSta
     h().picH_MouseMove(85);
     EXPECT_EQ(h().lblLevel.Caption(), "85");
     EXPECT_EQ(h().lblCount.Caption(), "3");
+}
+
+// A "Dump3.bmp" the disk refused is told on the status line, and the hot
+// spots are never painted from the earlier picture the file still holds.
+TEST_F(HistogramWindowsTest, AScratchWriteTheDiskRefusesPaintsNothingFromTheOldFile) {
+    f2.Command25.Click();
+    ASSERT_TRUE(samePixels(readFile(dump3()), knownPicture()));
+    const QImage before = h().Image1.Picture();
+    f2.Image1.SetPicture(knownPicture().mirrored(true, false));
+
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = limit;
+    small.rlim_cur = 20;  // not even a bitmap's headers
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool counted = HistoGram(app, f2);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(counted);
+    EXPECT_NE(f2.Text2.Text().find("Dump3.bmp not written"), std::string::npos) << f2.Text2.Text();
+
+    h().txtThreshold.SetText("0");  // every pixel would be painted
+    h().cmdOverExposure.Click();
+    EXPECT_NE(f2.Text2.Text().find("Dump3.bmp is missing"), std::string::npos) << f2.Text2.Text();
+    EXPECT_EQ(h().Image1.Picture(), before);
+    EXPECT_TRUE(samePixels(readFile(dump3()), knownPicture()));  // the old file, untouched
+
+    // Written again, it is shown again.
+    f2.Command25.Click();
+    EXPECT_TRUE(samePixels(readFile(dump3()), knownPicture().mirrored(true, false)));
+    EXPECT_FALSE(painted(h().Image1.Picture()).empty());
 }
 
 TEST_F(HistogramWindowsTest, PointerOffTheChartBlanksTheReadout) {

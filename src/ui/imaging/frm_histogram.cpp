@@ -144,8 +144,11 @@ bool frmMain::SaveDump3(const QImage& picture) {
     if (!(pixels ? imaging::SavePicture(*pixels, path, &error, Durability::Scratch)
                  : imaging::SavePicture(picture, path, &error, Durability::Scratch))) {
         status("Histogram: " + path.string() + " not written: " + error);
+        dump3Path_ = path;
+        dump3Refused_ = true;
         return false;
     }
+    dump3Refused_ = false;
     const auto t = fileTime(path);
     if (t) {
         dump3_ = picture;
@@ -157,6 +160,9 @@ bool frmMain::SaveDump3(const QImage& picture) {
 
 QImage frmMain::Dump3Picture() {
     const fs::path path = Dump3Path();
+    // A write the disk refused leaves an earlier picture's file, never to be
+    // shown as the picture of this histogram.
+    if (dump3Refused_ && path == dump3Path_) return {};
     const auto t = fileTime(path);
     if (!t) return {};
     if (!dump3_.isNull() && path == dump3Path_ && *t == dump3Time_) return dump3_;

@@ -87,6 +87,8 @@ class frmMain : public QWidget {
     QImage dump3_;
     std::filesystem::path dump3Path_;
     std::filesystem::file_time_type dump3Time_{};
+    // The last write of "Dump3.bmp" was refused: the file is an earlier picture's.
+    bool dump3Refused_ = false;
 };
 
 class frmHistogram : public QWidget {
