@@ -36,6 +36,7 @@
 #include "timed_floor.h"
 #include "ui/imaging/form6.h"
 #include "ui/main/form2.h"
+#include "ui/rotation/frame_reader.h"
 #include "ui/rotation/rotation.h"
 
 namespace {
@@ -132,10 +133,10 @@ int main(int argc, char** argv) {
                    static_cast<std::streamsize>(jpeg.size()));
     }
     // What a load cannot go below here: the frames' decode alone, on one core
-    // and on two (the most the load uses).
+    // and on as many as the load itself reads on (its helpers and the window thread).
     const QSize view(1620, 1080);  // the largest view on a 1920 x 1080 screen
     const double floor1 = decodeFloorMs(files, view, 1);
-    const int cores = std::min(2, imaging::UsableCores());
+    const int cores = std::min(imaging::UsableCores(), FrameReader::DefaultHelpers() + 1);
     const double floor2 = decodeFloorMs(files, view, cores);
     std::printf(
         "codec floor of the load: the 36 frames' scaled decode alone takes %.0f ms on one core "

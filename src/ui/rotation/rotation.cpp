@@ -233,18 +233,19 @@ void Rotation::Command1_Click() {
     releaseFrames();
     const int requested = requestedFrames();
     const int n = std::min(requested, SlotCount());
-    int found = 0;
+    // The frames there are, up to the first one missing.
+    std::vector<std::string> names;
+    for (long number = first; static_cast<int>(names.size()) < n && exists(number); ++number)
+        names.push_back(numberedName(seq, number));
+    const int found = static_cast<int>(names.size());
     FrameReader reader(LargestView());
-    for (int i = 1; i <= n && exists(first + i - 1); ++i) {
-        const std::string name = numberedName(seq, first + i - 1);
+    for (int i = 0; i < found; ++i) {
         std::vector<std::string> upcoming;
-        for (int j = 1; j <= FrameReader::kMostHelpers && i + j <= n && exists(first + i + j - 1);
-             ++j)
-            upcoming.push_back((folder / numberedName(seq, first + i + j - 1)).string());
-        loadSlot(i, (folder / name).string(), reader, upcoming);
-        const auto listed = list.findItems(QString::fromStdString(name), Qt::MatchExactly);
+        for (int j = i + 1; j <= i + FrameReader::kMostHelpers && j < found; ++j)
+            upcoming.push_back((folder / names[j]).string());
+        loadSlot(i + 1, (folder / names[i]).string(), reader, upcoming);
+        const auto listed = list.findItems(QString::fromStdString(names[i]), Qt::MatchExactly);
         Text1.SetText(std::to_string(listed.isEmpty() ? -1 : list.row(listed.first())));
-        found = i;
     }
     frames_ = found;
     showFrame(1);

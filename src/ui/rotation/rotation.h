@@ -90,8 +90,8 @@ class Rotation : public QWidget {
     void layOut();
     void releaseFrames();
     int requestedFrames() const;
-    // Reads `file` into slot i through `reader`, reading `next` ahead; false
-    // when it cannot be read.
+    // Reads `file` into slot i through `reader`, reading the `upcoming` files
+    // ahead; false when it cannot be read.
     bool loadSlot(int i, const std::string& file, FrameReader& reader,
                   const std::vector<std::string>& upcoming);
     // Shows frame i in the view; `fitted` is the frame already scaled to it, when at hand.
