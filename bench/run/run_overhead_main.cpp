@@ -14,11 +14,19 @@
 // hot spots painted at 230 and "Auto Paint", the quality-100 rewrite, and
 // "Pixel Reduction" at 1/2. The time per shot is then also given as a ratio
 // to F, TurboJPEG decoding the camera's picture and encoding it at quality 100
-// (4:4:4), measured before each run and after the last (the median is used),
-// and the resident memory is sampled after each shot's finishing.
+// (4:4:4), and the resident memory is sampled after each shot's finishing.
+//
+// F is measured after every shot, by a process of its own started before the
+// program, while the program waits: so each run is set against F taken under
+// the machine's load of the same minutes (a shared machine's speed changes
+// by a third within a run), and F's memory is not the program's. The time
+// the run waits for F is not counted as the program's.
 
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -30,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,11 +85,18 @@ struct RunTimes {
     StepTimes steps;
     std::vector<double> finishing;  // each shot's finishing steps, seconds
     double finishedBefore = 0;      // the steps' time up to the last shot
+    std::vector<double> floorWall;  // F after each shot, seconds
+    std::vector<double> floorCpu;   // its processor time, seconds
+    double floorPause = 0;          // the run's wall time spent waiting for F
+    double floorPauseCpu = 0;       // the program's processor time while waiting
 };
 
+// Of an even count, the mean of the middle two: with two later runs the
+// upper one alone would count only the slower.
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 long MinorFaults() {
@@ -124,10 +140,94 @@ long ResidentKb(const char* field = "VmRSS:") {
     return -1;
 }
 
+// Wall and processor seconds of some work.
+struct Spent {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// F, measured by a process of its own: forked before the program starts (no
+// threads yet), it makes the camera's picture once and then, each time it is
+// asked, decodes it and encodes it at quality 100, 4:4:4, and answers with
+// the wall and processor seconds that took.
+class FloorProcess {
+  public:
+    FloorProcess(int width, int height) {
+        int ask[2], answer[2];
+        if (::pipe(ask) != 0 || ::pipe(answer) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ask[1]);
+            ::close(answer[0]);
+            Serve(width, height, ask[0], answer[1]);
+            ::_exit(0);
+        }
+        ::close(ask[0]);
+        ::close(answer[1]);
+        if (pid_ < 0) {
+            ::close(ask[1]);
+            ::close(answer[0]);
+            return;
+        }
+        ask_ = ask[1];
+        answer_ = answer[0];
+    }
+    ~FloorProcess() {
+        if (ask_ >= 0) ::close(ask_);  // the process ends at the end of its input
+        if (answer_ >= 0) ::close(answer_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    FloorProcess(const FloorProcess&) = delete;
+    FloorProcess& operator=(const FloorProcess&) = delete;
+
+    // One F; nothing when the process does not answer within a minute.
+    std::optional<Spent> Sample() {
+        const char go = 'F';
+        if (ask_ < 0 || ::write(ask_, &go, 1) != 1) return std::nullopt;
+        pollfd p{answer_, POLLIN, 0};
+        Spent f;
+        if (::poll(&p, 1, 60000) != 1 || ::read(answer_, &f, sizeof f) != sizeof f)
+            return std::nullopt;
+        return f;
+    }
+
+  private:
+    static void Serve(int width, int height, int ask, int answer) {
+        imaging::PixelArray picture;
+        std::vector<std::uint8_t> jpeg;
+        cam::RenderStudio(picture, width, height, 30, cam::SceneLook{});
+        imaging::EncodeJpeg(picture, cam::JpegQualityFor(0), 1, jpeg);
+        tjhandle decompress = tjInitDecompress();
+        tjhandle compress = tjInitCompress();
+        std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+        unsigned char* out = tjAlloc(static_cast<int>(tjBufSize(width, height, TJSAMP_444)));
+        char go = 0;
+        while (::read(ask, &go, 1) == 1) {
+            QElapsedTimer clock;
+            clock.start();
+            const double cpu = CpuSeconds();
+            unsigned long size = 0;
+            tjDecompress2(decompress, jpeg.data(), jpeg.size(), rgb.data(), width, 0, height,
+                          TJPF_BGR, 0);
+            tjCompress2(compress, rgb.data(), width, 0, height, TJPF_BGR, &out, &size, TJSAMP_444,
+                        100, TJFLAG_NOREALLOC);
+            const Spent f{clock.nsecsElapsed() / 1e9, CpuSeconds() - cpu};
+            if (::write(answer, &f, sizeof f) != sizeof f) break;
+        }
+        tjFree(out);
+        tjDestroy(compress);
+        tjDestroy(decompress);
+    }
+
+    pid_t pid_ = -1;
+    int ask_ = -1;
+    int answer_ = -1;
+};
+
 // Every finishing step on: hot spots at 230 painted into every view, the
 // rewrite, and the reduction read and written at 1/2. The steps' times go to
 // the run `*current`.
-void FinishEverything(Studio& s, RunTimes* current) {
+void FinishEverything(Studio& s, RunTimes* current, FloorProcess* floor) {
     Form2& f2 = s.app.form2();
     f2.Check21.SetValue(1);  // "Auto Paint", which checks "Auto Histogram"
     f2.Check22.SetValue(1);
@@ -141,7 +241,7 @@ void FinishEverything(Studio& s, RunTimes* current) {
     tools.cmdSaveStdPic_Click = Timed(tools.cmdSaveStdPic_Click, current, &StepTimes::rewrite);
     tools.cmdOpen_Click = Timed(tools.cmdOpen_Click, current, &StepTimes::reduce);
     const auto save = Timed(tools.cmdSave_Click, current, &StepTimes::reduce);
-    tools.cmdSave_Click = [save, current] {
+    tools.cmdSave_Click = [save, current, floor] {
         save();
         current->rssKb.push_back(ResidentKb());
         const StepTimes& st = current->steps;
@@ -149,6 +249,16 @@ void FinishEverything(Studio& s, RunTimes* current) {
             st.histogram.seconds + st.hotSpots.seconds + st.rewrite.seconds + st.reduce.seconds;
         current->finishing.push_back(spent - current->finishedBefore);
         current->finishedBefore = spent;
+        // F now, while the program waits; the wait is taken out of the run.
+        QElapsedTimer pause;
+        pause.start();
+        const double cpu = CpuSeconds();
+        if (const std::optional<Spent> f = floor->Sample()) {
+            current->floorWall.push_back(f->wall);
+            current->floorCpu.push_back(f->cpu);
+        }
+        current->floorPauseCpu += CpuSeconds() - cpu;
+        current->floorPause += pause.nsecsElapsed() / 1e9;
     };
 }
 
@@ -156,7 +266,7 @@ void FinishEverything(Studio& s, RunTimes* current) {
 // an operator's session is: the first run after start pays for memory and
 // scratch files made for the first time, later runs reuse them.
 struct Session {
-    Session(int width, int height, bool finish) {
+    Session(int width, int height, FloorProcess* floor) {
         sim::SimOptions board = FastBoard();
         board.timeScale = kTimeScale;
         SimulatedCameraOptions o;
@@ -167,7 +277,7 @@ struct Session {
         body = camera.get();
         studio = std::make_unique<Studio>(board, std::move(camera));
         body->SetStageSource([this] { return studio->sim.stage().angleDeg; });
-        if (finish) FinishEverything(*studio, &current);
+        if (floor) FinishEverything(*studio, &current, floor);
     }
     SimulatedCamera* body = nullptr;
     RunTimes current;  // the run being timed, which the timed steps add to
@@ -199,8 +309,8 @@ RunTimes TimeOneRun(Session& session, int run, const char* shots) {
         std::fprintf(stderr, "The run did not end: %s\n", s.app.form2().Text2.Text().c_str());
         return t;
     }
-    t.total = clock.nsecsElapsed() / 1e9;
-    t.cpu = CpuSeconds() - cpu;
+    t.total = clock.nsecsElapsed() / 1e9 - t.floorPause;
+    t.cpu = CpuSeconds() - cpu - t.floorPauseCpu;
     t.camera = {body->PictureWork().wall - before.wall, body->PictureWork().cpu - before.cpu};
     t.faults = MinorFaults() - faults;
     const double steps = std::abs(Val(s.app.form1().Text20.Text()));
@@ -210,48 +320,10 @@ RunTimes TimeOneRun(Session& session, int run, const char* shots) {
     return t;
 }
 
-// Wall and processor seconds of some work.
-struct Spent {
-    double wall = 0;
-    double cpu = 0;
-};
-
-// F: TurboJPEG decoding the camera's picture and encoding it at quality 100,
-// 4:4:4; the median of five, in wall and in processor time.
-Spent Floor(int width, int height) {
-    imaging::PixelArray picture;
-    std::vector<std::uint8_t> jpeg;
-    cam::RenderStudio(picture, width, height, 30, cam::SceneLook{});
-    imaging::EncodeJpeg(picture, cam::JpegQualityFor(0), 1, jpeg);
-    tjhandle decompress = tjInitDecompress();
-    tjhandle compress = tjInitCompress();
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-    unsigned char* out = tjAlloc(static_cast<int>(tjBufSize(width, height, TJSAMP_444)));
-    std::vector<double> times, cpuTimes;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        const double cpu = CpuSeconds();
-        unsigned long size = 0;
-        tjDecompress2(decompress, jpeg.data(), jpeg.size(), rgb.data(), width, 0, height, TJPF_BGR,
-                      0);
-        tjCompress2(compress, rgb.data(), width, 0, height, TJPF_BGR, &out, &size, TJSAMP_444, 100,
-                    TJFLAG_NOREALLOC);
-        times.push_back(clock.nsecsElapsed() / 1e9);
-        cpuTimes.push_back(CpuSeconds() - cpu);
-    }
-    tjFree(out);
-    tjDestroy(compress);
-    tjDestroy(decompress);
-    return {Median(times), Median(cpuTimes)};
-}
-
 }  // namespace
 }  // namespace korva
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
     const char* shots = argc > 1 ? argv[1] : "24";
     const int width = argc > 3 ? std::atoi(argv[2]) : 1500;
     const int height = argc > 3 ? std::atoi(argv[3]) : 1000;
@@ -262,21 +334,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: korva_run_bench [shots] [width height] [runs] [finish]\n");
         return 2;
     }
+    // Made before anything starts a thread: it is forked.
+    std::optional<korva::FloorProcess> floor;
+    if (finish) floor.emplace(width, height);
 
-    korva::Session session(width, height, finish);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    korva::Session session(width, height, floor ? &*floor : nullptr);
     std::vector<double> totals, cameras, overheads, cpuOverheads;
     std::vector<korva::StepTimes> steps;
-    // F is taken before every run and after the last: the machine's load
-    // changes over minutes, and one measurement can fall in a busy moment.
-    std::vector<double> floorWall, floorCpu;
-    const auto takeFloor = [&] {
-        if (!finish) return;
-        const korva::Spent f = korva::Floor(width, height);
-        floorWall.push_back(f.wall);
-        floorCpu.push_back(f.cpu);
-    };
+    std::vector<korva::Spent> floors;  // each run's F, the median of its shots'
+    std::vector<double> ratios, cpuRatios;
     for (int r = 0; r < runs; ++r) {
-        takeFloor();
         const korva::RunTimes t = korva::TimeOneRun(session, r + 1, shots);
         if (!t.ok) return 1;
         const korva::SimulatedCamera::WorkTime camera = t.camera;
@@ -291,6 +360,23 @@ int main(int argc, char** argv) {
             r + 1, t.total, t.motion, camera.wall, overheads.back() * 1000,
             cpuOverheads.back() * 1000);
         std::printf("  page faults per shot: %ld (camera included)\n", t.faults / n);
+        if (finish) {
+            if (t.floorWall.empty()) {
+                std::fprintf(stderr, "F was not measured\n");
+                return 1;
+            }
+            const korva::Spent f{korva::Median(t.floorWall), korva::Median(t.floorCpu)};
+            floors.push_back(f);
+            ratios.push_back(overheads.back() / f.wall);
+            cpuRatios.push_back(cpuOverheads.back() / f.cpu);
+            std::printf(
+                "  F after each of its %zu shots: median %.1f ms (%.1f to %.1f); program time "
+                "per shot %.2f F, processor time %.2f F\n",
+                t.floorWall.size(), f.wall * 1000,
+                *std::min_element(t.floorWall.begin(), t.floorWall.end()) * 1000,
+                *std::max_element(t.floorWall.begin(), t.floorWall.end()) * 1000, ratios.back(),
+                cpuRatios.back());
+        }
         if (finish && t.finishing.size() >= 3) {
             // The first shots of a session pay for memory and scratch files
             // made for the first time; from the third on a shot costs the same.
@@ -321,39 +407,34 @@ int main(int argc, char** argv) {
         n, width, height, overheads[0] * 1000, std::max(1, runs - 1), later(totals), later(cameras),
         later(overheads) * 1000);
     if (finish) {
-        takeFloor();
-        const korva::Spent f{korva::Median(floorWall), korva::Median(floorCpu)};
-        std::printf("F measured %zu times: %.1f to %.1f ms, median used\n", floorWall.size(),
-                    *std::min_element(floorWall.begin(), floorWall.end()) * 1000,
-                    *std::max_element(floorWall.begin(), floorWall.end()) * 1000);
+        // Each run against the F of its own shots; the later runs' figure is
+        // the median of their ratios.
         std::printf(
-            "F %.1f ms; program time per shot: first run %.2f F, later runs %.2f F; peak "
-            "resident memory %ld MB\n",
-            f.wall * 1000, overheads[0] / f.wall, later(overheads) / f.wall,
-            korva::ResidentKb("VmHWM:") / 1024);
-        std::printf(
-            "  processor time per shot: first run %.2f F, later runs %.2f F (F %.1f ms of "
-            "processor time)\n",
-            cpuOverheads[0] / f.cpu, later(cpuOverheads) / f.cpu, f.cpu * 1000);
+            "program time per shot: first run %.2f F, later runs %.2f F; peak resident memory "
+            "%ld MB\n",
+            ratios[0], later(ratios), korva::ResidentKb("VmHWM:") / 1024);
+        std::printf("  processor time per shot: first run %.2f F, later runs %.2f F\n",
+                    cpuRatios[0], later(cpuRatios));
         // The steps of the first run and of the last; what is left is the
         // storing and showing of each picture and the run's own work.
-        const double fn = f.wall * n;
-        const auto steps_of = [&](const char* which, const korva::StepTimes& st, double overhead) {
+        const auto steps_of = [&](const char* which, std::size_t run) {
+            const korva::StepTimes& st = steps[run];
+            const double fn = floors[run].wall * n;
             const double finishing =
                 st.histogram.seconds + st.hotSpots.seconds + st.rewrite.seconds + st.reduce.seconds;
             std::printf(
                 "  %s run, per shot: histogram %.3f F, hot spots %.3f F, rewrite %.3f F, "
-                "reduction %.3f F, the rest %.3f F\n",
+                "reduction %.3f F, the rest %.3f F (F %.1f ms)\n",
                 which, st.histogram.seconds / fn, st.hotSpots.seconds / fn, st.rewrite.seconds / fn,
-                st.reduce.seconds / fn, overhead / f.wall - finishing / fn);
+                st.reduce.seconds / fn, ratios[run] - finishing / fn, floors[run].wall * 1000);
             std::printf(
                 "  %s run, page faults per shot: histogram %ld, hot spots %ld, rewrite %ld, "
                 "reduction %ld\n",
                 which, st.histogram.faults / n, st.hotSpots.faults / n, st.rewrite.faults / n,
                 st.reduce.faults / n);
         };
-        steps_of("first", steps.front(), overheads.front());
-        if (steps.size() > 1) steps_of("last", steps.back(), overheads.back());
+        steps_of("first", 0);
+        if (steps.size() > 1) steps_of("last", steps.size() - 1);
     }
     return 0;
 }
