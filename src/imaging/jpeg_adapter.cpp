@@ -44,20 +44,32 @@ JpegResult WriteKeepingNote(const std::string& fileName, Write write) {
 }
 }  // namespace
 
+JpegResult WriteJpegPixels(const PixelArray& pixels, const std::string& fileName,
+                           std::int32_t quality, std::int32_t divisor) {
+    return WriteKeepingNote(fileName, [&](const std::string& comment) {
+        return WriteJpegFile(pixels, fileName, quality, divisor, comment);
+    });
+}
+
+JpegResult WriteJpegPixels(const PixelArray& pixels, const std::string& fileName,
+                           std::int32_t quality, std::int32_t divisor, JpegReadBack& back,
+                           std::int32_t readMode, std::int32_t reducedQuality) {
+    return WriteKeepingNote(fileName, [&](const std::string& comment) {
+        return WriteJpegFile(pixels, fileName, quality, divisor, comment, back, readMode,
+                             reducedQuality);
+    });
+}
+
 JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
                          std::int32_t divisor) {
-    return WriteKeepingNote(fileName, [&](const std::string& comment) {
-        return WriteJpegFile(dib.Pixels(), fileName, quality, divisor, comment);
-    });
+    return WriteJpegPixels(dib.Pixels(), fileName, quality, divisor);
 }
 
 JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
                          std::int32_t divisor, JpegReadBack& back, std::int32_t readMode,
                          std::int32_t reducedQuality) {
-    return WriteKeepingNote(fileName, [&](const std::string& comment) {
-        return WriteJpegFile(dib.Pixels(), fileName, quality, divisor, comment, back, readMode,
-                             reducedQuality);
-    });
+    return WriteJpegPixels(dib.Pixels(), fileName, quality, divisor, back, readMode,
+                           reducedQuality);
 }
 
 JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,

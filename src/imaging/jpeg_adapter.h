@@ -39,6 +39,13 @@ JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, st
 JpegResult WriteJpegFile(const cDIBSection& dib, const std::string& fileName, std::int32_t quality,
                          std::int32_t divisor, JpegReadBack& back, std::int32_t readMode,
                          std::int32_t reducedQuality);
+// The two above for pixels held elsewhere than in a cDIBSection: the same
+// file, note and times.
+JpegResult WriteJpegPixels(const PixelArray& pixels, const std::string& fileName,
+                           std::int32_t quality, std::int32_t divisor);
+JpegResult WriteJpegPixels(const PixelArray& pixels, const std::string& fileName,
+                           std::int32_t quality, std::int32_t divisor, JpegReadBack& back,
+                           std::int32_t readMode, std::int32_t reducedQuality);
 // The first WriteJpegFile for a `dib` that is still the picture `made` read
 // back: the file `made` encoded alongside is stored when it is the one these
 // arguments and the file's note ask for, and otherwise the picture is encoded.

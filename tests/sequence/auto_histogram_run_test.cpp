@@ -12,8 +12,11 @@
 
 #include "capture_fixture.h"
 #include "imaging/bmp_file.h"
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_adapter.h"
 #include "ui/imaging/form6.h"
 #include "ui/imaging/frm_histogram.h"
+#include "ui/imaging/frm_vbjpeg.h"
 #include "ui/main/form2.h"
 
 namespace korva {
@@ -89,8 +92,25 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
         EXPECT_EQ(contents(dump4), std::string(imaging::BmpFileBytes(f2.Image1.Picture(), nullptr)))
             << stored;
     };
+    // The rewrite stores the painted picture as the view shows it: byte for
+    // byte the file its conversion into the codec's layout would make.
+    const auto rewrite = t.cmdSaveStdPic_Click;
+    int rewritten = 0;
+    t.cmdSaveStdPic_Click = [&] {
+        frmVBJPEG& w = s.app.jpegWindow();
+        const std::string stored = w.TargetPath();
+        const fs::path expected = s.folder.path() / "expected.jpg";
+        fs::copy_file(stored, expected, fs::copy_options::overwrite_existing);
+        imaging::cDIBSection converted;
+        ASSERT_TRUE(converted.CreateFromPicture(w.picTest.Picture()));
+        ASSERT_TRUE(imaging::WriteJpegFile(converted, expected.string(), 100, 1));
+        rewrite();
+        EXPECT_EQ(contents(stored), contents(expected)) << stored;
+        ++rewritten;
+    };
     start();
     ASSERT_TRUE(waitDone()) << f2.Text2.Text();
+    EXPECT_EQ(rewritten, 4);
     EXPECT_EQ(finished.size(), 4u);
     EXPECT_GT(hot, 0);  // the threshold finds hot spots in the studio
     EXPECT_GE(previousShown, 3);

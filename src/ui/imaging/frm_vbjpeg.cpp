@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "core/vb.h"
 #include "imaging/jpeg_adapter.h"
+#include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/twips.h"
 
@@ -89,21 +90,28 @@ std::string frmVBJPEG::TargetPath() {
 void frmVBJPEG::cmdSaveStdPic_Click() {
     const std::string path = TargetPath();
     Form2& f2 = app_.form2();
+    // A picture with its hot spots painted is still in the hot-spot engine's
+    // pixels, in the codec's layout: it is encoded from there as it is, not
+    // converted into the section again.
+    const imaging::PixelArray* painted =
+        app_.hasHistogramWindow() ? app_.histogramWindow().engine().PaintedPixels(picTest)
+                                  : nullptr;
     // Without a picture the section stays empty and the write below refuses it.
-    m_cDib.CreateFromPicture(picTest.Picture());
+    if (!painted) m_cDib.CreateFromPicture(picTest.Picture());
+    const imaging::PixelArray& pixels = painted ? *painted : m_cDib.Pixels();
     takenReadBack_ = false;
     const std::int32_t divisor = FieldNumber(f2.Text32);
     imaging::JpegResult written;
     if (f2.Check22.Value() == 1) {
         // The reduction usually writes next, at the read's own scale and this
         // quality: the reader makes that file too, while this one is encoded.
-        written = imaging::WriteJpegFile(m_cDib, path, 100, divisor, readBack_,
-                                         FieldNumber(f2.Text31), typedQuality().value_or(100));
+        written = imaging::WriteJpegPixels(pixels, path, 100, divisor, readBack_,
+                                           FieldNumber(f2.Text31), typedQuality().value_or(100));
         readBackPath_ = path;
         readBackStamp_ = written ? imaging::StampOf(path) : std::nullopt;
     } else {
         readBack_.Drop();
-        written = imaging::WriteJpegFile(m_cDib, path, 100, divisor);
+        written = imaging::WriteJpegPixels(pixels, path, 100, divisor);
     }
     if (!written)
         app_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",

@@ -36,7 +36,9 @@ class frmVBJPEG : public QWidget {
     // Writes picTest's picture to the target path at quality 100, reduced by
     // the main window's divisor (Text32). With "Pixel Reduction" (Check22) on,
     // the reduction reads that file next: it is read back at the read mode
-    // while it is written, and cmdOpen_Click takes that picture.
+    // while it is written, and cmdOpen_Click takes that picture. The picture
+    // is converted into the section kept here, unless it is the one the
+    // hot-spot engine painted: that is encoded from the engine's pixels.
     void cmdSaveStdPic_Click();
     // Reads the target path into the picture kept here, at the main window's
     // read mode (Text31), and paints it on the window. The picture read back
@@ -51,7 +53,8 @@ class frmVBJPEG : public QWidget {
 
     // Form2.Text4 / (Text5 + Text8 + ".jpg").
     std::string TargetPath();
-    // The picture kept between calls.
+    // The picture kept between calls: the one last read, or converted for a
+    // write.
     const imaging::cDIBSection& Dib() const { return m_cDib; }
     // What has been painted on the window.
     const QImage& Canvas() const { return canvas_; }
