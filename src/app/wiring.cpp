@@ -52,7 +52,9 @@ void wireFinishing(App& app) {
     // The histogram windows: the histogram of the new picture, shown for the
     // Sequence Setup window, and its hot spots.
     t.HistoGram = [&app] { HistoGram(app, app.form1()); };
-    t.cmdOverExposure_Click = [&app] { app.histogramWindow().cmdOverExposure_Click(); };
+    // The hot spots' file is written while the rewrite encodes the same pixels.
+    t.cmdOverExposure_Click = [&app] { app.histogramWindow().PaintHotSpotsWritingBehind(); };
+    t.FinishHotSpotsFile = [&app] { app.histogramWindow().FinishHotSpotsFile(); };
 }
 
 // 2. The camera component's notifications reach the Sequence Setup window's

@@ -130,4 +130,35 @@ bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::
     return WriteFileAtomically(path, bytes, error, durability);
 }
 
+BehindWriter::~BehindWriter() {
+    join();
+}
+
+void BehindWriter::join() {
+    if (!worker_.joinable()) return;
+    worker_.join();
+    if (!written_ && !failed_) {
+        failed_ = true;
+        firstWhy_ = why_;
+    }
+}
+
+void BehindWriter::Start(const PixelArray& pixels, std::filesystem::path path) {
+    join();
+    written_ = false;
+    why_.clear();
+    worker_ = std::thread([this, &pixels, path = std::move(path)] {
+        written_ = SavePicture(pixels, path, &why_, Durability::Scratch);
+    });
+}
+
+bool BehindWriter::Finish(std::string* error) {
+    join();
+    const bool ok = !failed_;
+    if (!ok && error) *error = firstWhy_;
+    failed_ = false;
+    firstWhy_.clear();
+    return ok;
+}
+
 }  // namespace korva::imaging

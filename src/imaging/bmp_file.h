@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/atomic_file.h"
 #include "imaging/pixel_array.h"
@@ -31,5 +32,40 @@ bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::
 // the QImage form writes of the same picture.
 bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, std::string* error,
                  Durability durability = Durability::Flushed);
+
+// One scratch picture saved (as SavePicture from the pixel layout) on a thread
+// of its own while the caller goes on: a window thread that encodes the same
+// pixels next leaves its second core to the write. The caller keeps the
+// pixels unchanged and alive until Finish() has returned, and leaves the
+// file alone meanwhile. Not for use from more than one thread.
+class BehindWriter {
+  public:
+    BehindWriter() = default;
+    ~BehindWriter();  // finishes the write first
+    BehindWriter(const BehindWriter&) = delete;
+    BehindWriter& operator=(const BehindWriter&) = delete;
+
+    // Starts writing `pixels` to `path` as a scratch file; a write still
+    // going is finished first (its outcome is kept for Finish).
+    void Start(const PixelArray& pixels, std::filesystem::path path);
+    // Waits for the writes started since the last Finish. False, with the
+    // first failure's reason (which names its file), when one was not written;
+    // true when all were or none was started.
+    bool Finish(std::string* error);
+    // Waits for the write still going, keeping its outcome for Finish: before
+    // the pixels change.
+    void Wait() { join(); }
+    // A write started and not yet waited for.
+    bool Pending() const { return worker_.joinable(); }
+
+  private:
+    void join();
+
+    std::thread worker_;
+    bool written_ = true;  // the write running
+    std::string why_;      // its reason when not written
+    bool failed_ = false;  // an earlier write since the last Finish was not written
+    std::string firstWhy_;
+};
 
 }  // namespace korva::imaging

@@ -106,6 +106,42 @@ TEST_F(BmpFileTest, PixelsInTheLayoutMakeTheSameFile) {
     EXPECT_EQ(Contents(fromPixels), "old picture");
 }
 
+// A write behind the caller makes the file SavePicture makes, and tells the
+// first failure since the last Finish, naming its file.
+TEST_F(BmpFileTest, AWriteBehindMakesTheSameFileAndTellsItsFailure) {
+    cDIBSection dib;
+    ASSERT_TRUE(dib.CreateFromPicture(MakeImage(7, 5, Pattern)));
+    const fs::path expected = dir.path() / "expected.bmp";
+    std::string error;
+    ASSERT_TRUE(SavePicture(dib.Pixels(), expected, &error, Durability::Scratch)) << error;
+
+    BehindWriter writer;
+    EXPECT_TRUE(writer.Finish(&error)) << "nothing started";
+    writer.Start(dib.Pixels(), dump);
+    EXPECT_TRUE(writer.Pending());
+    EXPECT_TRUE(writer.Finish(&error)) << error;
+    EXPECT_FALSE(writer.Pending());
+    EXPECT_EQ(Contents(dump), Contents(expected));
+
+    const fs::path nowhere = dir.path() / "gone" / "Dump4.bmp";
+    writer.Start(dib.Pixels(), nowhere);
+    writer.Wait();  // kept for Finish, not lost to the next write
+    writer.Start(dib.Pixels(), dump);
+    error.clear();
+    EXPECT_FALSE(writer.Finish(&error));
+    EXPECT_NE(error.find(nowhere.string()), std::string::npos) << error;
+    EXPECT_EQ(Contents(dump), Contents(expected)) << "the later write still made its file";
+    EXPECT_TRUE(writer.Finish(&error)) << "told once";
+
+    // Let go while writing: the write is finished first, not cut off.
+    fs::remove(dump);
+    {
+        BehindWriter going;
+        going.Start(dib.Pixels(), dump);
+    }
+    EXPECT_EQ(Contents(dump), Contents(expected));
+}
+
 TEST_F(BmpFileTest, AFailedSaveKeepsTheOldFile) {
     struct Case {
         const char* name;

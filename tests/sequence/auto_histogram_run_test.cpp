@@ -79,6 +79,15 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
         const std::string stored = fs::path(f2.Text4.Text()) / ("Vase" + f2.Text8.Text() + ".jpg");
         finished.insert(stored);
         hotSpots();
+    };
+    // The hot spots' file is complete once the finishing has finished it.
+    const auto hotSpotsFile = t.FinishHotSpotsFile;
+    ASSERT_TRUE(hotSpotsFile);
+    int filesFinished = 0;
+    t.FinishHotSpotsFile = [&] {
+        ++filesFinished;
+        const std::string stored = fs::path(f2.Text4.Text()) / ("Vase" + f2.Text8.Text() + ".jpg");
+        hotSpotsFile();
         const fs::path dump3 = s.folder.path() / "Dump3.bmp";
         const fs::path dump4 = s.folder.path() / "Dump4.bmp";
         const QImage taken(QString::fromStdString(dump3.string()));
@@ -111,6 +120,7 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
     start();
     ASSERT_TRUE(waitDone()) << f2.Text2.Text();
     EXPECT_EQ(rewritten, 4);
+    EXPECT_EQ(filesFinished, 4);
     EXPECT_EQ(finished.size(), 4u);
     EXPECT_GT(hot, 0);  // the threshold finds hot spots in the studio
     EXPECT_GE(previousShown, 3);

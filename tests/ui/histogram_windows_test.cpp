@@ -156,6 +156,40 @@ TEST_F(HistogramWindowsTest, AScratchWriteTheDiskRefusesPaintsNothingFromTheOldF
     EXPECT_FALSE(painted(h().Image1.Picture()).empty());
 }
 
+// The finishing's hot spots: the views show the painted picture at once and
+// "Dump4.bmp" holds it once the file is finished; a write the disk refused is
+// told on the status line then, and the next painting starts afresh.
+TEST_F(HistogramWindowsTest, TheFinishingsHotSpotsFileIsCompleteWhenFinished) {
+    h().txtThreshold.SetText("230");
+    ASSERT_TRUE(HistoGram(app, f2));
+    h().PaintHotSpotsWritingBehind();
+    EXPECT_EQ(painted(h().Image1.Picture()), (std::set<int>{0, 1, 6}));
+    h().FinishHotSpotsFile();
+    EXPECT_EQ(painted(readFile(dump4())), (std::set<int>{0, 1, 6}));
+    EXPECT_EQ(f2.Text2.Text().find("not written"), std::string::npos) << f2.Text2.Text();
+
+    f2.Image1.SetPicture(knownPicture());
+    h().txtThreshold.SetText("180");
+    ASSERT_TRUE(HistoGram(app, f2));
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = limit;
+    small.rlim_cur = 20;  // not even a bitmap's headers
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    h().PaintHotSpotsWritingBehind();
+    h().FinishHotSpotsFile();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_NE(f2.Text2.Text().find("Dump4.bmp not written"), std::string::npos) << f2.Text2.Text();
+    EXPECT_EQ(painted(readFile(dump4())), (std::set<int>{0, 1, 6})) << "the old file, whole";
+
+    f2.Text2.SetText("");
+    h().cmdOverExposure.Click();
+    EXPECT_EQ(painted(readFile(dump4())), (std::set<int>{0, 1, 2, 6, 7}));
+    EXPECT_EQ(f2.Text2.Text(), "") << "a failure is told once";
+}
+
 TEST_F(HistogramWindowsTest, PointerOffTheChartBlanksTheReadout) {
     f2.Command25.Click();
     const struct {

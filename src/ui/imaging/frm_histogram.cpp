@@ -300,7 +300,7 @@ void frmHistogram::status(const std::string& text) {
 
 void frmHistogram::Form_Load() {
     loaded_ = true;
-    engine_ = imaging::HistogramBoxes();
+    engine_.Reset();
     GenerateHistogram();
     const HistogramChoice choice = app_.histogramChoice();
     cmbHistSource.Clear();
@@ -362,6 +362,20 @@ void frmHistogram::picH_MouseMove(double x) {
 }
 
 void frmHistogram::cmdOverExposure_Click() {
+    paintHotSpots(false);
+}
+
+void frmHistogram::PaintHotSpotsWritingBehind() {
+    paintHotSpots(true);
+}
+
+void frmHistogram::FinishHotSpotsFile() {
+    std::string error;
+    if (!engine_.FinishWriting(&error))
+        status("Hot spots: " + dump4Behind_ + " not written: " + error);
+}
+
+void frmHistogram::paintHotSpots(bool writeBehind) {
     const std::optional<std::int32_t> threshold = ThresholdValue(txtThreshold.Text());
     if (!threshold) {
         app_.dialogs().MsgBox("The hot-spot value \"" + txtThreshold.Text() +
@@ -375,10 +389,17 @@ void frmHistogram::cmdOverExposure_Click() {
     const fs::path dump4 = main.Dump4Path();
     const QImage painted = main.picMain.Picture();
     std::string error;
-    // Written from the painted pixels as they are, when the box holds them unchanged.
+    // Written from the painted pixels as they are, when the box holds them
+    // unchanged; behind the caller when it asks, to be finished by
+    // FinishHotSpotsFile.
     const imaging::PixelArray* pixels = engine_.PaintedPixels(main.picMain);
-    if (!(pixels ? imaging::SavePicture(*pixels, dump4, &error, Durability::Scratch)
-                 : imaging::SavePicture(painted, dump4, &error, Durability::Scratch))) {
+    if (writeBehind && pixels) {
+        // An earlier write's failure is told before this one starts.
+        FinishHotSpotsFile();
+        dump4Behind_ = dump4.string();
+        engine_.WritePaintedBehind(main.picMain, dump4);
+    } else if (!(pixels ? imaging::SavePicture(*pixels, dump4, &error, Durability::Scratch)
+                        : imaging::SavePicture(painted, dump4, &error, Durability::Scratch))) {
         status("Hot spots: " + dump4.string() + " not written: " + error);
         return;
     }

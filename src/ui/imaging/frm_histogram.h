@@ -142,6 +142,12 @@ class frmHistogram : public QWidget {
     void picH_MouseMove(double x);
 
     void cmdOverExposure_Click();
+    // cmdOverExposure_Click for the picture finishing, which encodes the
+    // painted picture next: "Dump4.bmp" is written on a thread of its own
+    // meanwhile, and FinishHotSpotsFile waits for it and tells the status line
+    // when it was not written. The views show the painted picture at once.
+    void PaintHotSpotsWritingBehind();
+    void FinishHotSpotsFile();
     void Minus_Click();
     void Plus_Click();
     void Slider1_Change();
@@ -161,6 +167,7 @@ class frmHistogram : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void paintHotSpots(bool writeBehind);
     void stepThreshold(int step);
     void status(const std::string& text);
 
@@ -168,6 +175,7 @@ class frmHistogram : public QWidget {
     bool loaded_ = false;
     imaging::HistogramBoxes engine_;
     std::string owner_;
+    std::string dump4Behind_;  // the file the engine writes behind
 };
 
 // The Sequence Setup window's HistoGram: the main window's picture becomes

@@ -12,6 +12,7 @@
 #include "core/atomic_file.h"
 #include "ui/camera/live_view.h"
 #include "ui/crop/select_file.h"
+#include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/sequence/run_recorder.h"
@@ -83,6 +84,8 @@ void Form2::Form_Load() {
 }
 
 void Form2::DeleteScratchPictures() {
+    // A hot-spot file still being written would otherwise come back.
+    if (app_.hasHistogramWindow()) app_.histogramWindow().FinishHotSpotsFile();
     for (const char* name : kScratchPictures) {
         const std::filesystem::path file = std::filesystem::path(Text7.Text()) / name;
         std::error_code ignored;

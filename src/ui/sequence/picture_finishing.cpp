@@ -43,7 +43,8 @@ void reduce(App& app) {
 void FinishPicture(App& app) {
     Form2& f2 = app.form2();
     FinishingTools& t = app.finishing();
-    if (f2.Check12.Value() == 1 && t.HistoGram) {
+    const bool histogram = f2.Check12.Value() == 1 && t.HistoGram;
+    if (histogram) {
         t.HistoGram();
         run(t.cmdOverExposure_Click);
     }
@@ -55,6 +56,7 @@ void FinishPicture(App& app) {
         if (!crop || cut) saveFullSize(app, crop);
         if (f2.Check22.Value() == 1) reduce(app);
     }
+    if (histogram) run(t.FinishHotSpotsFile);
 }
 
 void FinishPictureShort(App& app) {
@@ -62,7 +64,9 @@ void FinishPictureShort(App& app) {
     FinishingTools& t = app.finishing();
     const bool test = f2.Check7.Value() == 1;
     const bool halted = f2.Check15.Value() == 1;
-    if (f2.Text10.Text() != "Raw" && f2.Check12.Value() == 1 && (test || halted) && t.HistoGram) {
+    const bool histogram =
+        f2.Text10.Text() != "Raw" && f2.Check12.Value() == 1 && (test || halted) && t.HistoGram;
+    if (histogram) {
         t.HistoGram();
         run(t.cmdOverExposure_Click);
     }
@@ -70,6 +74,7 @@ void FinishPictureShort(App& app) {
         if (cropped(app) && halted) saveFullSize(app, true);
     }
     if (f2.Check22.Value() == 1 && halted) reduce(app);
+    if (histogram) run(t.FinishHotSpotsFile);
 }
 
 }  // namespace korva

@@ -23,6 +23,10 @@ struct FinishingTools {
     // its hot spots.
     std::function<void()> HistoGram;
     std::function<void()> cmdOverExposure_Click;
+    // Histogram window: the hot spots' scratch file, which the painting may
+    // leave being written while the finishing goes on, is complete (and the
+    // status line says so when it could not be written). Run last.
+    std::function<void()> FinishHotSpotsFile;
     // Crop window: open the latest picture and cut the remembered rectangle
     // out of it (the result is the crop picture).
     std::function<CropResult()> CropLatestPicture;

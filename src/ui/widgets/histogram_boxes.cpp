@@ -15,9 +15,19 @@ void DrawSegments(PictureBox& box, const std::vector<Segment>& segments) {
     for (const Segment& s : segments) box.Line(s.x1, s.y1, s.x2, s.y2, s.color);
 }
 
+void HistogramBoxes::Reset() {
+    writer_.Wait();
+    engine_ = cHistogram();
+    fastDrawing_ = FastDrawing();
+    data_ = PixelArray();
+    readKey_ = 0;
+    paintedKey_ = 0;
+}
+
 void HistogramBoxes::readPixels(const PictureBox& source) {
     const std::int64_t key = source.HasPicture() ? source.Picture().cacheKey() : 0;
     if (key == 0 || key != readKey_) {
+        writer_.Wait();
         fastDrawing_.GetImageData2D(source, data_);
         // data_ no longer holds the painted picture.
         paintedKey_ = 0;
@@ -29,6 +39,7 @@ const PixelArray* HistogramBoxes::PixelsOf(const QImage& picture) {
     if (picture.isNull() || picture.format() != QImage::Format_RGBX8888) return nullptr;
     const std::int64_t key = picture.cacheKey();
     if (key != readKey_) {
+        writer_.Wait();
         readKey_ = 0;
         paintedKey_ = 0;
         if (!FillFromTopDown(data_, picture.constBits(), picture.width(), picture.height(),
@@ -60,6 +71,7 @@ void HistogramBoxes::DrawGradient(PictureBox& target, Rgb Color1, Rgb Color2) {
 void HistogramBoxes::markOverExposure(const PictureBox& srcPic, PictureBox& dstPic,
                                       std::int32_t tExpose, Rgb cColor) {
     readPixels(srcPic);
+    writer_.Wait();
     cHistogram::markOverExposure(data_, tExpose, cColor);
     readKey_ = 0;
     fastDrawing_.SetImageData2D(dstPic, data_.Width(), data_.Height(), data_, &paintedKey_);
@@ -69,6 +81,12 @@ const PixelArray* HistogramBoxes::PaintedPixels(const PictureBox& box) const {
     return paintedKey_ != 0 && box.HasPicture() && box.Picture().cacheKey() == paintedKey_
                ? &data_
                : nullptr;
+}
+
+bool HistogramBoxes::WritePaintedBehind(const PictureBox& box, const std::filesystem::path& path) {
+    if (!PaintedPixels(box)) return false;
+    writer_.Start(data_, path);
+    return true;
 }
 
 std::int64_t HistogramBoxes::getTotalPixels(const PictureBox& SrcPictureBox) const {

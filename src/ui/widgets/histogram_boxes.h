@@ -6,8 +6,10 @@
 
 #include <QImage>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
+#include "imaging/bmp_file.h"
 #include "imaging/colour.h"
 #include "imaging/drawing.h"
 #include "imaging/histogram.h"
@@ -26,6 +28,9 @@ void DrawSegments(PictureBox& box, const std::vector<Segment>& segments);
 
 class HistogramBoxes {
   public:
+    // Back to a new engine's state, its pixel memory let go (a write still
+    // going is waited for; its outcome stays for FinishWriting).
+    void Reset();
     // Counts the picture of `source` (its loaded picture, not drawings on it).
     void GenerateHistogram(const PictureBox& source);
     // Chart of one kind with one method into `chart` (cleared first unless
@@ -55,6 +60,15 @@ class HistogramBoxes {
     // boxes hold) or one too large to convert.
     const PixelArray* PixelsOf(const QImage& picture);
 
+    // Starts writing the painted pixels to `path` as a scratch bitmap on a
+    // thread of its own (see BehindWriter), when `box` shows them as they
+    // are; false, starting nothing, when it does not. Until FinishWriting, the
+    // pixels may be read (an encoder may take them) but not changed: every
+    // call here that changes them waits for the write first.
+    bool WritePaintedBehind(const PictureBox& box, const std::filesystem::path& path);
+    // Waits for that write: false, with the reason, when it was not written.
+    bool FinishWriting(std::string* error) { return writer_.Finish(error); }
+
   private:
     // The picture of `source` into data_, unless data_ already holds it as it
     // is: the picture just counted is the one painted next.
@@ -69,6 +83,9 @@ class HistogramBoxes {
     std::int64_t readKey_ = 0;
     // The key of the picture markOverExposure made of data_ on its box.
     std::int64_t paintedKey_ = 0;
+    // Writes data_ behind the caller; after data_, so it is finished before
+    // data_ goes.
+    BehindWriter writer_;
 };
 
 }  // namespace korva::imaging
