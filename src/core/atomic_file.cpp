@@ -68,6 +68,12 @@ mode_t modeFor(const std::filesystem::path& target) {
 // allocated) and then exchanged with the target in one step.
 bool writeScratch(const std::filesystem::path& target, std::span<const std::string_view> bytes,
                   std::string* error) {
+    return WriteScratchSpare(target, bytes, error) && PutScratchSpareInPlace(target, error);
+}
+}  // namespace
+
+bool WriteScratchSpare(const std::filesystem::path& target, std::span<const std::string_view> bytes,
+                       std::string* error) {
     const std::filesystem::path spare = ScratchSpare(target);
     const int fd = OpenScratchFile(spare);
     if (fd < 0) {
@@ -83,6 +89,18 @@ bool writeScratch(const std::filesystem::path& target, std::span<const std::stri
         ::unlink(spare.c_str());
         return false;
     }
+    return true;
+}
+
+bool PutScratchSpareInPlace(const std::filesystem::path& target, std::string* error) {
+    const std::filesystem::path spare = ScratchSpare(target);
+    // Only the spare a scratch write made is put in place, never something
+    // else planted at its name since.
+    struct stat made {};
+    if (::lstat(spare.c_str(), &made) != 0 || !S_ISREG(made.st_mode) || made.st_nlink != 1) {
+        if (error) *error = "Cannot replace " + target.string() + ": its new contents are gone";
+        return false;
+    }
     // Only an ordinary file is exchanged: anything else at the target's name
     // (a link planted there) is replaced, and never becomes the next spare.
     struct stat old {};
@@ -96,7 +114,6 @@ bool writeScratch(const std::filesystem::path& target, std::span<const std::stri
     ::unlink(spare.c_str());
     return false;
 }
-}  // namespace
 
 int OpenScratchFile(const std::filesystem::path& path) {
     // Not following a link, nor waiting on a FIFO that has no reader.

@@ -29,6 +29,16 @@ std::filesystem::path ScratchSpare(const std::filesystem::path& target);
 // The descriptor, or -1 with errno set.
 int OpenScratchFile(const std::filesystem::path& path);
 
+// A scratch write in two steps, for contents wanted at the target only later:
+// WriteScratchSpare writes them to the target's spare now, and
+// PutScratchSpareInPlace puts that spare in the target's place (the target's
+// old contents becoming the spare), writing nothing then. A scratch write of
+// the target in between overwrites the spare. False with a reason when the
+// spare could not be written, or is no longer the one written.
+bool WriteScratchSpare(const std::filesystem::path& target, std::span<const std::string_view> bytes,
+                       std::string* error);
+bool PutScratchSpareInPlace(const std::filesystem::path& target, std::string* error);
+
 // Writes `bytes` to `target` through a temporary file in the same folder that
 // is then renamed over the target, so a failed write never destroys the old
 // file. An existing target keeps its permissions. Returns false and a readable

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "core/atomic_file.h"
 #include "imaging/dib_section.h"
@@ -94,8 +95,13 @@ std::string_view BmpFileBytes(const QImage& picture, std::string* error) {
     return {buffer.data(), fileSize};
 }
 
-bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, std::string* error,
-                 Durability durability) {
+namespace {
+// The file of a picture in the pixel layout, handed to `write` as its headers
+// and its pixel block; false with a reason when there is no picture or it is
+// too large for a BMP file.
+template <typename Write>
+bool WriteLayout(const PixelArray& pixels, const std::filesystem::path& path, std::string* error,
+                 Write write) {
     const std::size_t fileSize = kPixelsOffset + pixels.ImageSize();
     std::string why;
     if (pixels.Width() == 0 || pixels.Height() == 0)
@@ -116,7 +122,22 @@ bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, st
     const std::string_view parts[] = {
         {head, kPixelsOffset},
         {reinterpret_cast<const char*>(pixels.DIBSectionBitsPtr()), pixels.ImageSize()}};
-    return WriteFileAtomically(path, parts, error, durability);
+    return write(std::span<const std::string_view>(parts));
+}
+}  // namespace
+
+bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, std::string* error,
+                 Durability durability) {
+    return WriteLayout(pixels, path, error, [&](std::span<const std::string_view> parts) {
+        return WriteFileAtomically(path, parts, error, durability);
+    });
+}
+
+bool SavePictureAsSpare(const PixelArray& pixels, const std::filesystem::path& path,
+                        std::string* error) {
+    return WriteLayout(pixels, path, error, [&](std::span<const std::string_view> parts) {
+        return WriteScratchSpare(path, parts, error);
+    });
 }
 
 bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error,
@@ -143,12 +164,15 @@ void BehindWriter::join() {
     }
 }
 
-void BehindWriter::Start(const PixelArray& pixels, std::filesystem::path path) {
+void BehindWriter::Start(const PixelArray& pixels, std::filesystem::path path,
+                         std::filesystem::path spareOf) {
     join();
     written_ = false;
     why_.clear();
-    worker_ = std::thread([this, &pixels, path = std::move(path)] {
+    prepared_ = false;
+    worker_ = std::thread([this, &pixels, path = std::move(path), spareOf = std::move(spareOf)] {
         written_ = SavePicture(pixels, path, &why_, Durability::Scratch);
+        prepared_ = !spareOf.empty() && SavePictureAsSpare(pixels, spareOf, nullptr);
     });
 }
 

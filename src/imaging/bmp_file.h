@@ -32,6 +32,10 @@ bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::
 // the QImage form writes of the same picture.
 bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, std::string* error,
                  Durability durability = Durability::Flushed);
+// That file written as the spare of the scratch file `path`, to be put in its
+// place later (see WriteScratchSpare).
+bool SavePictureAsSpare(const PixelArray& pixels, const std::filesystem::path& path,
+                        std::string* error);
 
 // One scratch picture saved (as SavePicture from the pixel layout) on a thread
 // of its own while the caller goes on: a window thread that encodes the same
@@ -45,9 +49,12 @@ class BehindWriter {
     BehindWriter(const BehindWriter&) = delete;
     BehindWriter& operator=(const BehindWriter&) = delete;
 
-    // Starts writing `pixels` to `path` as a scratch file; a write still
-    // going is finished first (its outcome is kept for Finish).
-    void Start(const PixelArray& pixels, std::filesystem::path path);
+    // Starts writing `pixels` to `path` as a scratch file, and then, when
+    // `spareOf` names one, as the spare of that scratch file (see
+    // SavePictureAsSpare); a write still going is finished first (its outcome
+    // is kept for Finish).
+    void Start(const PixelArray& pixels, std::filesystem::path path,
+               std::filesystem::path spareOf = {});
     // Waits for the writes started since the last Finish. False, with the
     // first failure's reason (which names its file), when one was not written;
     // true when all were or none was started.
@@ -57,14 +64,17 @@ class BehindWriter {
     void Wait() { join(); }
     // A write started and not yet waited for.
     bool Pending() const { return worker_.joinable(); }
+    // After Wait or Finish: the last write's spare was written.
+    bool Prepared() const { return !Pending() && prepared_; }
 
   private:
     void join();
 
     std::thread worker_;
-    bool written_ = true;  // the write running
-    std::string why_;      // its reason when not written
-    bool failed_ = false;  // an earlier write since the last Finish was not written
+    bool written_ = true;    // the write running
+    bool prepared_ = false;  // its spare
+    std::string why_;        // its reason when not written
+    bool failed_ = false;    // an earlier write since the last Finish was not written
     std::string firstWhy_;
 };
 

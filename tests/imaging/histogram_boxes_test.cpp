@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "imaging/bmp_file.h"
 #include "imaging/qt_pictures.h"
+#include "support/temp_dir.h"
 #include "ui/widgets/picture_box.h"
 
 namespace korva::imaging {
@@ -158,6 +163,59 @@ TEST(HistogramBoxes, AnEmptyPictureDrawsOnlyTheGradient) {
     EXPECT_EQ(chart.Image(), blank);
     EXPECT_EQ(gradient.Point(255, 0), RGB(254, 254, 254));
     EXPECT_EQ(h.getTotalPixels(source), 0);
+}
+
+// A painted picture written behind also as another scratch file's spare is
+// put in that file's place only while a box still shows those very pixels,
+// only for that file, and only once; refused, the file keeps what it held.
+TEST(HistogramBoxes, ASparePreparedFromThePaintingIsPutInPlaceOnlyForThosePixels) {
+    namespace fs = std::filesystem;
+    const auto contents = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    TempDir dir;
+    const fs::path dump4 = dir.path() / "Dump4.bmp", dump2 = dir.path() / "Dump2.bmp";
+    const QImage picture = MakeImage(5, 3, [](int x, int row) {
+                               return Rgb3{255, x * 50, row * 100};
+                           }).convertToFormat(QImage::Format_RGBX8888);
+    PictureBox box(nullptr, "picMain", false), shows(nullptr, "Image1", false);
+    box.SetAutoSize(true);
+    box.SetAutoRedraw(true);
+
+    struct Case {
+        const char* name;
+        std::function<void(HistogramBoxes&)> between;  // after the write behind
+        const fs::path* target;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](HistogramBoxes&) {}, &dump2, true},
+        {"painted again",
+         [&](HistogramBoxes& h) { h.markOverExposure(box, box, 250, RGB(9, 9, 9)); }, &dump2,
+         false},
+        {"another file", [](HistogramBoxes&) {}, &dump4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dump2, std::ios::binary) << "older picture";
+        box.SetPicture(picture);
+        HistogramBoxes h;
+        h.markOverExposure(box, box, 200, RGB(1, 2, 3));
+        shows.SetPicture(box.Picture());
+        ASSERT_TRUE(h.WritePaintedBehind(box, dump4, dump2));
+        std::string error;
+        ASSERT_TRUE(h.FinishWriting(&error)) << error;
+        c.between(h);
+        const std::string before = contents(*c.target);
+        EXPECT_EQ(h.PutPreparedInPlace(shows, *c.target), c.placed);
+        if (c.placed) {
+            EXPECT_EQ(contents(dump2), contents(dump4)) << "the painted picture's own file";
+            EXPECT_FALSE(h.PutPreparedInPlace(shows, dump2)) << "offered once";
+        } else {
+            EXPECT_EQ(contents(*c.target), before);
+        }
+    }
 }
 
 }  // namespace

@@ -397,7 +397,13 @@ void frmHistogram::paintHotSpots(bool writeBehind) {
         // An earlier write's failure is told before this one starts.
         FinishHotSpotsFile();
         dump4Behind_ = dump4.string();
-        engine_.WritePaintedBehind(main.picMain, dump4);
+        // With "Auto Paint" the analysis window shows this painted picture,
+        // and at the next picture it becomes that window's previous one,
+        // "Dump2.bmp": that file is made now too, to be put in place then.
+        const fs::path previous = app_.form2().Check21.Value() == 1
+                                      ? fs::path(app_.form2().Text7.Text()) / "Dump2.bmp"
+                                      : fs::path();
+        engine_.WritePaintedBehind(main.picMain, dump4, previous);
     } else if (!(pixels ? imaging::SavePicture(*pixels, dump4, &error, Durability::Scratch)
                         : imaging::SavePicture(painted, dump4, &error, Durability::Scratch))) {
         status("Hot spots: " + dump4.string() + " not written: " + error);

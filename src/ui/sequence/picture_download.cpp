@@ -62,12 +62,15 @@ void Form1::DisplayPicture(const std::string& path) {
         // The previous picture is a scratch file, made anew for every picture:
         // written straight from the hot-spot painting's pixels when it is that
         // painted picture.
-        const imaging::PixelArray* painted =
-            app_.hasHistogramWindow() ? app_.histogramWindow().engine().PaintedPixels(f6.Image1)
-                                      : nullptr;
-        if (painted
-                ? imaging::SavePicture(*painted, previous, &error, Durability::Scratch)
-                : imaging::SavePicture(f6.Image1.Picture(), previous, &error, Durability::Scratch))
+        imaging::HistogramBoxes* engine =
+            app_.hasHistogramWindow() ? &app_.histogramWindow().engine() : nullptr;
+        const imaging::PixelArray* painted = engine ? engine->PaintedPixels(f6.Image1) : nullptr;
+        // The hot spots' painting may have made the file already, while the
+        // picture was rewritten.
+        const bool made = engine && engine->PutPreparedInPlace(f6.Image1, previous);
+        if (made || (painted ? imaging::SavePicture(*painted, previous, &error, Durability::Scratch)
+                             : imaging::SavePicture(f6.Image1.Picture(), previous, &error,
+                                                    Durability::Scratch)))
             f6.Image2.LoadPicture(previous, f6.Image1.Picture());
     }
     f6.Image2.setEnabled(false);

@@ -22,6 +22,7 @@ void HistogramBoxes::Reset() {
     data_ = PixelArray();
     readKey_ = 0;
     paintedKey_ = 0;
+    preparedFor_.clear();
 }
 
 void HistogramBoxes::readPixels(const PictureBox& source) {
@@ -83,10 +84,23 @@ const PixelArray* HistogramBoxes::PaintedPixels(const PictureBox& box) const {
                : nullptr;
 }
 
-bool HistogramBoxes::WritePaintedBehind(const PictureBox& box, const std::filesystem::path& path) {
+bool HistogramBoxes::WritePaintedBehind(const PictureBox& box, const std::filesystem::path& path,
+                                        const std::filesystem::path& spareOf) {
     if (!PaintedPixels(box)) return false;
-    writer_.Start(data_, path);
+    writer_.Start(data_, path, spareOf);
+    preparedFor_ = spareOf;
+    preparedKey_ = paintedKey_;
     return true;
+}
+
+bool HistogramBoxes::PutPreparedInPlace(const PictureBox& box,
+                                        const std::filesystem::path& target) {
+    const bool same = !preparedFor_.empty() && preparedFor_ == target && PaintedPixels(box) &&
+                      preparedKey_ == paintedKey_;
+    preparedFor_.clear();
+    if (!same) return false;
+    writer_.Wait();
+    return writer_.Prepared() && PutScratchSpareInPlace(target, nullptr);
 }
 
 std::int64_t HistogramBoxes::getTotalPixels(const PictureBox& SrcPictureBox) const {

@@ -65,7 +65,15 @@ class HistogramBoxes {
     // are; false, starting nothing, when it does not. Until FinishWriting, the
     // pixels may be read (an encoder may take them) but not changed: every
     // call here that changes them waits for the write first.
-    bool WritePaintedBehind(const PictureBox& box, const std::filesystem::path& path);
+    // With `spareOf`, the same pixels are then also written as that scratch
+    // file's spare, to be put in its place by PutPreparedInPlace.
+    bool WritePaintedBehind(const PictureBox& box, const std::filesystem::path& path,
+                            const std::filesystem::path& spareOf = {});
+    // Puts the spare written for `target` in its place, when `box` still
+    // shows the very pixels it was written from: true when `target` now holds
+    // them; false, changing nothing, otherwise. Either way the spare is not
+    // offered again, as any other write of `target` overwrites it.
+    bool PutPreparedInPlace(const PictureBox& box, const std::filesystem::path& target);
     // Waits for that write: false, with the reason, when it was not written.
     bool FinishWriting(std::string* error) { return writer_.Finish(error); }
 
@@ -86,6 +94,10 @@ class HistogramBoxes {
     // Writes data_ behind the caller; after data_, so it is finished before
     // data_ goes.
     BehindWriter writer_;
+    // The scratch file whose spare the last write behind made, and the key of
+    // the painted picture it holds.
+    std::filesystem::path preparedFor_;
+    std::int64_t preparedKey_ = 0;
 };
 
 }  // namespace korva::imaging
