@@ -343,6 +343,19 @@ bool ReadFileStartInto(const std::filesystem::path& path, std::size_t count,
 
 bool ReadWholeFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& storage,
                        std::span<const std::uint8_t>* contents, std::string* error) {
+    // The pictures of a run differ in size by some percent from frame to
+    // frame. Storage that must grow takes room for files twice this one's
+    // size at once (pages never written are not resident), instead of moving
+    // to a larger block at the next larger picture, mid-run, and leaving the
+    // old one behind in the heap.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto wanted = static_cast<std::size_t>(st.st_size) + 1;
+        if (storage.capacity() < wanted) {
+            storage.clear();
+            storage.reserve(2 * wanted);
+        }
+    }
     std::size_t got = 0;
     if (!readInto(path, storage, got, std::numeric_limits<std::size_t>::max() - 1, error))
         return false;

@@ -70,8 +70,9 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string* bytes, std::s
                    std::size_t limit = kLargestTextFile);
 
 // Reads a whole regular file (see ReadWholeFile; no size limit) into `storage`, whose memory is
-// kept from earlier reads (it only grows, so steady reading allocates nothing); `contents` is the
-// part the file filled. False with a reason when it cannot be read.
+// kept from earlier reads (it only grows, so steady reading allocates nothing; when it must grow,
+// it takes room for a file twice the size); `contents` is the part the file filled. False with a
+// reason when it cannot be read.
 bool ReadWholeFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& storage,
                        std::span<const std::uint8_t>* contents, std::string* error);
 

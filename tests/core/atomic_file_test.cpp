@@ -10,6 +10,8 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <span>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -217,6 +219,29 @@ TEST(ReadWholeFile, OrdinaryFilesOnlyAndNoLargerThanTheLimit) {
     ASSERT_TRUE(korva::WriteFileAtomically(big, bytes + "tail", nullptr));
     EXPECT_TRUE(ReadWholeFile(big, &got, nullptr, 2 * kLargestTextFile));
     EXPECT_TRUE(got.ends_with(",tail"));
+}
+
+// Kept storage that must grow takes room for larger files at once: the next
+// pictures of a run, a little larger, are read into the same memory.
+TEST(ReadWholeFile, KeptStorageGrowsOnceForTheFilesOfARun) {
+    TempDir dir;
+    const auto file = dir.path() / "Vase0001.jpg";
+    std::vector<std::uint8_t> storage;
+    std::span<const std::uint8_t> contents;
+    const std::uint8_t* first = nullptr;
+    for (const std::size_t size : {200000u, 203000u, 195000u, 260000u, 399000u}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(korva::WriteFileAtomically(file, std::string(size, 'x') + "end", nullptr));
+        std::string error;
+        ASSERT_TRUE(ReadWholeFileInto(file, storage, &contents, &error)) << error;
+        ASSERT_EQ(contents.size(), size + 3);
+        EXPECT_EQ(std::string(contents.end() - 3, contents.end()), "end");
+        if (!first) first = storage.data();
+        EXPECT_EQ(storage.data(), first) << "moved to a larger block";
+    }
+    ASSERT_TRUE(korva::WriteFileAtomically(file, std::string(500000, 'y'), nullptr));
+    ASSERT_TRUE(ReadWholeFileInto(file, storage, &contents, nullptr));
+    EXPECT_EQ(contents.size(), 500000u) << "a file past the room still reads whole";
 }
 
 }  // namespace
