@@ -272,9 +272,11 @@ bool openOrdinary(const std::filesystem::path& path, OpenFile& file, std::string
     return true;
 }
 
+// With `roomToGrow`, storage too small for the file takes room for one twice
+// its size at once (see ReadWholeFileInto).
 template <class Bytes>
 bool readInto(const std::filesystem::path& path, Bytes& storage, std::size_t& got,
-              std::size_t limit, std::string* error) {
+              std::size_t limit, std::string* error, bool roomToGrow = false) {
     OpenFile file;
     if (!openOrdinary(path, file, error)) return false;
     const int fd = file.fd;
@@ -289,6 +291,11 @@ bool readInto(const std::filesystem::path& path, Bytes& storage, std::size_t& go
     // The size is a first guess: a file still being written may grow, but
     // never past the limit.
     const auto guess = static_cast<std::size_t>(st.st_size) + 1;
+    if (roomToGrow && storage.capacity() < guess) {
+        // Nothing of the old contents is kept, so nothing is copied.
+        storage.clear();
+        storage.reserve(2 * guess);
+    }
     if (storage.size() < guess) storage.resize(guess);
     got = 0;
     for (;;) {
@@ -348,16 +355,8 @@ bool ReadWholeFileInto(const std::filesystem::path& path, std::vector<std::uint8
     // size at once (pages never written are not resident), instead of moving
     // to a larger block at the next larger picture, mid-run, and leaving the
     // old one behind in the heap.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        const auto wanted = static_cast<std::size_t>(st.st_size) + 1;
-        if (storage.capacity() < wanted) {
-            storage.clear();
-            storage.reserve(2 * wanted);
-        }
-    }
     std::size_t got = 0;
-    if (!readInto(path, storage, got, std::numeric_limits<std::size_t>::max() - 1, error))
+    if (!readInto(path, storage, got, std::numeric_limits<std::size_t>::max() - 1, error, true))
         return false;
     *contents = {storage.data(), got};
     return true;
