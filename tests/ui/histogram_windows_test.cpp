@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -96,6 +97,20 @@ class HistogramWindowsTest : public ::testing::Test {
         f2.Image1.SetPicture(knownPicture());
     }
     fs::path dump3() const { return folder.path() / "Dump3.bmp"; }
+    // Runs `step` while every file write of the process stops after 20 bytes,
+    // not even a bitmap's headers (the writes behind included).
+    bool whileTheDiskRefuses(const std::function<bool()>& step) {
+        struct rlimit limit {};
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = limit;
+        small.rlim_cur = 20;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool result = step();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+        return result;
+    }
     fs::path dump4() const { return folder.path() / "Dump4.bmp"; }
     frmHistogram& h() { return app.histogramWindow(); }
 
@@ -132,15 +147,7 @@ TEST_F(HistogramWindowsTest, AScratchWriteTheDiskRefusesPaintsNothingFromTheOldF
     const QImage before = h().Image1.Picture();
     f2.Image1.SetPicture(knownPicture().mirrored(true, false));
 
-    struct rlimit limit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = limit;
-    small.rlim_cur = 20;  // not even a bitmap's headers
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const bool counted = HistoGram(app, f2);
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::signal(SIGXFSZ, SIG_DFL);
+    const bool counted = whileTheDiskRefuses([&] { return HistoGram(app, f2); });
     EXPECT_FALSE(counted);
     EXPECT_NE(f2.Text2.Text().find("Dump3.bmp not written"), std::string::npos) << f2.Text2.Text();
 
@@ -171,16 +178,11 @@ TEST_F(HistogramWindowsTest, TheFinishingsHotSpotsFileIsCompleteWhenFinished) {
     f2.Image1.SetPicture(knownPicture());
     h().txtThreshold.SetText("180");
     ASSERT_TRUE(HistoGram(app, f2));
-    struct rlimit limit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = limit;
-    small.rlim_cur = 20;  // not even a bitmap's headers
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    h().PaintHotSpotsWritingBehind();
-    h().FinishHotSpotsFile();
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::signal(SIGXFSZ, SIG_DFL);
+    whileTheDiskRefuses([&] {
+        h().PaintHotSpotsWritingBehind();
+        h().FinishHotSpotsFile();
+        return true;
+    });
     EXPECT_NE(f2.Text2.Text().find("Dump4.bmp not written"), std::string::npos) << f2.Text2.Text();
     EXPECT_EQ(painted(readFile(dump4())), (std::set<int>{0, 1, 6})) << "the old file, whole";
 
