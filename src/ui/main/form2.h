@@ -196,7 +196,7 @@ class Form2 : public QWidget {
     // False (with the status line saying why) when the settings give no valid move.
     bool SetupStepper();
 
-    // Start-up and closing (ui/startup.cpp). The App runs Form_Load right
+    // Start-up and closing (ui/main/startup.cpp). The App runs Form_Load right
     // after making the window; closing the window runs Form_Unload.
     void Form_Load();
     void Form_Unload();
@@ -205,7 +205,7 @@ class Form2 : public QWidget {
     // Deletes the scratch pictures in the program folder, ignoring every error.
     void DeleteScratchPictures();
 
-    // Run control (ui/run_control.cpp).
+    // Run control (ui/main/run_control.cpp).
     void Start();
     void Command4_Click();   // "START"
     void Command13_Click();  // "Test Shot"
@@ -222,12 +222,12 @@ class Form2 : public QWidget {
     // Runs `step` unless such a run is already on its way; false when it was not run.
     bool RunExclusive(const std::function<void()>& step);
 
-    // Settings files (ui/settings_file.cpp).
+    // Settings files (ui/main/settings_file.cpp).
     std::string SettingsFileName() const;
     void SaveSettings();
     void GetSettings();
 
-    // Manual rotation (turntable/slew.cpp). Slew loads the motion table, sends
+    // Manual rotation (ui/main/slew.cpp). Slew loads the motion table, sends
     // its set-up rows and the speed; false when it could not.
     bool Slew();
     void Command1_MouseDown(int Button);  // "Left"

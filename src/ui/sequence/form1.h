@@ -88,19 +88,19 @@ class Form1 : public QWidget {
     // replies are taken off the input before it returns.
     void MirrorLock();
 
-    // The camera session (camera/session.cpp): connect and configure the
+    // The camera session (ui/sequence/session.cpp): connect and configure the
     // attached body, the A620/A640 setup, let the camera go, one fixed quality.
     void CameraSetup();
     void CameraSetup2();
     void CameraRelease();
     void SetImageQuality();
-    // The camera part of the window's load (camera/form1_camera.cpp): places
+    // The camera part of the window's load (ui/sequence/form1_camera.cpp): places
     // "Cam Ready", sets the component's viewfinder refresh and writes its
     // version into Form2.Label25.
     void LoadCameraComponent();
 
-    // The camera's notifications (camera/transfer_events.cpp,
-    // camera/picture_download.cpp).
+    // The camera's notifications (ui/sequence/transfer_events.cpp,
+    // ui/sequence/picture_download.cpp).
     void CamRemoteActiveXX2_OnFlagNotice(bool flag);
     void CamRemoteActiveXX2_OnValueNotice(int first, int second);
     void CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int NumOfEvents,
