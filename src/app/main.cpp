@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
         std::printf("%s", UsageText().c_str());
         return 0;
     }
+    if (options->version) {
+        std::printf("%s", VersionText().c_str());
+        return 0;
+    }
     // An export needs no window and no device.
     if (!options->exportSpin.empty()) return RunSpinExport(*options, std::cerr);
     if (!options->showRun.empty()) {
