@@ -20,6 +20,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "imaging/frame_check.h"
+#include "turntable/controller.h"
 #include "turntable/link.h"
 #include "turntable/serial_port.h"
 #include "ui/imaging/histogram_choice.h"
@@ -78,6 +79,8 @@ class Windows {
     Dialogs& dialogs() { return devices_.dialogs; }
     Clock& clock() { return devices_.clock; }
     Link& link() { return devices_.link; }
+    // The controller's procedures on the link.
+    Controller controller() { return Controller(devices_.link); }
     Camera& camera() { return devices_.camera; }
     PortTable& portTable() { return devices_.portTable; }
     const InstallationSettings& settings() const { return settings_; }

@@ -17,32 +17,15 @@ void Form2::VScroll1_Change() {
     FindComPort();
     if (Text1.Text() != "Gyra Found") return;
 
-    Link& link = windows_.link();
-    try {
-        link.WaitSeconds(0.2);
-        link.Send(CellCommand(f1.Text4[0]->Text()));
-        link.WaitSeconds(0.2);
-        link.WaitLastStar();
-        for (const char* command : {"2V", "2W", "1H", "520D"}) {
-            link.Send(command);
-            link.WaitWholeStar();
-        }
-        // The three read-backs share one budget of reads; each is read whole,
-        // however many reads it comes in.
-        ReadBudget budget;
-        link.Send("16384?");
-        link.WaitSeconds(0.2);
-        Text41.SetText(ModelReadBack(link.WaitReadBack(budget).text));
-        link.Send("16418?");
-        link.WaitSeconds(0.2);
-        Text42.SetText(ValueReadBack(link.WaitReadBack(budget).text));
-        link.Send("16417?");
-        link.WaitSeconds(0.2);
-        Text43.SetText(ValueReadBack(link.WaitReadBack(budget).text));
-    } catch (const LinkError&) {
-        // The status line names the command that failed; discovery stops there.
-        return;
-    }
+    ReadBacks readBacks;
+    const ControllerResult discovered =
+        windows_.controller().Discover(CellCommand(f1.Text4[0]->Text()), readBacks);
+    // The read-backs that came are shown; the fields of those that did not
+    // keep what they had.
+    if (readBacks.model) Text41.SetText(*readBacks.model);
+    if (readBacks.speed) Text42.SetText(*readBacks.speed);
+    if (readBacks.pulses) Text43.SetText(*readBacks.pulses);
+    if (!discovered) return;
     if (Text41.Text() == "1200") Combo5.SetList(3, "Gyra-D");
 }
 
@@ -54,30 +37,13 @@ void Form2::Reset() {
         "Reset");
     // A cancelled box gives an empty answer, which is sent as typed.
     const std::string reference = answer.value_or("");
-    Link& link = windows_.link();
-    auto lastStar = [&](const std::string& command) {
-        link.Send(command);
-        link.WaitSeconds(0.2);
-        return link.WaitLastStar().text;
-    };
-    auto readBack = [&](const std::string& command) {
-        link.Send(command);
-        link.WaitSeconds(0.2);
-        return link.WaitReadBack().text;
-    };
-    try {
-        Text2.SetText(lastStar("-1!"));
-        lastStar("4096T");
-        for (const char* command : {"24V", "2V", "0W", "1H", "0D", "3O", "5K", "3000P", "8000R"}) {
-            link.Send(command);
-            link.WaitWholeStar();
-        }
-        Text2.SetText(lastStar(std::string(kStoreEnableNumber) + "e"));
-        lastStar(reference + "e");
-        Text41.SetText(ReferenceReadBack(readBack("-15?")));
-    } catch (const LinkError&) {
-        // The status line names the command that went unanswered.
-    }
+    ResetReplies replies;
+    // The controller status names a command that went unanswered; the
+    // replies are shown as far as the reset came.
+    (void)windows_.controller().Reset(reference, replies);
+    if (replies.first) Text2.SetText(*replies.first);
+    if (replies.stored) Text2.SetText(*replies.stored);
+    if (replies.reference) Text41.SetText(*replies.reference);
 }
 
 }  // namespace korva

@@ -122,24 +122,14 @@ void Form2::Form_Unload() {
     QObject::disconnect(&f1.CamRemoteActiveXX2, nullptr, &f1, nullptr);
     f1.Recorder().End(rec::kProgramClosed);
 
-    Link& link = windows_.link();
     if (Option3.Value()) {
-        try {
-            // A table left turning by a right-button jog is stopped first.
-            if (jogging_) {
-                link.ReadInput();
-                link.Send("Z");
-                link.WaitWholeStar();
-                jogging_ = false;
-            }
-        } catch (const LinkError&) {
-            // The closing goes on; the status line names the command.
-        }
-        try {
-            link.Send("0W 0D");
-        } catch (const LinkError&) {
-        }
-        link.ClosePort();
+        Controller controller = windows_.controller();
+        // A table left turning by a right-button jog is stopped first. The
+        // closing goes on whatever the controller answers; the controller
+        // status names a command that went unanswered.
+        if (jogging_ && controller.Stop()) jogging_ = false;
+        (void)controller.SendClosing();
+        windows_.link().ClosePort();
         Option3.SetValue(false);
     }
 
