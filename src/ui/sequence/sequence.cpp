@@ -2,7 +2,6 @@
 // move and runs the table rows up to the "Shoot" row, where it fires the
 // camera. The rest of the run is carried by the camera's notifications.
 
-#include <QApplication>
 #include <filesystem>
 
 #include "camera/file_names.h"
@@ -13,6 +12,7 @@
 #include "ui/sequence/model_table.h"
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
+#include "ui/sequence/table_rows.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -77,9 +77,7 @@ static bool fileNameCheckAllowsRun(Windows& app) {
 
 void Form1::Sequence(int first, int last) {
     Form2& f2 = windows_.form2();
-    Dialogs& dialogs = windows_.dialogs();
     Clock& clock = windows_.clock();
-    Link& link = windows_.link();
     const bool test = f2.Check7.Value() == 1;
     // A run that ends before its first shot leaves the run state idle, so a
     // picture taken on the body afterwards is not taken for one of its shots.
@@ -111,67 +109,32 @@ void Form1::Sequence(int first, int last) {
     }
     if (!f2.SetupStepper()) return endsUnshot();
 
-    try {
-        for (int r = first + 1; r <= last; ++r) {
-            if (Text9[r]->Text() == "Rotate") Text4[r]->SetText(Text20.Text());
-            const std::string action = Combo1[r]->Text();
-            if (action == "Loop Back") Text7[r]->SetText(std::to_string(shots));
-            Text5[r]->SetText("");
-            link.InputCount();
-            std::string reply = "0";
-            int counter = 0;
-            const std::string command = CellCommand(Text4[r]->Text());
-            if (action == "Shoot") {
-                ShootStep();
-                return;
-            }
-            if (!test) {
-                if (const std::string refusal = RowCommandRefusal(r, command); !refusal.empty()) {
-                    Text5[r]->SetText("not sent");
-                    dialogs.Beep();
-                    dialogs.MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
-                    return endsUnshot();
-                }
-                link.Send(command);
-                const Reply answer = link.WaitLastStar();
-                reply = answer.text;
-                counter = answer.reads;
-            }
-            Text5[r]->SetText(std::to_string(counter) + reply + link.ReadInput());
-            if (action == "Pause") {
-                dialogs.MsgBox("Pause " + std::to_string(r + 1));
-            } else if (action == "Beep") {
-                dialogs.Beep();
-                Text12.SetText(SecondsText(clock.monotonic() - beepClock));
-                beepClock = clock.monotonic();
-            } else if (action == "Delay") {
-                // The delay listens for the stop request, so a long one can be left.
-                const auto stopRequested = [&f2] {
-                    QApplication::processEvents();
-                    return f2.Check10.Value() == 1;
-                };
-                if (!TimedWait(clock, Val(Text6[r]->Text()), Text7[r], stopRequested)) {
-                    f2.Text2.SetText("Stopped in the delay of row " + std::to_string(r + 1));
-                    return endsUnshot();
-                }
-            }
-            AddOne(*Text8[r]);
-            if (Text8[r]->Text() != Text7[r]->Text() && action == "Loop Back") {
-                const int target =
-                    static_cast<int>(WholeWithin(Val(Text6[r]->Text()), 0, kRows)) - 1;
-                if (target <= first || target > last) {
-                    // A loop to a row that is not in the table would run off its end.
-                    f2.Text2.SetText("Loop to " + Text6[r]->Text() + " is not a row of the table");
-                    return endsUnshot();
-                }
-                r = target - 1;
-            }
-        }
-    } catch (const LinkError&) {
-        // The status line names the command that went unanswered; the run ends.
-        return endsUnshot();
+    // The rows up to "Shoot" set the table up; a test shot sends none of them.
+    RowPolicy policy;
+    policy.sendRows = !test;
+    policy.loopCount = shots;
+    policy.atRow = [this](int, const std::string& action) -> std::optional<RowsEnd> {
+        if (action != "Shoot") return std::nullopt;
+        ShootStep();
+        return RowsEnd::Shoot;
+    };
+    const RowsOutcome rows = RunTableRows(windows_, *this, first, last, policy, beepClock);
+    switch (rows.end) {
+        case RowsEnd::Shoot:
+        case RowsEnd::Ended:
+            return;
+        case RowsEnd::Done:
+            Text11.SetText(SecondsText(clock.monotonic() - t0));
+            return;
+        case RowsEnd::Stopped:
+            f2.Text2.SetText(StoppedInDelayText(rows.row));
+            return endsUnshot();
+        case RowsEnd::Refused:
+        case RowsEnd::BadLoop:
+        case RowsEnd::LinkFailed:
+            // The operator has been told why; the run ends before its first shot.
+            return endsUnshot();
     }
-    Text11.SetText(SecondsText(clock.monotonic() - t0));
 }
 
 void Form1::ShootStep() {
