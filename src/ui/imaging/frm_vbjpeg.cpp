@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/jpeg_adapter.h"
 #include "ui/imaging/frm_histogram.h"
@@ -83,8 +84,7 @@ frmVBJPEG::~frmVBJPEG() = default;
 
 std::string frmVBJPEG::TargetPath() {
     Form2& f2 = windows_.form2();
-    return (std::filesystem::path(f2.Text4.Text()) / (f2.Text5.Text() + f2.Text8.Text() + ".jpg"))
-        .string();
+    return PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg");
 }
 
 void frmVBJPEG::cmdSaveStdPic_Click() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "camera/file_names.h"
+#include "camera/picture_names.h"
 #include "core/vb.h"
 #include "turntable/commands.h"
 #include "ui/main/form2.h"
@@ -61,9 +62,10 @@ static bool fileNameCheckAllowsRun(Windows& app) {
     Form2& f2 = app.form2();
     const std::string number = PaddedNumber(WholeWithin(Val(f2.Text6.Text()), 0, 999999999));
     // The folder the pictures will really go to, whatever the working folder.
-    const fs::path target = f2.Check11.Value() == 1
-                                ? fs::path(f2.Text25.Text()) / (f2.Text5.Text() + f2.Text9.Text())
-                                : fs::path(f2.Text4.Text());
+    const fs::path target =
+        f2.Check11.Value() == 1
+            ? fs::path(AutomaticFolderPath(f2.Text25.Text(), f2.Text5.Text(), f2.Text9.Text()))
+            : fs::path(f2.Text4.Text());
     const std::string existing = FirstFileStartingWith(target, f2.Text5.Text() + number);
     f2.Text11.SetText(existing);
     const std::string extension =
@@ -147,7 +149,8 @@ void Form1::ShootStep() {
     // The table run started by a picture announcement fires nothing.
     if (f2.Text21.Text() == "Done" && !test) return;
     if (f2.Check11.Value() == 1 && !test) {
-        const fs::path folder = fs::path(f2.Text25.Text()) / (f2.Text5.Text() + f2.Text9.Text());
+        const fs::path folder =
+            AutomaticFolderPath(f2.Text25.Text(), f2.Text5.Text(), f2.Text9.Text());
         std::error_code ec;
         // An automatic folder that already exists is used as it is.
         if (!fs::is_directory(folder, ec) && !fs::create_directory(folder, ec)) {
