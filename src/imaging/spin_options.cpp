@@ -10,9 +10,9 @@ namespace korva::imaging {
 
 namespace {
 
-const std::array<const char*, 12> kKeys = {"name",    "start",    "padding", "size",
-                                           "quality", "crop",     "axis",    "rect",
-                                           "webp",    "frame-ms", "angle",   "direction"};
+const std::array<const char*, 13> kKeys = {"name",     "start", "padding",  "size", "enlarge",
+                                           "quality",  "crop",  "axis",     "rect", "webp",
+                                           "frame-ms", "angle", "direction"};
 
 bool whole(const std::string& text, int& out) {
     const char* end = text.data() + text.size();
@@ -78,6 +78,9 @@ bool ApplySpinOption(SpinSettings& s, const std::string& key, const std::string&
         if (parts.size() != 4) return bad("give X,Y,WIDTH,HEIGHT in pixels");
         s.rect = {parts[0], parts[1], parts[2], parts[3]};
         s.crop = SpinCrop::Rectangle;
+    } else if (key == "enlarge") {
+        if (value != "yes" && value != "no") return bad("choose yes or no");
+        s.enlarge = value == "yes";
     } else if (key == "direction") {
         if (value != "cw" && value != "ccw") return bad("choose cw or ccw");
         s.clockwise = value == "cw";

@@ -221,23 +221,34 @@ TEST_F(CaptureRun, APictureTakenOnTheBodyOutsideARunStartsOne) {
     EXPECT_EQ(calls("ReleaseShutter"), 4);
 }
 
-// The picture download does not take a base name that holds a folder either:
-// a picture taken on the body's own button is not stored outside the folder.
-TEST_F(CaptureRun, APictureIsNeverStoredUnderABaseNameThatHoldsAFolder) {
+// The picture download does not take a base name that holds a folder either,
+// nor one that hides the picture: a picture taken on the body's own button is
+// not stored outside the folder, nor as a hidden file.
+TEST_F(CaptureRun, APictureIsNeverStoredUnderABaseNameThatHoldsAFolderOrHidesIt) {
     setUp("04", "360");
     Form2& f2 = s.app.form2();
     fs::create_directory(s.folder.path() / "esc");
-    f2.Text5.SetText("../esc/x");
     s.app.form1().CameraSetup();
-    ASSERT_TRUE(camera->ReleaseShutter());
-    ASSERT_TRUE(
-        test::RunEventsUntil([&] { return f2.Text2.Text().starts_with("Picture not saved"); }, 10));
-    test::RunEventsFor(0.3);
-    EXPECT_EQ(f2.Text2.Text(),
-              "Picture not saved: File Name \"../esc/x\" may not hold a folder or \"..\"");
-    EXPECT_TRUE(fs::is_empty(s.folder.path() / "esc"));
-    EXPECT_TRUE(fs::is_empty(pictures));
-    EXPECT_EQ(f2.Text21.Text(), "Done");
+    const struct {
+        const char *base, *why;
+    } cases[] = {
+        {"../esc/x", "may not hold a folder or \"..\""},
+        {".", "may not start with \".\": its pictures would be hidden files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        f2.Text2.SetText("");
+        f2.Text5.SetText(c.base);
+        ASSERT_TRUE(camera->ReleaseShutter());
+        ASSERT_TRUE(test::RunEventsUntil(
+            [&] { return f2.Text2.Text().starts_with("Picture not saved"); }, 10));
+        test::RunEventsFor(0.3);
+        EXPECT_EQ(f2.Text2.Text(),
+                  "Picture not saved: File Name \"" + std::string(c.base) + "\" " + c.why);
+        EXPECT_TRUE(fs::is_empty(s.folder.path() / "esc"));
+        EXPECT_TRUE(fs::is_empty(pictures));
+        EXPECT_EQ(f2.Text21.Text(), "Done");
+    }
 }
 
 // "Mirror Lock" on both progress paths: EOS bodies report their transfers

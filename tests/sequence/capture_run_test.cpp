@@ -139,6 +139,13 @@ TEST_F(CaptureRun, SettingChecksRefuseBeforeAnythingIsSent) {
         {"24", "360", "/tmp/x",
          "File Name \"/tmp/x\" may not hold a folder or \"..\"\nFile Name? (Seq)"},
         {"24", "360", "..", "File Name \"..\" may not hold a folder or \"..\"\nFile Name? (Seq)"},
+        // One that would make every picture and the run's record hidden files.
+        {"24", "360", ".",
+         "File Name \".\" may not start with \".\": its pictures would be hidden files\nFile "
+         "Name? (Seq)"},
+        {"24", "360", ".Vase",
+         "File Name \".Vase\" may not start with \".\": its pictures would be hidden "
+         "files\nFile Name? (Seq)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.shots) + " shots, " + c.angle + " deg");

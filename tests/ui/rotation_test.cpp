@@ -53,9 +53,9 @@ bool near(QRgb a, QColor want) {
 class RotationTest : public ::testing::Test {
   protected:
     // Pictures base + number part + ".jpg" for the numbers given.
-    void makeSequence(const std::string& base, int first, int count) {
+    void makeSequence(const std::string& base, int first, int count, QSize size = {48, 32}) {
         for (int n = first; n < first + count; ++n) {
-            QImage i(48, 32, QImage::Format_RGB32);
+            QImage i(size, QImage::Format_RGB32);
             i.fill(frameColour(n));
             char name[64];
             std::snprintf(name, sizeof name, "%s%04d.jpg", base.c_str(), n);
@@ -304,7 +304,9 @@ namespace korva {
 namespace {
 
 TEST_F(RotationTest, ExportWindowExportsTheFramesCancelsAndRefusesAMissingRectangle) {
-    makeSequence("Jug", 1, 12);
+    // Pictures larger than the frames, so each frame takes a while to make and
+    // the cancel below comes while the export is going on.
+    makeSequence("Jug", 1, 12, {2400, 1600});
     f2.Combo2.SetText("12");
     f2.File1.SetListIndex(0);
     r.Form_Load();

@@ -10,7 +10,6 @@
 #include "camera/program_lists.h"
 #include "camera/setting_ids.h"
 #include "camera/wait.h"
-#include "core/atomic_file.h"
 #include "core/vb.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
@@ -647,8 +646,6 @@ void Form5::LoadParameters() {
 
 void Form5::Dir1_Change() {
     File1.SetPath(Dir1.Path());
-    // Parameter files are saved here; a save killed part-way leaves a temporary.
-    RemoveStaleTemporaries(Dir1.Path());
 }
 
 // ---- Opening

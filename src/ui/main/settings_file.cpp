@@ -134,7 +134,6 @@ void Form2::GetSettings() {
             const char* prompt = n == 25 ? "Image Folder" : "Root/Drive/Folder";
             if (value == prompt || folderHere(value)) {
                 field.SetText(value);
-                if (n == 25 && value != prompt) RemoveStaleTemporaries(value);
             } else {
                 field.SetText(prompt);
                 foldersNotTaken += std::string("\n") + prompt + " \"" + value + "\"";

@@ -27,11 +27,12 @@ std::string dumpPath(Form2& f2, const char* name) {
 }
 
 // A base name that holds a folder or ".." would store the picture outside its
-// folder: it is not used, and the status line says why.
+// folder, one that starts with a dot as a hidden file: it is not used, and the
+// status line says why.
 bool plainBase(Form2& f2, const std::string& base) {
-    if (PlainFileName(base)) return true;
-    f2.Text2.SetText("Picture not saved: File Name \"" + base +
-                     "\" may not hold a folder or \"..\"");
+    const std::string why = PictureBaseRefusal(base);
+    if (why.empty()) return true;
+    f2.Text2.SetText("Picture not saved: File Name \"" + base + "\" " + why);
     return false;
 }
 

@@ -47,9 +47,8 @@ static bool settingsAllowRun(Windows& app) {
     if (!lists.empty()) return refuse(lists);
     if (autoSave && !test && f2.Text5.Text() == "File Name") return refuse("File Name? (Seq)");
     const bool namesFiles = !test && (autoSave || f2.Check11.Value() == 1);
-    if (namesFiles && !PlainFileName(f2.Text5.Text()))
-        return refuse("File Name \"" + f2.Text5.Text() +
-                      "\" may not hold a folder or \"..\"\nFile Name? (Seq)");
+    if (const std::string why = namesFiles ? PictureBaseRefusal(f2.Text5.Text()) : ""; !why.empty())
+        return refuse("File Name \"" + f2.Text5.Text() + "\" " + why + "\nFile Name? (Seq)");
     if (autoSave && !test && f2.Text4.Text() == "Image Folder")
         return refuse("Select Image Folder");
     if (f2.Text25.Text() == "Root/Drive/Folder" && f2.Check11.Value() == 1)

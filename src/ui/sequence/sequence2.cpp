@@ -34,9 +34,9 @@ void Form1::Sequence2(int first, int last) {
     std::string refusal = RunListsRefusal(f2.Combo2, f2.Combo3);
     // The camera side stores this run's pictures under the file name too.
     const bool namesFiles = f2.Check7.Value() != 1 && f2.Check3.Value() == 1;
-    if (refusal.empty() && namesFiles && !PlainFileName(f2.Text5.Text()))
-        refusal = "File Name \"" + f2.Text5.Text() +
-                  "\" may not hold a folder or \"..\"\nFile Name? (Seq)";
+    if (const std::string why = namesFiles ? PictureBaseRefusal(f2.Text5.Text()) : "";
+        refusal.empty() && !why.empty())
+        refusal = "File Name \"" + f2.Text5.Text() + "\" " + why + "\nFile Name? (Seq)";
     if (!refusal.empty()) {
         dialogs.Beep();
         dialogs.MsgBox(refusal);
