@@ -170,9 +170,9 @@ void Form1::Sequence2(int first, int last) {
             f2.repaint();
             QApplication::processEvents();
         }
-    } catch (const LinkError&) {
+    } catch (const LinkError& e) {
         // The status line names the unanswered command; the run ends here.
-        recorder_->End(rec::kControllerLost);
+        recorder_->EndOnLinkError(e);
         dialogs.Beep();
         return;
     }
