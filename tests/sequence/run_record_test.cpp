@@ -836,6 +836,14 @@ TEST(RunRecordFile, ParsesWhatItWritesAndRefusesWhatIsNoRecord) {
         {"{\"record\": \"korva-imaging run\", \"base_name\": \"V\", \"shots\": 2, \"table\": {},"
          " \"frames\": [{\"index\": 1, \"files\": [{\"name\": \"a.jpg\", \"size\": 3}]}]}",
          "a file without name, size or hash"},
+        // A number no integer holds is refused, not narrowed.
+        {"{\"record\": \"korva-imaging run\", \"base_name\": \"V\", \"shots\": 2, \"table\": {},"
+         " \"frames\": [{\"index\": 1, \"files\": [{\"name\": \"a.jpg\", \"size\": 1e30,"
+         " \"sha256\": \"ab\"}]}]}",
+         "frame 1: size 1e+30 is not a whole number"},
+        {"{\"record\": \"korva-imaging run\", \"base_name\": \"V\", \"shots\": 2,"
+         " \"table\": {\"moves_sent\": \"3\"}, \"frames\": []}",
+         "moves_sent \"3\" is not a whole number"},
     };
     for (const Bad& b : bad) {
         error.clear();
