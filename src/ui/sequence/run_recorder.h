@@ -99,8 +99,8 @@ class RunRecorder {
         int frame = 1;       // K, from 1
         bool fromStartMark;  // the operator turns the object back to its start mark first
     };
-    // Says why the record at `file` is not resumed and asks whether to start
-    // a fresh run instead.
+    // Says `why` the record is not resumed and asks whether to start a fresh
+    // run instead: Yes Fresh, No (the default) Cancel.
     ResumeChoice refuseResume(const std::string& why);
     // Begin() of a resumed run: the record taken up again, the table turned
     // to frame K, the counters and the file number set for it. False when
