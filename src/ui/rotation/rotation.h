@@ -16,7 +16,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 class SpinExportDialog;
 
 // The spin preview "Rotation": the pictures of one captured turn, taken from
@@ -30,7 +30,7 @@ class SpinExportDialog;
 class Rotation : public QWidget {
     Q_OBJECT
   public:
-    explicit Rotation(App& app);
+    explicit Rotation(Windows& app);
     ~Rotation() override;
 
     // Frame slots 1 to SlotCount(); frame i is held in slot i, slot 0 is not
@@ -97,7 +97,7 @@ class Rotation : public QWidget {
     // Shows frame i in the view; `fitted` is the frame already scaled to it, when at hand.
     void showFrame(int i, const QImage& fitted = {});
     void setFound(int found, int requested);
-    App& app_;
+    Windows& windows_;
     bool loaded_ = false;
     bool adjusting_ = false;
     int frames_ = 0;
@@ -105,6 +105,6 @@ class Rotation : public QWidget {
 };
 
 // The main window's "Preview": shows the window, loading it when it is not loaded.
-void OpenRotation(App& app);
+void OpenRotation(Windows& app);
 
 }  // namespace korva
