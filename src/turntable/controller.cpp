@@ -11,9 +11,11 @@ ControllerResult Controller::run(Steps&& steps) {
     try {
         steps();
         return {};
-    } catch (const LinkError&) {
+    } catch (const LinkTimeout& e) {
         // The link's status sink has named the command and what arrived.
-        return {false, link_.LastCommand()};
+        return {false, link_.LastCommand(), e.arrived};
+    } catch (const LinkError&) {
+        return {false, link_.LastCommand(), {}};
     }
 }
 

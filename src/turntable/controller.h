@@ -18,10 +18,13 @@
 
 namespace korva {
 
-// Done, or stopped at `command` (the one that failed).
+// Done, or stopped at `command` (the one that failed). `arrived` is what the
+// port gave instead of its reply, empty when it stayed silent or went away: a
+// controller that garbled its reply is told from one that is gone.
 struct ControllerResult {
     bool ok = true;
     std::string command;
+    std::string arrived;
     explicit operator bool() const { return ok; }
 };
 

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/script_runner.h"
 #include "core/atomic_file.h"
@@ -113,35 +115,54 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
     }
 }
 
-// The resume example run twice in one folder: closed mid-run, then resumed
-// to all twelve pictures under the names and angles of an uninterrupted run.
-TEST(ScriptProgramTest, ResumeExampleEndsWithEveryPictureAfterTheProgramWasClosedMidRun) {
-    TempDir folder;
-    for (const char* f : {"Seq404.txt", "Fast404.txt"})
-        fs::copy_file(TestDataDir() / f, folder.path() / f);
-    fs::create_directory(folder.path() / "pictures");
-    const ProgramRun first =
-        runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume-interrupted.txt", false);
-    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
-    std::string bytes, error;
-    ASSERT_TRUE(ReadWholeFile(folder.path() / "pictures" / "Vase.run.json", &bytes, &error))
-        << error;
-    EXPECT_NE(bytes.find("\"how_it_ended\": \"program closed\""), std::string::npos) << bytes;
-    EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0012.jpg"));
-    const ProgramRun second = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume.txt", false);
-    ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
-    EXPECT_NE(second.out.find("message box \"Resume the run at frame "), std::string::npos)
-        << second.out;
-    EXPECT_NE(second.out.find("How it ended"), std::string::npos) << second.out;
-    EXPECT_NE(second.out.find("complete\n"), std::string::npos) << second.out;
-    for (int i = 1; i <= 12; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
-        // Twelve moves of 533 steps of a 6400-step turn, whichever run took it.
-        const double want = std::fmod(360.0 - (i - 1) * 533 * 360.0 / 6400, 360.0);
-        EXPECT_NEAR(StudioAngleOf(folder.path() / "pictures" / name), want, 0.2) << name;
+// The resume examples, each run after the run closed mid-run in its folder:
+// the resume straight away, and the resume offered only once the window's
+// angle is the run's again. Both end with all twelve pictures under the
+// names and angles of an uninterrupted run.
+TEST(ScriptProgramTest, ResumeExamplesEndWithEveryPictureAfterTheProgramWasClosedMidRun) {
+    const struct {
+        const char* script;
+        std::vector<std::string> printed;  // besides the resume question and the record
+    } cases[] = {
+        {"/resume.txt", {}},
+        {"/resume-other-settings.txt",
+         {"message box \"The unfinished run of Vase.run.json was shot with other settings than "
+          "the window's:\\nDeg of Rotation: 360 in the run, 180 in the window\\nmove command: "
+          "-533S in the run, -291S in the window\\nSet them back to resume it.\\n\\nStart a "
+          "fresh run instead?\" -> No (default)\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempDir folder;
+        for (const char* f : {"Seq404.txt", "Fast404.txt"})
+            fs::copy_file(TestDataDir() / f, folder.path() / f);
+        fs::create_directory(folder.path() / "pictures");
+        const ProgramRun first =
+            runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume-interrupted.txt", false);
+        ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+        std::string bytes, error;
+        ASSERT_TRUE(ReadWholeFile(folder.path() / "pictures" / "Vase.run.json", &bytes, &error))
+            << error;
+        EXPECT_NE(bytes.find("\"how_it_ended\": \"program closed\""), std::string::npos) << bytes;
+        EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0012.jpg"));
+        const ProgramRun second =
+            runProgram(folder.path(), std::string(KORVA_EXAMPLES_DIR) + c.script, false);
+        ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+        for (const std::string& text : c.printed)
+            EXPECT_NE(second.out.find(text), std::string::npos) << second.out;
+        EXPECT_NE(second.out.find("message box \"Resume the run at frame "), std::string::npos)
+            << second.out;
+        EXPECT_NE(second.out.find("How it ended"), std::string::npos) << second.out;
+        EXPECT_NE(second.out.find("complete\n"), std::string::npos) << second.out;
+        for (int i = 1; i <= 12; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
+            // Twelve moves of 533 steps of a 6400-step turn, whichever run took it.
+            const double want = std::fmod(360.0 - (i - 1) * 533 * 360.0 / 6400, 360.0);
+            EXPECT_NEAR(StudioAngleOf(folder.path() / "pictures" / name), want, 0.2) << name;
+        }
+        EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0013.jpg"));
     }
-    EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0013.jpg"));
 }
 
 // The wire-release resume example: halted at its first position, then

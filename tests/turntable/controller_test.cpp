@@ -23,6 +23,7 @@ class BoardPort : public Port {
   public:
     std::vector<std::string> sent;
     int silentAt = 0;
+    int garbledAt = 0;  // the reply to this command is a stray byte instead
     bool opened = false;
     PortOpenError::Cause refuse = PortOpenError::Cause::Other;
     bool refuses = false;
@@ -36,6 +37,10 @@ class BoardPort : public Port {
     void write(std::string_view text) override {
         sent.emplace_back(text);
         if (static_cast<int>(sent.size()) == silentAt) return;
+        if (static_cast<int>(sent.size()) == garbledAt) {
+            pending_.push_back("\x15");
+            return;
+        }
         if (text == "X")
             pending_.push_back("12*");
         else if (text == "16384?")
@@ -145,6 +150,23 @@ TEST_F(ControllerTest, ASilentBoardStopsTheProcedureAtTheUnansweredCommand) {
             EXPECT_NE(status.find(p.commands[k - 1]), std::string::npos) << status;
         }
     }
+    port.silentAt = 0;
+}
+
+// A stray byte instead of the reply is told from silence: what came is kept.
+TEST_F(ControllerTest, AGarbledReplyIsToldFromSilence) {
+    port.Fresh();
+    port.garbledAt = 2;  // "I"
+    const ControllerResult garbled = controller.Turn(400);
+    EXPECT_FALSE(garbled);
+    EXPECT_EQ(garbled.command, "I");
+    EXPECT_EQ(garbled.arrived, "\x15");
+    port.Fresh();
+    port.garbledAt = 0;
+    port.silentAt = 1;
+    const ControllerResult silent = controller.Park();
+    EXPECT_FALSE(silent);
+    EXPECT_EQ(silent.arrived, "");
     port.silentAt = 0;
 }
 

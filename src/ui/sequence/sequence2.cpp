@@ -157,7 +157,7 @@ void Form1::Sequence2(int first, int last) {
             return;
         case RowsEnd::LinkFailed:
             // The controller status names the unanswered command; the run ends here.
-            recorder_->End(rec::kControllerLost);
+            recorder_->EndOnControllerFailure(rows.arrived);
             dialogs.Beep();
             return;
         case RowsEnd::Done:

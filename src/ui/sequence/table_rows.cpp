@@ -87,9 +87,11 @@ RowsOutcome RunTableRows(Windows& windows, Form1& f1, int first, int last, const
             }
             if (policy.rowDone) policy.rowDone();
         }
-    } catch (const LinkError&) {
+    } catch (const LinkTimeout& e) {
         // The controller status names the command that went unanswered.
-        return {RowsEnd::LinkFailed, 0};
+        return {RowsEnd::LinkFailed, 0, e.arrived};
+    } catch (const LinkError&) {
+        return {RowsEnd::LinkFailed, 0, {}};
     }
     return {RowsEnd::Done, last};
 }

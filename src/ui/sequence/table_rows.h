@@ -35,6 +35,7 @@ enum class RowsEnd {
 struct RowsOutcome {
     RowsEnd end = RowsEnd::Done;
     int row = 0;
+    std::string arrived;  // LinkFailed: what came instead of the reply ("" silence)
 };
 
 struct RowPolicy {

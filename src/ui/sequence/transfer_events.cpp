@@ -39,8 +39,8 @@ void Form1::TakePicture() {
         // No picture will be announced, so nothing would carry the run on.
         f2.Text2.SetText("Camera did not fire: " + fired.error().message);
         f2.Text21.SetText("Done");
-        recorder_->End(rec::kCameraLost);
         settleCameraLoss(fired.error());
+        recorder_->EndOnReleaseFailure();
         return;
     }
     recorder_->Released();
@@ -150,8 +150,8 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
     if (!wireRelease) {
         try {
             TurntableStep();
-        } catch (const LinkError&) {
-            recorder_->End(rec::kControllerLost);
+        } catch (const LinkError& e) {
+            recorder_->EndOnLinkError(e);
             EndRunAfterFailure();
             return;
         }
@@ -218,8 +218,8 @@ void Form1::continueRunA() {
     const bool wireRelease = f2.Check8.Value() == 1;
     try {
         if (!wireRelease && TurntableStep()) f2.Text26.SetText("End I");
-    } catch (const LinkError&) {
-        recorder_->End(rec::kControllerLost);
+    } catch (const LinkError& e) {
+        recorder_->EndOnLinkError(e);
         EndRunAfterFailure();
         return;
     }
@@ -295,9 +295,9 @@ bool Form1::fire() {
     if (fired) return true;
     Form2& f2 = windows_.form2();
     f2.Text2.SetText("Camera did not fire: " + fired.error().message);
-    recorder_->End(rec::kCameraLost);
     EndRunAfterFailure();
     settleCameraLoss(fired.error());
+    recorder_->EndOnReleaseFailure();
     return false;
 }
 
