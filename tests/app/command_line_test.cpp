@@ -35,12 +35,17 @@ ProgramRun runProgram(const fs::path& folder, const QStringList& args, int secon
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(folder.string()));
     // A reader that took /dev/zero for a file would fill the memory: here it
-    // runs out at 2 GB instead of taking the machine's.
+    // runs out at 2 GB instead of taking the machine's. AddressSanitizer
+    // reserves terabytes of address space for its shadow at start, so a
+    // sanitized program runs without the limit; the guard matters only when
+    // the refusal is lost, which the unsanitized run of the same test shows.
+#if !defined(__SANITIZE_ADDRESS__)
     p.setChildProcessModifier([] {
         const rlim_t twoGigabytes = rlim_t{2} << 30;
         const struct rlimit limit { twoGigabytes, twoGigabytes };
         ::setrlimit(RLIMIT_AS, &limit);
     });
+#endif
     p.start(KORVA_IMAGING_EXE, args);
     ProgramRun r;
     if (!p.waitForFinished(seconds * 1000)) {
