@@ -178,6 +178,8 @@ const ProgramCase kProgramCases[] = {
      "] expect Form5.ComboISO 400\n"},
     {"HistogramExample", "examples/histogram.txt", 0, "] frmHistogram.lblMaxCount = ", -1},
     {"CropExample", "examples/crop.txt", 0, "] expect Form2.Text6 201\n", 8},
+    {"HistogramButtonExample", "examples/histogram-button.txt", 0,
+     "] screenshot frmHistogram histogram-button.png\n"},
     {"MirrorLockExample", "examples/mirror-lock.txt", 0,
      "How it ended                              complete\n", 4},
     {"SpinPreviewExample", "examples/spin-preview.txt", 0, "] expect Rotation.Text1 23\n", 24},
