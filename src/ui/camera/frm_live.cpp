@@ -2,14 +2,14 @@
 
 #include <QCloseEvent>
 
-#include "app/app.h"
 #include "ui/camera/live_view.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
-frmLive::frmLive(App& app)
+frmLive::frmLive(Windows& app)
     : QWidget(nullptr),
       Image1(this, "Image1", true),
       Line1(this, "Line1"),
@@ -17,7 +17,7 @@ frmLive::frmLive(App& app)
       Shape1(this, "Shape1"),
       Command1(this, "Command1", "Left"),
       Command2(this, "Command2", "Right"),
-      app_(app) {
+      windows_(app) {
     setObjectName("frmLive");
     setWindowTitle("Live View");
     setFixedSize(Px(4245), Px(3420));
@@ -45,23 +45,23 @@ constexpr int kRightButton = 2;
 }
 
 void frmLive::Command1_MouseDown(int) {
-    app_.form2().JogStart("+S");
+    windows_.form2().JogStart("+S");
 }
 
 void frmLive::Command2_MouseDown(int) {
-    app_.form2().JogStart("-S");
+    windows_.form2().JogStart("-S");
 }
 
 void frmLive::Command1_MouseUp(int Button) {
-    if (Button != kRightButton) app_.form2().JogStop();
+    if (Button != kRightButton) windows_.form2().JogStop();
 }
 
 void frmLive::Command2_MouseUp(int Button) {
-    if (Button != kRightButton) app_.form2().JogStop();
+    if (Button != kRightButton) windows_.form2().JogStop();
 }
 
 void frmLive::closeEvent(QCloseEvent* e) {
-    LiveView::Command23_Click(app_);
+    LiveView::Command23_Click(windows_);
     e->accept();
 }
 

@@ -7,14 +7,14 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 // "Live View": the camera's viewfinder picture with white guide lines, the
 // crop rectangle mirrored from the main window, and jog buttons.
 class frmLive : public QWidget {
     Q_OBJECT
   public:
-    explicit frmLive(App& app);
+    explicit frmLive(Windows& app);
     ~frmLive() override;
 
     PictureBox Image1;
@@ -37,7 +37,7 @@ class frmLive : public QWidget {
     void closeEvent(QCloseEvent* e) override;
 
   private:
-    App& app_;
+    Windows& windows_;
 };
 
 }  // namespace korva

@@ -1,23 +1,23 @@
 // Controller discovery: runs when the port selector changes. Finds the
 // controller, brings it to its working state and reads its values back.
 
-#include "app/app.h"
 #include "turntable/commands.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/sequence/model_table.h"
+#include "ui/windows.h"
 
 namespace korva {
 
 void Form2::VScroll1_Change() {
-    Form1& f1 = app_.form1();
-    LoadModelTable(app_);
+    Form1& f1 = windows_.form1();
+    LoadModelTable(windows_);
     Text3.SetText("Com Port " + std::to_string(VScroll1.Value() - 1));
     Text1.SetText("Gyra Not Found");
     FindComPort();
     if (Text1.Text() != "Gyra Found") return;
 
-    Link& link = app_.link();
+    Link& link = windows_.link();
     try {
         link.WaitSeconds(0.2);
         link.Send(CellCommand(f1.Text4[0]->Text()));
@@ -47,14 +47,14 @@ void Form2::VScroll1_Change() {
 }
 
 void Form2::Reset() {
-    const std::optional<std::string> answer = app_.dialogs().InputBox(
+    const std::optional<std::string> answer = windows_.dialogs().InputBox(
         "This will reset the stepper control board to its program settings. Enter a 4 digit number "
         "(0 to 9) "
         "for reference",
         "Reset");
     // A cancelled box gives an empty answer, which is sent as typed.
     const std::string reference = answer.value_or("");
-    Link& link = app_.link();
+    Link& link = windows_.link();
     auto lastStar = [&](const std::string& command) {
         link.Send(command);
         link.WaitSeconds(0.2);

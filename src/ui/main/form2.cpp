@@ -7,12 +7,12 @@
 #include <QTextDocument>
 #include <filesystem>
 
-#include "app/app.h"
 #include "core/dialogs.h"
 #include "ui/camera/form5.h"
 #include "ui/camera/live_view.h"
 #include "ui/main/session_controls.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -68,7 +68,7 @@ Frame* group(QWidget* window, const char* name, const char* title, int left, int
 
 }  // namespace
 
-Form2::Form2(App& app)
+Form2::Form2(Windows& app)
     : QWidget(nullptr),
       Combo2(this, "Combo2",
              {"04", "08", "12", "16", "20", "24", "28", "32", "36", "40", "48", "56", "64", "68",
@@ -229,7 +229,7 @@ Form2::Form2(App& app)
       Command28(this, "Command28", "Set Quality"),
       Command1(this, "Command1", "Left", "Right Mouse Button for Continuous"),
       Command3(this, "Command3", "Right", "Right Mouse Button forContinuous"),
-      app_(app) {
+      windows_(app) {
     setObjectName("Form2");
     setWindowTitle(kProgramTitle);
     QFont small = font();
@@ -556,7 +556,7 @@ void Form2::wireReactions() {
     // refused: unchecking it again must not ask once more.
     Check12.onChange = [this] {
         if (Check12.Value() == 1 && (Combo8.Text() == "Display" || Combo6.Text() == "Type")) {
-            app_.dialogs().MsgBox("You must choose a Histogram Type and Display");
+            windows_.dialogs().MsgBox("You must choose a Histogram Type and Display");
             Check12.SetValue(0);
         }
     };
@@ -595,13 +595,13 @@ void Form2::wireReactions() {
     Combo5.onClick = [this] { Combo5_Click(); };
 
     // Camera session and live view.
-    Command10.onClick = [this] { CameraControls::Command10_Click(app_); };
-    Command8.onClick = [this] { CameraControls::Command8_Click(app_); };
-    Command28.onClick = [this] { CameraControls::Command28_Click(app_); };
-    Slider1.onChange = [this] { CameraControls::Slider1_Change(app_); };
-    Command22.onClick = [this] { LiveView::Command22_Click(app_); };
-    Command23.onClick = [this] { LiveView::Command23_Click(app_); };
-    Command20.onClick = [this] { OpenCameraParameters(app_); };
+    Command10.onClick = [this] { CameraControls::Command10_Click(windows_); };
+    Command8.onClick = [this] { CameraControls::Command8_Click(windows_); };
+    Command28.onClick = [this] { CameraControls::Command28_Click(windows_); };
+    Slider1.onChange = [this] { CameraControls::Slider1_Change(windows_); };
+    Command22.onClick = [this] { LiveView::Command22_Click(windows_); };
+    Command23.onClick = [this] { LiveView::Command23_Click(windows_); };
+    Command20.onClick = [this] { OpenCameraParameters(windows_); };
 
     // The picture workbench.
     File1.onClick = [this] { File1_Click(); };

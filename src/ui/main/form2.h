@@ -11,7 +11,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 // The main window: the operator's control panel and the program's shared
 // state. Every setting, counter, status text and run-state flag is a field of
@@ -19,9 +19,9 @@ class App;
 class Form2 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form2(App& app);
+    explicit Form2(Windows& app);
     ~Form2() override;
-    App& app() { return app_; }
+    Windows& app() { return windows_; }
 
     // Turntable and capture settings.
     ListField Combo2;   // "Number of Shots"
@@ -283,7 +283,7 @@ class Form2 : public QWidget {
     void jogPress(const char* command);
     void jogRelease(int Button);
     void stopHandshake();
-    App& app_;
+    Windows& windows_;
     // Set while one of "AutoFile  Reset" and "Auto Folder" clears the other.
     bool clearingPartner_ = false;
     bool runStepActive_ = false;

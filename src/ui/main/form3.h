@@ -6,7 +6,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 // "Mini Control": a small window that stands in for the main window while
 // the operator works elsewhere on the screen. It starts runs with the main
@@ -14,7 +14,7 @@ class App;
 class Form3 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form3(App& app);
+    explicit Form3(Windows& app);
     ~Form3() override;
 
     TextField Text1;       // the picture file name, copied to and from the main window
@@ -31,7 +31,7 @@ class Form3 : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    App& app_;
+    Windows& windows_;
 };
 
 }  // namespace korva

@@ -1,14 +1,14 @@
 // The port search: opens the selected port and probes it for a controller.
 
-#include "app/app.h"
 #include "core/dialogs.h"
 #include "turntable/port.h"
 #include "ui/main/form2.h"
+#include "ui/windows.h"
 
 namespace korva {
 
 void Form2::FindComPort() {
-    Link& link = app_.link();
+    Link& link = windows_.link();
     // Any failure here ends the search silently: the status line keeps what
     // the caller put there ("Gyra Not Found").
     Link::Quiet quiet(link);
@@ -32,7 +32,7 @@ void Form2::FindComPort() {
         // silence: the operator is told the cause and the fix.
         if (e.mendable()) {
             Text1.SetText(e.what());
-            app_.dialogs().MsgBox(e.what(), MsgButtons::OK, MsgIcon::Exclamation);
+            windows_.dialogs().MsgBox(e.what(), MsgButtons::OK, MsgIcon::Exclamation);
         }
     } catch (const LinkError&) {
     }

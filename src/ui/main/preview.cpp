@@ -7,7 +7,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/app.h"
 #include "core/dialogs.h"
 #include "imaging/shown_picture.h"
 #include "ui/camera/frm_live.h"
@@ -17,6 +16,7 @@
 #include "ui/main/form2.h"
 #include "ui/widgets/common_dialog.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -61,7 +61,7 @@ void Form2::File1_Click() {
     // The pictures shown go first, so the new one is read into their memory
     // instead of a camera picture's size being held twice. A file damaged past
     // its header then leaves both views empty, which is what it shows.
-    PictureBox& viewer = app_.form4().Picture1;
+    PictureBox& viewer = windows_.form4().Picture1;
     Image1.ClearPicture();
     viewer.ClearPicture();
     // Read once, shown in both.
@@ -70,7 +70,7 @@ void Form2::File1_Click() {
 }
 
 void Form2::Command16_Click() {
-    imaging::cCommonDialog dialog(app_.dialogs());
+    imaging::cCommonDialog dialog(windows_.dialogs());
     std::string fileName = "Open", fileTitle, filter = kFolderFilter;
     bool readOnly = false;
     std::int32_t filterIndex = 1, flags = 0;
@@ -96,7 +96,7 @@ void Form2::Command16_Click() {
     Text4.SetText(chosen);
     Text25.SetText(chosen);
     File1.SetPath(Dir1.Path());
-    Form4& viewer = app_.form4();
+    Form4& viewer = windows_.form4();
     viewer.File1.SetPath(Dir1.Path());
 }
 
@@ -153,15 +153,15 @@ void Form2::Command15_Click() {
 // --- Tool buttons ----------------------------------------------------------
 
 void Form2::Command5_Click() {
-    app_.form4().show();
+    windows_.form4().show();
 }
 
 void Form2::Command24_Click() {
     if (!Option3.Value()) {
-        app_.dialogs().MsgBox("Select Com Port");
+        windows_.dialogs().MsgBox("Select Com Port");
         return;
     }
-    app_.form6().show();
+    windows_.form6().show();
 }
 
 void Form2::Combo9_Click() {
@@ -192,13 +192,13 @@ void Form2::Form_MouseDown(int, float X, float Y) {
     cropDragging_ = true;
     Text37.SetText(localeNumber(X));
     Text38.SetText(localeNumber(Y));
-    SelectFile& worker = app_.cropWorker();
+    SelectFile& worker = windows_.cropWorker();
     worker.mnuFileOpen_Click();
     cropPictureWidth_ = static_cast<float>(worker.picOriginal.ScaleWidth());
     cropPictureHeight_ = static_cast<float>(worker.picOriginal.ScaleHeight());
     Shape1.setGeometry(TwipsRect(whole(X), whole(Y), 0, 0));
     Shape1.show();
-    ShapeField& live = app_.liveWindow().Shape1;
+    ShapeField& live = windows_.liveWindow().Shape1;
     live.setGeometry(TwipsRect(whole(X - kLiveOffsetX), whole(Y - kLiveOffsetY), 0, 0));
     live.show();
     cropStartX_ = X;
@@ -215,11 +215,11 @@ void Form2::Form_MouseMove(int Button, float X, float Y) {
     if (width < 0 || height < 0) return;
     Shape1.setGeometry(
         TwipsRect(whole(cropStartX_), whole(cropStartY_), whole(width), whole(height)));
-    app_.liveWindow().Shape1.resize(Px(whole(width)), Px(whole(height)));
+    windows_.liveWindow().Shape1.resize(Px(whole(width)), Px(whole(height)));
     const float frameHeight = static_cast<float>(Twips(Image1.height()));
     bool pressed = true;
-    app_.cropWorker().MouseMove2((X - kPreviewLeft) / PreviewWidth() * cropPictureWidth_,
-                                 (Y - kPreviewTop) / frameHeight * cropPictureHeight_, pressed);
+    windows_.cropWorker().MouseMove2((X - kPreviewLeft) / PreviewWidth() * cropPictureWidth_,
+                                     (Y - kPreviewTop) / frameHeight * cropPictureHeight_, pressed);
 }
 
 void Form2::Form_MouseUp(int, float X, float Y) {
@@ -227,7 +227,7 @@ void Form2::Form_MouseUp(int, float X, float Y) {
     cropDragging_ = false;
     if (!dragging || !OverPreview(X, Y)) return;
     if (!Image1.HasPicture()) {
-        app_.dialogs().MsgBox("You must have an image on display");
+        windows_.dialogs().MsgBox("You must have an image on display");
         return;
     }
     Text33.SetText(localeNumber(X));
@@ -239,7 +239,7 @@ void Form2::Form_MouseUp(int, float X, float Y) {
     Text40.SetText(localeNumber(y));
     bool pressed = true;
     // A release that cuts nothing (no movement) ends quietly, as the drag does.
-    (void)app_.cropWorker().MouseUp2(x, y, pressed);
+    (void)windows_.cropWorker().MouseUp2(x, y, pressed);
     Check23.SetValue(1);
 }
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <future>
 
-#include "app/app.h"
 #include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/cover_decode.h"
@@ -18,6 +17,7 @@
 #include "ui/main/form2.h"
 #include "ui/rotation/spin_export_dialog.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -63,7 +63,7 @@ std::string numberedName(const NumberedName& n, long number) {
 }
 }  // namespace
 
-Rotation::Rotation(App& app)
+Rotation::Rotation(Windows& app)
     : QWidget(nullptr),
       Image2(this, "Image2"),
       Label1(this, "Label1", kCaption),
@@ -73,14 +73,14 @@ Rotation::Rotation(App& app)
       Command2(this, "Command2", "Spin"),
       Command3(this, "Command3", "Spin Full Screen"),
       cmdExport(this, "cmdExport", "Export Spin\u2026"),
-      app_(app) {
+      windows_(app) {
     setObjectName("Rotation");
     setWindowTitle("Rotation");
     ScreenSize = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->size() : QSize(1024, 768);
     };
-    const int slotTotal = slotsFor(app_.form2().Combo2);
+    const int slotTotal = slotsFor(windows_.form2().Combo2);
     for (int i = 0; i <= slotTotal; ++i) {
         Image1.push_back(std::make_unique<FrameBox>(this, nullptr));
         Image1.back()->setObjectName(QString::fromStdString(Name("Image1", i)));
@@ -135,7 +135,7 @@ QSize Rotation::LargestView() const {
 }
 
 int Rotation::requestedFrames() const {
-    return static_cast<int>(WholeWithin(Val(app_.form2().Combo2.Text()), 0, 1000000));
+    return static_cast<int>(WholeWithin(Val(windows_.form2().Combo2.Text()), 0, 1000000));
 }
 
 bool Rotation::loadSlot(int i, const std::string& file, FrameReader& reader,
@@ -197,7 +197,7 @@ void Rotation::Form_Load() {
     show();
     loaded_ = true;
     releaseFrames();
-    FileListField& list = app_.form2().File1;
+    FileListField& list = windows_.form2().File1;
     int k = list.ListIndex();
     Text1.SetText(std::to_string(k));
     std::string name = list.FileName();
@@ -236,7 +236,7 @@ void Rotation::Form_Load() {
 }
 
 void Rotation::Command1_Click() {
-    FileListField& list = app_.form2().File1;
+    FileListField& list = windows_.form2().File1;
     const std::string selected = list.FileName();
     const NumberedName seq = splitNumbered(selected);
     if (seq.number < 0) {
@@ -275,7 +275,7 @@ void Rotation::Command1_Click() {
 }
 
 void Rotation::Command2_Click() {
-    Clock& clock = app_.clock();
+    Clock& clock = windows_.clock();
     // Each frame is scaled to the view on a helper thread while the frame
     // before it is on show, so a step costs only its painting. The frames are
     // only read there; nothing changes them while the spin runs.
@@ -361,7 +361,7 @@ bool Rotation::ExportSettings(const std::vector<std::pair<std::string, std::stri
                               imaging::SpinSettings& s, std::string* error) const {
     s = imaging::SpinSettings{};
     s.base = SequenceBase();
-    const double angle = Val(app_.form2().Combo3.Text());
+    const double angle = Val(windows_.form2().Combo3.Text());
     if (angle > 0 && angle <= 360) s.angle = angle;
     bool rectGiven = false;
     for (const auto& [key, value] : words) {
@@ -369,7 +369,8 @@ bool Rotation::ExportSettings(const std::vector<std::pair<std::string, std::stri
         rectGiven = rectGiven || key == "rect";
     }
     if (s.crop == imaging::SpinCrop::Rectangle && !rectGiven) {
-        const QRect r = app_.hasCropWorker() ? app_.cropWorker().SelectionPixels() : QRect();
+        const QRect r =
+            windows_.hasCropWorker() ? windows_.cropWorker().SelectionPixels() : QRect();
         if (r.width() <= 0 || r.height() <= 0) {
             if (error) *error = "draw the crop rectangle over the main window's preview first";
             return false;
@@ -402,7 +403,7 @@ imaging::SpinExportResult Rotation::ExportFrames(
     return imaging::ExportSpin(files, folder, settings, progress, cancel);
 }
 
-void OpenRotation(App& app) {
+void OpenRotation(Windows& app) {
     Rotation& r = app.rotation();
     if (!r.Loaded()) {
         r.Form_Load();

@@ -16,7 +16,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 class SpinExportDialog;
 
 // The spin preview "Rotation": the pictures of one captured turn, taken from
@@ -30,7 +30,7 @@ class SpinExportDialog;
 class Rotation : public QWidget {
     Q_OBJECT
   public:
-    explicit Rotation(App& app);
+    explicit Rotation(Windows& app);
     ~Rotation() override;
 
     // Frame slots 1 to SlotCount(); frame i is held in slot i, slot 0 is not
@@ -104,7 +104,7 @@ class Rotation : public QWidget {
     bool followShots();
     // The slider's frame in the view, or the caption saying its slot is empty.
     void showSliderFrame();
-    App& app_;
+    Windows& windows_;
     bool loaded_ = false;
     bool adjusting_ = false;
     int frames_ = 0;
@@ -113,6 +113,6 @@ class Rotation : public QWidget {
 };
 
 // The main window's "Preview": shows the window, loading it when it is not loaded.
-void OpenRotation(App& app);
+void OpenRotation(Windows& app);
 
 }  // namespace korva

@@ -12,7 +12,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 class RunRecorder;
 
 // The Sequence Setup window: the motion command table (17 command rows and the
@@ -21,7 +21,7 @@ class RunRecorder;
 class Form1 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form1(App& app);
+    explicit Form1(Windows& app);
     ~Form1() override;
 
     static constexpr int kRows = kMotionRows;
@@ -145,11 +145,11 @@ class Form1 : public QWidget {
     bool ShowInViewers(const std::string& path);
     void DisplayPicture(const std::string& path);
     void RefreshFileLists();
-    App& app_;
+    Windows& windows_;
 
   public:
     // The camera component the window hosts; the App owns it. Declared after
-    // app_, from which it is taken.
+    // windows_, from which it is taken.
     Camera& CamRemoteActiveXX2;
 
   private:

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/app.h"
 #include "camera/file_names.h"
 #include "camera/picture_names.h"
 #include "camera/setting_ids.h"
@@ -13,6 +12,7 @@
 #include "imaging/shown_picture.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/windows.h"
 
 #ifndef KORVA_VERSION
 #error "KORVA_VERSION is set by the build"
@@ -22,12 +22,12 @@ namespace korva {
 
 namespace fs = std::filesystem;
 
-RunRecorder::RunRecorder(App& app)
-    : app_(app), session_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
+RunRecorder::RunRecorder(Windows& app)
+    : windows_(app), session_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
 
 ResumeChoice RunRecorder::OfferResume() {
     resumption_.reset();
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     if (f2.Text4.Text() == "Image Folder" || !PlainFileName(f2.Text5.Text()))
         return ResumeChoice::Fresh;
     const fs::path folder = f2.Text4.Text();
@@ -72,7 +72,7 @@ ResumeChoice RunRecorder::OfferResume() {
                 ", so its position is not known: turn the object back to its start mark "
                 "first. The table is then turned to frame " +
                 std::to_string(k) + ".";
-    switch (app_.dialogs().MsgBox(text, MsgButtons::YesNoCancel, MsgIcon::Question)) {
+    switch (windows_.dialogs().MsgBox(text, MsgButtons::YesNoCancel, MsgIcon::Question)) {
         case MsgResult::Yes:
             resumption_ = Resumption{std::move(*r), k, unanswered || anew};
             return ResumeChoice::Resume;
@@ -86,8 +86,8 @@ ResumeChoice RunRecorder::OfferResume() {
 bool RunRecorder::resume(const std::string& runner) {
     Resumption r = std::move(*resumption_);
     resumption_.reset();
-    Form2& f2 = app_.form2();
-    Form1& f1 = app_.form1();
+    Form2& f2 = windows_.form2();
+    Form1& f1 = windows_.form1();
     record_ = std::move(r.record);
     record_.runner = runner;
     record_.session = session_;
@@ -117,7 +117,7 @@ bool RunRecorder::resume(const std::string& runner) {
         if (turn != 0 && (turn < 0) != (record_.stepsPerMove < 0))
             turn += record_.stepsPerMove < 0 ? -record_.stepsPerTurn : record_.stepsPerTurn;
     }
-    Link& link = app_.link();
+    Link& link = windows_.link();
     try {
         // A move command holds at most 16 bits of steps.
         while (turn != 0) {
@@ -169,8 +169,8 @@ bool RunRecorder::resume(const std::string& runner) {
 }
 
 void RunRecorder::collectSettings() {
-    Form2& f2 = app_.form2();
-    Form1& f1 = app_.form1();
+    Form2& f2 = windows_.form2();
+    Form1& f1 = windows_.form1();
     rec::Fields& s = record_.settings;
     s = {{"shots", f2.Combo2.Text()},
          {"degrees", f2.Combo3.Text()},
@@ -201,7 +201,7 @@ void RunRecorder::collectSettings() {
 }
 
 void RunRecorder::collectCamera() {
-    Camera& cam = app_.camera();
+    Camera& cam = windows_.camera();
     rec::Fields& c = record_.camera;
     c.clear();
     auto text = [&c](const char* name, const CamResult<std::string>& r) {
@@ -227,7 +227,7 @@ void RunRecorder::collectCamera() {
 }
 
 bool RunRecorder::Begin(const std::string& runner) {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     active_ = false;
     frameOpen_ = false;
     resumedPosition_ = 0;
@@ -249,11 +249,11 @@ bool RunRecorder::Begin(const std::string& runner) {
     record_.positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
     record_.shots = record_.positions * bracketCount_;
     record_.degrees = Val(f2.Combo3.Text());
-    record_.stepsPerMove = static_cast<long long>(Val(app_.form1().Text20.Text()));
-    if (app_.form1().Text20.Text().find('-') != std::string::npos && record_.stepsPerMove > 0)
+    record_.stepsPerMove = static_cast<long long>(Val(windows_.form1().Text20.Text()));
+    if (windows_.form1().Text20.Text().find('-') != std::string::npos && record_.stepsPerMove > 0)
         record_.stepsPerMove = -record_.stepsPerMove;
     record_.stepsPerTurn =
-        static_cast<long long>(Val(app_.form1().Text4[Form1::kRows - 1]->Text()));
+        static_cast<long long>(Val(windows_.form1().Text4[Form1::kRows - 1]->Text()));
     collectSettings();
     collectCamera();
     next_ = {};
@@ -336,7 +336,7 @@ void RunRecorder::FileStored(const std::string& path) {
 
 void RunRecorder::PictureShown(const std::string& path) {
     if (!active_ || !frameOpen_) return;
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     const PictureBox& preview = f2.Image1;
     // With "No Display" the preview holds an older picture: nothing to check.
     if (preview.FileName() != path || !preview.HasPicture()) return;
@@ -351,7 +351,7 @@ void RunRecorder::PictureShown(const std::string& path) {
     imaging::RunFigures& run = figures_[static_cast<std::size_t>(frame_.bracket)];
     const bool moved = moveSinceLast_ && frame_.bracket == 0;
     c.flags = imaging::FrameFlags(c.difference, c.luminance, c.clipped, moved, run,
-                                  app_.settings().frameLimits);
+                                  windows_.settings().frameLimits);
     const auto flagged = [&c](const char* flag) {
         return std::find(c.flags.begin(), c.flags.end(), flag) != c.flags.end();
     };
@@ -393,7 +393,7 @@ void RunRecorder::FrameDone() {
         if (!frame_.files.empty()) record_.frames.push_back(std::move(frame_));
         frame_ = {};
         // The status line keeps the flag after the run's own messages.
-        if (!flagText_.empty()) app_.form2().Text2.SetText(flagText_);
+        if (!flagText_.empty()) windows_.form2().Text2.SetText(flagText_);
     }
     if (!ending_.empty()) {
         record_.howItEnded = ending_;
@@ -431,7 +431,7 @@ void RunRecorder::End(const char* how) {
     if (ending_ != rec::kControllerLost) {
         try {
             while (record_.movesAcknowledged < record_.movesSent)
-                MoveAnswered(app_.link().WaitWholeStar().text);
+                MoveAnswered(windows_.link().WaitWholeStar().text);
         } catch (const LinkError&) {
         }
     }
@@ -442,7 +442,7 @@ void RunRecorder::End(const char* how) {
 void RunRecorder::write() {
     std::string error;
     if (!writer_.Write(path_, record_, &error))
-        app_.form2().Text2.SetText("Run record not written: " + error);
+        windows_.form2().Text2.SetText("Run record not written: " + error);
 }
 
 }  // namespace korva

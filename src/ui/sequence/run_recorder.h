@@ -17,14 +17,14 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 // What the operator chose when START found an unfinished run of the same name.
 enum class ResumeChoice { Fresh, Resume, Cancel };
 
 class RunRecorder {
   public:
-    explicit RunRecorder(App& app);
+    explicit RunRecorder(Windows& app);
 
     // Before a run: when the image folder holds a record of the same base
     // name, shot count, bracketing and runner that did not end "complete",
@@ -93,7 +93,7 @@ class RunRecorder {
     void collectSettings();
     void collectCamera();
 
-    App& app_;
+    Windows& windows_;
     bool active_ = false;
     bool frameOpen_ = false;
     std::filesystem::path folder_;

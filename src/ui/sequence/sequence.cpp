@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "app/app.h"
 #include "camera/file_names.h"
 #include "core/vb.h"
 #include "turntable/commands.h"
@@ -14,6 +13,7 @@
 #include "ui/sequence/model_table.h"
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -24,7 +24,7 @@ void Form1::Command5_Click() {
     // start while one is running would interleave two runs on one link.
     if (running_) return;
     running_ = true;
-    if (app_.form2().Check8.Value() == 1)
+    if (windows_.form2().Check8.Value() == 1)
         Sequence2(0, 16);
     else
         Sequence(0, 16);
@@ -32,7 +32,7 @@ void Form1::Command5_Click() {
 }
 
 // True when the run may go on; otherwise the refusal has been shown.
-static bool settingsAllowRun(App& app) {
+static bool settingsAllowRun(Windows& app) {
     Form2& f2 = app.form2();
     Dialogs& d = app.dialogs();
     const bool test = f2.Check7.Value() == 1;
@@ -57,7 +57,7 @@ static bool settingsAllowRun(App& app) {
 }
 
 // Shows the next file name and asks before an existing sequence is overwritten.
-static bool fileNameCheckAllowsRun(App& app) {
+static bool fileNameCheckAllowsRun(Windows& app) {
     Form2& f2 = app.form2();
     const std::string number = PaddedNumber(WholeWithin(Val(f2.Text6.Text()), 0, 999999999));
     // The folder the pictures will really go to, whatever the working folder.
@@ -76,26 +76,26 @@ static bool fileNameCheckAllowsRun(App& app) {
 }
 
 void Form1::Sequence(int first, int last) {
-    Form2& f2 = app_.form2();
-    Dialogs& dialogs = app_.dialogs();
-    Clock& clock = app_.clock();
-    Link& link = app_.link();
+    Form2& f2 = windows_.form2();
+    Dialogs& dialogs = windows_.dialogs();
+    Clock& clock = windows_.clock();
+    Link& link = windows_.link();
     const bool test = f2.Check7.Value() == 1;
     // A run that ends before its first shot leaves the run state idle, so a
     // picture taken on the body afterwards is not taken for one of its shots.
     auto endsUnshot = [&f2] { f2.Text21.SetText("Done"); };
 
     recorder_->ForgetResume();
-    if (!settingsAllowRun(app_)) return endsUnshot();
+    if (!settingsAllowRun(windows_)) return endsUnshot();
     if (!test && f2.Text4.Text() != "Image Folder") f2.File1.SetPath(f2.Text4.Text());
     const ResumeChoice resume = f2.Check3.Value() == 1 && !test && f2.Text21.Text() == "Start"
                                     ? recorder_->OfferResume()
                                     : ResumeChoice::Fresh;
     if (resume == ResumeChoice::Cancel) return endsUnshot();
     if (resume == ResumeChoice::Fresh && f2.Check3.Value() == 1 && !test &&
-        !fileNameCheckAllowsRun(app_))
+        !fileNameCheckAllowsRun(windows_))
         return endsUnshot();
-    if (!LoadModelTable(app_)) return endsUnshot();
+    if (!LoadModelTable(windows_)) return endsUnshot();
 
     const long shots = WholeWithin(Val(f2.Combo2.Text()), 1, 999);
     Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
@@ -175,7 +175,7 @@ void Form1::Sequence(int first, int last) {
 }
 
 void Form1::ShootStep() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     const bool test = f2.Check7.Value() == 1;
     if (!test && !recorder_->Begin("normal")) {
         f2.Text21.SetText("Done");

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 
-#include "app/app.h"
 #include "camera/file_names.h"
 #include "core/vb.h"
 #include "turntable/commands.h"
@@ -13,14 +12,15 @@
 #include "ui/sequence/model_table.h"
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
+#include "ui/windows.h"
 
 namespace korva {
 
 void Form1::Sequence2(int first, int last) {
-    Form2& f2 = app_.form2();
-    Dialogs& dialogs = app_.dialogs();
-    Clock& clock = app_.clock();
-    Link& link = app_.link();
+    Form2& f2 = windows_.form2();
+    Dialogs& dialogs = windows_.dialogs();
+    Clock& clock = windows_.clock();
+    Link& link = windows_.link();
     double mark = clock.monotonic();  // run start, then the last "Beep"
 
     auto finish = [&] {
@@ -53,7 +53,7 @@ void Form1::Sequence2(int first, int last) {
         f2.Text21.SetText("Done");
         return;
     }
-    if (!LoadModelTable(app_)) return;
+    if (!LoadModelTable(windows_)) return;
     const long shots = WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999);
     Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
     try {
@@ -181,9 +181,9 @@ void Form1::Sequence2(int first, int last) {
 }
 
 void Form1::Animation(int button) {
-    Form2& f2 = app_.form2();
-    Clock& clock = app_.clock();
-    Link& link = app_.link();
+    Form2& f2 = windows_.form2();
+    Clock& clock = windows_.clock();
+    Link& link = windows_.link();
     if (button == 18) {
         Text15.SetText(std::to_string(WholeWithin(Val(f2.Combo2.Text()), 0, 999) -
                                       WholeWithin(Val(f2.Text2.Text()), 0, 999)));
@@ -201,7 +201,7 @@ void Form1::Animation(int button) {
             // The table as the operator left it in the window: not yet checked.
             if (const std::string refusal = RowCommandRefusal(r, command); !refusal.empty()) {
                 Text5[r]->SetText("not sent");
-                app_.dialogs().MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
+                windows_.dialogs().MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
                 return;
             }
             link.Send(command);

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "app/app.h"
 #include "camera/picture_names.h"
 #include "core/vb.h"
 #include "ui/camera/live_view.h"
@@ -18,11 +17,12 @@
 #include "ui/sequence/picture_finishing.h"
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
+#include "ui/windows.h"
 
 namespace korva {
 
 void Form1::TakePicture() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     Camera& cam = CamRemoteActiveXX2;
     if (f2.Check7.Value() == 0 && f2.Check24.Value() == 1) {
         // Check24 stays 1 so live view comes back when the run ends. A body
@@ -53,7 +53,7 @@ void Form1::TakePicture() {
 }
 
 void Form1::MirrorLock() {
-    Link& link = app_.link();
+    Link& link = windows_.link();
     const char* pattern[] = {"522D", "526D", "520D", "522D", "526D", "520D"};
     try {
         for (int i = 0; i < 6; ++i) {
@@ -70,12 +70,12 @@ void Form1::MirrorLock() {
 }
 
 void Form1::CamRemoteActiveXX2_OnFlagNotice(bool flag) {
-    app_.form2().Text45.SetText(flag ? "True" : "False");
+    windows_.form2().Text45.SetText(flag ? "True" : "False");
 }
 
 void Form1::CamRemoteActiveXX2_OnValueNotice(int /*first*/, int second) {
     if (onValueNotice) onValueNotice();
-    app_.form2().Text45.SetText(std::to_string(second));
+    windows_.form2().Text45.SetText(std::to_string(second));
 }
 
 // Whole part of the shot count.
@@ -84,11 +84,11 @@ static long shotCount(Form2& f2) {
 }
 
 bool Form1::TurntableStep() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     if (f2.Check15.Value() == 1) return false;
     if (Text21.Text() == "1" && Val(f2.Combo3.Text()) != 360) return false;
     if (f2.Check6.Value() == 1 && Val(f2.Text19.Text()) > 0) return false;
-    Link& link = app_.link();
+    Link& link = windows_.link();
     recorder_->MoveAnswered(link.WaitWholeStar().text);  // the move sent at the announcement
     link.Send("I");
     recorder_->Exchanged("I", link.WaitWholeStar().text);
@@ -96,7 +96,7 @@ bool Form1::TurntableStep() {
 }
 
 void Form1::CountDown() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     const long remaining = WholeWithin(Val(Text21.Text()), 0, 999999) - 1;
     Text21.SetText(std::to_string(remaining));
     const long planned = shotCount(f2) * (f2.Check6.Value() == 1 ? 3 : 1);
@@ -105,7 +105,7 @@ void Form1::CountDown() {
 }
 
 void Form1::AdvanceNumbers() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     const RunNumbers n = AdvanceRunNumbers(f2.Text9.Text());
     f2.Text9.SetText(n.folderNumber);
     f2.Text6.SetText(n.fileNumber);
@@ -119,7 +119,7 @@ void Form1::CountWireShot() {
 }
 
 void Form1::ResetNumbers() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     if (f2.Check1.Value() != 1) return;
     f2.Text6.SetText("1");
     f2.Text8.SetText("0");
@@ -128,14 +128,14 @@ void Form1::ResetNumbers() {
 }
 
 void Form1::EndRunAfterFailure() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     f2.Text21.SetText("Done");
     Text21.SetText(std::to_string(shotCount(f2)));
-    app_.dialogs().Beep();
+    windows_.dialogs().Beep();
 }
 
 void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     f2.ProgressBar1.SetValue(percent);
     f2.Text22.SetText("GetPicture");
     if (f2.Text21.Text() == "Done" || percent < 100) return;
@@ -160,23 +160,23 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
     if (wireRelease) CountWireShot();
     if (Text21.Text() == "0") {
         recorder_->SetEnding(rec::kComplete);
-        app_.dialogs().Beep();
+        windows_.dialogs().Beep();
         f2.Text21.SetText("Done");
         Text21.SetText(std::to_string(shotCount(f2)));
         AdvanceNumbers();
         ResetNumbers();
         return;
     }
-    const bool histogram = f2.Check12.Value() == 1 && app_.finishing().HistoGram;
+    const bool histogram = f2.Check12.Value() == 1 && windows_.finishing().HistoGram;
     if (wireRelease) {
-        if (histogram) app_.finishing().HistoGram();
+        if (histogram) windows_.finishing().HistoGram();
         return;
     }
     AddOne(Text16);
     f2.Text2.SetText("Image Number" + f2.Text6.Text());
     if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
     const bool go = ShootDelay();
-    if (histogram) app_.finishing().HistoGram();
+    if (histogram) windows_.finishing().HistoGram();
     if (!go) return;
     if (f2.Check16.Value() == 1) MirrorLock();
     if (!fire()) return;
@@ -185,7 +185,7 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
 }
 
 void Form1::CamRemoteActiveXX2_OnProgressA(int percent) {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     f2.ProgressBar1.SetValue(percent);
     if (percent < 100) return;
     f2.Text45.SetText(std::to_string(percent));
@@ -198,21 +198,21 @@ void Form1::CamRemoteActiveXX2_OnProgressA(int percent) {
             if (f2.Text21.Text() != "Done") continueRunA();
         }
     }
-    FinishPictureShort(app_);
+    FinishPictureShort(windows_);
     // The frame's files are final now; the next exposure's announcement is still to come.
     if (f2.Check20.Value() == 0) recorder_->FrameDone();
     // In a wire-release run the table's own rows park the board.
     if (f2.Check7.Value() == 1 && f2.Check8.Value() == 0) {
         try {
-            app_.link().Send("1H");
-            app_.link().WaitWholeStar();
+            windows_.link().Send("1H");
+            windows_.link().WaitWholeStar();
         } catch (const LinkError&) {
         }
     }
 }
 
 void Form1::continueRunA() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     // In a wire-release run the motion table turns the table and the cable
     // fires the camera: the camera side sends the board nothing and fires nothing.
     const bool wireRelease = f2.Check8.Value() == 1;
@@ -228,40 +228,40 @@ void Form1::continueRunA() {
     const bool finish = f2.Text10.Text() != "Raw" && f2.Check3.Value() == 1;
     if (Text21.Text() == "0") {
         recorder_->SetEnding(rec::kComplete);
-        app_.dialogs().Beep();
+        windows_.dialogs().Beep();
         f2.Text21.SetText("Done");
         Text21.SetText(std::to_string(shotCount(f2)));
         if (f2.Check27.Value() == 1) AdvanceNumbers();
-        if (finish) FinishPicture(app_);
+        if (finish) FinishPicture(windows_);
         ResetNumbers();
         if (f2.Check24.Value() == 1) {
             const CamResult<> resumed =
-                CamRemoteActiveXX2.StartLiveView(0, false, LiveView::Folder(app_));
+                CamRemoteActiveXX2.StartLiveView(0, false, LiveView::Folder(windows_));
             if (resumed) {
                 if (onLiveViewResumed) onLiveViewResumed();
             } else {
                 // Its check follows what the body does, as "Live View ON" leaves it.
-                LiveView::Stopped(app_, "Live view not started: " + resumed.error().message);
+                LiveView::Stopped(windows_, "Live view not started: " + resumed.error().message);
             }
         }
         if (wireRelease) return;
         try {
-            app_.link().Send("1H");
-            app_.link().WaitWholeStar();
+            windows_.link().Send("1H");
+            windows_.link().WaitWholeStar();
         } catch (const LinkError&) {
         }
         return;
     }
     if (wireRelease) {
         // Every picture is finished, whatever the shoot delay: nothing waits on it.
-        if (finish) FinishPicture(app_);
+        if (finish) FinishPicture(windows_);
         return;
     }
     AddOne(Text16);
     f2.Text2.SetText("Image Number" + f2.Text6.Text());
     if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
     const bool go = ShootDelay();
-    if (finish) FinishPicture(app_);
+    if (finish) FinishPicture(windows_);
     if (!go) return;
     // The lock-up comes right before the release it is for, with the table
     // stopped, as on the other paths. Sent after the release, it ran while the
@@ -276,7 +276,7 @@ void Form1::continueRunA() {
 }
 
 bool Form1::ShootDelay() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     if (recorder_->PauseDue()) {
         // A flagged frame halts the run here as a stop request does.
         f2.Check15.SetValue(1);
@@ -287,7 +287,7 @@ bool Form1::ShootDelay() {
         QApplication::processEvents();
         return f2.Check10.Value() == 1;
     };
-    if (TimedWait(app_.clock(), DelaySeconds(f2.Combo1.Text()), nullptr, stopRequested))
+    if (TimedWait(windows_.clock(), DelaySeconds(f2.Combo1.Text()), nullptr, stopRequested))
         return true;
     // Halted at this position as a stop at a picture halts: "Shoot / Go" goes on.
     f2.Check15.SetValue(1);
@@ -299,7 +299,7 @@ bool Form1::ShootDelay() {
 bool Form1::fire() {
     const CamResult<> fired = CamRemoteActiveXX2.ReleaseShutter();
     if (fired) return true;
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     f2.Text2.SetText("Camera did not fire: " + fired.error().message);
     recorder_->End(rec::kCameraLost);
     EndRunAfterFailure();
