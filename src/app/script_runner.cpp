@@ -258,6 +258,9 @@ std::string Runner::valueOf(const FieldRef& ref) {
 void Runner::set(const Step& step) {
     QWidget& control = widget(step.field);
     if (!control.isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
+    // A slider is taken hold of before it is moved, as under the pointer.
+    if (auto* slider = dynamic_cast<SliderField*>(&control); slider && slider->onMoveStart)
+        slider->onMoveStart();
     std::string refusal;
     const std::optional<std::string> value = SettableValue(control, step.value, &refusal);
     if (!value) throw StepFailed(step.field.Text() + " " + refusal);

@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -227,11 +228,16 @@ CamResult<> SimulatedCamera::ReleaseShutter() {
 }
 
 void SimulatedCamera::ReleaseFromWire(double angleDeg) {
+    const auto pressed = std::chrono::steady_clock::now();
     QMetaObject::invokeMethod(
         this,
-        [this, angleDeg] {
+        [this, angleDeg, pressed] {
             // A release the body cannot take (no session, busy, card full) is
-            // lost, as with a real body.
+            // lost, as with a real body. The press reaches the body through its
+            // queue, behind whatever the program asked meanwhile: a release the
+            // body took after the press was made came first, and the press
+            // found it busy with that exposure, however soon that ended.
+            if (pressed < lastRelease_) return;
             if (!check(Need::Body)) (void)expose(angleDeg);
         },
         Qt::QueuedConnection);
@@ -276,6 +282,7 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
         }
     }
     exposing_ = true;
+    lastRelease_ = std::chrono::steady_clock::now();
     QTimer::singleShot(options_.exposureMs, this, [this] { exposureEnded(); });
     return CamOk();
 }

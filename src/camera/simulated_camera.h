@@ -8,6 +8,7 @@
 // come through its event loop.
 
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -136,8 +137,9 @@ class SimulatedCamera final : public Camera {
     // reports it with OnValueNotice(id, index). False for an unknown id or index.
     bool ChangeOnBody(std::int32_t id, std::int32_t index);
     // The controller's wire release fired with the table at `angleDeg`: the
-    // selected body takes the exposure(s) as after ReleaseShutter. Safe to call
-    // from any thread.
+    // selected body takes the exposure(s) as after ReleaseShutter, unless it
+    // took a release after the press was made (the press found it busy).
+    // Safe to call from any thread.
     void ReleaseFromWire(double angleDeg);
 
     bool LiveViewRunning() const { return liveTimer_.isActive(); }
@@ -207,6 +209,9 @@ class SimulatedCamera final : public Camera {
     // A release whose exposure has not ended: its pictures are announced
     // when it ends, not by a save or a hold of the picture before.
     bool exposing_ = false;
+    // When the body last took a release; a cable press made before it was
+    // overtaken by it.
+    std::chrono::steady_clock::time_point lastRelease_{};
     std::uint64_t announcement_ = 0;
 
     QTimer liveTimer_;

@@ -199,6 +199,10 @@ const ProgramCase kProgramCases[] = {
      "] expect Form5.ComboISO 400\n"},
     {"HistogramExample", "examples/histogram.txt", 0, "] frmHistogram.lblMaxCount = ", -1},
     {"CropExample", "examples/crop.txt", 0, "] expect Form2.Text6 201\n", 8},
+    {"HistogramButtonExample", "examples/histogram-button.txt", 0,
+     "] screenshot frmHistogram histogram-button.png\n"},
+    {"MirrorLockExample", "examples/mirror-lock.txt", 0,
+     "How it ended                              complete\n", 4},
     {"SpinPreviewExample", "examples/spin-preview.txt", 0, "] expect Rotation.Text1 23\n", 24},
     {"SpinExportExample", "examples/spin-export.txt", 0,
      "] wait frmExportSpin.lblStatus \"Exported 24 frames to dialog-export/Vase\" 60\n", 24},
@@ -237,6 +241,13 @@ const ProgramCase kProgramCases[] = {
      "click Form2.Command10\nset Form2.Check3 1\nclick Form2.Command4\n"
      "wait Form2.Text21 Done 30\nshow-run pictures/Vase.run.json\n",
      0, "    3    3   0  -239.96  Vase0003.jpg", 3},
+    // "Deg of Rotation" typed as 400 is a full turn.
+    {"AnAngleAbove360IsAFullTurn",
+     "set Form2.VScroll1 2\nwait Form2.Text1 \"Gyra Found\" 10\nset Form2.Combo5 Gyra-A\n"
+     "set Form2.Combo2 02\nset Form2.Combo3 400\nset Form2.Text5 Vase\nset Form2.Dir1 pictures\n"
+     "click Form2.Command10\nset Form2.Check3 1\nclick Form2.Command4\n"
+     "expect Form2.Combo3 360\nwait Form2.Text21 Done 30\nexpect Form1.Text20 -3200S\n",
+     0, "] expect Form1.Text20 -3200S\n", 2},
     {"ShowRunOfAMissingRecordFails", "show-run pictures/Vase.run.json\n", 1, "no run record: "},
     {"ParseErrorRunsNothing", "set Form2.Text5 x\nclik Form2.Command4\n", 2,
      "line 2: unknown action \"clik\""},

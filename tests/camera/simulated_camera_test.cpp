@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -333,6 +336,39 @@ TEST_F(StudioCamera, TheWireReleaseTakesAPictureAtTheAngleItFiredAt) {
     ASSERT_TRUE(announced(1));
     ASSERT_TRUE(camera->SaveImage(file("wire.jpg").string(), 1));
     EXPECT_DOUBLE_EQ(jpegStamp(file("wire.jpg")).value().angleDeg, 77.5);
+}
+
+// A press of the release cable made before a release the program asks for
+// reaches the body behind that release, through its queue: it was overtaken,
+// even when the loop hears of the exposure's end first (as it does when the
+// release's handler runs past the exposure and a timer is due). A press made
+// after the exposure is a release of its own.
+TEST_F(StudioCamera, AWirePressMadeBeforeAReleaseIsOvertakenByIt) {
+    SimulatedCameraOptions o = SmallStudio();
+    o.exposureMs = 5;
+    open(o);
+    QTimer::singleShot(1, [] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QMetaObject::invokeMethod(
+        &*camera,
+        [this] {
+            std::thread controller([this] { camera->ReleaseFromWire(10); });
+            controller.join();
+            angle = 20;
+            EXPECT_TRUE(camera->ReleaseShutter());
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(announced(1));
+    RunEventsFor(0.1);
+    EXPECT_EQ(pictures(), 1u);
+    ASSERT_TRUE(camera->SaveImage(file("shot.jpg").string(), 1));
+    EXPECT_DOUBLE_EQ(jpegStamp(file("shot.jpg")).value().angleDeg, 20);
+    std::thread controller([this] { camera->ReleaseFromWire(30); });
+    controller.join();
+    ASSERT_TRUE(announced(2));
+    ASSERT_TRUE(camera->SaveImage(file("wire.jpg").string(), 1));
+    EXPECT_DOUBLE_EQ(jpegStamp(file("wire.jpg")).value().angleDeg, 30);
 }
 
 TEST_F(StudioCamera, ABodyThatStopsAnsweringFailsEveryCallAndSendsNothing) {

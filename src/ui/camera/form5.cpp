@@ -472,11 +472,23 @@ void Form5::SetIso() {
 }
 
 void Form5::timeStep(int step) {
+    const std::string op = step < 0 ? "Lighter" : "Darker";
     const int next = ComboTv.ListIndex() + step;
     // Past either end of the times (or from no time at all) there is nothing
     // to step to: the entry stays and nothing is sent or shot.
-    if (ComboTv.ListIndex() < 1 || next < 2 || next >= ComboTv.ListCount()) {
+    std::string why;
+    if (ComboTv.ListIndex() < 1)
+        why = "the shutter time shows no value";
+    else if (next < 2)
+        // "Bulb" is next to the longest time, and a test shot on it would
+        // stay open until something ended it.
+        why = ComboTv.Text() + " is the longest time a test shot ends by itself (\"" +
+              ComboTv.List(1) + "\" would stay open)";
+    else if (next >= ComboTv.ListCount())
+        why = ComboTv.Text() + " is the shortest time";
+    if (!why.empty()) {
         windows_.dialogs().Beep();
+        status(op + ": nothing was sent, " + why);
         return;
     }
     // Selected without its reaction: "Set Av / Tv" follows once, here.

@@ -304,11 +304,14 @@ void frmHistogram::Form_Load() {
     engine_.Reset();
     GenerateHistogram();
     const HistogramChoice choice = windows_.histogramChoice();
+    // Both lists are filled before either is selected: each selection redraws
+    // with both lists' entries, and one still empty would read as no choice
+    // and leave "Histogram not drawn" on the status line under the chart.
     cmbHistSource.Clear();
     for (const auto text : imaging::kHistogramKindTexts) cmbHistSource.AddItem(std::string(text));
-    cmbHistSource.SetListIndex(choice.HistogramSource);
     cmbHistMethod.Clear();
     for (const auto text : imaging::kHistogramMethodTexts) cmbHistMethod.AddItem(std::string(text));
+    cmbHistSource.SetListIndex(choice.HistogramSource);
     cmbHistMethod.SetListIndex(choice.HistogramMethod);
 }
 
@@ -513,6 +516,9 @@ void Command25_Click(Windows& app) {
         f2.Check12.SetValue(0);
         return;
     }
+    // With no picture on display the button does nothing: the operator sees
+    // the empty preview.
+    if (!f2.Image1.HasPicture()) return;
     if (!HistoGram(app, f2)) return;
     app.histogramWindow().cmdOverExposure_Click();
 }

@@ -185,8 +185,8 @@ class frmHistogram : public QWidget {
 bool HistoGram(Windows& app, QWidget& owner);
 
 // The main window's "Histogram" (and "Restore Image"'s last step): refused
-// with a message while "Type" or "Display" is not chosen; otherwise HistoGram
-// and the hot spots.
+// with a message while "Type" or "Display" is not chosen; nothing at all while
+// the main window shows no picture; otherwise HistoGram and the hot spots.
 void Command25_Click(Windows& app);
 
 }  // namespace korva

@@ -89,6 +89,11 @@ Rotation::Rotation(Windows& app)
     Image2.lower();
     Image2.onClick = [this] { Image2_Click(); };
     Slider1.onChange = [this] { Slider1_Change(); };
+    // The range is "Number of Shots" as the move begins, so the move can reach it.
+    Slider1.onMoveStart = [this] {
+        // A smaller maximum moved the slider back: its frame is shown.
+        if (followShots()) showSliderFrame();
+    };
     Command1.onClick = [this] { Command1_Click(); };
     Command2.onClick = [this] { Command2_Click(); };
     Command3.onClick = [this] { Command3_Click(); };
@@ -156,13 +161,29 @@ void Rotation::setFound(int found, int requested) {
     Slider1.setMaximum(std::max(1, found));
     adjusting_ = false;
     if (requested > SlotCount())
-        Label1.SetCaption(std::to_string(found) + " of " + std::to_string(requested) +
-                          " frames: the window holds " + std::to_string(SlotCount()));
+        caption_ = std::to_string(found) + " of " + std::to_string(requested) +
+                   " frames: the window holds " + std::to_string(SlotCount());
     else if (found < requested)
-        Label1.SetCaption("Only " + std::to_string(found) + " of " + std::to_string(requested) +
-                          " frames found. " + kCaption);
+        caption_ = "Only " + std::to_string(found) + " of " + std::to_string(requested) +
+                   " frames found. " + kCaption;
     else
-        Label1.SetCaption(kCaption);
+        caption_ = kCaption;
+    Label1.SetCaption(caption_);
+}
+
+bool Rotation::followShots() {
+    const int before = Slider1.Value();
+    adjusting_ = true;
+    Slider1.setMaximum(std::clamp(requestedFrames(), 1, SlotCount()));
+    adjusting_ = false;
+    return Slider1.Value() != before;
+}
+
+void Rotation::showSliderFrame() {
+    const int i = Slider1.Value();
+    showFrame(i);
+    const bool held = i >= 1 && i <= SlotCount() && Image1[i]->HasPicture();
+    Label1.SetCaption(held ? caption_ : "Frame " + std::to_string(i) + " holds no picture");
 }
 
 void Rotation::releaseFrames() {
@@ -285,10 +306,9 @@ void Rotation::Image2_Click() {
 
 void Rotation::Slider1_Change() {
     if (adjusting_) return;
-    adjusting_ = true;
-    Slider1.setMaximum(std::max(1, frames_));
-    adjusting_ = false;
-    showFrame(Slider1.Value());
+    // A smaller maximum moves the slider back to it first.
+    followShots();
+    showSliderFrame();
 }
 
 void Rotation::Command3_Click() {

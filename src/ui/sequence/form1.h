@@ -85,7 +85,8 @@ class Form1 : public QWidget {
     // Fires one exposure with the main window's options.
     void TakePicture();
     // The mirror lock-up pattern on the controller's wire-release outputs; its
-    // replies are taken off the input before it returns.
+    // replies are taken off the input before it returns. Every path sends it
+    // just before its release, never while the body is exposing.
     void MirrorLock();
 
     // The camera session (ui/sequence/session.cpp): connect and configure the

@@ -262,9 +262,15 @@ void Form1::continueRunA() {
     if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
     const bool go = ShootDelay();
     if (finish) FinishPicture(windows_);
-    if (!go || !fire()) return;
-    recorder_->Released();
+    if (!go) return;
+    // The lock-up comes right before the release it is for, with the table
+    // stopped, as on the other paths. Sent after the release, it ran while the
+    // body exposed; its cable presses then reached a body done with that
+    // exposure, which took one as a release of its own and was still busy
+    // with it when the next shot was fired.
     if (f2.Check16.Value() == 1) MirrorLock();
+    if (!fire()) return;
+    recorder_->Released();
     f2.Text23.SetText("TakePicture");
     f2.Text26.SetText("End Take");
 }

@@ -193,6 +193,9 @@ SliderField::SliderField(QWidget* parent, const char* name, Qt::Orientation o, i
     connect(this, &QSlider::valueChanged, this, [this] {
         if (onChange) onChange();
     });
+    connect(this, &QSlider::sliderPressed, this, [this] {
+        if (onMoveStart) onMoveStart();
+    });
 }
 
 void SliderField::SetFieldValue(const std::string& value) {

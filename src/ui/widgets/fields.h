@@ -126,6 +126,9 @@ class SliderField : public QSlider, public Field {
     int Value() const { return value(); }
     void SetValue(int v) { setValue(v); }
     std::function<void()> onChange;
+    // The handle is taken hold of (by the pointer, or a script about to set
+    // it), before it moves: a slider whose range follows other fields sets it here.
+    std::function<void()> onMoveStart;
     std::string FieldValue() const override { return std::to_string(Value()); }
     void SetFieldValue(const std::string& value) override;
 };
