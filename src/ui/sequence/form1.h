@@ -132,6 +132,11 @@ class Form1 : public QWidget {
     void AdvanceNumbers();
     void ResetNumbers();
     void continueRunA();
+    // A finished transfer carries the run on: the move taken, the shot
+    // counted down, then the end of the run or the next exposure. The two
+    // families' paths differ only where `pathA` (the EOS path) says.
+    void afterTransfer(bool pathA);
+    void endOfRun(bool pathA, bool finishPicture, bool wireRelease);
     bool fire();
     void EndRunAfterFailure();
     // The shoot delay before the next exposure. It listens for the stop

@@ -53,20 +53,9 @@ void Form1::TakePicture() {
 }
 
 void Form1::MirrorLock() {
-    Link& link = windows_.link();
-    const char* pattern[] = {"522D", "526D", "520D", "522D", "526D", "520D"};
-    try {
-        for (int i = 0; i < 6; ++i) {
-            link.Send(pattern[i]);
-            if (i < 5) link.WaitSeconds(0.2);
-        }
-        // Each output command is answered with "*". Left in the input they
-        // would run into the move's "*", and the whole-star wait that follows
-        // would never see it on its own.
-        link.WaitStars(6);
-    } catch (const LinkError&) {
-        // The status line says why; the exposure goes ahead without the lock-up.
-    }
+    // The controller status says why a lock-up failed; the exposure goes
+    // ahead without it.
+    (void)windows_.controller().MirrorLockUp();
 }
 
 void Form1::CamRemoteActiveXX2_OnFlagNotice(bool flag) {
@@ -144,44 +133,7 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
         RunRecorder& recorder;
         ~FrameClose() { recorder.FrameDone(); }
     } const frameClose{*recorder_};
-    // In a wire-release run the motion table turns the table and the cable
-    // fires the camera: no step is waited for and nothing is fired here.
-    const bool wireRelease = f2.Check8.Value() == 1;
-    if (!wireRelease) {
-        try {
-            TurntableStep();
-        } catch (const LinkError& e) {
-            recorder_->EndOnLinkError(e);
-            EndRunAfterFailure();
-            return;
-        }
-    }
-    CountDown();
-    if (wireRelease) CountWireShot();
-    if (Text21.Text() == "0") {
-        recorder_->SetEnding(rec::kComplete);
-        windows_.dialogs().Beep();
-        f2.Text21.SetText("Done");
-        Text21.SetText(std::to_string(shotCount(f2)));
-        AdvanceNumbers();
-        ResetNumbers();
-        return;
-    }
-    const bool histogram = f2.Check12.Value() == 1 && windows_.finishing().HistoGram;
-    if (wireRelease) {
-        if (histogram) windows_.finishing().HistoGram();
-        return;
-    }
-    AddOne(Text16);
-    f2.Text2.SetText("Image Number" + f2.Text6.Text());
-    if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
-    const bool go = ShootDelay();
-    if (histogram) windows_.finishing().HistoGram();
-    if (!go) return;
-    if (f2.Check16.Value() == 1) MirrorLock();
-    if (!fire()) return;
-    recorder_->Released();
-    f2.Text22.SetText("TakePicture");
+    afterTransfer(false);
 }
 
 void Form1::CamRemoteActiveXX2_OnProgressA(int percent) {
@@ -201,23 +153,22 @@ void Form1::CamRemoteActiveXX2_OnProgressA(int percent) {
     FinishPictureShort(windows_);
     // The frame's files are final now; the next exposure's announcement is still to come.
     if (f2.Check20.Value() == 0) recorder_->FrameDone();
-    // In a wire-release run the table's own rows park the board.
-    if (f2.Check7.Value() == 1 && f2.Check8.Value() == 0) {
-        try {
-            windows_.link().Send("1H");
-            windows_.link().WaitWholeStar();
-        } catch (const LinkError&) {
-        }
-    }
+    // A test shot leaves the board parked; in a wire-release run the table's
+    // own rows park it.
+    if (f2.Check7.Value() == 1 && f2.Check8.Value() == 0) (void)windows_.controller().Park();
 }
 
 void Form1::continueRunA() {
+    afterTransfer(true);
+}
+
+void Form1::afterTransfer(bool pathA) {
     Form2& f2 = windows_.form2();
     // In a wire-release run the motion table turns the table and the cable
-    // fires the camera: the camera side sends the board nothing and fires nothing.
+    // fires the camera: the camera side waits for no step and fires nothing.
     const bool wireRelease = f2.Check8.Value() == 1;
     try {
-        if (!wireRelease && TurntableStep()) f2.Text26.SetText("End I");
+        if (!wireRelease && TurntableStep() && pathA) f2.Text26.SetText("End I");
     } catch (const LinkError& e) {
         recorder_->EndOnLinkError(e);
         EndRunAfterFailure();
@@ -225,54 +176,66 @@ void Form1::continueRunA() {
     }
     CountDown();
     if (wireRelease) CountWireShot();
-    const bool finish = f2.Text10.Text() != "Raw" && f2.Check3.Value() == 1;
-    if (Text21.Text() == "0") {
-        recorder_->SetEnding(rec::kComplete);
-        windows_.dialogs().Beep();
-        f2.Text21.SetText("Done");
-        Text21.SetText(std::to_string(shotCount(f2)));
-        if (f2.Check27.Value() == 1) AdvanceNumbers();
-        if (finish) FinishPicture(windows_);
-        ResetNumbers();
-        if (f2.Check24.Value() == 1) {
-            const CamResult<> resumed =
-                CamRemoteActiveXX2.StartLiveView(0, false, LiveView::Folder(windows_));
-            if (resumed) {
-                if (onLiveViewResumed) onLiveViewResumed();
-            } else {
-                // Its check follows what the body does, as "Live View ON" leaves it.
-                LiveView::Stopped(windows_, "Live view not started: " + resumed.error().message);
-            }
-        }
-        if (wireRelease) return;
-        try {
-            windows_.link().Send("1H");
-            windows_.link().WaitWholeStar();
-        } catch (const LinkError&) {
-        }
-        return;
-    }
+    // What each path does to the picture before the next exposure: the EOS
+    // path finishes it whole, the PowerShot path shows its histogram.
+    const bool finishPicture = pathA && f2.Text10.Text() != "Raw" && f2.Check3.Value() == 1;
+    const bool histogram =
+        !pathA && f2.Check12.Value() == 1 && static_cast<bool>(windows_.finishing().HistoGram);
+    const auto finishing = [&] {
+        if (finishPicture) FinishPicture(windows_);
+        if (histogram) windows_.finishing().HistoGram();
+    };
+    if (Text21.Text() == "0") return endOfRun(pathA, finishPicture, wireRelease);
     if (wireRelease) {
         // Every picture is finished, whatever the shoot delay: nothing waits on it.
-        if (finish) FinishPicture(windows_);
+        finishing();
         return;
     }
     AddOne(Text16);
     f2.Text2.SetText("Image Number" + f2.Text6.Text());
     if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
     const bool go = ShootDelay();
-    if (finish) FinishPicture(windows_);
+    finishing();
     if (!go) return;
     // The lock-up comes right before the release it is for, with the table
-    // stopped, as on the other paths. Sent after the release, it ran while the
-    // body exposed; its cable presses then reached a body done with that
-    // exposure, which took one as a release of its own and was still busy
-    // with it when the next shot was fired.
+    // stopped. Sent after the release, it ran while the body exposed; its
+    // cable presses then reached a body done with that exposure, which took
+    // one as a release of its own and was still busy with it when the next
+    // shot was fired.
     if (f2.Check16.Value() == 1) MirrorLock();
     if (!fire()) return;
     recorder_->Released();
-    f2.Text23.SetText("TakePicture");
-    f2.Text26.SetText("End Take");
+    if (pathA) {
+        f2.Text23.SetText("TakePicture");
+        f2.Text26.SetText("End Take");
+    } else {
+        f2.Text22.SetText("TakePicture");
+    }
+}
+
+void Form1::endOfRun(bool pathA, bool finishPicture, bool wireRelease) {
+    Form2& f2 = windows_.form2();
+    recorder_->SetEnding(rec::kComplete);
+    windows_.dialogs().Beep();
+    f2.Text21.SetText("Done");
+    Text21.SetText(std::to_string(shotCount(f2)));
+    // The EOS path advances the numbers only with "AutoFile Numbering".
+    if (!pathA || f2.Check27.Value() == 1) AdvanceNumbers();
+    if (finishPicture) FinishPicture(windows_);
+    ResetNumbers();
+    if (!pathA) return;
+    if (f2.Check24.Value() == 1) {
+        const CamResult<> resumed =
+            CamRemoteActiveXX2.StartLiveView(0, false, LiveView::Folder(windows_));
+        if (resumed) {
+            if (onLiveViewResumed) onLiveViewResumed();
+        } else {
+            // Its check follows what the body does, as "Live View ON" leaves it.
+            LiveView::Stopped(windows_, "Live view not started: " + resumed.error().message);
+        }
+    }
+    // In a wire-release run the table's own rows park the board.
+    if (!wireRelease) (void)windows_.controller().Park();
 }
 
 bool Form1::ShootDelay() {
