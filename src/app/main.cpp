@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
     AppSettings settings;
     settings.replyTimeout = options->replyTimeout;
     settings.ports = options->ports;
+    // The operator's view choices are the user's own, whichever program folder is used.
+    settings.viewSettingsFile = ViewSettings::DefaultFile();
+    if (!options->zoom.empty()) settings.zoom = ParseZoom(options->zoom);
     // The supplied files sit in share/korva-imaging beside the program's bin folder.
     settings.suppliedFilesFolder =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/korva-imaging")

@@ -101,6 +101,8 @@ void Form2::Start() {
         dialogs.MsgBox(kChooseStorage);
         return;
     }
+    // A crop left on by a stray drag would cut every picture of the run.
+    if (!test && !ConfirmSmallCrop()) return;
     Text21.SetText(test ? "Done" : "Start");
     ProgressBar1.SetValue(0);
     ProgressBar2.SetValue(0);
