@@ -558,8 +558,8 @@ void Form2::layOut() {
     {
         constexpr int kFootY = kDesignedHeight;
         placeLabel(ZoomLabel, 180, kFootY, 540);
-        place(ZoomList, 735, kFootY, 1380);
-        placeLabel(KeysLabel, 2280, kFootY, 12090);
+        place(ZoomList, 735, kFootY, 1650);
+        placeLabel(KeysLabel, 2520, kFootY, 11850);
     }
 }
 
