@@ -186,7 +186,7 @@ Form2::Form2(Windows& app)
       Text2(this, "Text2", "Status"),
       Text1(this, "Text1", "Select Com Port\n"),
       Text3(this, "Text3", "Com Port"),
-      Frame3(this, "Frame3", "Controller"),
+      Frame3(this, "Frame3", tr("Controller").toStdString()),
       Option3(&Frame3, "Option3", "Com Port"),
       Text41(this, "Text41"),
       Text42(this, "Text42"),
