@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
     // beside the program (translations/); the captions and messages of the
     // original program stay as they are written.
     QTranslator translator;
-    for (const QString& dir : {QCoreApplication::applicationDirPath() +
-                                   "/../share/korva-imaging/translations",
-                               QCoreApplication::applicationDirPath() + "/translations"})
+    for (const QString& dir :
+         {QCoreApplication::applicationDirPath() + "/../share/korva-imaging/translations",
+          QCoreApplication::applicationDirPath() + "/translations"})
         if (translator.load(QLocale(), "korva-imaging", "_", dir)) {
             QCoreApplication::installTranslator(&translator);
             break;

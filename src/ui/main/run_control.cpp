@@ -80,12 +80,12 @@ void Form2::Start() {
             if (!std::filesystem::is_directory(folder, ec)) {
                 dialogs.Beep();
                 const QString where = QString::fromStdString(folder);
-                dialogs.MsgBox((keepTests ? tr("Test Folder %1 not found.\nUse Root/Drive/Folder "
-                                               "Button to Select Test Folder")
-                                                .arg(where)
-                                          : tr("Image Folder %1 not found.\nSelect Image Folder")
-                                                .arg(where))
-                                   .toStdString());
+                dialogs.MsgBox(
+                    (keepTests ? tr("Test Folder %1 not found.\nUse Root/Drive/Folder "
+                                    "Button to Select Test Folder")
+                                     .arg(where)
+                               : tr("Image Folder %1 not found.\nSelect Image Folder").arg(where))
+                        .toStdString());
                 return;
             }
         }
