@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "imaging/spin_options.h"
+#include "ui/widgets/zoom.h"
 
 namespace korva {
 
@@ -35,6 +36,9 @@ std::string UsageText() {
            "                        axis rect webp frame-ms angle direction (see the README)\n"
            "  --show-run FILE       print the run record FILE (NAME.run.json) as a table\n"
            "                        and quit; exit status 1 when it cannot be read\n"
+           "  --zoom PERCENT        the windows' zoom for this run: 100, 125, 150, 200 (any\n"
+           "                        of 50 to 400), or fit (the screen); default: as chosen\n"
+           "                        in the main window the last time\n"
            "  --help, -h            this text\n"
            "  --version, -v         the program's version\n"
            "Every option also takes its value as --OPTION=VALUE. Qt's own options\n"
@@ -59,7 +63,7 @@ const Valued kValued[] = {
     {"reply-timeout", "S"},    {"script", "FILE"},        {"camera", "KIND"},
     {"camera-port", "PORT"},   {"program-folder", "DIR"}, {"export-spin", "BASE"},
     {"from", "FOLDER"},        {"to", "FOLDER"},          {"frames", "N"},
-    {"show-run", "FILE"},
+    {"show-run", "FILE"},      {"zoom", "PERCENT"},
 };
 // Qt's own options, which QApplication takes from the command line when it
 // starts: accepted here so that they pass, and left to it.
@@ -167,6 +171,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (!parser.isSet(name)) continue;
         if (last(name).isEmpty()) return bad(std::string("--") + name);
         *field = last(name).toStdString();
+    }
+    if (parser.isSet("zoom")) {
+        if (!ParseZoom(last("zoom").toStdString())) return bad("--zoom");
+        o.zoom = last("zoom").toStdString();
     }
     if (parser.isSet("frames")) {
         double frames = 0;

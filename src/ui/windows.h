@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "turntable/serial_port.h"
 #include "ui/imaging/histogram_choice.h"
 #include "ui/sequence/picture_finishing.h"
+#include "ui/widgets/view_settings.h"
 
 class QWidget;
 
@@ -58,6 +60,12 @@ struct InstallationSettings {
     std::string suppliedFilesFolder = "/usr/share/korva-imaging";
     // Thresholds of the check made on every frame of a run.
     imaging::FrameLimits frameLimits;
+    // Where the operator's view choices are kept between starts (see
+    // ui/widgets/view_settings.h); empty: they are not kept.
+    std::string viewSettingsFile;
+    // The windows' zoom for this run (the command line's); without one, the
+    // zoom kept from the last run, or 100 %.
+    std::optional<ZoomChoice> zoom;
 };
 
 // The devices the windows talk to, owned elsewhere.
@@ -84,6 +92,8 @@ class Windows {
     Camera& camera() { return devices_.camera; }
     PortTable& portTable() { return devices_.portTable; }
     const InstallationSettings& settings() const { return settings_; }
+    // The operator's view choices kept between starts.
+    ViewSettings& viewSettings() { return viewSettings_; }
 
     // Runs once, right after the main window has been made and has run its
     // load (which makes the Sequence Setup window): the owner's wiring.
@@ -136,6 +146,7 @@ class Windows {
   private:
     WindowDevices devices_;
     const InstallationSettings& settings_;
+    ViewSettings viewSettings_;
     std::function<void()> mainWindowMade_;
     // Form1 is declared after Form2 so it is destroyed first: it holds the
     // devices the main window's closing still talks to.

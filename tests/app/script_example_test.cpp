@@ -47,10 +47,16 @@ struct ProgramRun {
 };
 
 // A fast turntable unless the run is to go at the speed an operator sees.
-ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile, bool realSpeed) {
+ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile, bool realSpeed,
+                      const QStringList& extra = {}) {
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(folder.string()));
+    // The view choices a script makes stay in the test's folder.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
+    p.setProcessEnvironment(env);
     QStringList args = {"--simulate", "--offscreen"};
+    args << extra;
     if (!realSpeed)
         args << "--sim-time-scale"
              << "50";
@@ -73,9 +79,10 @@ struct ProgramCase {
     const char* what;
     const char* script;  // the script's text, or "examples/NAME" for an example
     int exitCode;
-    const char* printed;     // on stdout for 0, on stderr otherwise
-    int pictures = 0;        // files the run leaves in the picture folder; -1: some, not 24
-    bool realSpeed = false;  // run as the README's command runs it
+    const char* printed;         // on stdout for 0, on stderr otherwise
+    int pictures = 0;            // files the run leaves in the picture folder; -1: some, not 24
+    bool realSpeed = false;      // run as the README's command runs it
+    const char* zoom = nullptr;  // --zoom
 };
 void PrintTo(const ProgramCase& c, std::ostream* os) {
     *os << c.what;
@@ -96,7 +103,9 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
         file = KORVA_EXAMPLES_DIR + script.substr(8);
     else
         std::ofstream(file) << script;
-    const ProgramRun r = runProgram(folder.path(), file, c.realSpeed);
+    QStringList extra;
+    if (c.zoom) extra << "--zoom" << c.zoom;
+    const ProgramRun r = runProgram(folder.path(), file, c.realSpeed, extra);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     const std::string& where = c.exitCode == 0 ? r.out : r.err;
     EXPECT_NE(where.find(c.printed), std::string::npos) << r.out << r.err;
@@ -165,6 +174,25 @@ TEST(ScriptProgramTest, ResumeExamplesEndWithEveryPictureAfterTheProgramWasClose
     }
 }
 
+// The zoom chosen in the window at one start is the next start's; --zoom
+// is for its own run only.
+TEST(ScriptProgramTest, TheZoomChosenInTheWindowIsTheNextStarts) {
+    TempDir folder;
+    fs::create_directory(folder.path() / "pictures");
+    const auto run = [&](const char* script, const QStringList& extra = {}) {
+        const std::string file = (folder.path() / "script.txt").string();
+        std::ofstream(file) << script;
+        return runProgram(folder.path(), file, false, extra);
+    };
+    ProgramRun r = run("expect Form2.ZoomList \"100 %\"\nset Form2.ZoomList \"200 %\"\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    r = run("expect Form2.ZoomList \"125 %\"\n", {"--zoom", "125"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    r = run("expect Form2.ZoomList \"200 %\"\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::exists(folder.path() / "config" / "korva-imaging" / "view.conf"));
+}
+
 // The wire-release resume example: halted at its first position, then
 // resumed to all twelve pictures at the angles of an uninterrupted run.
 TEST(ScriptProgramTest, WireReleaseResumeExampleEndsWithEveryPictureAfterAHalt) {
@@ -203,6 +231,8 @@ const ProgramCase kProgramCases[] = {
      "] screenshot frmHistogram histogram-button.png\n"},
     {"MirrorLockExample", "examples/mirror-lock.txt", 0,
      "How it ended                              complete\n", 4},
+    {"ComfortExample", "examples/comfort.txt", 0, "] expect Form2.Check24 0\n", 4, false, "150"},
+    {"BadZoomIsRefusedAtStart", "", 2, "bad option or value: --zoom", 0, false, "20"},
     {"SpinPreviewExample", "examples/spin-preview.txt", 0, "] expect Rotation.Text1 23\n", 24},
     {"SpinExportExample", "examples/spin-export.txt", 0,
      "] wait frmExportSpin.lblStatus \"Exported 24 frames to dialog-export/Vase\" 60\n", 24},
