@@ -296,7 +296,8 @@ TEST(SpinExport, WritesFramesDescriptionViewerWebpAndZip) {
                                              "Vase_01_005.jpg"};
     EXPECT_EQ(r.frameNames, frames);
     std::set<std::string> expected(frames.begin(), frames.end());
-    expected.insert({"spin.json", "index.html", "Vase.webp", "Vase.zip"});
+    expected.insert({"spin.json", "index.html", "spin-viewer.js", "embed.html", "Vase.webp",
+                     "Vase.zip", "spin-sheet.jpg", "spin-poster.jpg", "640"});
     EXPECT_EQ(namesIn(r.folder), expected);
 
     // Frames: 1200 × 800 at long edge 1000, in turn order (bar height grows).
