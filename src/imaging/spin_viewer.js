@@ -39,8 +39,8 @@
     });
   } else if (script) {
     for (var a = 0; a < script.attributes.length; a++) {
-      var at = script.attributes[a];
-      if (at.name.indexOf("data-") === 0) given[at.name.slice(5)] = at.value;
+      var attr = script.attributes[a];
+      if (attr.name.indexOf("data-") === 0) given[attr.name.slice(5)] = attr.value;
     }
   }
   function number(key, dflt, lo, hi) {
