@@ -644,7 +644,7 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
     SpinOutputSize(g.outWidth, g.outHeight, std::min(s.webpLongEdge, s.longEdge), g.smallWidth,
                    g.smallHeight);
 
-    g.sets = PlanSpinSets(g.outWidth, g.outHeight, n);
+    g.sets = PlanSpinSets(g.outWidth, g.outHeight, std::max(g.region.width, g.region.height), n);
 
     // The folders made here are published with the export.
     std::vector<fs::path> made;

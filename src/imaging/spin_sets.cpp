@@ -46,11 +46,11 @@ bool encode(const RgbImage& image, int quality, std::vector<std::uint8_t>& jpeg,
 
 }  // namespace
 
-SpinSetPlan PlanSpinSets(int width, int height, int frames) {
+SpinSetPlan PlanSpinSets(int width, int height, int sourceLongEdge, int frames) {
     SpinSetPlan plan;
     const int longEdge = std::max(width, height);
     for (const int edge : kSpinSetEdges) {
-        if (edge > 0.8 * longEdge) break;
+        if (edge > 0.8 * longEdge || edge > sourceLongEdge) break;
         SpinFrameSet set;
         set.folder = std::to_string(edge);
         scaled(width, height, edge, set.width, set.height);

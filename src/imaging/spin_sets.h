@@ -4,8 +4,9 @@
 // modes that publish the export:
 //   - frame sets of 640 and 1280 pixels on the long edge, each in a folder of
 //     that name, for views that need fewer pixels than the frames have; a set
-//     only where it is at most 0.8 of the frames' own size, so no set is ever
-//     larger than the frames, nor the frames' size again;
+//     only where it is at most 0.8 of the frames' size (no set is nearly the
+//     frames again) and no larger than the part of the source pictures the
+//     frames are made of (no set is enlarged);
 //   - a sheet: every frame small in one JPEG, row after row of the export and
 //     left to right on the sheet, near square; its frames together hold about
 //     as many pixels as 36 frames of 240 × 160, whatever the count, so the spin
@@ -33,8 +34,9 @@ struct SpinSetPlan {
     int posterWidth = 0, posterHeight = 0;
 };
 
-// The sets, sheet and poster of `frames` frames of width × height.
-SpinSetPlan PlanSpinSets(int width, int height, int frames);
+// The sets, sheet and poster of `frames` frames of width × height, made
+// from pictures whose part for a frame is `sourceLongEdge` pixels long.
+SpinSetPlan PlanSpinSets(int width, int height, int sourceLongEdge, int frames);
 
 // One frame's smaller copies.
 struct SpinSetFrames {
