@@ -124,6 +124,8 @@ std::string SpinViewerPage(const SpinViewerInfo& info) {
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     page += "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n";
     page += "<title>" + heading(info) + "</title>\n";
+    // No icon: the browser would ask the server's root for one.
+    page += "<link rel=\"icon\" href=\"data:,\">\n";
     page += "<style>html,body{margin:0;background:#f2f2f2}</style>\n";
     page +=
         "</head>\n<body>\n<div id=\"spin\" data-frame=\"1\" data-loaded=\"0\" data-failed=\"0\" ";

@@ -298,7 +298,9 @@
     var h = Math.round(w / aspect);
     view.style.width = w + "px";
     view.style.height = h + "px";
-    var dpr = Math.min(win.devicePixelRatio || 1, 4);
+    // At most 16 million pixels behind the view: a large screen at a high
+    // ratio gains nothing the frames have from more.
+    var dpr = Math.min(win.devicePixelRatio || 1, Math.sqrt(16e6 / (w * h)));
     var bw = Math.round(w * dpr), bh = Math.round(h * dpr);
     if (canvas.width !== bw || canvas.height !== bh) {
       canvas.width = bw;

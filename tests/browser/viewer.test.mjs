@@ -55,8 +55,11 @@ const contrast = (page) => page.evaluate(() => {
 });
 
 test("loads the poster and the sheet first, then the set for the view; nothing else", async () => {
+  server.requests.length = 0;
   const {context, page, requests, errors} = await open("/Stripes/index.html?autoplay=0");
   await readyFull(page);
+  // What the server saw, the browser's own asking (an icon) included.
+  assert.deepEqual(server.requests.filter((r) => !r.startsWith("/Stripes/")), []);
   const s = await state(page);
   assert.equal(s.set, "1280", "a view 1116 pixels wide takes the 1280 set");
   assert.equal(s.loaded, "24");
