@@ -19,7 +19,9 @@
 //     device pixel ratio of 3 (goal ≤ 1.5 MB);
 //   - drag on a 1280 × 800 view, loaded, unthrottled: the browser's frame rate
 //     from its animation-frame times while the mouse drags back and forth for
-//     3 s (goal ≥ 55 fps), and how many of those frames showed a new frame.
+//     3 s, a sweep of 80 % of the view every 250 ms, faster than a frame an
+//     animation frame (goal ≥ 55 fps), and how many of those frames came with
+//     a new frame of the turn.
 // Each is printed for both viewers with their ratio and the ratio to the goal.
 import fs from "node:fs";
 import path from "node:path";
@@ -51,8 +53,8 @@ function cloudimagePage(set) {
 window.CI360.init(document.getElementById("box"), {
   folder: ${JSON.stringify(folder)}, filenameX: ${JSON.stringify(name)}, amountX: ${spin.frames},
   indexZeroBase: 3, fullscreen: true, inertia: true, keys: true, hints: false, initialIconShown: false,
-  onReady: function () { window.__korvaReady(performance.now()); },
-  onSpin: function () { window.__korvaTurns = (window.__korvaTurns || 0) + 1; }
+  onReady: function () { window.__korvaLoaded = true; window.__korvaReady(performance.now()); },
+  onSpin: function (e) { window.__korvaFrame = e.activeImageX; }
 });
 </script></body></html>`;
   const file = path.join(spins, "bench", `cloudimage-${set}.html`);
@@ -70,8 +72,7 @@ const korvaInit = () => {
       window.__korvaDone = true;
       window.__korvaReady(performance.now());
     }
-    window.__korvaTurns = (window.__korvaTurns || 0) + (s.dataset.frame !== window.__korvaLast ? 1 : 0);
-    window.__korvaLast = s.dataset.frame;
+    window.__korvaFrame = s.dataset.frame;
   }).observe(document, {subtree: true, attributes: true, attributeFilter: ["data-ready", "data-frame"]});
 };
 
@@ -185,16 +186,22 @@ async function drag(server, browser, viewer, set) {
   if (viewer === "korva")
     await page.waitForFunction(() => document.getElementById("spin").dataset.ready === "full", null, {timeout: 60000});
   else
-    await page.waitForFunction(() => window.__korvaTurns !== undefined || document.querySelector("#box canvas"), null, {timeout: 60000});
+    await page.waitForFunction(() => window.__korvaLoaded, null, {timeout: 60000});
   await page.waitForTimeout(1000);
   const box = await page.evaluate((sel) => {
     const r = document.querySelector(sel).getBoundingClientRect();
     return {x: r.left, y: r.top, w: r.width, h: r.height};
   }, viewer === "korva" ? "#spin .ks-view" : "#box");
+  // Each animation frame's time, and whether the viewer's frame had changed since the last.
   await page.evaluate(() => {
     window.__korvaFrames = [];
-    window.__korvaTurns0 = window.__korvaTurns || 0;
-    const tick = (t) => { window.__korvaFrames.push(t); if (!window.__korvaStop) requestAnimationFrame(tick); };
+    window.__korvaNew = 0;
+    let last = window.__korvaFrame;
+    const tick = (t) => {
+      window.__korvaFrames.push(t);
+      if (window.__korvaFrame !== last) { window.__korvaNew++; last = window.__korvaFrame; }
+      if (!window.__korvaStop) requestAnimationFrame(tick);
+    };
     requestAnimationFrame(tick);
   });
   const cdp = await context.newCDPSession(page);
@@ -204,7 +211,7 @@ async function drag(server, browser, viewer, set) {
   await mouse("mousePressed", left);
   const start = Date.now();
   while (Date.now() - start < 3000) {
-    const t = (Date.now() - start) / 500, phase = t % 2;
+    const t = (Date.now() - start) / 250, phase = t % 2;
     await mouse("mouseMoved", left + span * (phase < 1 ? phase : 2 - phase));
     await new Promise((r) => setTimeout(r, 4));
   }
@@ -213,7 +220,7 @@ async function drag(server, browser, viewer, set) {
     window.__korvaStop = true;
     const f = window.__korvaFrames;
     return {fps: (f.length - 1) / ((f[f.length - 1] - f[0]) / 1000),
-            turns: (window.__korvaTurns || 0) - window.__korvaTurns0, seconds: (f[f.length - 1] - f[0]) / 1000};
+            turns: window.__korvaNew, seconds: (f[f.length - 1] - f[0]) / 1000};
   });
   await context.close();
   return {fps: result.fps, turnsPerSecond: result.turns / result.seconds};
@@ -256,7 +263,7 @@ for (let i = 0; i < runs; i++) {
 }
 figures.push({what: "1280 x 800: drag, browser frames a second", korva: median(dragOurs.map((d) => d.fps)),
               other: median(dragTheirs.map((d) => d.fps)), goal: 55, low: false});
-figures.push({what: "1280 x 800: drag, new frames shown a second", korva: median(dragOurs.map((d) => d.turnsPerSecond)),
+figures.push({what: "1280 x 800: drag, of them with a new frame", korva: median(dragOurs.map((d) => d.turnsPerSecond)),
               other: median(dragTheirs.map((d) => d.turnsPerSecond)), goal: null, low: false});
 await browser.close();
 await server.close();
