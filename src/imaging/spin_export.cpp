@@ -28,6 +28,7 @@
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/resample.h"
+#include "imaging/spin_sets.h"
 #include "imaging/spin_viewer.h"
 #include "imaging/two_cores.h"
 
@@ -61,6 +62,7 @@ std::string fileNameProblem(const std::string& s) {
 struct FrameWork {
     std::vector<std::uint8_t> jpeg;
     RgbImage small;
+    SpinSetFrames sets;  // the smaller copies for the web viewer
     std::string error;
 };
 
@@ -69,6 +71,7 @@ struct Geometry {
     PixelRect region;
     int outWidth = 0, outHeight = 0;
     int smallWidth = 0, smallHeight = 0;
+    SpinSetPlan sets;
 };
 
 bool readHeader(std::span<const std::uint8_t> bytes, int& width, int& height, std::string& error) {
@@ -82,7 +85,7 @@ bool readHeader(std::span<const std::uint8_t> bytes, int& width, int& height, st
 }
 
 // Reads, decodes at the smallest sufficient scale, crops and resizes one frame.
-FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
+FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality, bool first) {
     FrameWork out;
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
@@ -141,6 +144,10 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
     }
     out.jpeg.assign(buffer, buffer + size);
     tjFree(buffer);
+    if (!MakeSpinSetFrames(frame, g.sets, quality, first, out.sets, error)) {
+        out.error = source.string() + ": " + error;
+        return out;
+    }
     ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, g.smallWidth, g.smallHeight,
                      out.small);
     return out;
@@ -381,7 +388,8 @@ const char* cropName(SpinCrop c) {
 
 std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources,
                      const std::vector<std::string>& names, const Geometry& g,
-                     const std::string& webpName, const std::string& zipName) {
+                     const std::string& webpName, const std::string& zipName,
+                     const SpinViewerInfo& viewer) {
     const int n = static_cast<int>(names.size());
     QJsonObject o;
     o["frames"] = n;
@@ -400,6 +408,21 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     o["viewer"] = "index.html";
     o["webp"] = QString::fromStdString(webpName);
     o["zip"] = QString::fromStdString(zipName);
+    // What the web viewer loads besides the frames.
+    o["framesPerRow"] = n;
+    QJsonArray sizes;
+    for (const SpinFrameSet& set : viewer.smaller)
+        sizes.append(QJsonObject{{"folder", QString::fromStdString(set.folder)},
+                                 {"width", set.width},
+                                 {"height", set.height}});
+    o["sizes"] = sizes;
+    o["sheet"] = QJsonObject{{"file", QString::fromStdString(viewer.sheet)},
+                             {"columns", viewer.sheetColumns},
+                             {"frameWidth", viewer.cellWidth},
+                             {"frameHeight", viewer.cellHeight}};
+    o["poster"] = QString::fromStdString(viewer.poster);
+    o["script"] = "spin-viewer.js";
+    o["embed"] = "embed.html";
     QJsonObject settings;
     settings["base"] = QString::fromStdString(s.base);
     settings["nameTemplate"] = QString::fromStdString(s.nameTemplate);
@@ -447,16 +470,26 @@ bool stillAt(const fs::path& path, int fd) {
 }
 
 // Whether `folder` holds only what an export writes there: frames, the WebP,
-// the zip (and the temporary libzip writes it through), spin.json and the
-// viewer page, as ordinary files. Anything else is not this program's to remove.
-bool holdsOnlyExportFiles(const fs::path& folder) {
+// the zip (and the temporary libzip writes it through), spin.json, the viewer
+// page and its script, as ordinary files, and the frame sets of smaller sizes
+// as folders named by their size ("640") holding such files. Anything else is
+// not this program's to remove.
+bool holdsOnlyExportFiles(const fs::path& folder, bool topLevel = true) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
-        if (ec || !it->is_regular_file(ec) || it->is_symlink(ec)) return false;
+        if (ec || it->is_symlink(ec)) return false;
         const std::string name = it->path().filename().string();
+        if (it->is_directory(ec)) {
+            const bool sizeName = !name.empty() && name.size() <= 5 &&
+                                  std::all_of(name.begin(), name.end(),
+                                              [](unsigned char c) { return std::isdigit(c) != 0; });
+            if (!topLevel || !sizeName || !holdsOnlyExportFiles(it->path(), false)) return false;
+            continue;
+        }
+        if (!it->is_regular_file(ec)) return false;
         const std::string ext = it->path().extension().string();
         if (ext != ".jpg" && ext != ".webp" && ext != ".zip" && ext != ".json" && ext != ".html" &&
-            name.find(".zip.") == std::string::npos)
+            ext != ".js" && name.find(".zip.") == std::string::npos)
             return false;
     }
     return !ec;
@@ -736,7 +769,16 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
                    std::min(s.webpLongEdge, std::max(g.outWidth, g.outHeight)), false, g.smallWidth,
                    g.smallHeight);
 
+    g.sets = PlanSpinSets(g.outWidth, g.outHeight, std::max(g.region.width, g.region.height), n);
+
+    // The folders made here are published with the export.
+    std::vector<fs::path> made;
     std::error_code ec;
+    for (fs::path p = toFolder; !p.empty() && !fs::exists(fs::symlink_status(p, ec));
+         p = p.parent_path()) {
+        made.push_back(p);
+        if (p == p.parent_path()) break;
+    }
     fs::create_directories(toFolder, ec);
     if (ec || !fs::is_directory(toFolder, ec))
         return failed("cannot make the folder " + toFolder.string() +
@@ -763,7 +805,12 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
     // and written in order by the calling thread, which also feeds the WebP.
     // No frame is started more than a few frames ahead of the last written,
     // so memory holds a few frames whatever the length of the turn.
-    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s.quality); });
+    for (const SpinFrameSet& set : g.sets.smaller)
+        if (!fs::create_directory(work / set.folder, ec))
+            return failed("cannot make " + (work / set.folder).string() + ": " + ec.message());
+    SpinSheet sheet(g.sets, n);
+    const std::string sheetName = "spin-sheet.jpg", posterName = "spin-poster.jpg";
+    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s.quality, i == 0); });
     for (int i = 0; i < n; ++i) {
         if (cancel && cancel->load()) {
             result.outcome = SpinExportResult::Cancelled;
@@ -774,6 +821,12 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         if (!f.error.empty()) return failed(f.error);
         if (!writeFile(work / result.frameNames[i], f.jpeg, error) || !webp.Add(f.small, error))
             return failed(error);
+        for (std::size_t k = 0; k < g.sets.smaller.size(); ++k)
+            if (!writeFile(work / g.sets.smaller[k].folder / result.frameNames[i], f.sets.jpegs[k],
+                           error))
+                return failed(error);
+        if (i == 0 && !writeFile(work / posterName, f.sets.poster, error)) return failed(error);
+        sheet.Put(i, f.sets.cell);
         if (progress) progress(i + 1, n);
     }
     if (cancel && cancel->load()) {
@@ -785,21 +838,39 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
     std::vector<std::uint8_t> webpBytes;
     if (!webp.Finish(webpBytes, error) || !writeFile(work / webpName, webpBytes, error))
         return failed(error);
-    SpinViewerInfo viewer;
+    std::vector<std::uint8_t> sheetBytes;
+    if (!sheet.Encode(std::min(s.quality, 75), sheetBytes, error) ||
+        !writeFile(work / sheetName, sheetBytes, error))
+        return failed(error);
+    SpinViewerInfo& viewer = result.viewer;
     viewer.title = s.base;
     viewer.frames = result.frameNames;
     viewer.width = g.outWidth;
     viewer.height = g.outHeight;
+    viewer.smaller = g.sets.smaller;
+    viewer.sheet = sheetName;
+    viewer.sheetColumns = g.sets.columns;
+    viewer.cellWidth = g.sets.cellWidth;
+    viewer.cellHeight = g.sets.cellHeight;
+    viewer.poster = posterName;
     viewer.clockwise = s.clockwise;
     viewer.frameMs = s.frameMs;
     if (!writeText(work / "spin.json",
-                   spinJson(s, sources, result.frameNames, g, webpName, zipName), error) ||
+                   spinJson(s, sources, result.frameNames, g, webpName, zipName, viewer), error) ||
         !writeText(work / "index.html", SpinViewerPage(viewer), error) ||
-        !writeZip(work / zipName, work, result.frameNames, error) || !flushFolder(work, error))
+        !writeText(work / "spin-viewer.js", SpinViewerScript(viewer), error) ||
+        !writeText(work / "embed.html", SpinEmbedPage(viewer), error) ||
+        !writeZip(work / zipName, work, result.frameNames, error))
         return failed(error);
+    // Readable by a web server of another user once in place; the working
+    // folder stays this user's alone until it is complete.
+    for (const SpinFrameSet& set : g.sets.smaller)
+        if (!flushFolder(work / set.folder, error)) return failed(error);
+    if (!OpenToReaders(work, error) || !flushFolder(work, error)) return failed(error);
     const fs::path target = toFolder / s.base;
     if (!putInPlace(work, target, error)) return failed(error);
     cleanup.keep = true;
+    for (const fs::path& p : made) fs::permissions(p, fs::perms(0755), ec);
     result.outcome = SpinExportResult::Done;
     result.folder = target;
     return result;

@@ -3,7 +3,9 @@
 // Export of one captured turn as a spin for the web: the frames resized (and
 // cropped, when asked) and named as a shop's 360° viewer expects, a
 // description `spin.json`, a viewer page `index.html` that plays them from the
-// folder, an animated WebP of the turn and a zip of the frames alone.
+// folder (with `spin-viewer.js` and `embed.html` for other pages, and the
+// smaller frame sets, sheet and poster of imaging/spin_sets.h), an animated
+// WebP of the turn and a zip of the frames alone.
 //
 // Everything is written into a hidden folder beside the target and renamed into
 // place at the end: a cancelled or failed export leaves no output folder, and
@@ -24,6 +26,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "imaging/spin_viewer.h"
 
 namespace korva::imaging {
 
@@ -98,6 +102,7 @@ struct SpinExportResult {
     int debrisCleared = 0;                // working folders of killed exports removed
     std::filesystem::path folder;         // the output folder, when done
     std::vector<std::string> frameNames;  // as written, in order
+    SpinViewerInfo viewer;                // what the viewer pages were given
 };
 
 // Called after each frame with frames done and in all; from the calling thread.
