@@ -56,8 +56,10 @@ std::string cameraRefusal(std::string_view value) {
     return {};
 }
 
-// The export's words, each checked by the export's own reader; empty with
-// the reason when one cannot be taken.
+// The export's words, each checked by the export's own reader (a key it
+// knows, a value of its kind); empty, or the reason one cannot be taken. The
+// ranges that depend on the pictures and on each other are the export's to
+// check when it runs, as for the script's own export words.
 std::string exportRefusal(std::string_view text,
                           std::vector<std::pair<std::string, std::string>>& words) {
     imaging::SpinSettings s;
@@ -79,7 +81,6 @@ std::string exportRefusal(std::string_view text,
         words.emplace_back(key, value);
     }
     if (words.empty()) return "no export choices after \"export=\"";
-    if (std::string why = imaging::CheckSpinSettings(s); !why.empty()) return why;
     return {};
 }
 
@@ -217,6 +218,32 @@ std::string FormatPreset(const Preset& preset) {
         out += "\n";
     }
     return out;
+}
+
+std::optional<Preset> PresetFromWords(const std::vector<std::pair<std::string, std::string>>& words,
+                                      std::vector<std::string>* errors) {
+    std::string lines, exported;
+    for (const auto& [key, value] : words) {
+        if (key == "slot" || key == "camera")
+            lines += key + "=" + value + "\n";
+        else
+            exported += (exported.empty() ? "" : " ") + key + "=" + value;
+    }
+    // Read as the file would be, so the words meet the file's own rules
+    // (a slot or camera given twice shows as two lines).
+    std::vector<std::string> refused;
+    std::optional<Preset> p =
+        ParsePreset(lines + (exported.empty() ? "" : "export=" + exported + "\n"), &refused);
+    if (!p && errors) {
+        // Line numbers of a file nobody wrote would mislead: the reasons alone.
+        errors->clear();
+        for (const std::string& r : refused) {
+            const std::size_t colon = r.find(": ");
+            errors->push_back(
+                r.rfind("line ", 0) == 0 && colon != std::string::npos ? r.substr(colon + 2) : r);
+        }
+    }
+    return p;
 }
 
 std::optional<std::vector<CatalogueRow>> ParseCatalogue(std::string_view text,

@@ -21,8 +21,10 @@
 //   export=WORDS  the spin export's choices as its own KEY=VALUE words
 //                 (imaging/spin_options.h: the background, size, colour
 //                 profile and the rest, as far as the export knows them),
-//                 separated by blanks; the output's name (base=) is the run's
-//                 and is not bound
+//                 separated by blanks, each a key the export knows with a
+//                 value of its kind (the ranges are checked when the export
+//                 runs); the output's name (base=) is the run's and is not
+//                 bound
 //
 // Blank lines and lines starting with "#" are comments. Each key at most once;
 // a preset binds at least one of them.
@@ -66,6 +68,12 @@ std::optional<Preset> ParsePreset(std::string_view text, std::vector<std::string
 
 // The file for a preset, which ParsePreset reads back as it is.
 std::string FormatPreset(const Preset& preset);
+
+// A preset from KEY=VALUE words, as an operator script gives one: slot= and
+// camera= as in the file, every other word one of the export's. Nothing, with
+// the reasons in `errors`, when the file it makes would be refused.
+std::optional<Preset> PresetFromWords(const std::vector<std::pair<std::string, std::string>>& words,
+                                      std::vector<std::string>* errors);
 
 struct CatalogueRow {
     std::string prefix;
