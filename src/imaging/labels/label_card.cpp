@@ -18,6 +18,7 @@ constexpr std::uint8_t kEdge = 150;
 void fill(PixelArray& p, int left, int top, int width, int height, std::uint8_t grey) {
     const int x0 = std::max(left, 0), x1 = std::min(left + width, p.Width());
     const int y0 = std::max(top, 0), y1 = std::min(top + height, p.Height());
+    if (x0 >= x1) return;  // wholly beside the picture
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* line = p.ScanLine(p.Height() - 1 - y).data();
         std::fill(line + 3 * x0, line + 3 * x1, grey);

@@ -50,7 +50,7 @@ void reduce(const LabelPicture& picture, int factor, std::vector<std::uint8_t>& 
 LabelRead readOnce(const ZXing::ImageView& view) {
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(false);
+    hints.setTryHarder(true);
     hints.setTryRotate(false);
     hints.setTryDownscale(false);
     hints.setMaxNumberOfSymbols(1);
