@@ -13,13 +13,15 @@ using Words = std::vector<std::pair<std::string, std::string>>;
 TEST(ProductPresetTest, APresetReadsBackAsWritten) {
     const Preset vase{"2", "Vase.cam", Words{{"size", "1500"}, {"crop", "axis"}}};
     const std::string file = FormatPreset(vase);
-    EXPECT_EQ(file, "# KORVA-IMAGING preset\nslot=2\ncamera=Vase.cam\nexport=size=1500 crop=axis\n");
+    EXPECT_EQ(file,
+              "# KORVA-IMAGING preset\nslot=2\ncamera=Vase.cam\nexport=size=1500 crop=axis\n");
     std::vector<std::string> errors;
     EXPECT_EQ(ParsePreset(file, &errors), vase);
     // By hand: CR LF, blanks around keys and values, comments, the empty slot,
     // a full path to the parameter file.
     const auto byHand = ParsePreset(
-        "# mugs\r\n\r\n  slot =  \r\ncamera = /srv/studio/Mug.CAM\r\nexport=quality=80\r\n", &errors);
+        "# mugs\r\n\r\n  slot =  \r\ncamera = /srv/studio/Mug.CAM\r\nexport=quality=80\r\n",
+        &errors);
     ASSERT_TRUE(byHand) << errors.front();
     EXPECT_EQ(*byHand, (Preset{"", "/srv/studio/Mug.CAM", Words{{"quality", "80"}}}));
 }
@@ -51,33 +53,43 @@ INSTANTIATE_TEST_SUITE_P(
                        "line 2: unknown key \"colour\" (keys: slot, camera, export)"}},
         DamagedPreset{"NoEqualsSign", "# fine\nslot 2\n", {"line 2: \"slot 2\" is not key=value"}},
         DamagedPreset{"KeyTwice", "slot=1\nslot=2\n", {"line 2: \"slot\" is given twice"}},
-        DamagedPreset{"ControlCharacter", "slot=1\ncamera=Va\x01se.cam\n",
+        DamagedPreset{"ControlCharacter",
+                      "slot=1\ncamera=Va\x01se.cam\n",
                       {"line 2: holds a control character"}},
-        DamagedPreset{"CameraFileNotACamFile", "camera=Vase.txt\n",
+        DamagedPreset{"CameraFileNotACamFile",
+                      "camera=Vase.txt\n",
                       {"line 1: camera parameter file \"Vase.txt\": a camera parameter file ends "
                        "in \".cam\""}},
-        DamagedPreset{"CameraFileInAnotherFolder", "camera=cams/Vase.cam\n",
+        DamagedPreset{"CameraFileInAnotherFolder",
+                      "camera=cams/Vase.cam\n",
                       {"line 1: camera parameter file \"cams/Vase.cam\": a file of the program "
                        "folder by its name, or a full path"}},
-        DamagedPreset{"CameraPathClimbsOut", "camera=/srv/../etc/x.cam\n",
+        DamagedPreset{"CameraPathClimbsOut",
+                      "camera=/srv/../etc/x.cam\n",
                       {"line 1: camera parameter file \"/srv/../etc/x.cam\": the path may not "
                        "hold \"..\""}},
-        DamagedPreset{"EmptyCamera", "camera=\n",
-                      {"line 1: no camera parameter file after \"camera=\""}},
-        DamagedPreset{"ExportChoiceUnknown", "export=size=1500 colour=srgb\n",
+        DamagedPreset{
+            "EmptyCamera", "camera=\n", {"line 1: no camera parameter file after \"camera=\""}},
+        DamagedPreset{"ExportChoiceUnknown",
+                      "export=size=1500 colour=srgb\n",
                       {"line 1: export: the export has no choice \"colour\""}},
-        DamagedPreset{"ExportValueOfTheWrongKind", "export=size=big\n",
+        DamagedPreset{"ExportValueOfTheWrongKind",
+                      "export=size=big\n",
                       {"line 1: export: size=big: not a whole number"}},
-        DamagedPreset{"ExportWordWithoutValue", "export=size\n",
+        DamagedPreset{"ExportWordWithoutValue",
+                      "export=size\n",
                       {"line 1: export: \"size\" is not KEY=VALUE"}},
-        DamagedPreset{"ExportNamesTheOutput", "export=base=Vase\n",
+        DamagedPreset{"ExportNamesTheOutput",
+                      "export=base=Vase\n",
                       {"line 1: export: the output's name (base=) is the run's, not the "
                        "preset's"}},
-        DamagedPreset{"ExportChoiceTwice", "export=size=1500 size=2000\n",
+        DamagedPreset{"ExportChoiceTwice",
+                      "export=size=1500 size=2000\n",
                       {"line 1: export: \"size\" is given twice"}},
-        DamagedPreset{"EmptyExport", "export=  \n",
-                      {"line 1: export: no export choices after \"export=\""}},
-        DamagedPreset{"BindsNothing", "# only a comment\n\n",
+        DamagedPreset{
+            "EmptyExport", "export=  \n", {"line 1: export: no export choices after \"export=\""}},
+        DamagedPreset{"BindsNothing",
+                      "# only a comment\n\n",
                       {"the preset binds nothing: no slot, camera or export line"}}));
 
 TEST(ProductPresetTest, ScriptWordsMakeThePresetTheFileWouldHold) {
@@ -125,18 +137,19 @@ TEST(CatalogueTest, RowsWithHeaderQuotesAndBlanks) {
 
 TEST(CatalogueTest, EveryDamagedLineIsNamed) {
     std::vector<std::string> errors;
-    EXPECT_FALSE(ParseCatalogue("prefix,preset\n"
-                                "VASE-,Vase\n"
-                                "MUG-\n"
-                                "CUP-,Cup,notes\n"
-                                ",Plate\n"
-                                "\"BOWL-,Bowl\n"
-                                "JAR-,../Jar\n"
-                                "VASE-,Other\n"
-                                "PAN-,.Pan\n"
-                                "BO\"X,Box\n"
-                                "\"LID\" x,Lid\n",
-                                &errors));
+    EXPECT_FALSE(
+        ParseCatalogue("prefix,preset\n"
+                       "VASE-,Vase\n"
+                       "MUG-\n"
+                       "CUP-,Cup,notes\n"
+                       ",Plate\n"
+                       "\"BOWL-,Bowl\n"
+                       "JAR-,../Jar\n"
+                       "VASE-,Other\n"
+                       "PAN-,.Pan\n"
+                       "BO\"X,Box\n"
+                       "\"LID\" x,Lid\n",
+                       &errors));
     EXPECT_EQ(errors, (std::vector<std::string>{
                           "line 3: 1 field, not the two of prefix,preset",
                           "line 4: 3 fields, not the two of prefix,preset",

@@ -66,14 +66,14 @@ TEST_P(LabelCardTest, IsReadBackFromTheStoredPicture) {
     EXPECT_EQ(grey.text, c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, LabelCardTest,
-    ::testing::Values(CardCase{"CameraSize", 1500, 1000, "VASE-0042"},
-                      CardCase{"SmallPicture", 600, 400, "MUG-7"},
-                      CardCase{"BlanksAndSigns", 1500, 1000, "Jar 12 (blue) #4"},
-                      CardCase{"LongTextOnA24MpPicture", 6000, 4000,
-                               "SKU-12345-ABCDEF-XYZ-0000000000000000001"},
-                      CardCase{"FolderInTheText", 1500, 1000, "SHELF/7"}));
+INSTANTIATE_TEST_SUITE_P(Pictures, LabelCardTest,
+                         ::testing::Values(CardCase{"CameraSize", 1500, 1000, "VASE-0042"},
+                                           CardCase{"SmallPicture", 600, 400, "MUG-7"},
+                                           CardCase{"BlanksAndSigns", 1500, 1000,
+                                                    "Jar 12 (blue) #4"},
+                                           CardCase{"LongTextOnA24MpPicture", 6000, 4000,
+                                                    "SKU-12345-ABCDEF-XYZ-0000000000000000001"},
+                                           CardCase{"FolderInTheText", 1500, 1000, "SHELF/7"}));
 
 TEST(LabelReaderTest, APictureWithoutALabelHasNone) {
     const LabelRead r = Read(StudioPicture(1500, 1000, ""));
