@@ -18,6 +18,7 @@
 #include "camera/run_record.h"
 #include "camera/simulated_camera.h"
 #include "core/clock.h"
+#include "imaging/labels/label_card.h"
 #include "sim/controller_sim.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/qt_dialogs.h"
@@ -147,7 +148,15 @@ int main(int argc, char** argv) {
         real.port = choice.port;
         camera = std::make_unique<GphotoCamera>(real);
     } else if (choice.kind == "simulated") {
-        auto studio = std::make_unique<SimulatedCamera>();
+        SimulatedCameraOptions studioOptions;
+        // A label card in front of the product, for names read from labels.
+        studioOptions.labelText = qgetenv("KORVA_SIM_LABEL").toStdString();
+        if (const std::string why = imaging::LabelCardRefusal(studioOptions.labelText);
+            !studioOptions.labelText.empty() && !why.empty()) {
+            std::fprintf(stderr, "korva-imaging: KORVA_SIM_LABEL: %s\n", why.c_str());
+            return 2;
+        }
+        auto studio = std::make_unique<SimulatedCamera>(studioOptions);
         if (controller)
             studio->SetStageSource([c = controller.get()] { return c->stage().angleDeg; });
         studioCamera = studio.get();

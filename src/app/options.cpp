@@ -48,7 +48,9 @@ std::string UsageText() {
            "                        \"Form1\"); unset or empty: the built-in code\n"
            "  KORVA_CAMERA          gphoto2, simulated or none, when --camera is not given\n"
            "  KORVA_CAMERA_PORT     its libgphoto2 port, when --camera-port is not given\n"
-           "  KORVA_PROGRAM_FOLDER  the program folder, when --program-folder is not given\n";
+           "  KORVA_PROGRAM_FOLDER  the program folder, when --program-folder is not given\n"
+           "  KORVA_SIM_LABEL       the simulated studio shows a label card with this text\n"
+           "                        (Code 128 and QR) in its test shots and first frame\n";
 }
 
 namespace {

@@ -15,8 +15,11 @@
 
 #include "app/app.h"
 #include "app/script_values.h"
+#include "camera/product_presets.h"
 #include "camera/run_record.h"
+#include "core/atomic_file.h"
 #include "core/dialogs.h"
+#include "ui/main/form2.h"
 #include "ui/rotation/rotation.h"
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
@@ -224,6 +227,17 @@ void Runner::run(const Step& step) {
                 throw StepFailed("export: " + r.message);
             say("exported " + std::to_string(r.frameNames.size()) + " frames to " +
                 r.folder.string());
+            break;
+        }
+        case Action::Preset: {
+            const std::optional<cam::Preset> preset = cam::PresetFromWords(step.options, nullptr);
+            if (!preset) throw StepFailed("preset: its words were refused");
+            const std::filesystem::path file =
+                std::filesystem::path(app_.form2().Text7.Text()) / cam::PresetFileName(step.value);
+            std::string error;
+            if (!WriteFileAtomically(file, cam::FormatPreset(*preset), &error))
+                throw StepFailed("preset not written: " + error);
+            say("wrote " + file.string());
             break;
         }
         case Action::Print:

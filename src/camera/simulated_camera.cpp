@@ -15,6 +15,7 @@
 #include "camera/studio_stamp.h"
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/labels/label_card.h"
 
 namespace korva {
 
@@ -263,6 +264,14 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
             b.bracketNext = (b.bracketNext + 1) % 3;
         }
     }
+    // The label card is taken away once the table has turned between two
+    // exposures (on a circle: 359.99 and 0 are neighbours).
+    if (lastExposureAngle_) {
+        const double turned = std::fmod(std::abs(angleDeg - *lastExposureAngle_), 360.0);
+        if (std::min(turned, 360.0 - turned) > 0.01) labelCardTaken_ = true;
+    }
+    lastExposureAngle_ = angleDeg;
+    const bool labelCard = !options_.labelText.empty() && !labelCardTaken_;
     const std::int32_t quality = b.settings.at(cam::kImageQuality);
     for (const double offset : offsets) {
         if (b.onCard) {
@@ -271,7 +280,8 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
         }
         cam::SceneLook look = lookOf(b, offset);
         if (b.shots + 1 == jumpShot_) look.exposureEv += jumpEv_;
-        const Picture jpeg{b.family, angleDeg, look, quality, false, ++b.shots, b.make.model};
+        const Picture jpeg{b.family, angleDeg,  look,         quality,
+                           false,    ++b.shots, b.make.model, labelCard};
         if (quality == cam::kRawPlusJpeg) {
             Picture raw = jpeg;
             raw.raw = true;
@@ -343,6 +353,7 @@ bool SimulatedCamera::makePicture(const Picture& p, std::string& bytes, std::str
                 std::to_string(size.height) + " pixels";
         return false;
     }
+    if (p.labelCard && !imaging::DrawLabelCard(picture, options_.labelText, &error)) return false;
     const std::string stamp =
         cam::FormatStudioStamp({p.angleDeg, p.look.exposureEv, p.shot, p.model});
     if (p.raw) {

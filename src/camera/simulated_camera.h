@@ -62,6 +62,10 @@ struct SimulatedCameraOptions {
     std::int32_t progressSteps = 4;      // progress notifications per transferred file
     std::int32_t transferHoldMs = 5000;  // an unsaved picture holds back the next this long
     bool jpegFirstInPairs = false;       // RAW+JPEG: announce the JPEG file first
+    // When set, a label card with this text stands in front of the product
+    // (imaging/labels/label_card.h) until the table turns between two
+    // exposures: the test shots and a run's first frame show it.
+    std::string labelText;
 };
 
 class SimulatedCamera final : public Camera {
@@ -191,6 +195,7 @@ class SimulatedCamera final : public Camera {
         bool raw;
         std::int32_t shot;
         std::string model;
+        bool labelCard = false;
     };
     enum class Need { Answer, Session, Body };
 
@@ -217,6 +222,10 @@ class SimulatedCamera final : public Camera {
     std::int32_t jumpShot_ = 0;
     std::int32_t lastAnsweredShot_ = 0;
     double jumpEv_ = 0;
+    // The table's angle at the last exposure, and whether the label card has
+    // been taken away since.
+    std::optional<double> lastExposureAngle_;
+    bool labelCardTaken_ = false;
 
     std::deque<Picture> waiting_;       // taken, not yet announced
     std::optional<Picture> announced_;  // the picture SaveImage writes

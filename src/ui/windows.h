@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/camera.h"
@@ -137,6 +138,15 @@ class Windows {
     HistogramChoice& histogramChoice() { return histogramChoice_; }
     // The tools that finish each downloaded picture, as their windows register them.
     FinishingTools& finishing() { return finishing_; }
+    // The spin export's choices of the product preset applied last
+    // (camera/product_presets.h), which every export starts from; the
+    // generation counts the presets applied, so the export window takes a
+    // new preset's choices into its fields once.
+    struct PresetExport {
+        std::vector<std::pair<std::string, std::string>> words;
+        int generation = 0;
+    };
+    PresetExport& presetExport() { return presetExport_; }
     // A window by its name ("Form2"), created hidden on first reference as the
     // program does; null for a name no window has. Operator scripts use it.
     QWidget* window(const std::string& name);
@@ -165,6 +175,7 @@ class Windows {
     std::unique_ptr<SelectFile> cropWorker_;
     HistogramChoice histogramChoice_;
     FinishingTools finishing_;
+    PresetExport presetExport_;
 };
 
 }  // namespace korva

@@ -5,6 +5,7 @@
 
 #include "support/data_dir.h"
 
+#include <QImage>
 #include <QProcess>
 #include <cmath>
 #include <cstdlib>
@@ -48,12 +49,14 @@ struct ProgramRun {
 
 // A fast turntable unless the run is to go at the speed an operator sees.
 ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile, bool realSpeed,
-                      const QStringList& extra = {}) {
+                      const QStringList& extra = {},
+                      const std::vector<std::pair<QString, QString>>& environment = {}) {
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(folder.string()));
     // The view choices a script makes stay in the test's folder.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
+    for (const auto& [name, value] : environment) env.insert(name, value);
     p.setProcessEnvironment(env);
     QStringList args = {"--simulate", "--offscreen"};
     args << extra;
@@ -218,6 +221,53 @@ TEST(ScriptProgramTest, WireReleaseResumeExampleEndsWithEveryPictureAfterAHalt) 
         EXPECT_NEAR(StudioAngleOf(folder.path() / "pictures" / name), want, 0.2) << name;
     }
     EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Cup0013.jpg"));
+}
+
+// The label examples on a studio whose card shows the product's label: the
+// label names the run, and through the catalogue applies the product's preset.
+TEST(ScriptProgramTest, LabelExamplesNameTheRunFromTheTestShotsLabel) {
+    {
+        TempDir folder;
+        fs::copy_file(TestDataDir() / "Seq404.txt", folder.path() / "Seq404.txt");
+        fs::create_directory(folder.path() / "pictures");
+        const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/barcode-naming.txt",
+                                        false, {}, {{"KORVA_SIM_LABEL", "VASE-0042"}});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        for (int i = 1; i <= 12; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "VASE-0042%04d.jpg", i);
+            EXPECT_TRUE(fs::exists(folder.path() / "pictures" / name)) << name;
+        }
+        EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "VASE-00420013.jpg"));
+        EXPECT_TRUE(fs::exists(folder.path() / "barcode-naming.png"));
+    }
+    {
+        TempDir folder;
+        fs::copy_file(TestDataDir() / "Seq404.txt", folder.path() / "Seq404.txt");
+        fs::copy_file(KORVA_EXAMPLES_DIR "/Catalogue.csv", folder.path() / "Catalogue.csv");
+        fs::create_directory(folder.path() / "pictures");
+        const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/product-presets.txt",
+                                        false, {}, {{"KORVA_SIM_LABEL", "MUG-0007"}});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        std::string preset, error;
+        ASSERT_TRUE(ReadWholeFile(folder.path() / "Preset-Mug.txt", &preset, &error)) << error;
+        EXPECT_EQ(preset,
+                  "# KORVA-IMAGING preset\nslot=3\ncamera=Mug.cam\nexport=size=1000 crop=axis\n");
+        // The preset's 8 shots, not the window's 24 of before.
+        EXPECT_TRUE(fs::exists(folder.path() / "pictures" / "MUG-00070008.jpg"));
+        EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "MUG-00070009.jpg"));
+        const QImage frame(
+            QString::fromStdString((folder.path() / "spin" / "MUG-" / "MUG-_01_001.jpg").string()));
+        EXPECT_EQ(frame.size(), QSize(1000, 1000));
+    }
+    // A label no card can carry is refused before the program starts.
+    TempDir folder;
+    const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/barcode-naming.txt", false,
+                                    {}, {{"KORVA_SIM_LABEL", QString::fromUtf8("caf\xc3\xa9")}});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("KORVA_SIM_LABEL: a label card carries printable ASCII characters only"),
+              std::string::npos)
+        << r.err;
 }
 
 const ProgramCase kProgramCases[] = {

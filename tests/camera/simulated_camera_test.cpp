@@ -21,6 +21,8 @@
 #include "camera/studio_stamp.h"
 #include "core/atomic_file.h"
 #include "imaging/jpeg_file.h"
+#include "imaging/labels/label_reader.h"
+#include "imaging/shown_picture.h"
 #include "support/temp_dir.h"
 
 namespace korva {
@@ -136,6 +138,47 @@ TEST_F(StudioCamera, SaveImageWritesAJpegOfTheStageAtTheAngleOfTheRelease) {
     ASSERT_TRUE(cam::RenderStudio(away, kW, kH, 200, {}));
     EXPECT_LT(MeanDifference(saved, at), 3.0);
     EXPECT_GT(MeanDifference(saved, away), 6.0);
+}
+
+// The label a stored picture shows; empty when none can be read.
+std::string LabelIn(const std::filesystem::path& file) {
+    const QImage image = imaging::ReadShownPicture(file);
+    imaging::LabelPicture view;
+    view.pixels = image.constBits();
+    view.width = image.width();
+    view.height = image.height();
+    view.bytesPerLine = static_cast<int>(image.bytesPerLine());
+    return imaging::ReadLabel(view).text;
+}
+
+TEST_F(StudioCamera, TheLabelCardStandsInFrontOfTheProductUntilTheTableTurns) {
+    SimulatedCameraOptions o = SmallStudio();
+    o.pictureSize = {1500, 1000};
+    o.labelText = "VASE-0042";
+    open(o);
+    // Two test shots and a run's first frame at the table's rest, then the
+    // turn; the card does not come back when the table does.
+    const struct {
+        double angle;
+        const char* label;
+    } shots[] = {{350, "VASE-0042"}, {350, "VASE-0042"}, {350, "VASE-0042"},
+                 {20, ""},           {80, ""},           {350, ""}};
+    for (std::size_t i = 0; i < std::size(shots); ++i) {
+        SCOPED_TRACE(i);
+        angle = shots[i].angle;
+        ASSERT_TRUE(camera->ReleaseShutter());
+        ASSERT_TRUE(announced(i + 1));
+        const std::filesystem::path shot = file("shot" + std::to_string(i) + ".jpg");
+        ASSERT_TRUE(camera->SaveImage(shot.string(), 1));
+        EXPECT_EQ(LabelIn(shot), shots[i].label);
+    }
+    // Without a text the studio has no card.
+    o.labelText.clear();
+    open(o);
+    ASSERT_TRUE(camera->ReleaseShutter());
+    ASSERT_TRUE(RunEventsUntil([&] { return spy->count("RemoteEvent 8 2 0 2") == 1; }));
+    ASSERT_TRUE(camera->SaveImage(file("plain.jpg").string(), 1));
+    EXPECT_EQ(LabelIn(file("plain.jpg")), "");
 }
 
 TEST_F(StudioCamera, SaveImageWithoutAnAnnouncedPictureSaysSo) {

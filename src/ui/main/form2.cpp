@@ -410,6 +410,8 @@ void Form2::layOut() {
         // Revealed by the "Raw+" status command.
         place(Check22, kL, row(9), 1740);
         place(Combo9, kL + 1785, row(9), 1800);
+        place(cmdNameFromLabel, kL, row(10), 1590);
+        place(chkLabelTestShots, kL + 1635, row(10), 2385);
     }
 
     // --- Middle column -----------------------------------------------------
@@ -602,6 +604,7 @@ void Form2::wireReactions() {
     // Run control.
     Command4.onClick = [this] { Command4_Click(); };
     Command13.onClick = [this] { Command13_Click(); };
+    cmdNameFromLabel.onClick = [this] { cmdNameFromLabel_Click(); };
     Command6.onClick = [this] { Command6_Click(); };
     Command17.onClick = [this] { Command17_Click(); };
     Command18.onClick = [this] { Command18_Click(); };

@@ -234,6 +234,18 @@ class Form2 : public QWidget {
     // Runs `step` unless such a run is already on its way; false when it was not run.
     bool RunExclusive(const std::function<void()>& step);
 
+    // Names from a product label (ui/main/label_naming.cpp): the label read in
+    // the picture shown becomes the File Name, and the catalogue's preset for
+    // it is applied; "On Each Test Shot" reads the label of every test shot.
+    ButtonField cmdNameFromLabel{this, "cmdNameFromLabel", "Name from Label"};
+    CheckField chkLabelTestShots{this, "chkLabelTestShots", "On Each Test Shot"};
+    void cmdNameFromLabel_Click();
+    // The test shot stored at `path`, already in the preview when `shown`.
+    void LabelFromTestShot(const std::string& path, bool shown);
+    void NameFromLabel(const QImage& picture);
+    // Applies the catalogue's preset for `label`; what was done, for the status line.
+    std::string ApplyLabelPreset(const std::string& label);
+
     // Settings files (ui/main/settings_file.cpp).
     std::string SettingsFileName() const;
     void SaveSettings();

@@ -364,7 +364,10 @@ bool Rotation::ExportSettings(const std::vector<std::pair<std::string, std::stri
     const double angle = Val(windows_.form2().Combo3.Text());
     if (angle > 0 && angle <= 360) s.angle = angle;
     bool rectGiven = false;
-    for (const auto& [key, value] : words) {
+    // A product preset's choices come first; the caller's own words override them.
+    std::vector<std::pair<std::string, std::string>> all = windows_.presetExport().words;
+    all.insert(all.end(), words.begin(), words.end());
+    for (const auto& [key, value] : all) {
         if (!imaging::ApplySpinOption(s, key, value, error)) return false;
         rectGiven = rectGiven || key == "rect";
     }

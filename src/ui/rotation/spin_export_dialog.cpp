@@ -5,6 +5,7 @@
 #include "imaging/spin_options.h"
 #include "ui/rotation/rotation.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -75,8 +76,28 @@ SpinExportDialog::~SpinExportDialog() {
     if (worker_.joinable()) worker_.join();
 }
 
+void SpinExportDialog::takePresetChoices() {
+    const Windows::PresetExport& preset = rotation_.app().presetExport();
+    if (preset.generation == presetSeen_) return;
+    presetSeen_ = preset.generation;
+    // Choices without a field of their own reach the export through the preset itself.
+    const std::pair<const char*, Field*> fields[] = {
+        {"size", &cmbSize},       {"quality", &txtQuality}, {"name", &txtName},
+        {"start", &cmbStart},     {"padding", &cmbPadding}, {"webp", &txtWebp},
+        {"frame-ms", &txtFrameMs}};
+    for (const auto& [key, value] : preset.words) {
+        for (const auto& [word, field] : fields)
+            if (key == word) field->SetFieldValue(value);
+        if (key == "crop")
+            for (int i = 0; i < 3; ++i)
+                if (value == kCropWords[i]) cmbCrop.SetListIndex(i);
+        if (key == "direction") cmbDirection.SetListIndex(value == "ccw" ? 1 : 0);
+    }
+}
+
 void SpinExportDialog::Open() {
     if (!Running()) {
+        takePresetChoices();
         const std::vector<std::filesystem::path> frames = rotation_.FrameFiles();
         if (!frames.empty() && txtFolder.Text().empty())
             txtFolder.SetText(frames.front().parent_path().string());

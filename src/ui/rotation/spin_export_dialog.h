@@ -56,6 +56,10 @@ class SpinExportDialog : public QWidget {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    // The choices of a product preset applied since the window last opened
+    // become its fields' values.
+    void takePresetChoices();
+    int presetSeen_ = 0;
     void poll();
     void finish();
     Rotation& rotation_;
