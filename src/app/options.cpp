@@ -38,7 +38,11 @@ std::string UsageText() {
            "                        \"Form1\"); unset or empty: the built-in code\n"
            "  KORVA_CAMERA          gphoto2, simulated or none, when --camera is not given\n"
            "  KORVA_CAMERA_PORT     its libgphoto2 port, when --camera-port is not given\n"
-           "  KORVA_PROGRAM_FOLDER  the program folder, when --program-folder is not given\n";
+           "  KORVA_PROGRAM_FOLDER  the program folder, when --program-folder is not given\n"
+           "  KORVA_SIM_SCENE       what the simulated camera photographs: vase (default),\n"
+           "                        empty (the set alone, for a plate), mug, offaxis\n"
+           "  KORVA_SIM_TRUTH       a folder where the simulated camera writes each picture's\n"
+           "                        true silhouette as NAME.png (for tests)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
