@@ -29,7 +29,8 @@ std::string UsageText() {
            "                        export the pictures BASE0001.jpg... of FOLDER as a web\n"
            "                        spin into the --to folder's BASE, with no window; KEY is\n"
            "                        one of name start padding size quality crop axis rect\n"
-           "                        webp frame-ms angle direction (see the README)\n"
+           "                        webp frame-ms angle direction background plate margin\n"
+           "                        (see the README); --centre and --shadow take no value\n"
            "  --show-run FILE       print the run record FILE (NAME.run.json) as a table\n"
            "                        and quit; exit status 1 when it cannot be read\n"
            "  --help                this text\n"
@@ -89,6 +90,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--frames" && i + 1 < args.size() && number(i, &frames) &&
                    frames == std::floor(frames) && frames <= 100000) {
             o.spinFrames = static_cast<int>(frames);
+        } else if (a == "--centre" || a == "--shadow") {
+            // Switches: given alone, they ask for it.
+            o.spinOptions.emplace_back(a.substr(2), "yes");
         } else if (a.starts_with("--") && a != "--base" && imaging::IsSpinOption(a.substr(2)) &&
                    i + 1 < args.size()) {
             o.spinOptions.emplace_back(a.substr(2), args[++i]);

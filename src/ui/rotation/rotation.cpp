@@ -13,6 +13,7 @@
 #include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/cover_decode.h"
+#include "imaging/cutout/turn_cutout.h"
 #include "imaging/spin_options.h"
 #include "ui/crop/select_file.h"
 #include "ui/main/form2.h"
@@ -379,7 +380,7 @@ imaging::SpinExportResult Rotation::ExportFrames(
             result.message = "frame " + std::to_string(i + 1) + " could not be read";
             return result;
         }
-    return imaging::ExportSpin(files, folder, settings, progress, cancel);
+    return imaging::cutout::ExportCutOutSpin(files, folder, settings, progress, cancel);
 }
 
 void OpenRotation(App& app) {
