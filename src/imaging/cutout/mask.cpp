@@ -127,6 +127,23 @@ double medianOf(const cv::Mat& d) {
     return 0;
 }
 
+// Where a shadow can fall: on the table and the floor, the lower part of what
+// differs from the plate. Higher up, a pixel darker than the plate in the
+// plate's own hue is a grey part of the product (a label seen edge on), not a
+// shadow on the backdrop, which a product studio's light keeps off it.
+// Clears `shadow` above that row and gives the row.
+int keepShadowLow(const cv::Mat& largest, cv::Mat& shadow, double threshold) {
+    cv::Mat core, notShadow;
+    cv::threshold(largest, core, threshold, 255, cv::THRESH_BINARY);
+    cv::bitwise_not(shadow, notShadow);
+    cv::bitwise_and(core, notShadow, core);
+    cv::morphologyEx(core, core, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    const cv::Rect box = cv::boundingRect(core);
+    const int from = box.area() > 0 ? box.y + box.height * 6 / 10 : 0;
+    if (from > 0) shadow.rowRange(0, std::min(from, shadow.rows)).setTo(0);
+    return from;
+}
+
 // The product from the difference: above the threshold and not a shadow,
 // specks gone, small gaps closed, small pieces dropped, and holes closed
 // unless they show the plate.
@@ -255,6 +272,7 @@ CoarseMask CoarseCutOut(const RgbView& frame, const RgbView& plate, const CutOut
     difference(p, b, m.gain, largest, shadow, darkening);
     double threshold =
         choices.threshold > 0 ? choices.threshold : ThresholdForNoise(medianOf(largest));
+    m.shadowFromRow = keepShadowLow(largest, shadow, threshold);
     cv::Mat fg = productFrom(largest, shadow, threshold);
     // Once more with the gain read off the background alone.
     cv::Mat background;
@@ -263,6 +281,7 @@ CoarseMask CoarseCutOut(const RgbView& frame, const RgbView& plate, const CutOut
     if (cv::countNonZero(background) > p.rows * p.cols / 10) {
         m.gain = measureGain(p, b, background);
         difference(p, b, m.gain, largest, shadow, darkening);
+        m.shadowFromRow = keepShadowLow(largest, shadow, threshold);
         fg = productFrom(largest, shadow, threshold);
     }
     m.noise = medianOf(largest);
@@ -331,6 +350,7 @@ void RefineEdge(const CoarseMask& coarse, const RgbView& frame, const RgbView& p
     const double sx = static_cast<double>(W) / w, sy = static_cast<double>(H) / h;
     const Gain& g = coarse.gain;
     for (int cy = 0; cy < h; ++cy) {
+        const bool shadowHere = cy >= coarse.shadowFromRow;
         const std::uint8_t* er = edge.ptr<std::uint8_t>(cy);
         const int y0 = static_cast<int>(std::ceil(cy * sy - 1e-9)),
                   y1 = std::min(H, static_cast<int>(std::ceil((cy + 1) * sy - 1e-9)));
@@ -350,7 +370,7 @@ void RefineEdge(const CoarseMask& coarse, const RgbView& frame, const RgbView& p
                                          g.c[2] * br[3 * x + 2]};
                     const Against a = against(px, b);
                     double cover;
-                    if (a.largest <= threshold * 0.5 || a.shadow) {
+                    if (a.largest <= threshold * 0.5 || (a.shadow && shadowHere)) {
                         cover = 0;
                     } else {
                         double dot = 0, norm = 0;

@@ -46,7 +46,8 @@ struct CoarseMask {
     // for the difference matting of the edge.
     std::vector<std::uint8_t> colour;
     Gain gain;
-    double noise = 0;  // the frame's difference to the plate on the background (its spread)
+    int shadowFromRow = 0;  // shadows are looked for from this row down (see mask.cpp)
+    double noise = 0;       // the frame's difference to the plate on the background (its spread)
     // The product's extent in reduced pixels, and its area; all 0 when none was found.
     int left = 0, right = 0, top = 0, bottom = 0;
     long long area = 0;

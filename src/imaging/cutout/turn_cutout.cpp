@@ -349,6 +349,7 @@ bool TurnCutOut::Prepare(int width, int height, PixelRect& region, std::string& 
         bottom = std::max(bottom, f.bottom);
     }
     axis_ = axisSum / n;
+    maskShare_.assign(static_cast<std::size_t>(n), 0);
     if (settings_.centre) {
         double half = (bottom - top) / 2;
         for (const FrameFacts& f : facts_) half = std::max({half, axis_ - f.left, f.right - axis_});
@@ -379,6 +380,11 @@ bool TurnCutOut::compose(int index, const RgbView& decoded, double scale, const 
     const CoarseMask coarse = CoarseCutOut(smallFrame.View(), smallPlate.View(), choices);
     thread_local std::vector<std::uint8_t> alpha;
     RefineEdge(coarse, decoded, plate.View(), threshold_, alpha);
+    if (index < static_cast<int>(maskShare_.size())) {
+        const auto covered =
+            std::count_if(alpha.begin(), alpha.end(), [](std::uint8_t a) { return a >= 128; });
+        maskShare_[static_cast<std::size_t>(index)] = static_cast<double>(covered) / alpha.size();
+    }
     const Backdrop backdrop = settings_.background == SpinBackground::White ? Backdrop::White
                               : settings_.background == SpinBackground::Transparent
                                   ? Backdrop::Transparent
@@ -445,9 +451,14 @@ bool TurnCutOut::Frame(int index, const RgbView& decoded, const SpinFrameSize& s
         unsigned char* buffer = nullptr;
         unsigned long bytes = 0;
         tjhandle enc = ThreadCompressor();
+        // On white the colour is kept at full resolution: sampled 4:2:0, the
+        // product's colour bleeds into the white of the blocks along its edge
+        // (about 1 % of the background no longer pure white, against 0.3 %).
+        const int sampling =
+            settings_.background == SpinBackground::White ? TJSAMP_444 : TJSAMP_420;
         if (!enc ||
             tjCompress2(enc, frame.pixels.data(), frame.width, frame.width * 3, frame.height,
-                        TJPF_RGB, &buffer, &bytes, TJSAMP_420, size.quality, 0) != 0) {
+                        TJPF_RGB, &buffer, &bytes, sampling, size.quality, 0) != 0) {
             error = std::string("cannot encode the frame: ") +
                     (enc ? tjGetErrorStr2(enc) : "no encoder");
             tjFree(buffer);

@@ -58,6 +58,9 @@ class TurnCutOut final : public SpinFrameStage {
     double Axis() const { return axis_; }
     double Threshold() const { return threshold_; }
     const std::vector<FrameFacts>& Facts() const { return facts_; }
+    // After Frame(index): the share of the picture its mask covers, at the
+    // size the export decoded it at (0 before).
+    double MaskShare(int index) const { return maskShare_[static_cast<std::size_t>(index)]; }
 
     // Frame `index` cut out and cropped as the export makes it, at a long edge
     // of `longEdge` pixels: `colour` (premultiplied for a transparent
@@ -82,6 +85,8 @@ class TurnCutOut final : public SpinFrameStage {
     PixelRect region_;
     double axis_ = 0, threshold_ = 0;
     std::vector<FrameFacts> facts_;
+    // Written by the frame makers, each frame's element by the one thread making it.
+    mutable std::vector<double> maskShare_;
 };
 
 // The spin export, with the cut-out stage when the settings ask for it.
