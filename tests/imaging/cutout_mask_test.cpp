@@ -27,25 +27,32 @@ struct SceneCase {
 class MaskFromPlateTest : public ::testing::TestWithParam<SceneCase> {};
 
 // Twelve frames of a turn whose light flickers by a quarter stop and whose
-// white balance drifts, against one plate taken at the metered exposure.
+// white balance drifts, against a plate turn taken at the metered exposure
+// (the plate of the same table angle) and against one plate for all.
 TEST_P(MaskFromPlateTest, FollowsTheTrueSilhouetteAllRoundThroughAFlicker) {
-    const test::StudioShot plate = ShootStudio(cam::StudioSet::Empty, 0, kW, kH);
-    double worst = 1, sum = 0;
-    int n = 0;
-    for (int i = 0; i < 12; ++i, ++n) {
-        const double angle = i * 30.0;
-        const test::StudioShot shot =
-            ShootStudio(GetParam().set, angle, kW, kH, i % 2 ? 0.25 : -0.2, i % 3 - 1);
-        CoarseMask coarse;
-        std::vector<std::uint8_t> alpha;
-        MakeMask(shot.picture.View(), plate.picture.View(), {}, coarse, alpha);
-        const double iou = IoU(alpha, shot.truth);
-        std::printf("%s at %5.1f degrees: IoU %.4f\n", GetParam().name, angle, iou);
-        worst = std::min(worst, iou);
-        sum += iou;
+    const test::StudioShot onePlate = ShootStudio(cam::StudioSet::Empty, 0, kW, kH);
+    for (const bool plateTurn : {true, false}) {
+        double worst = 1, sum = 0;
+        int n = 0;
+        for (int i = 0; i < 12; ++i, ++n) {
+            const double angle = i * 30.0;
+            const test::StudioShot shot =
+                ShootStudio(GetParam().set, angle, kW, kH, i % 2 ? 0.25 : -0.2, i % 3 - 1);
+            const test::StudioShot plate =
+                plateTurn ? ShootStudio(cam::StudioSet::Empty, angle, kW, kH) : onePlate;
+            CoarseMask coarse;
+            std::vector<std::uint8_t> alpha;
+            MakeMask(shot.picture.View(), plate.picture.View(), {}, coarse, alpha);
+            const double iou = IoU(alpha, shot.truth);
+            std::printf("%s at %5.1f degrees, %s: IoU %.4f\n", GetParam().name, angle,
+                        plateTurn ? "plate turn" : "one plate", iou);
+            worst = std::min(worst, iou);
+            sum += iou;
+        }
+        SCOPED_TRACE(plateTurn ? "plate turn" : "one plate");
+        EXPECT_GE(sum / n, 0.98);
+        EXPECT_GE(worst, 0.95);
     }
-    EXPECT_GE(sum / n, 0.98);
-    EXPECT_GE(worst, 0.95);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, MaskFromPlateTest,
