@@ -48,6 +48,28 @@ inline Against against(const std::uint8_t* p, const double b[3]) {
     return a;
 }
 
+// The plate at pixel (x, y) of a W × H frame: the plate may be smaller (read
+// at a lower scale to save memory), and is then sampled between its pixels.
+inline void plateAt(const RgbView& plate, int W, int H, int x, int y, double out[3]) {
+    if (plate.width == W && plate.height == H) {
+        const std::uint8_t* p = plate.data + y * plate.stride + 3 * x;
+        out[0] = p[0];
+        out[1] = p[1];
+        out[2] = p[2];
+        return;
+    }
+    const double fx = std::clamp((x + 0.5) * plate.width / W - 0.5, 0.0, plate.width - 1.0);
+    const double fy = std::clamp((y + 0.5) * plate.height / H - 0.5, 0.0, plate.height - 1.0);
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const int x1 = std::min(x0 + 1, plate.width - 1), y1 = std::min(y0 + 1, plate.height - 1);
+    const double ax = fx - x0, ay = fy - y0;
+    const std::uint8_t* r0 = plate.data + y0 * plate.stride;
+    const std::uint8_t* r1 = plate.data + y1 * plate.stride;
+    for (int c = 0; c < 3; ++c)
+        out[c] = (1 - ay) * ((1 - ax) * r0[3 * x0 + c] + ax * r0[3 * x1 + c]) +
+                 ay * ((1 - ax) * r1[3 * x0 + c] + ax * r1[3 * x1 + c]);
+}
+
 // The median of p / b per channel over the pixels `use` lets through (all
 // when empty): the frame's gain against the plate, read where both show the
 // background, which covers most of a studio picture.
@@ -362,12 +384,12 @@ void RefineEdge(const CoarseMask& coarse, const RgbView& frame, const RgbView& p
                 coarse.colour.data() + (static_cast<std::size_t>(cy) * w + cx) * 3;
             for (int y = y0; y < y1; ++y) {
                 const std::uint8_t* pr = frame.data + y * frame.stride;
-                const std::uint8_t* br = plate.data + y * plate.stride;
                 std::uint8_t* ar = alpha.data() + static_cast<std::size_t>(y) * W;
                 for (int x = x0; x < x1; ++x) {
                     const std::uint8_t* px = pr + 3 * x;
-                    const double b[3] = {g.c[0] * br[3 * x], g.c[1] * br[3 * x + 1],
-                                         g.c[2] * br[3 * x + 2]};
+                    double b[3];
+                    plateAt(plate, W, H, x, y, b);
+                    for (int k = 0; k < 3; ++k) b[k] *= g.c[k];
                     const Against a = against(px, b);
                     double cover;
                     if (a.largest <= threshold * 0.5 || (a.shadow && shadowHere)) {
@@ -427,7 +449,6 @@ void Composite(const RgbView& frame, const RgbView& plate, const std::vector<std
         const bool rowInside = fy >= 0 && fy < H;
         const int cy = std::clamp(fy, 0, H - 1);
         const std::uint8_t* pr = frame.data + cy * frame.stride;
-        const std::uint8_t* br = plate.data + cy * plate.stride;
         const std::uint8_t* ar = alpha.data() + static_cast<std::size_t>(cy) * W;
         const std::uint8_t* shadowRow =
             coarse.shadow.empty()
@@ -463,11 +484,13 @@ void Composite(const RgbView& frame, const RgbView& plate, const std::vector<std
                 continue;
             }
             const double cover = a / 255.0;
+            double b[3] = {0, 0, 0};
+            if (a < 255) plateAt(plate, W, H, cx, cy, b);
             for (int k = 0; k < 3; ++k) {
                 // The frame at the plate's exposure is cover × product +
                 // (1 - cover) × plate: the plate's share comes out.
                 const double level = px[k] * inv[k];
-                const double product = level - (1 - cover) * br[3 * cx + k];
+                const double product = level - (1 - cover) * b[k];
                 out[k] =
                     backdrop == Backdrop::White
                         ? cv::saturate_cast<std::uint8_t>(product + (1 - cover) * 255)

@@ -74,7 +74,8 @@ CoarseMask CoarseCutOut(const RgbView& frame, const RgbView& plate, const CutOut
 
 // Step 2: the coverage of every pixel of `frame` (0..255, width × height,
 // no padding) from the coarse mask made of its reduced picture. `plate` is at
-// the frame's size.
+// the frame's size or smaller (it is then sampled between its pixels; only
+// the edge reads it).
 void RefineEdge(const CoarseMask& coarse, const RgbView& frame, const RgbView& plate,
                 double threshold, std::vector<std::uint8_t>& alpha);
 

@@ -201,7 +201,9 @@ bool TurnCutOut::plateAt(int index, double scale, const RgbView& decoded, RgbIma
             error = "no plain backdrop could be found around the product";
             return false;
         }
-        DrawBackdrop(model, decoded.width, decoded.height, plate);
+        // At the scale asked, as the codec would size a plate read at it.
+        DrawBackdrop(model, static_cast<int>(std::ceil(width_ * scale - 1e-9)),
+                     static_cast<int>(std::ceil(height_ * scale - 1e-9)), plate);
         return true;
     }
     if (plates_->perFrame) {
@@ -221,10 +223,6 @@ bool TurnCutOut::plateAt(int index, double scale, const RgbView& decoded, RgbIma
             one = slot;
         }
         plate = *one;
-    }
-    if (plate.width != decoded.width || plate.height != decoded.height) {
-        error = "the plate's size does not match the frame's";
-        return false;
     }
     return true;
 }
@@ -369,8 +367,18 @@ bool TurnCutOut::compose(int index, const RgbView& decoded, double scale, const 
                          RgbImage& colour, std::vector<std::uint8_t>& coverage,
                          std::string& error) const {
     thread_local RgbImage plate, smallFrame, smallPlate;
-    if (!plateAt(index, scale, decoded, plate, error)) return false;
     const double k = CoarseScale(width_, height_);
+    // The plate is read only along the edge: on camera-size frames it is
+    // read at half the frame's scale (a quarter of the memory), with the
+    // coarse mask's scale as the least; smaller frames take it whole.
+    double plateScale = scale;
+    if (static_cast<long long>(decoded.width) * decoded.height >= 8'000'000)
+        for (int eighths = 8; eighths >= 1; --eighths)
+            if (eighths / 8.0 <= scale / 2 + 1e-9 && eighths / 8.0 >= k - 1e-9) {
+                plateScale = eighths / 8.0;
+                break;
+            }
+    if (!plateAt(index, plateScale, decoded, plate, error)) return false;
     const int cw = std::max(1, static_cast<int>(std::lround(width_ * k))),
               ch = std::max(1, static_cast<int>(std::lround(height_ * k)));
     reduceTo(decoded, cw, ch, smallFrame);
