@@ -149,7 +149,7 @@ double medianOf(const cv::Mat& d) {
     return 0;
 }
 
-// Where a shadow can fall: on the table and the floor, the lower part of what
+// Where a shadow can fall: on the table and the floor, the lowest 30 % of what
 // differs from the plate. Higher up, a pixel darker than the plate in the
 // plate's own hue is a grey part of the product (a label seen edge on), not a
 // shadow on the backdrop, which a product studio's light keeps off it.
@@ -161,7 +161,7 @@ int keepShadowLow(const cv::Mat& largest, cv::Mat& shadow, double threshold) {
     cv::bitwise_and(core, notShadow, core);
     cv::morphologyEx(core, core, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
     const cv::Rect box = cv::boundingRect(core);
-    const int from = box.area() > 0 ? box.y + box.height * 6 / 10 : 0;
+    const int from = box.area() > 0 ? box.y + box.height * 7 / 10 : 0;
     if (from > 0) shadow.rowRange(0, std::min(from, shadow.rows)).setTo(0);
     return from;
 }
