@@ -246,6 +246,9 @@ const ProgramCase kProgramCases[] = {
      "line 1: export: the spin preview holds no frames"},
     {"ExportWordsAreCheckedBeforeAnythingRuns", "click Form2.Command27\nexport spin size=big\n", 2,
      "line 2: size=big: not a whole number"},
+    {"CutOutWordsAreCheckedBeforeAnythingRuns",
+     "click Form2.Command27\nexport spin background=white centre=maybe\n", 2,
+     "line 2: centre=maybe: choose yes or no"},
     // The pointer moved over the analysis window's current picture reaches
     // the window's readout through the picture.
     {"PointerMoveReachesTheAnalysisReadout",

@@ -224,6 +224,17 @@ TEST(CutOutTurn, AFlickerIsTakenOutOfTheTurn) {
     }
 }
 
+// The export by itself has no cut-out: it says so rather than export the
+// frames as they are.
+TEST(CutOutTurn, TheExportWithoutTheStageRefusesTheCutOutsSettings) {
+    Turn turn(cam::StudioSet::Vase, 2);
+    const SpinSettings s = settingsFor(SpinBackground::White, turn.plates);
+    const SpinExportResult r = ExportSpin(turn.frames, turn.out, s);
+    EXPECT_EQ(r.outcome, SpinExportResult::Failed);
+    EXPECT_EQ(r.message, "the cut-out is not available to this export");
+    EXPECT_FALSE(fs::exists(turn.out / "Vase"));
+}
+
 struct BadInput {
     const char* what;
     const char* says;
