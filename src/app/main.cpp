@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <QTranslator>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
         std::printf("%s", UsageText().c_str());
         return 0;
     }
+    if (options->version) {
+        std::printf("%s", VersionText().c_str());
+        return 0;
+    }
     // An export needs no window and no device.
     if (!options->exportSpin.empty()) return RunSpinExport(*options, std::cerr);
     if (!options->showRun.empty()) {
@@ -62,6 +67,18 @@ int main(int argc, char** argv) {
     if (options->offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("KORVA-IMAGING");
+    // A translation of the program's own texts for the desktop's language,
+    // when one is installed (share/korva-imaging/translations) or built
+    // beside the program (translations/); the captions and messages of the
+    // original program stay as they are written.
+    QTranslator translator;
+    for (const QString& dir :
+         {QCoreApplication::applicationDirPath() + "/../share/korva-imaging/translations",
+          QCoreApplication::applicationDirPath() + "/translations"})
+        if (translator.load(QLocale(), "korva-imaging", "_", dir)) {
+            QCoreApplication::installTranslator(&translator);
+            break;
+        }
     // Qt gives the C library the desktop's locale; its numbers stay in the C
     // form so that libgphoto2's values ("5.6") read alike on every desktop.
     // The operator's fields follow the desktop through QLocale.
@@ -70,6 +87,9 @@ int main(int argc, char** argv) {
     AppSettings settings;
     settings.replyTimeout = options->replyTimeout;
     settings.ports = options->ports;
+    // The operator's view choices are the user's own, whichever program folder is used.
+    settings.viewSettingsFile = ViewSettings::DefaultFile();
+    if (!options->zoom.empty()) settings.zoom = ParseZoom(options->zoom);
     // The supplied files sit in share/korva-imaging beside the program's bin folder.
     settings.suppliedFilesFolder =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/korva-imaging")

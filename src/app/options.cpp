@@ -1,9 +1,13 @@
 #include "app/options.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "imaging/spin_options.h"
+#include "ui/widgets/zoom.h"
 
 namespace korva {
 
@@ -28,12 +32,19 @@ std::string UsageText() {
            "  --export-spin BASE --from FOLDER --to FOLDER [--frames N] [--KEY VALUE...]\n"
            "                        export the pictures BASE0001.jpg... of FOLDER as a web\n"
            "                        spin into the --to folder's BASE, with no window; KEY is\n"
-           "                        one of name start padding size quality crop axis rect\n"
-           "                        webp frame-ms angle direction background plate margin\n"
-           "                        (see the README); --centre and --shadow take no value\n"
+           "                        one of name start padding size enlarge quality crop\n"
+           "                        axis rect webp frame-ms angle direction background plate\n"
+           "                        margin (see the README); --centre and --shadow take no\n"
+           "                        value\n"
            "  --show-run FILE       print the run record FILE (NAME.run.json) as a table\n"
            "                        and quit; exit status 1 when it cannot be read\n"
-           "  --help                this text\n"
+           "  --zoom PERCENT        the windows' zoom for this run: 100, 125, 150, 200 (any\n"
+           "                        of 50 to 400), or fit (the screen); default: as chosen\n"
+           "                        in the main window the last time\n"
+           "  --help, -h            this text\n"
+           "  --version, -v         the program's version\n"
+           "Every option also takes its value as --OPTION=VALUE. Qt's own options\n"
+           "(-platform NAME, -style NAME, ...) are passed to Qt.\n"
            "Environment:\n"
            "  KORVA_SETUP_ACCESS_CODE  the code that opens Sequence Setup (status word\n"
            "                        \"Form1\"); unset or empty: the built-in code\n"
@@ -46,67 +57,142 @@ std::string UsageText() {
            "                        true silhouette as NAME.png (for tests)\n";
 }
 
+namespace {
+
+// The options that take a value, with the name the operator typed for each.
+struct Valued {
+    const char* name;
+    const char* valueName;
+};
+const Valued kValued[] = {
+    {"sim-board", "404|1200"}, {"sim-time-scale", "X"},   {"port", "DEVICE"},
+    {"reply-timeout", "S"},    {"script", "FILE"},        {"camera", "KIND"},
+    {"camera-port", "PORT"},   {"program-folder", "DIR"}, {"export-spin", "BASE"},
+    {"from", "FOLDER"},        {"to", "FOLDER"},          {"frames", "N"},
+    {"show-run", "FILE"},      {"zoom", "PERCENT"},
+};
+// Qt's own options, which QApplication takes from the command line when it
+// starts: accepted here so that they pass, and left to it.
+const char* const kQtValued[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "geometry", "qwindowtitle",       "title",         "display", "session",
+    "style",    "stylesheet",         "qwindowicon"};
+const char* const kQtFlags[] = {"reverse", "widgetcount", "qmljsdebugger"};
+
+// A positive, finite number (an endless value would make a wait unbounded).
+bool PositiveNumber(const QString& text, double* out) {
+    const std::string t = text.toStdString();
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0' || !(v > 0) || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
     Options o;
-    auto number = [&](size_t& i, double* out) {
-        if (i + 1 >= args.size()) return false;
-        char* end = nullptr;
-        const double v = std::strtod(args[i + 1].c_str(), &end);
-        // An endless value would make a reply wait unbounded.
-        if (end == args[i + 1].c_str() || *end != '\0' || !(v > 0) || !std::isfinite(v))
-            return false;
-        *out = v;
-        ++i;
-        return true;
+    auto bad = [&](const std::string& what) -> std::optional<Options> {
+        if (error) *error = "korva-imaging: bad option or value: " + what;
+        return std::nullopt;
     };
-    double frames = 0;
+    // The export's choices (--size 1000, --crop=axis) keep the order they
+    // were given in; the rest goes to the parser.
+    QStringList line{"korva-imaging"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--simulate") {
-            o.simulate = true;
-        } else if (a == "--sim-board" && i + 1 < args.size() &&
-                   (args[i + 1] == "404" || args[i + 1] == "1200")) {
-            o.simBoard = args[++i];
-        } else if (a == "--sim-time-scale" && number(i, &o.simTimeScale)) {
-        } else if (a == "--port" && i + 1 < args.size()) {
-            o.ports.push_back(args[++i]);
-        } else if (a == "--reply-timeout" && number(i, &o.replyTimeout)) {
-        } else if (a == "--script" && i + 1 < args.size()) {
-            o.script = args[++i];
-        } else if (a == "--camera" && i + 1 < args.size() &&
-                   (args[i + 1] == "simulated" || args[i + 1] == "gphoto2" ||
-                    args[i + 1] == "none")) {
-            o.camera = args[++i];
-        } else if (a == "--camera-port" && i + 1 < args.size() && !args[i + 1].empty()) {
-            o.cameraPort = args[++i];
-        } else if (a == "--program-folder" && i + 1 < args.size() && !args[i + 1].empty()) {
-            o.programFolder = args[++i];
-        } else if (a == "--export-spin" && i + 1 < args.size() && !args[i + 1].empty()) {
-            o.exportSpin = args[++i];
-        } else if (a == "--from" && i + 1 < args.size() && !args[i + 1].empty()) {
-            o.exportFrom = args[++i];
-        } else if (a == "--to" && i + 1 < args.size() && !args[i + 1].empty()) {
-            o.exportTo = args[++i];
-        } else if (a == "--frames" && i + 1 < args.size() && number(i, &frames) &&
-                   frames == std::floor(frames) && frames <= 100000) {
-            o.spinFrames = static_cast<int>(frames);
-        } else if (a == "--centre" || a == "--shadow") {
-            // Switches: given alone, they ask for it.
-            o.spinOptions.emplace_back(a.substr(2), "yes");
-        } else if (a.starts_with("--") && a != "--base" && imaging::IsSpinOption(a.substr(2)) &&
-                   i + 1 < args.size()) {
-            o.spinOptions.emplace_back(a.substr(2), args[++i]);
-        } else if (a == "--show-run" && i + 1 < args.size() && !args[i + 1].empty()) {
-            o.showRun = args[++i];
-        } else if (a == "--offscreen") {
-            o.offscreen = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else {
-            if (error) *error = "korva-imaging: bad option or value: " + a;
-            return std::nullopt;
+        if (a.starts_with("--")) {
+            const size_t eq = a.find('=');
+            const std::string key =
+                a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            if (key != "base" && imaging::IsSpinOption(key)) {
+                if (eq == std::string::npos && (key == "centre" || key == "shadow")) {
+                    // Switches: given alone, they ask for it.
+                    o.spinOptions.emplace_back(key, "yes");
+                } else if (eq != std::string::npos) {
+                    o.spinOptions.emplace_back(key, a.substr(eq + 1));
+                } else {
+                    if (i + 1 >= args.size()) return bad(a);
+                    o.spinOptions.emplace_back(key, args[++i]);
+                }
+                continue;
+            }
         }
+        line << QString::fromStdString(a);
     }
+
+    QCommandLineParser parser;
+    // "-platform xcb" is one option, as Qt's own start-up reads it.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption({{"h", "help"}, "this text"});
+    parser.addOption({{"v", "version"}, "the program's version"});
+    parser.addOption({"simulate", "simulated turntable"});
+    parser.addOption({"offscreen", "no window system"});
+    for (const Valued& v : kValued) parser.addOption({v.name, v.name, v.valueName});
+    for (const char* q : kQtValued) parser.addOption({q, q, "VALUE"});
+    for (const char* q : kQtFlags) parser.addOption({q, q});
+    if (!parser.parse(line)) {
+        if (!parser.unknownOptionNames().isEmpty()) {
+            // Named as it was typed.
+            const QString name = parser.unknownOptionNames().first();
+            for (const std::string& a : args)
+                if (a.starts_with("-") && QString::fromStdString(a).contains(name)) return bad(a);
+            return bad("--" + name.toStdString());
+        }
+        // A value missing after the last option.
+        return bad(args.empty() ? std::string() : args.back());
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return bad(parser.positionalArguments().first().toStdString());
+
+    auto last = [&parser](const char* name) { return parser.values(name).last(); };
+    o.simulate = parser.isSet("simulate");
+    o.offscreen = parser.isSet("offscreen");
+    o.help = parser.isSet("help");
+    o.version = parser.isSet("version");
+    if (parser.isSet("sim-board")) {
+        const QString b = last("sim-board");
+        if (b != "404" && b != "1200") return bad("--sim-board");
+        o.simBoard = b.toStdString();
+    }
+    if (parser.isSet("sim-time-scale") && !PositiveNumber(last("sim-time-scale"), &o.simTimeScale))
+        return bad("--sim-time-scale");
+    for (const QString& p : parser.values("port")) o.ports.push_back(p.toStdString());
+    if (parser.isSet("reply-timeout") && !PositiveNumber(last("reply-timeout"), &o.replyTimeout))
+        return bad("--reply-timeout");
+    if (parser.isSet("script")) o.script = last("script").toStdString();
+    if (parser.isSet("camera")) {
+        const QString c = last("camera");
+        if (c != "simulated" && c != "gphoto2" && c != "none") return bad("--camera");
+        o.camera = c.toStdString();
+    }
+    // The options that name a thing refuse an empty name.
+    const std::pair<const char*, std::string*> named[] = {
+        {"camera-port", &o.cameraPort},
+        {"program-folder", &o.programFolder},
+        {"export-spin", &o.exportSpin},
+        {"from", &o.exportFrom},
+        {"to", &o.exportTo},
+        {"show-run", &o.showRun},
+    };
+    for (const auto& [name, field] : named) {
+        if (!parser.isSet(name)) continue;
+        if (last(name).isEmpty()) return bad(std::string("--") + name);
+        *field = last(name).toStdString();
+    }
+    if (parser.isSet("zoom")) {
+        if (!ParseZoom(last("zoom").toStdString())) return bad("--zoom");
+        o.zoom = last("zoom").toStdString();
+    }
+    if (parser.isSet("frames")) {
+        double frames = 0;
+        if (!PositiveNumber(last("frames"), &frames) || frames != std::floor(frames) ||
+            frames > 100000)
+            return bad("--frames");
+        o.spinFrames = static_cast<int>(frames);
+    }
+
     const bool exportParts =
         !o.exportFrom.empty() || !o.exportTo.empty() || o.spinFrames > 0 || !o.spinOptions.empty();
     if (o.exportSpin.empty() ? exportParts : (o.exportFrom.empty() || o.exportTo.empty())) {
@@ -122,6 +208,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         o.camera = "gphoto2";
     }
     return o;
+}
+
+std::string VersionText() {
+    return std::string("korva-imaging ") + KORVA_VERSION + "\n";
 }
 
 CameraChoice ChooseCamera(const Options& options, const std::string& envCamera,

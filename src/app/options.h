@@ -7,7 +7,8 @@
 
 namespace korva {
 
-// The program's command line.
+// The program's command line, read with Qt's parser: --OPTION VALUE and
+// --OPTION=VALUE alike, --help and --version, and Qt's own options passed on.
 struct Options {
     bool simulate = false;           // built-in simulated turntable (and camera)
     std::string simBoard = "404";    // "404" or "1200" (a Gyra-D board)
@@ -21,7 +22,9 @@ struct Options {
     std::string cameraPort;     // libgphoto2 port of the camera ("" the first one found)
     std::string programFolder;  // "" as the installation says (see app/program_folder.h)
     std::string showRun;        // a run record to print as a table, then quit
+    std::string zoom;           // the windows' zoom ("150", "fit"); "" as kept from the last run
     bool help = false;
+    bool version = false;  // --version: print it and quit
     // --export-spin BASE --from FOLDER --to FOLDER: export that sequence and
     // quit, with no window. `spinOptions` are the export's key=value words,
     // given as --KEY VALUE (see imaging/spin_options.h); `spinFrames` > 0
@@ -35,6 +38,8 @@ struct Options {
 // Parses argv; on a bad option returns nothing and sets `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);
 std::string UsageText();
+// "korva-imaging VERSION" and a line break.
+std::string VersionText();
 
 // Which camera the program drives: "gphoto2" (with its libgphoto2 port, ""
 // for the first camera found), "simulated" or "none". The option wins, then

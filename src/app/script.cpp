@@ -3,11 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "core/atomic_file.h"
 #include "imaging/spin_options.h"
 
 namespace korva::script {
@@ -379,14 +376,16 @@ std::optional<std::vector<Step>> LoadScript(const std::string& path, ParseError*
         if (error) *error = {0, "cannot read script \"" + path + "\": " + why};
         return std::nullopt;
     };
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return fail("it is a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return fail("read error");
-    return ParseScript(text.str(), error);
+    // Read as the program's other text files are: a FIFO or a device such as
+    // /dev/zero is refused at once, not waited on or read without end.
+    std::string text, why;
+    if (!ReadWholeFile(path, &text, &why)) {
+        // The reader names the file itself; the message names it once.
+        const std::string named = path + ": ";
+        const std::size_t at = why.find(named);
+        return fail(at == std::string::npos ? why : why.substr(at + named.size()));
+    }
+    return ParseScript(text, error);
 }
 
 std::string QuoteWord(std::string_view word) {

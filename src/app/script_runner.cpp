@@ -21,6 +21,7 @@
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
 #include "ui/widgets/twips.h"
+#include "ui/widgets/zoom.h"
 
 namespace korva::script {
 
@@ -263,6 +264,9 @@ std::string Runner::valueOf(const FieldRef& ref) {
 void Runner::set(const Step& step) {
     QWidget& control = widget(step.field);
     if (!control.isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
+    // A slider is taken hold of before it is moved, as under the pointer.
+    if (auto* slider = dynamic_cast<SliderField*>(&control); slider && slider->onMoveStart)
+        slider->onMoveStart();
     std::string refusal;
     const std::optional<std::string> value = SettableValue(control, step.value, &refusal);
     if (!value) throw StepFailed(step.field.Text() + " " + refusal);
@@ -327,9 +331,11 @@ void Runner::wait(const Step& step) {
 
 void Runner::drag(const Step& step) {
     QWidget& w = window(step.window);
-    const auto at = [](int x, int y) {
-        return QPointF(static_cast<double>(x) / kTwipsPerPixel,
-                       static_cast<double>(y) / kTwipsPerPixel);
+    // Twips of the window's designed layout, at the zoom it is shown at.
+    const double zoom = WindowZoom(&w);
+    const auto at = [zoom](int x, int y) {
+        return QPointF(static_cast<double>(x) * zoom / kTwipsPerPixel,
+                       static_cast<double>(y) * zoom / kTwipsPerPixel);
     };
     const QPointF from = at(step.x1, step.y1), to = at(step.x2, step.y2);
     // The press goes to the control under the pointer, as the window system
@@ -356,7 +362,8 @@ void Runner::drag(const Step& step) {
 
 void Runner::movePointer(const Step& step) {
     QWidget& w = window(step.window);
-    const QPoint at(Px(step.x), Px(step.y));
+    const double zoom = WindowZoom(&w);
+    const QPoint at(ZoomPx(step.x, zoom), ZoomPx(step.y, zoom));
     if (!w.rect().contains(at))
         throw StepFailed("(" + std::to_string(step.x) + ", " + std::to_string(step.y) +
                          ") lies outside " + step.window);

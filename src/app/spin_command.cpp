@@ -32,9 +32,14 @@ int RunSpinExport(const Options& options, std::ostream& err) {
         cutout::ExportCutOutSpin(frames, options.exportTo, settings, [&](int done, int total) {
             err << "korva-imaging: frame " << done << " of " << total << "\n" << std::flush;
         });
+    if (r.debrisCleared > 0)
+        err << "korva-imaging: removed " << r.debrisCleared
+            << (r.debrisCleared == 1 ? " working folder" : " working folders")
+            << " of exports killed before their end from " << options.exportTo << "\n";
     if (r.outcome != SpinExportResult::Done) {
         err << "korva-imaging: export failed: " << r.message << "\n";
-        return 1;
+        // A crop rectangle outside the pictures is a wrong option value.
+        return r.settingsDoNotFit ? 2 : 1;
     }
     err << "korva-imaging: exported " << r.folder.string() << "\n";
     return 0;

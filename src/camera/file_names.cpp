@@ -20,6 +20,12 @@ bool PlainFileName(std::string_view name) {
     return true;
 }
 
+std::string PictureBaseRefusal(std::string_view base) {
+    if (!PlainFileName(base)) return "may not hold a folder or \"..\"";
+    if (base.front() == '.') return "may not start with \".\": its pictures would be hidden files";
+    return {};
+}
+
 std::string FirstFileStartingWith(const std::filesystem::path& folder, std::string_view prefix) {
     auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
     std::string want(prefix);

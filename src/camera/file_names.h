@@ -15,6 +15,12 @@ std::string PaddedNumber(long number);
 // name or settings slot that is not plain could write outside its folder.
 bool PlainFileName(std::string_view name);
 
+// Why `base` cannot name a run's pictures, or empty when it can: it must be a
+// plain file name (PlainFileName), and may not start with a dot, which makes
+// every picture ("." gives ".0001.jpg") and the run's record hidden files that
+// the file lists do not show. Words that follow "File Name "BASE" ".
+std::string PictureBaseRefusal(std::string_view base);
+
 // The first file in `folder`, in name order, whose name starts with `prefix`
 // (letter case ignored, as camera files come as .JPG or .jpg); empty when none.
 std::string FirstFileStartingWith(const std::filesystem::path& folder, std::string_view prefix);

@@ -1446,6 +1446,22 @@ CamResult<> GphotoCamera::SetAfLock(bool locked) {
         });
 }
 
+CamResult<> GphotoCamera::DriveFocus(FocusDirection direction, FocusStepSize size) {
+    return call<std::monostate>(
+        "DriveFocus", options_.callSeconds, [direction, size](Core& c) -> CamResult<> {
+            if (auto e = c.usable()) return *e;
+            // libgphoto2 offers the action only for a body whose protocol has
+            // the lens drive; its choices are "Near 1" to "Far 3".
+            const std::string step =
+                std::string(direction == FocusDirection::Near ? "Near " : "Far ") +
+                std::to_string(static_cast<int>(size));
+            const CamResult<> r = c.write("manualfocusdrive", step, "focus drive");
+            if (r.unsupported())
+                return CamFail(CamErrc::Unsupported, "This camera cannot drive its focus");
+            return r;
+        });
+}
+
 // ---- Live view
 
 CamResult<> GphotoCamera::StartLiveView(std::int32_t /*output*/, bool /*onBody*/,
@@ -1502,6 +1518,13 @@ CamResult<bool> GphotoCamera::HasAfLock() {
     return call<bool>("HasAfLock", options_.callSeconds, [](Core& c) -> CamResult<bool> {
         if (auto e = c.usable()) return *e;
         return c.has("focuslock");
+    });
+}
+
+CamResult<bool> GphotoCamera::HasFocusDrive() {
+    return call<bool>("HasFocusDrive", options_.callSeconds, [](Core& c) -> CamResult<bool> {
+        if (auto e = c.usable()) return *e;
+        return c.has("manualfocusdrive");
     });
 }
 

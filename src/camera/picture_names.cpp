@@ -31,6 +31,13 @@ std::string PicturePath(std::string_view folder, std::string_view base, std::str
     return (std::filesystem::path(folder) / name).string();
 }
 
+std::string AutomaticFolderPath(std::string_view root, std::string_view base,
+                                std::string_view folderNumberText) {
+    std::string name(base);
+    name += folderNumberText;
+    return (std::filesystem::path(root) / name).string();
+}
+
 std::string TestPicturePath(std::string_view testFolder, std::string_view testBase,
                             std::string_view testNumberText) {
     std::string name(testBase);

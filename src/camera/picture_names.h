@@ -17,6 +17,11 @@ std::string PictureNumberPart(std::string_view fileNumberText, bool bracketing,
 std::string PicturePath(std::string_view folder, std::string_view base, std::string_view numberPart,
                         std::string_view extension);
 
+// The folder a run with "Automatic Folders" stores into: root / (base +
+// folder number), as "Vase" and "100" under "/studio" make "/studio/Vase100".
+std::string AutomaticFolderPath(std::string_view root, std::string_view base,
+                                std::string_view folderNumberText);
+
 // A kept test shot: folder / (test base + test number + ".jpg"), no leading zeros.
 std::string TestPicturePath(std::string_view testFolder, std::string_view testBase,
                             std::string_view testNumberText);

@@ -8,13 +8,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "camera/file_names.h"
 #include "core/atomic_file.h"
+#include "core/vb.h"
 
 namespace korva::rec {
 
@@ -33,6 +36,33 @@ QJsonObject fieldsJson(const Fields& fields) {
     QJsonObject o;
     for (const auto& [name, value] : fields) o.insert(q(name), q(value));
     return o;
+}
+
+// A number of the record as its text would show it ("1e+30", "\"abc\"").
+std::string valueText(const QJsonValue& v) {
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toStdString();
+    if (v.isString()) return "\"" + v.toString().toStdString() + "\"";
+    if (v.isBool()) return v.toBool() ? "true" : "false";
+    if (v.isNull()) return "null";
+    return v.isArray() ? "[...]" : "{...}";
+}
+
+// A whole number of the record, 0 when it is absent. JSON holds every number
+// as a double: one that is not whole, or lies beyond what a double holds
+// exactly (a hand-edited 1e30), would overflow the integer it is read into,
+// so it is refused with its name and value instead.
+bool whole(const QJsonValue& v, const std::string& name, long long* out, std::string* error) {
+    constexpr double kLargest = 9007199254740992.0;  // 2^53
+    *out = 0;
+    if (v.isUndefined()) return true;
+    const double d = v.toDouble();
+    if (!v.isDouble() || !std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > kLargest) {
+        *error = name + " " + valueText(v) + " is not a whole number";
+        return false;
+    }
+    *out = static_cast<long long>(d);
+    return true;
 }
 
 Fields fieldsOf(const QJsonObject& o) {
@@ -74,7 +104,7 @@ QJsonObject frameJson(const Frame& f) {
                        {"check", check}};
 }
 
-std::optional<Frame> frameOf(const QJsonValue& v, std::string* error) {
+std::optional<Frame> frameOf(const QJsonValue& v, std::string* error, bool* unfit) {
     const QJsonObject o = v.toObject();
     if (!v.isObject() || !o.value("index").isDouble() || !o.value("files").isArray()) {
         *error = "a frame without its index or files";
@@ -85,7 +115,11 @@ std::optional<Frame> frameOf(const QJsonValue& v, std::string* error) {
     f.position = o.value("position").toInt();
     f.bracket = o.value("bracket").toInt();
     f.angleDeg = o.value("angle_degrees").toDouble();
-    f.angleSteps = static_cast<long long>(o.value("angle_steps").toDouble());
+    const std::string frame = "frame " + std::to_string(f.index);
+    if (!whole(o.value("angle_steps"), frame + ": angle_steps", &f.angleSteps, error)) {
+        *unfit = true;
+        return std::nullopt;
+    }
     for (const QJsonValue& e : o.value("controller").toArray()) {
         const QJsonObject x = e.toObject();
         f.exchanges.push_back({s(x.value("command")), s(x.value("reply")), s(x.value("sent_at")),
@@ -98,9 +132,14 @@ std::optional<Frame> frameOf(const QJsonValue& v, std::string* error) {
             *error = "frame " + std::to_string(f.index) + ": a file without name, size or hash";
             return std::nullopt;
         }
-        f.files.push_back(
-            {s(x.value("name")), static_cast<std::int64_t>(x.value("size").toDouble()),
-             s(x.value("sha256")), x.value("width").toInt(-1), x.value("height").toInt(-1)});
+        long long size = 0;
+        if (!whole(x.value("size"), frame + ": size", &size, error)) {
+            *unfit = true;
+            return std::nullopt;
+        }
+        f.files.push_back({s(x.value("name")), static_cast<std::int64_t>(size),
+                           s(x.value("sha256")), x.value("width").toInt(-1),
+                           x.value("height").toInt(-1)});
     }
     f.times = fieldsOf(o.value("times").toObject());
     const QJsonObject c = o.value("check").toObject();
@@ -220,9 +259,12 @@ bool RecordWriter::Write(const fs::path& path, const RunRecord& record, std::str
     return WriteFileAtomically(path, Pieces(record), error);
 }
 
-std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error) {
+std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error, bool* unfit) {
     std::string scratch;
     if (!error) error = &scratch;
+    bool scratchUnfit = false;
+    if (!unfit) unfit = &scratchUnfit;
+    *unfit = false;
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(
         QByteArray(json.data(), static_cast<qsizetype>(json.size())), &parse);
@@ -254,14 +296,18 @@ std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error) 
     r.positions = o.value("positions").toInt();
     r.degrees = o.value("degrees").toDouble();
     const QJsonObject table = o.value("table").toObject();
-    r.movesSent = static_cast<long long>(table.value("moves_sent").toDouble());
-    r.movesAcknowledged = static_cast<long long>(table.value("moves_acknowledged").toDouble());
-    r.stepsPerMove = static_cast<long long>(table.value("steps_per_move").toDouble());
-    r.stepsPerTurn = static_cast<long long>(table.value("steps_per_turn").toDouble());
+    if (!whole(table.value("moves_sent"), "moves_sent", &r.movesSent, error) ||
+        !whole(table.value("moves_acknowledged"), "moves_acknowledged", &r.movesAcknowledged,
+               error) ||
+        !whole(table.value("steps_per_move"), "steps_per_move", &r.stepsPerMove, error) ||
+        !whole(table.value("steps_per_turn"), "steps_per_turn", &r.stepsPerTurn, error)) {
+        *unfit = true;
+        return std::nullopt;
+    }
     r.settings = fieldsOf(o.value("settings").toObject());
     r.camera = fieldsOf(o.value("camera").toObject());
     for (const QJsonValue& v : o.value("frames").toArray()) {
-        std::optional<Frame> f = frameOf(v, error);
+        std::optional<Frame> f = frameOf(v, error, unfit);
         if (!f) return std::nullopt;
         r.frames.push_back(std::move(*f));
     }
@@ -272,7 +318,8 @@ bool WriteRecord(const fs::path& path, const RunRecord& record, std::string* err
     return WriteFileAtomically(path, RecordJson(record), error);
 }
 
-std::optional<RunRecord> ReadRecord(const fs::path& path, std::string* error) {
+std::optional<RunRecord> ReadRecord(const fs::path& path, std::string* error, bool* unfit) {
+    if (unfit) *unfit = false;
     std::string bytes;
     std::string why;
     // A record of a long run with many files is well under this.
@@ -280,7 +327,7 @@ std::optional<RunRecord> ReadRecord(const fs::path& path, std::string* error) {
         if (error) *error = path.string() + ": " + why;
         return std::nullopt;
     }
-    std::optional<RunRecord> r = ParseRecord(bytes, &why);
+    std::optional<RunRecord> r = ParseRecord(bytes, &why, unfit);
     if (!r && error) *error = path.string() + ": " + why;
     return r;
 }
@@ -345,6 +392,102 @@ std::size_t FirstChangedFrame(const RunRecord& record, const fs::path& folder, s
         }
     }
     return record.frames.size();
+}
+
+std::optional<std::string> Setting(const RunRecord& record, std::string_view name) {
+    for (const auto& [key, value] : record.settings)
+        if (key == name) return value;
+    return std::nullopt;
+}
+
+namespace {
+
+// The largest file number a picture name carries.
+constexpr long long kLargestFileNumber = 999999999;
+// A move command's step count is a 16-bit number.
+constexpr long long kLargestMove = 32767;
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// "-533S" or "533S": a sign, digits and the move character.
+bool isMoveCommand(const std::string& text) {
+    std::size_t i = text.starts_with('-') ? 1 : 0;
+    const std::size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > digits && i + 1 == text.size() && text[i] == 'S';
+}
+
+// The frames in order, each with the files a run of first number `first` names.
+std::string framesMisfit(const RunRecord& r, long long first, int bracket) {
+    for (std::size_t i = 0; i < r.frames.size(); ++i) {
+        const Frame& f = r.frames[i];
+        const int at = static_cast<int>(i);
+        const std::string which = "frame " + std::to_string(i + 1);
+        if (f.index != at + 1) return which + " has the index " + std::to_string(f.index);
+        if (f.position != at / bracket + 1 || f.bracket != (bracket > 1 ? at % bracket : 0))
+            return which + " has the position " + std::to_string(f.position) + " and bracket " +
+                   std::to_string(f.bracket) + ", not the run's";
+        std::string number = PaddedNumber(static_cast<long>(first + at));
+        if (bracket > 1) number += std::to_string(at % bracket);
+        for (const StoredFile& file : f.files) {
+            if (file.name != r.baseName + number + ".jpg" &&
+                file.name != r.baseName + number + ".cr2")
+                return which + "'s file " + quoted(file.name) + " is not " +
+                       quoted(r.baseName + number + ".jpg") + " or its RAW file, as first_number " +
+                       quoted(r.firstNumber) + " names it";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string RecordMisfit(const RunRecord& r) {
+    if (r.runner != "normal" && r.runner != "wire release")
+        return "runner " + quoted(r.runner) + " is not a runner of this program";
+    if (r.positions < 1 || r.positions > 999)
+        return "positions " + std::to_string(r.positions) + " is not a shot count (1 to 999)";
+    if (r.shots != r.positions && r.shots != 3 * r.positions)
+        return "shots " + std::to_string(r.shots) + " is not the " + std::to_string(r.positions) +
+               " positions once, or three times when bracketed";
+    const int bracket = r.shots / r.positions;
+    if (!(r.degrees >= 1 && r.degrees <= 360))
+        return "degrees " + NumberText(r.degrees) + " is not an angle of a run (1 to 360)";
+    if (r.stepsPerTurn <= 0)
+        return "steps_per_turn " + std::to_string(r.stepsPerTurn) +
+               " is not the steps of a table's turn";
+    const long long move = r.stepsPerMove < 0 ? -r.stepsPerMove : r.stepsPerMove;
+    if (move > kLargestMove)
+        return "steps_per_move " + std::to_string(r.stepsPerMove) +
+               " is more than a move command holds (" + std::to_string(kLargestMove) + " steps)";
+    if (move > r.stepsPerTurn)
+        return "steps_per_move " + std::to_string(r.stepsPerMove) +
+               " is more than the table's turn of " + std::to_string(r.stepsPerTurn) + " steps";
+    const std::optional<std::string> command = Setting(r, "move command");
+    if (!command) return "the settings hold no move command";
+    if (!isMoveCommand(*command) || Val(*command) != static_cast<double>(r.stepsPerMove))
+        return "steps_per_move " + std::to_string(r.stepsPerMove) +
+               " is not the move of the record's move command " + quoted(*command);
+    if (r.movesSent < 0 || r.movesSent > r.positions)
+        return "moves_sent " + std::to_string(r.movesSent) +
+               " is not a count of the run's moves (0 to " + std::to_string(r.positions) + ")";
+    if (r.movesAcknowledged < 0 || r.movesAcknowledged > r.movesSent)
+        return "moves_acknowledged " + std::to_string(r.movesAcknowledged) +
+               " is not a count of the moves sent (0 to " + std::to_string(r.movesSent) + ")";
+    const std::string& first = r.firstNumber;
+    const bool digits = !first.empty() && first.size() <= 10 &&
+                        first.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoll(first) > kLargestFileNumber)
+        return "first_number " + quoted(first) + " is not a file number (0 to " +
+               std::to_string(kLargestFileNumber) + ")";
+    const long long last = std::stoll(first) + r.shots - 1;
+    if (last > kLargestFileNumber)
+        return "first_number " + quoted(first) + " leaves no file numbers for the run's " +
+               std::to_string(r.shots) + " frames: the last would be " + std::to_string(last) +
+               ", beyond " + std::to_string(kLargestFileNumber);
+    return framesMisfit(r, std::stoll(first), bracket);
 }
 
 std::string RecordTable(const RunRecord& r) {

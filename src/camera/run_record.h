@@ -22,8 +22,15 @@ namespace korva::rec {
 // How a run ended; a record whose run is still going (or was killed) has "".
 inline constexpr const char* kComplete = "complete";
 inline constexpr const char* kStoppedByOperator = "stopped by the operator";
+// The body was given up (its session ended).
 inline constexpr const char* kCameraLost = "camera lost";
+// A release brought no picture while the body stayed connected (none within
+// the bound, a full card, a refusal).
+inline constexpr const char* kNoPicture = "no picture";
+// The controller's port went away, or it did not answer at all.
 inline constexpr const char* kControllerLost = "controller lost";
+// Something other than the reply came from a controller still on its port.
+inline constexpr const char* kGarbledReply = "garbled reply";
 inline constexpr const char* kProgramClosed = "program closed";
 
 // A table of names and texts, kept in the order it was made.
@@ -98,8 +105,11 @@ std::filesystem::path RecordPath(const std::filesystem::path& folder, const std:
 // The record as JSON text (indented).
 std::string RecordJson(const RunRecord& record);
 // The record of a JSON text; nothing, with a reason in `error`, when the text
-// is not JSON or lacks what every record holds.
-std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error);
+// is not JSON or lacks what every record holds, or when a number of it is not
+// a whole number an integer holds (a hand-edited 1e30): `unfit` is then set,
+// as the text is a record, but of no run of this program.
+std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error,
+                                     bool* unfit = nullptr);
 
 // Replaces the record file atomically. False with a reason when it could not be written.
 bool WriteRecord(const std::filesystem::path& path, const RunRecord& record, std::string* error);
@@ -125,8 +135,10 @@ class RecordWriter {
     std::vector<std::string_view> pieces_;
 };
 
-// Reads and parses a record file; nothing with a reason on failure.
-std::optional<RunRecord> ReadRecord(const std::filesystem::path& path, std::string* error);
+// Reads and parses a record file; nothing with a reason on failure (`unfit`
+// as ParseRecord sets it).
+std::optional<RunRecord> ReadRecord(const std::filesystem::path& path, std::string* error,
+                                    bool* unfit = nullptr);
 
 // Size, SHA-256 and decoded size of a stored file; nothing with a reason when
 // it cannot be read.
@@ -137,6 +149,20 @@ std::optional<StoredFile> DescribeFile(const std::filesystem::path& path, std::s
 // `why` names the file and what differs.
 std::size_t FirstChangedFrame(const RunRecord& record, const std::filesystem::path& folder,
                               std::string* why);
+
+// The record's setting `name` ("move command"); nothing when it holds none.
+std::optional<std::string> Setting(const RunRecord& record, std::string_view name);
+
+// The first value of the record that no run of this program writes, named
+// with its value and why ("first_number \"-5\" is not a file number"); empty
+// when every value fits. A record that does not fit is of another run (or was
+// edited by hand): it is never resumed. The checks: the runner, shots and
+// positions, the angle, the table's steps (a move a move command can hold, at
+// most a turn, the one the record's move command says), the move counts, the
+// first file number with room for every frame, and every frame in order with
+// the files a run of that first number names (base name, number, the bracket
+// exposure, ".jpg" or ".cr2").
+std::string RecordMisfit(const RunRecord& record);
 
 // The record as a text table for a terminal: the run's lines, then one line
 // per frame (index, position, angle, files, frame check, flags).

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMetaObject>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -254,11 +255,16 @@ CamResult<> SimulatedCamera::ReleaseShutter() {
 }
 
 void SimulatedCamera::ReleaseFromWire(double angleDeg) {
+    const auto pressed = std::chrono::steady_clock::now();
     QMetaObject::invokeMethod(
         this,
-        [this, angleDeg] {
+        [this, angleDeg, pressed] {
             // A release the body cannot take (no session, busy, card full) is
-            // lost, as with a real body.
+            // lost, as with a real body. The press reaches the body through its
+            // queue, behind whatever the program asked meanwhile: a release the
+            // body took after the press was made came first, and the press
+            // found it busy with that exposure, however soon that ended.
+            if (pressed < lastRelease_) return;
             if (!check(Need::Body)) (void)expose(angleDeg);
         },
         Qt::QueuedConnection);
@@ -303,6 +309,7 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
         }
     }
     exposing_ = true;
+    lastRelease_ = std::chrono::steady_clock::now();
     QTimer::singleShot(options_.exposureMs, this, [this] { exposureEnded(); });
     return CamOk();
 }
@@ -624,6 +631,55 @@ CamResult<> SimulatedCamera::SetAfLock(bool locked) {
     return CamOk();
 }
 
+CamResult<> SimulatedCamera::DriveFocus(FocusDirection direction, FocusStepSize size) {
+    record("DriveFocus", std::string(direction == FocusDirection::Near ? "Near" : "Far"),
+           static_cast<int>(size));
+    if (auto e = check(Need::Body)) return *e;
+    if (!selected_->make.focusDrive) return unsupported("This camera cannot drive its focus");
+    static constexpr std::int32_t kSteps[] = {1, 3, 9};
+    const std::int32_t step = kSteps[static_cast<int>(size) - 1];
+    // The lens stops at the ends of its travel.
+    selected_->focus =
+        std::clamp(selected_->focus + (direction == FocusDirection::Near ? -step : step), -60, 60);
+    return CamOk();
+}
+
+namespace {
+
+// A box blur of `radius` pixels, across and then down: the stage as a lens
+// out of focus shows it, cheap enough for every live-view frame.
+void blur(imaging::PixelArray& picture, std::int32_t radius) {
+    const std::int32_t w = picture.Width(), h = picture.Height();
+    if (radius <= 0 || w == 0 || h == 0) return;
+    std::vector<std::uint32_t> sums;
+    const auto pass = [&](std::int32_t count, std::int32_t lines, auto at) {
+        sums.assign(static_cast<std::size_t>(count + 1) * 3, 0);
+        for (std::int32_t line = 0; line < lines; ++line) {
+            for (std::int32_t i = 0; i < count; ++i)
+                for (int c = 0; c < 3; ++c)
+                    sums[static_cast<std::size_t>(i + 1) * 3 + c] =
+                        sums[static_cast<std::size_t>(i) * 3 + c] + at(i, line, c);
+            for (std::int32_t i = 0; i < count; ++i) {
+                const std::int32_t lo = std::max(0, i - radius),
+                                   hi = std::min(count, i + radius + 1);
+                for (int c = 0; c < 3; ++c)
+                    at(i, line, c) =
+                        static_cast<std::uint8_t>((sums[static_cast<std::size_t>(hi) * 3 + c] -
+                                                   sums[static_cast<std::size_t>(lo) * 3 + c]) /
+                                                  static_cast<std::uint32_t>(hi - lo));
+            }
+        }
+    };
+    pass(w, h, [&](std::int32_t x, std::int32_t y, int c) -> std::uint8_t& {
+        return picture(3 * x + c, y);
+    });
+    pass(h, w, [&](std::int32_t y, std::int32_t x, int c) -> std::uint8_t& {
+        return picture(3 * x + c, y);
+    });
+}
+
+}  // namespace
+
 // ---- Live view
 
 CamResult<> SimulatedCamera::StartLiveView(std::int32_t output, bool onBody,
@@ -658,6 +714,7 @@ void SimulatedCamera::liveViewFrame() {
     if (!cam::RenderStudio(picture, options_.liveViewSize.width, options_.liveViewSize.height,
                            angle, lookOf(*selected_, 0), options_.set))
         return;
+    blur(picture, std::min<std::int32_t>(std::abs(selected_->focus), 15));
     // Kept from frame to frame, as a picture's (see makePicture).
     thread_local std::vector<std::uint8_t> jpeg;
     const std::string stamp =
@@ -686,6 +743,12 @@ CamResult<bool> SimulatedCamera::HasAfLock() {
     record("HasAfLock");
     if (auto e = check(Need::Body)) return *e;
     return selected_->make.afLock;
+}
+
+CamResult<bool> SimulatedCamera::HasFocusDrive() {
+    record("HasFocusDrive");
+    if (auto e = check(Need::Body)) return *e;
+    return selected_->make.focusDrive;
 }
 
 CamResult<CamOffers> SimulatedCamera::OfferedSettings() {

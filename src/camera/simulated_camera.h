@@ -8,6 +8,7 @@
 // come through its event loop.
 
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -31,13 +32,21 @@ struct SimBody {
     bool pictureStyle = true;  // picture styles and the white-balance shift
     bool afLock = false;
     bool zoom = false;
+    bool focusDrive = false;  // the focus motor can be stepped from the computer
 };
 
 struct SimulatedCameraOptions {
     std::int32_t eosCount = 1;
     std::int32_t powerShotCount = 0;
-    SimBody eos{
-        "EOS Studio (simulated)", "KORVA Studio", "SIM-EOS-000172", 250, true, true, false, false};
+    SimBody eos{"EOS Studio (simulated)",
+                "KORVA Studio",
+                "SIM-EOS-000172",
+                250,
+                true,
+                true,
+                false,
+                false,
+                true};
     SimBody powerShot{"PowerShot Studio (simulated)",
                       "KORVA Studio",
                       "SIM-PS-000031",
@@ -106,11 +115,13 @@ class SimulatedCamera final : public Camera {
     CamResult<> SetZoom(std::int32_t position) override;
     CamResult<> ConfirmZoom(bool confirm) override;
     CamResult<> SetAfLock(bool locked) override;
+    CamResult<> DriveFocus(FocusDirection direction, FocusStepSize size) override;
     CamResult<> StartLiveView(std::int32_t output, bool onBody, const std::string& folder) override;
     CamResult<> StopLiveView() override;
     CamResult<bool> HasPictureStyle() override;
     CamResult<bool> HasLiveView() override;
     CamResult<bool> HasAfLock() override;
+    CamResult<bool> HasFocusDrive() override;
     CamResult<CamOffers> OfferedSettings() override;
     CamResult<float> GetComponentVersion() override;
     void SetEOSViewfinderRefreshInterval(std::int32_t milliseconds) override;
@@ -142,11 +153,16 @@ class SimulatedCamera final : public Camera {
     // reports it with OnValueNotice(id, index). False for an unknown id or index.
     bool ChangeOnBody(std::int32_t id, std::int32_t index);
     // The controller's wire release fired with the table at `angleDeg`: the
-    // selected body takes the exposure(s) as after ReleaseShutter. Safe to call
-    // from any thread.
+    // selected body takes the exposure(s) as after ReleaseShutter, unless it
+    // took a release after the press was made (the press found it busy).
+    // Safe to call from any thread.
     void ReleaseFromWire(double angleDeg);
 
     bool LiveViewRunning() const { return liveTimer_.isActive(); }
+    // Where the selected body's focus stands: 0 sharp on the stage, below 0
+    // nearer, above 0 farther, in small steps (a medium step is 3, a large 9).
+    // Live view shows the stage blurred by the distance.
+    std::int32_t FocusPosition() const { return selected_ ? selected_->focus : 0; }
     int RefreshInterval() const { return liveTimer_.interval(); }
 
     // The time the body has spent making pictures (drawing the stage and
@@ -167,6 +183,7 @@ class SimulatedCamera final : public Camera {
         cam::BodySettings read;  // as ReadSettings last took them
         std::int32_t zoom = 0;
         bool afLocked = false;
+        std::int32_t focus = 0;
         bool onCard = false;
         std::int32_t shots = 0;
         int bracketNext = 0;  // the bracket exposure the next single release takes
@@ -217,6 +234,9 @@ class SimulatedCamera final : public Camera {
     // A release whose exposure has not ended: its pictures are announced
     // when it ends, not by a save or a hold of the picture before.
     bool exposing_ = false;
+    // When the body last took a release; a cable press made before it was
+    // overtaken by it.
+    std::chrono::steady_clock::time_point lastRelease_{};
     std::uint64_t announcement_ = 0;
 
     QTimer liveTimer_;

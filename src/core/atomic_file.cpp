@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <set>
 
 namespace korva {
 
@@ -140,6 +142,47 @@ std::filesystem::path ScratchSpare(const std::filesystem::path& target) {
     return folder / ("." + target.filename().string() + ".spare");
 }
 
+namespace {
+// Taken while the program starts: temporaries older than this were left by
+// an earlier run. File times come from the kernel's coarse clock, which lags
+// the clock read here by up to a tick, so a file this process wrote in its
+// first milliseconds can carry a time just before the reading; the margin
+// keeps such a file, and a save in progress, from counting as stale.
+const std::filesystem::file_time_type kStaleBefore =
+    std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
+
+bool isAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// kTemporaryPrefix, the target's name, "." and mkstemp's six characters.
+bool isTemporaryName(std::string_view name) {
+    constexpr size_t kSuffix = 6;  // mkstemp's XXXXXX
+    if (!name.starts_with(kTemporaryPrefix) ||
+        name.size() < kTemporaryPrefix.size() + 1 + 1 + kSuffix)
+        return false;
+    const std::string_view suffix = name.substr(name.size() - kSuffix);
+    return name[name.size() - kSuffix - 1] == '.' &&
+           std::all_of(suffix.begin(), suffix.end(), isAsciiAlnum);
+}
+
+// Clears the temporaries earlier runs left in `folder` the first time this
+// process writes there. A folder spelt two ways is cleared twice, which costs
+// a listing; writes come from more than one thread.
+void clearFolderOnce(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::string key = std::filesystem::absolute(folder, ec).lexically_normal().string();
+    if (ec) return;
+    static std::mutex mutex;
+    static std::set<std::string> cleared;
+    {
+        std::lock_guard lock(mutex);
+        if (!cleared.insert(std::move(key)).second) return;
+    }
+    RemoveStaleTemporaries(folder);
+}
+}  // namespace
+
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error, Durability durability) {
     return WriteFileAtomically(target, std::span<const std::string_view>(&bytes, 1), error,
@@ -152,7 +195,10 @@ bool WriteFileAtomically(const std::filesystem::path& target,
     if (durability == Durability::Scratch) return writeScratch(target, bytes, error);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    clearFolderOnce(folder);
+    std::string tmpl =
+        (folder / (std::string(kTemporaryPrefix) + target.filename().string() + ".XXXXXX"))
+            .string();
     const int fd = mkstemp(tmpl.data());
     if (fd < 0) {
         if (error) *error = reason("Cannot write " + target.string());
@@ -180,42 +226,6 @@ bool WriteFileAtomically(const std::filesystem::path& target,
     }
     return true;
 }
-
-namespace {
-// Taken while the program starts: temporaries older than this were left by
-// an earlier run. File times come from the kernel's coarse clock, which lags
-// the clock read here by up to a tick, so a file this process wrote in its
-// first milliseconds can carry a time just before the reading; the margin
-// keeps such a file, and a save in progress, from counting as stale.
-const std::filesystem::file_time_type kStaleBefore =
-    std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
-
-bool isAsciiAlnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// ".<name>.<ext>.XXXXXX" for an extension of a file the program writes.
-bool isTemporaryName(std::string_view name) {
-    constexpr size_t kSuffix = 6;  // mkstemp's XXXXXX
-    if (name.size() < 1 + 3 + 1 + kSuffix || name.front() != '.') return false;
-    const std::string_view suffix = name.substr(name.size() - kSuffix);
-    if (name[name.size() - kSuffix - 1] != '.' ||
-        !std::all_of(suffix.begin(), suffix.end(), isAsciiAlnum))
-        return false;
-    const std::string_view inner = name.substr(1, name.size() - kSuffix - 2);
-    const size_t dot = inner.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    std::string ext(inner.substr(dot + 1));
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    // A run's record, "<base name>.run.json"; no other JSON file is the program's.
-    constexpr std::string_view kRecord = ".run.json";
-    if (ext == "json") return inner.size() > kRecord.size() && inner.ends_with(kRecord);
-    static constexpr std::string_view kOwnKinds[] = {"txt", "cam", "jpg", "jpeg", "bmp", "cr2",
-                                                     "cr3", "crw", "nef", "arw",  "dng", "tif"};
-    return std::find(std::begin(kOwnKinds), std::end(kOwnKinds), ext) != std::end(kOwnKinds);
-}
-}  // namespace
 
 int RemoveStaleTemporaries(const std::filesystem::path& folder) {
     std::error_code ec;

@@ -43,6 +43,13 @@ bool PutScratchSpareInPlace(const std::filesystem::path& target, std::string* er
 // is then renamed over the target, so a failed write never destroys the old
 // file. An existing target keeps its permissions. Returns false and a readable
 // reason in `error` when the file could not be written.
+//
+// The temporary is named as the program's own (kTemporaryPrefix, the target's
+// name, six random characters: ".korva-tmp.Settings5.txt.a1B2c3"). The first
+// such write into a folder in a process removes the temporaries earlier runs
+// left there when they were killed before their rename (RemoveStaleTemporaries):
+// a folder is cleared because the program writes into it, never because it was
+// looked at.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error, Durability durability = Durability::Flushed);
 // The same for a file made of several pieces, written one after the other.
@@ -50,12 +57,16 @@ bool WriteFileAtomically(const std::filesystem::path& target,
                          std::span<const std::string_view> bytes, std::string* error,
                          Durability durability = Durability::Flushed);
 
-// Removes from `folder` the temporary files of writes that were killed before
-// their rename (".Settings5.txt.a1B2c3" beside "Settings5.txt"): ordinary
-// files of this user, named as WriteFileAtomically names its temporaries, for
-// a kind of file the program writes (settings, motion and parameter files,
-// pictures, run records), last changed before this process started, so a save in
-// progress is never touched. Returns how many were removed.
+// What every temporary of WriteFileAtomically's starts with. Hidden, and no
+// other program's: backups and temporaries of editors and sync tools
+// (".notes.txt.backup", ".wedding.jpg.a1b2c3") are never taken for one.
+inline constexpr std::string_view kTemporaryPrefix = ".korva-tmp.";
+
+// Removes from `folder` the temporaries of writes that were killed before
+// their rename: ordinary files of this user named as WriteFileAtomically
+// names its temporaries (kTemporaryPrefix, a name, "." and six letters or
+// digits), last changed before this process started, so a save in progress is
+// never touched. Nothing else is looked at. Returns how many were removed.
 int RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 // The largest text file the program reads: settings, motion command and camera

@@ -1,6 +1,8 @@
 #include "imaging/spin_export.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 #include <webp/encode.h>
@@ -15,6 +17,8 @@
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>  // renameat2
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -39,13 +43,17 @@ std::string padded(int value, int digits) {
     return s;
 }
 
-bool fileNameSafe(const std::string& s) {
-    if (s.empty() || s == "." || s == "..") return false;
+// Why `s` cannot name a file of the export, or empty when it can. A name
+// starting with a dot ("." or ".{frame}") would make hidden files that file
+// managers and shops' uploads pass over.
+std::string fileNameProblem(const std::string& s) {
+    if (s.empty()) return "is not a file name";
+    if (s.front() == '.') return "starts with \".\" and would make hidden files";
     for (const unsigned char c : s)
         if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
             c == '<' || c == '>' || c == '|')
-            return false;
-    return true;
+            return "is not a file name";
+    return {};
 }
 
 // One frame made ready by a worker: the encoded file and the small picture
@@ -111,10 +119,13 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality,
     thread_local std::vector<std::uint8_t> decoded;
     decoded.resize(static_cast<std::size_t>(sw) * sh * 3);
     tjhandle tj = ThreadDecompressor();
+    // A warning counts as damage, as in the viewers: a file cut short decodes
+    // "whole" with grey where its data was missing, and must not be published.
     if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), decoded.data(),
-                      sw, sw * 3, sh, TJPF_RGB, 0) != 0 &&
-        tjGetErrorCode(tj) == TJERR_FATAL) {
-        out.error = "cannot decode " + source.string() + ": " + tjGetErrorStr2(tj);
+                      sw, sw * 3, sh, TJPF_RGB, 0) != 0) {
+        const bool fatal = tjGetErrorCode(tj) == TJERR_FATAL;
+        out.error = "cannot decode " + source.string() + ": " +
+                    (fatal ? "" : "the picture is damaged or cut short: ") + tjGetErrorStr2(tj);
         return out;
     }
     if (stage) {
@@ -420,6 +431,7 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     settings["startIndex"] = s.startIndex;
     settings["padding"] = s.padding;
     settings["longEdge"] = s.longEdge;
+    settings["enlarge"] = s.enlarge;
     settings["quality"] = s.quality;
     settings["crop"] = cropName(s.crop);
     if (s.crop == SpinCrop::Axis) settings["axis"] = s.axis;
@@ -442,24 +454,110 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
 }
 
-// The hidden working folder beside the target.
-bool makeWorkFolder(const fs::path& toFolder, const std::string& base, fs::path& work,
-                    std::string& error) {
-    std::string pattern = (toFolder / ("." + base + ".export-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) {
-        error = "cannot write in " + toFolder.string() + ": " + std::strerror(errno);
-        return false;
+// The hidden working folder of an export, beside its target:
+// ".BASE.export-" and mkdtemp's six characters. The export holds an exclusive
+// lock on it (flock, which the kernel lets go when the process ends, however
+// it ends) until it is renamed into place: a working folder whose lock can be
+// taken was left by an export that is no more.
+constexpr std::string_view kWorkTag = ".export-";
+constexpr std::size_t kWorkSuffix = 6;
+
+bool isWorkFolderName(std::string_view name) {
+    if (name.size() < 2 + kWorkTag.size() + kWorkSuffix || name.front() != '.') return false;
+    const std::string_view suffix = name.substr(name.size() - kWorkSuffix);
+    return name.substr(name.size() - kWorkSuffix - kWorkTag.size(), kWorkTag.size()) == kWorkTag &&
+           std::all_of(suffix.begin(), suffix.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// The folder at `path` is still the one `fd` has open.
+bool stillAt(const fs::path& path, int fd) {
+    struct stat held {};
+    struct stat now {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &now) == 0 &&
+           held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+}
+
+// Whether `folder` holds only what an export writes there: frames, the WebP,
+// the zip (and the temporary libzip writes it through), spin.json and the
+// viewer page, as ordinary files. Anything else is not this program's to remove.
+bool holdsOnlyExportFiles(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
+        if (ec || !it->is_regular_file(ec) || it->is_symlink(ec)) return false;
+        const std::string name = it->path().filename().string();
+        const std::string ext = it->path().extension().string();
+        if (ext != ".jpg" && ext != ".webp" && ext != ".zip" && ext != ".json" && ext != ".html" &&
+            name.find(".zip.") == std::string::npos)
+            return false;
     }
-    work = pattern;
-    return true;
+    return !ec;
+}
+
+// Removes from `toFolder` the working folders exports killed before the end
+// left there (of any base name): this user's, not locked by an export still
+// running, holding only the files an export writes. Returns how many went.
+int clearKilledExports(const fs::path& toFolder) {
+    std::vector<fs::path> candidates;
+    std::error_code ec;
+    for (fs::directory_iterator it(toFolder, ec), end; !ec && it != end; it.increment(ec))
+        if (isWorkFolderName(it->path().filename().string())) candidates.push_back(it->path());
+    int cleared = 0;
+    for (const fs::path& folder : candidates) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // The lock is held while the folder goes, so an export starting now
+        // cannot take it for its own (see makeWorkFolder).
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillAt(folder, fd) &&
+            holdsOnlyExportFiles(folder)) {
+            std::error_code removeError;
+            fs::remove_all(folder, removeError);
+            if (!removeError) ++cleared;
+        }
+        ::close(fd);
+    }
+    return cleared;
+}
+
+// Makes the working folder and takes its lock, held through `lockFd` until the
+// export ends. Another export clearing debris may find the new folder in the
+// moment before its lock is taken and remove it: then another is made.
+bool makeWorkFolder(const fs::path& toFolder, const std::string& base, fs::path& work, int& lockFd,
+                    std::string& error) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string pattern = (toFolder / ("." + base + std::string(kWorkTag) + "XXXXXX")).string();
+        if (!::mkdtemp(pattern.data())) {
+            error = "cannot write in " + toFolder.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        const int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillAt(pattern, fd)) {
+            work = pattern;
+            lockFd = fd;
+            return true;
+        }
+        if (fd >= 0) ::close(fd);
+        ::rmdir(pattern.c_str());  // only if still there and empty
+    }
+    error = "cannot write in " + toFolder.string() + ": its working folder kept being removed";
+    return false;
 }
 
 // Puts the finished folder in place of the target; an earlier export there
-// goes only once the new one is in place.
+// goes only once the new one is in place. The two are exchanged in one step
+// where the file system can, so no moment is without either; the earlier one
+// then lies at the working folder's name, unlocked, and a kill while it is
+// being removed leaves it for the next export to clear.
 bool putInPlace(const fs::path& work, const fs::path& target, std::string& error) {
     std::error_code ec;
     fs::path aside;
     if (fs::exists(fs::symlink_status(target, ec))) {
+        if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            fs::remove_all(work, ec);
+            return true;
+        }
         aside = work;
         aside += ".old";
         fs::rename(target, aside, ec);
@@ -512,15 +610,16 @@ std::string SpinFrameName(const SpinSettings& s, int row, int frame, std::string
         return {};
     }
     name += s.background == SpinBackground::Transparent ? ".png" : ".jpg";
-    if (!fileNameSafe(name)) {
-        if (error) *error = "\"" + name + "\" is not a file name";
+    if (const std::string why = fileNameProblem(name); !why.empty()) {
+        if (error) *error = "the frame name \"" + name + "\" " + why;
         return {};
     }
     return name;
 }
 
 std::string CheckSpinSettings(const SpinSettings& s) {
-    if (!fileNameSafe(s.base)) return "the base name \"" + s.base + "\" is not a file name";
+    if (const std::string why = fileNameProblem(s.base); !why.empty())
+        return "the base name \"" + s.base + "\" " + why;
     if (s.startIndex != 0 && s.startIndex != 1) return "the start index must be 0 or 1";
     if (s.padding < 1 || s.padding > 9) return "the padding must be 1 to 9 digits";
     if (s.longEdge < kLeastLongEdge || s.longEdge > kMostLongEdge)
@@ -559,17 +658,24 @@ PixelRect SpinCropRect(const SpinSettings& s, int width, int height) {
             return {x, (height - side) / 2, side, side};
         }
         case SpinCrop::Rectangle: {
-            const int x0 = std::max(0, s.rect.x), y0 = std::max(0, s.rect.y);
-            const int x1 = std::min(width, s.rect.x + s.rect.width);
-            const int y1 = std::min(height, s.rect.y + s.rect.height);
-            if (x1 <= x0 || y1 <= y0) return {};
-            return {x0, y0, x1 - x0, y1 - y0};
+            const PixelRect& r = s.rect;
+            // In 64 bits: a rectangle typed near the integer limits must not wrap inside.
+            const bool inside = r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 &&
+                                std::int64_t{r.x} + r.width <= width &&
+                                std::int64_t{r.y} + r.height <= height;
+            return inside ? r : PixelRect{};
         }
     }
     return {};
 }
 
-void SpinOutputSize(int regionWidth, int regionHeight, int longEdge, int& width, int& height) {
+void SpinOutputSize(int regionWidth, int regionHeight, int longEdge, bool enlarge, int& width,
+                    int& height) {
+    if (!enlarge && std::max(regionWidth, regionHeight) <= longEdge) {
+        width = regionWidth;
+        height = regionHeight;
+        return;
+    }
     if (regionWidth >= regionHeight) {
         width = longEdge;
         height = std::max(1, static_cast<int>(std::lround(static_cast<double>(regionHeight) *
@@ -667,11 +773,20 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
             return failed(error);
         }
     }
-    if (g.region.width <= 0 || g.region.height <= 0)
-        return failed("the crop keeps nothing of the " + std::to_string(g.pictureWidth) + " x " +
-                      std::to_string(g.pictureHeight) + " pictures");
-    SpinOutputSize(g.region.width, g.region.height, s.longEdge, g.outWidth, g.outHeight);
-    SpinOutputSize(g.outWidth, g.outHeight, std::min(s.webpLongEdge, s.longEdge), g.smallWidth,
+    const std::string size =
+        std::to_string(g.pictureWidth) + " x " + std::to_string(g.pictureHeight);
+    if (g.region.width <= 0 || g.region.height <= 0) {
+        result.settingsDoNotFit = true;
+        if (s.crop == SpinCrop::Rectangle)
+            return failed("the crop rectangle " + std::to_string(s.rect.x) + "," +
+                          std::to_string(s.rect.y) + "," + std::to_string(s.rect.width) + "," +
+                          std::to_string(s.rect.height) + " does not lie inside the " + size +
+                          " pictures");
+        return failed("the crop keeps nothing of the " + size + " pictures");
+    }
+    SpinOutputSize(g.region.width, g.region.height, s.longEdge, s.enlarge, g.outWidth, g.outHeight);
+    SpinOutputSize(g.outWidth, g.outHeight,
+                   std::min(s.webpLongEdge, std::max(g.outWidth, g.outHeight)), false, g.smallWidth,
                    g.smallHeight);
 
     std::error_code ec;
@@ -679,17 +794,22 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
     if (ec || !fs::is_directory(toFolder, ec))
         return failed("cannot make the folder " + toFolder.string() +
                       (ec ? ": " + ec.message() : std::string()));
+    // What killed exports left here goes first; exports still running keep theirs.
+    result.debrisCleared = clearKilledExports(toFolder);
     fs::path work;
+    int lockFd = -1;
     std::string error;
-    if (!makeWorkFolder(toFolder, s.base, work, error)) return failed(error);
+    if (!makeWorkFolder(toFolder, s.base, work, lockFd, error)) return failed(error);
     struct Cleanup {
         fs::path work;
+        int lockFd;
         bool keep = false;
         ~Cleanup() {
             std::error_code ec;
             if (!keep) fs::remove_all(work, ec);
+            ::close(lockFd);  // only once the folder is gone or in place
         }
-    } cleanup{work};
+    } cleanup{work, lockFd};
 
     WebpBuilder webp(g.smallWidth, g.smallHeight, s.frameMs);
     // Frames are made on every usable core (the calling thread and a helper)

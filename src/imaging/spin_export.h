@@ -8,8 +8,11 @@
 // Everything is written into a hidden folder beside the target and renamed into
 // place at the end: a cancelled or failed export leaves no output folder, and
 // an earlier export of the same name is replaced only once the new one is
-// complete. Frames are made on every usable core, a few ahead of the one being
-// written at most, so memory does not grow with the length of the turn.
+// complete. An export killed part-way leaves its hidden folder; the next export
+// into the same folder removes such folders, never one an export still running
+// holds. A picture the decoder warns about (cut short, damaged) fails the
+// export rather than being published with its gaps. Frames are made on every usable core, a few
+// ahead of the one being written at most, so memory does not grow with the length of the turn.
 //
 // A JPEG is decoded at the smallest of libjpeg-turbo's scales (1/8 … 8/8)
 // that still holds the output size, then brought to the exact size by the
@@ -55,8 +58,11 @@ struct SpinSettings {
     std::string nameTemplate = "{base}_{row}_{frame}";
     int startIndex = 1;   // number of the first row and the first frame: 0 or 1
     int padding = 3;      // digits of the frame number, 1 to 9
-    int longEdge = 2000;  // pixels, 1000 to 4000
-    int quality = 90;     // JPEG quality, 1 to 100
+    int longEdge = 2000;  // pixels, 1000 to 4000: the most the frames' long edge becomes
+    // A picture (or crop) whose long edge is shorter keeps its own size, for
+    // enlarging adds no detail; with `enlarge` it is brought up to `longEdge`.
+    bool enlarge = false;
+    int quality = 90;  // JPEG quality, 1 to 100
     SpinCrop crop = SpinCrop::None;
     double axis = kGuideAxis;  // for SpinCrop::Axis
     PixelRect rect;            // for SpinCrop::Rectangle
@@ -85,11 +91,15 @@ std::string SpinFrameName(const SpinSettings& s, int row, int frame, std::string
 // Why the settings cannot be used, or empty when they can.
 std::string CheckSpinSettings(const SpinSettings& s);
 
-// The part of a width × height picture the crop keeps; empty (0 × 0) when it keeps nothing.
+// The part of a width × height picture the crop keeps; empty (0 × 0) when it
+// keeps nothing, or when the crop rectangle does not lie wholly inside the
+// picture (it is refused, never cut down to the part that does).
 PixelRect SpinCropRect(const SpinSettings& s, int width, int height);
 
-// The output size of a crop of `region` size: its long edge becomes `longEdge`.
-void SpinOutputSize(int regionWidth, int regionHeight, int longEdge, int& width, int& height);
+// The output size of a crop of `region` size: its long edge becomes `longEdge`,
+// or stays as it is when shorter, unless `enlarge`.
+void SpinOutputSize(int regionWidth, int regionHeight, int longEdge, bool enlarge, int& width,
+                    int& height);
 
 // The pictures of a sequence as the download names them: `base`, a number of
 // at least four digits, ".jpg" (any letter case), in `folder`, consecutive from
@@ -103,6 +113,8 @@ std::vector<std::filesystem::path> FindSequence(const std::filesystem::path& fol
 struct SpinExportResult {
     enum Outcome { Done, Cancelled, Failed } outcome = Failed;
     std::string message;                  // why, when not done
+    bool settingsDoNotFit = false;        // failed because the settings do not fit the pictures
+    int debrisCleared = 0;                // working folders of killed exports removed
     std::filesystem::path folder;         // the output folder, when done
     std::vector<std::string> frameNames;  // as written, in order
 };

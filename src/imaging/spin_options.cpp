@@ -10,9 +10,10 @@ namespace korva::imaging {
 
 namespace {
 
-const std::array<const char*, 17> kKeys = {
-    "name",     "start", "padding",   "size",       "quality", "crop",   "axis",   "rect",  "webp",
-    "frame-ms", "angle", "direction", "background", "plate",   "centre", "margin", "shadow"};
+const std::array<const char*, 18> kKeys = {
+    "name",      "start",      "padding", "size",   "enlarge",  "quality",
+    "crop",      "axis",       "rect",    "webp",   "frame-ms", "angle",
+    "direction", "background", "plate",   "centre", "margin",   "shadow"};
 
 bool yesNo(const std::string& text, bool& out) {
     if (text == "yes" || text == "on" || text == "1") {
@@ -90,6 +91,9 @@ bool ApplySpinOption(SpinSettings& s, const std::string& key, const std::string&
         if (parts.size() != 4) return bad("give X,Y,WIDTH,HEIGHT in pixels");
         s.rect = {parts[0], parts[1], parts[2], parts[3]};
         s.crop = SpinCrop::Rectangle;
+    } else if (key == "enlarge") {
+        if (value != "yes" && value != "no") return bad("choose yes or no");
+        s.enlarge = value == "yes";
     } else if (key == "background") {
         if (value == "keep")
             s.background = SpinBackground::Keep;

@@ -5,7 +5,9 @@
 //   name=TEMPLATE    frame names ({base}, {row}, {frame}); default {base}_{row}_{frame}
 //   start=0|1        number of the first row and frame (default 1)
 //   padding=N        digits of the frame number, 1 to 9 (default 3)
-//   size=PIXELS      long edge of the frames, 1000 to 4000 (default 2000)
+//   size=PIXELS      long edge of the frames, 1000 to 4000 (default 2000); a
+//                    smaller picture or crop keeps its own size
+//   enlarge=yes|no   bring a smaller picture or crop up to the size (default no)
 //   quality=Q        JPEG quality, 1 to 100 (default 90)
 //   crop=none|axis|rect   whole picture, square about the axis, the run's rectangle
 //   axis=F           the axis as a fraction of the width (default: the guide lines')

@@ -147,6 +147,12 @@ void ControllerSim::vanishAt(long nth) {
     vanishAt_ = run_ + nth;
 }
 
+void ControllerSim::faultAt(long nth, ScheduledFault fault) {
+    std::lock_guard lock(mutex_);
+    fault.atCommand = run_ + nth;
+    armed_.push_back(std::move(fault));
+}
+
 bool ControllerSim::playFaults(SimClock::time_point now) {
     ++run_;
     if (run_ == stuckAt_) stuck_ = true;
@@ -156,36 +162,39 @@ bool ControllerSim::playFaults(SimClock::time_point now) {
         wake_.wake();
         return false;
     }
-    for (const ScheduledFault& f : options_.faults) {
-        if (f.atCommand != run_) continue;
-        using Kind = ScheduledFault::Kind;
-        switch (f.kind) {
-            case Kind::Lost:
-                replies_.dropNext(1);
-                break;
-            case Kind::Late:
-                replies_.delayNext(f.seconds);
-                break;
-            case Kind::Split:
-                replies_.splitNext(1, f.pieceLength, f.seconds);
-                break;
-            case Kind::Garbage:
-                replies_.dropNext(1);
-                replies_.queueRaw(f.bytes, now);
-                break;
-            case Kind::Stray:
-                replies_.queueRaw(f.bytes, now);
-                break;
-            case Kind::Stuck:
-                stuck_ = true;
-                break;
-            case Kind::Vanish:
-                log("-- fault: port closes at command " + std::to_string(run_));
-                vanishRequested_ = true;
-                wake_.wake();
-                return false;
+    const std::vector<ScheduledFault>* lists[] = {&options_.faults, &armed_};
+    for (const std::vector<ScheduledFault>* list : lists) {
+        for (const ScheduledFault& f : *list) {
+            if (f.atCommand != run_) continue;
+            using Kind = ScheduledFault::Kind;
+            switch (f.kind) {
+                case Kind::Lost:
+                    replies_.dropNext(1);
+                    break;
+                case Kind::Late:
+                    replies_.delayNext(f.seconds);
+                    break;
+                case Kind::Split:
+                    replies_.splitNext(1, f.pieceLength, f.seconds);
+                    break;
+                case Kind::Garbage:
+                    replies_.dropNext(1);
+                    replies_.queueRaw(f.bytes, now);
+                    break;
+                case Kind::Stray:
+                    replies_.queueRaw(f.bytes, now);
+                    break;
+                case Kind::Stuck:
+                    stuck_ = true;
+                    break;
+                case Kind::Vanish:
+                    log("-- fault: port closes at command " + std::to_string(run_));
+                    vanishRequested_ = true;
+                    wake_.wake();
+                    return false;
+            }
+            log("-- fault armed at command " + std::to_string(run_));
         }
-        log("-- fault armed at command " + std::to_string(run_));
     }
     return true;
 }

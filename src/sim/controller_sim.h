@@ -76,6 +76,9 @@ class ControllerSim {
     void acknowledgeWithoutRunning(long nth);
     // The port closes when the `nth` command from now arrives.
     void vanishAt(long nth);
+    // Plays `fault` at the `nth` command from now, as SimOptions::faults
+    // plays it at its command (its `atCommand` is replaced).
+    void faultAt(long nth, ScheduledFault fault);
 
   private:
     void run();
@@ -107,9 +110,10 @@ class ControllerSim {
     std::function<void(double)> shutterHook_;
     std::vector<double> firedAngles_;  // hook calls owed, made outside the lock
     std::vector<std::string> logLines_;
-    bool stuck_ = false;  // the command about to run is only acknowledged
-    long stuckAt_ = 0;    // run_ of a command to be only acknowledged
-    long vanishAt_ = 0;   // run_ of the command at which the port closes
+    bool stuck_ = false;                 // the command about to run is only acknowledged
+    long stuckAt_ = 0;                   // run_ of a command to be only acknowledged
+    long vanishAt_ = 0;                  // run_ of the command at which the port closes
+    std::vector<ScheduledFault> armed_;  // faults armed by faultAt
     bool vanishRequested_ = false;
     bool vanished_ = false;
     bool stopping_ = false;

@@ -44,18 +44,17 @@ void serve() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
-            std::cout << korva::sim::kSimUsage;
-            return 0;
-        }
-    }
     korva::sim::SimOptions options;
+    bool help = false;
     try {
-        options = korva::sim::ParseSimArgs(std::vector<std::string>(argv + 1, argv + argc));
+        options = korva::sim::ParseSimArgs(std::vector<std::string>(argv + 1, argv + argc), &help);
     } catch (const std::invalid_argument& e) {
         std::cerr << "gyra-sim: " << e.what() << "\n" << korva::sim::kSimUsage;
         return 2;
+    }
+    if (help) {
+        std::cout << korva::sim::kSimUsage;
+        return 0;
     }
     if (::pipe(signalPipe) != 0) {
         std::perror("gyra-sim: pipe");

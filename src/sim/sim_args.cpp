@@ -115,8 +115,15 @@ ScheduledFault ParseFault(std::string_view text) {
     return f;
 }
 
-SimOptions ParseSimArgs(const std::vector<std::string>& args) {
+SimOptions ParseSimArgs(const std::vector<std::string>& args, bool* help) {
     SimOptions options;
+    // A call for help anywhere on the line is answered before any value is judged.
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            if (help) *help = true;
+            return options;
+        }
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--verbose") {

@@ -26,8 +26,9 @@ namespace korva::sim {
 extern const char* const kSimUsage;
 
 // The options of `args` (the arguments after the program's name); throws
-// std::invalid_argument naming the option at fault.
-SimOptions ParseSimArgs(const std::vector<std::string>& args);
+// std::invalid_argument naming the option at fault. "--help" or "-h"
+// anywhere sets `*help` and returns the defaults, reading nothing else.
+SimOptions ParseSimArgs(const std::vector<std::string>& args, bool* help = nullptr);
 
 // One --fault value; throws std::invalid_argument.
 ScheduledFault ParseFault(std::string_view text);

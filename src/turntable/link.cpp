@@ -37,7 +37,7 @@ void Link::fail(const std::string& message) {
 void Link::timedOut(const std::string& arrived) {
     const std::string text = NoReplyText(lastCommand_, arrived);
     if (statusSink_ && !quiet_) statusSink_(text);
-    throw LinkTimeout(text, lastCommand_);
+    throw LinkTimeout(text, lastCommand_, arrived);
 }
 
 void Link::checkOpen() {

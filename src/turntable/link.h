@@ -8,12 +8,15 @@
 
 namespace korva {
 
-// A reply that did not come within the link's bound.
+// A reply that did not come within the link's bound. `arrived` is what the
+// port gave instead (its start), empty when it stayed silent: a controller
+// that is still there but garbled its reply is told from one that is gone.
 class LinkTimeout : public LinkError {
   public:
-    LinkTimeout(const std::string& message, std::string command)
-        : LinkError(message), command(std::move(command)) {}
+    LinkTimeout(const std::string& message, std::string command, std::string arrived = {})
+        : LinkError(message), command(std::move(command)), arrived(std::move(arrived)) {}
     std::string command;
+    std::string arrived;
 };
 
 // Result of an acknowledgement wait: the text of the last read and how many

@@ -55,6 +55,8 @@ TEST_P(ParseOptionsTest, ReadsTheLineOrNamesWhatIsWrong) {
     EXPECT_EQ(o->camera, want.camera);
     EXPECT_EQ(o->cameraPort, want.cameraPort);
     EXPECT_EQ(o->help, want.help);
+    EXPECT_EQ(o->version, want.version);
+    EXPECT_EQ(o->spinOptions, want.spinOptions);
     EXPECT_EQ(o->showRun, want.showRun);
 }
 
@@ -126,6 +128,33 @@ INSTANTIATE_TEST_SUITE_P(
                         o.help = true;
                     },
                     ""},
+        OptionsCase{"Version", {"--version"}, [](Options& o) { o.version = true; }, ""},
+        OptionsCase{"ValuesAfterAnEqualsSign",
+                    {"--sim-board=1200", "--reply-timeout=0.5", "--script=run.txt"},
+                    [](Options& o) {
+                        o.simBoard = "1200";
+                        o.replyTimeout = 0.5;
+                        o.script = "run.txt";
+                    },
+                    ""},
+        OptionsCase{"BadValueAfterAnEqualsSign", {"--camera=canon"}, nullptr, "--camera"},
+        // QApplication takes its own options from the same command line.
+        OptionsCase{"QtsOwnOptionsPass",
+                    {"-platform", "offscreen", "-style", "Fusion", "--simulate"},
+                    [](Options& o) { o.simulate = true; },
+                    ""},
+        // The export's choices keep their order, in either form.
+        OptionsCase{"ExportChoicesInOrder",
+                    {"--export-spin", "Vase", "--from", "in", "--to", "out", "--size=800", "--crop",
+                     "axis"},
+                    [](Options& o) {
+                        o.spinOptions = {{"size", "800"}, {"crop", "axis"}};
+                    },
+                    ""},
+        OptionsCase{"ExportChoiceWithoutValue",
+                    {"--export-spin", "Vase", "--from", "in", "--to", "out", "--size"},
+                    nullptr,
+                    "--size"},
         OptionsCase{"Unknown", {"--simulate", "--verbose"}, nullptr, "--verbose"},
         OptionsCase{"StrayValue", {"1200"}, nullptr, "1200"}),
     [](const auto& info) { return std::string(info.param.name); });

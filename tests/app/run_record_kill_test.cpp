@@ -1,6 +1,6 @@
 // A program killed with SIGKILL at any moment of a run leaves a run record
-// that parses and agrees with the pictures on disk: the record is replaced
-// whole after each frame, never written in place.
+// that parses, fits its run and agrees with the pictures on disk: the record
+// is replaced whole after each frame, never written in place.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +66,8 @@ TEST(RunRecordKill, ARunKilledAtAnyMomentLeavesARecordThatAgreesWithTheDisk) {
         const std::optional<rec::RunRecord> r = rec::ReadRecord(recordFile, &error);
         ASSERT_TRUE(r) << error;
         if (r->howItEnded.empty()) ++midRun;
+        // Whatever moment it was cut at, the record is one a resume takes up.
+        EXPECT_EQ(rec::RecordMisfit(*r), "");
         std::size_t named = 0;
         for (const rec::Frame& f : r->frames) {
             for (const rec::StoredFile& file : f.files) {

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/script_runner.h"
 #include "core/atomic_file.h"
@@ -47,15 +49,17 @@ struct ProgramRun {
 
 // A fast turntable unless the run is to go at the speed an operator sees.
 ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile, bool realSpeed,
+                      const QStringList& extra = {},
                       const std::vector<std::pair<QString, QString>>& environment = {}) {
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(folder.string()));
-    if (!environment.empty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const auto& [key, value] : environment) env.insert(key, value);
-        p.setProcessEnvironment(env);
-    }
+    // The view choices a script makes stay in the test's folder.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
+    for (const auto& [key, value] : environment) env.insert(key, value);
+    p.setProcessEnvironment(env);
     QStringList args = {"--simulate", "--offscreen"};
+    args << extra;
     if (!realSpeed)
         args << "--sim-time-scale"
              << "50";
@@ -78,9 +82,10 @@ struct ProgramCase {
     const char* what;
     const char* script;  // the script's text, or "examples/NAME" for an example
     int exitCode;
-    const char* printed;     // on stdout for 0, on stderr otherwise
-    int pictures = 0;        // files the run leaves in the picture folder; -1: some, not 24
-    bool realSpeed = false;  // run as the README's command runs it
+    const char* printed;         // on stdout for 0, on stderr otherwise
+    int pictures = 0;            // files the run leaves in the picture folder; -1: some, not 24
+    bool realSpeed = false;      // run as the README's command runs it
+    const char* zoom = nullptr;  // --zoom
 };
 void PrintTo(const ProgramCase& c, std::ostream* os) {
     *os << c.what;
@@ -101,7 +106,9 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
         file = KORVA_EXAMPLES_DIR + script.substr(8);
     else
         std::ofstream(file) << script;
-    const ProgramRun r = runProgram(folder.path(), file, c.realSpeed);
+    QStringList extra;
+    if (c.zoom) extra << "--zoom" << c.zoom;
+    const ProgramRun r = runProgram(folder.path(), file, c.realSpeed, extra);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     const std::string& where = c.exitCode == 0 ? r.out : r.err;
     EXPECT_NE(where.find(c.printed), std::string::npos) << r.out << r.err;
@@ -120,35 +127,73 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
     }
 }
 
-// The resume example run twice in one folder: closed mid-run, then resumed
-// to all twelve pictures under the names and angles of an uninterrupted run.
-TEST(ScriptProgramTest, ResumeExampleEndsWithEveryPictureAfterTheProgramWasClosedMidRun) {
-    TempDir folder;
-    for (const char* f : {"Seq404.txt", "Fast404.txt"})
-        fs::copy_file(TestDataDir() / f, folder.path() / f);
-    fs::create_directory(folder.path() / "pictures");
-    const ProgramRun first =
-        runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume-interrupted.txt", false);
-    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
-    std::string bytes, error;
-    ASSERT_TRUE(ReadWholeFile(folder.path() / "pictures" / "Vase.run.json", &bytes, &error))
-        << error;
-    EXPECT_NE(bytes.find("\"how_it_ended\": \"program closed\""), std::string::npos) << bytes;
-    EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0012.jpg"));
-    const ProgramRun second = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume.txt", false);
-    ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
-    EXPECT_NE(second.out.find("message box \"Resume the run at frame "), std::string::npos)
-        << second.out;
-    EXPECT_NE(second.out.find("How it ended"), std::string::npos) << second.out;
-    EXPECT_NE(second.out.find("complete\n"), std::string::npos) << second.out;
-    for (int i = 1; i <= 12; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
-        // Twelve moves of 533 steps of a 6400-step turn, whichever run took it.
-        const double want = std::fmod(360.0 - (i - 1) * 533 * 360.0 / 6400, 360.0);
-        EXPECT_NEAR(StudioAngleOf(folder.path() / "pictures" / name), want, 0.2) << name;
+// The resume examples, each run after the run closed mid-run in its folder:
+// the resume straight away, and the resume offered only once the window's
+// angle is the run's again. Both end with all twelve pictures under the
+// names and angles of an uninterrupted run.
+TEST(ScriptProgramTest, ResumeExamplesEndWithEveryPictureAfterTheProgramWasClosedMidRun) {
+    const struct {
+        const char* script;
+        std::vector<std::string> printed;  // besides the resume question and the record
+    } cases[] = {
+        {"/resume.txt", {}},
+        {"/resume-other-settings.txt",
+         {"message box \"The unfinished run of Vase.run.json was shot with other settings than "
+          "the window's:\\nDeg of Rotation: 360 in the run, 180 in the window\\nmove command: "
+          "-533S in the run, -291S in the window\\nSet them back to resume it.\\n\\nStart a "
+          "fresh run instead?\" -> No (default)\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempDir folder;
+        for (const char* f : {"Seq404.txt", "Fast404.txt"})
+            fs::copy_file(TestDataDir() / f, folder.path() / f);
+        fs::create_directory(folder.path() / "pictures");
+        const ProgramRun first =
+            runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume-interrupted.txt", false);
+        ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+        std::string bytes, error;
+        ASSERT_TRUE(ReadWholeFile(folder.path() / "pictures" / "Vase.run.json", &bytes, &error))
+            << error;
+        EXPECT_NE(bytes.find("\"how_it_ended\": \"program closed\""), std::string::npos) << bytes;
+        EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0012.jpg"));
+        const ProgramRun second =
+            runProgram(folder.path(), std::string(KORVA_EXAMPLES_DIR) + c.script, false);
+        ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+        for (const std::string& text : c.printed)
+            EXPECT_NE(second.out.find(text), std::string::npos) << second.out;
+        EXPECT_NE(second.out.find("message box \"Resume the run at frame "), std::string::npos)
+            << second.out;
+        EXPECT_NE(second.out.find("How it ended"), std::string::npos) << second.out;
+        EXPECT_NE(second.out.find("complete\n"), std::string::npos) << second.out;
+        for (int i = 1; i <= 12; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
+            // Twelve moves of 533 steps of a 6400-step turn, whichever run took it.
+            const double want = std::fmod(360.0 - (i - 1) * 533 * 360.0 / 6400, 360.0);
+            EXPECT_NEAR(StudioAngleOf(folder.path() / "pictures" / name), want, 0.2) << name;
+        }
+        EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0013.jpg"));
     }
-    EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0013.jpg"));
+}
+
+// The zoom chosen in the window at one start is the next start's; --zoom
+// is for its own run only.
+TEST(ScriptProgramTest, TheZoomChosenInTheWindowIsTheNextStarts) {
+    TempDir folder;
+    fs::create_directory(folder.path() / "pictures");
+    const auto run = [&](const char* script, const QStringList& extra = {}) {
+        const std::string file = (folder.path() / "script.txt").string();
+        std::ofstream(file) << script;
+        return runProgram(folder.path(), file, false, extra);
+    };
+    ProgramRun r = run("expect Form2.ZoomList \"100 %\"\nset Form2.ZoomList \"200 %\"\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    r = run("expect Form2.ZoomList \"125 %\"\n", {"--zoom", "125"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    r = run("expect Form2.ZoomList \"200 %\"\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::exists(folder.path() / "config" / "korva-imaging" / "view.conf"));
 }
 
 // The cut-out examples in one folder: the plate turn of the empty set, then
@@ -162,10 +207,10 @@ TEST(ScriptProgramTest, CutOutExamplesExportThePlateAndProductTurnsOnWhiteAndTra
     fs::create_directory(folder.path() / "pictures");
     fs::create_directory(folder.path() / "plate");
     const ProgramRun plate = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/cutout-plate.txt",
-                                        false, {{"KORVA_SIM_SCENE", "empty"}});
+                                        false, {}, {{"KORVA_SIM_SCENE", "empty"}});
     ASSERT_EQ(plate.exitCode, 0) << plate.out << plate.err;
     const ProgramRun product = runProgram(
-        folder.path(), KORVA_EXAMPLES_DIR "/cutout.txt", false,
+        folder.path(), KORVA_EXAMPLES_DIR "/cutout.txt", false, {},
         {{"KORVA_SIM_SCENE", "offaxis"},
          {"KORVA_SIM_TRUTH", QString::fromStdString((folder.path() / "truth").string())}});
     ASSERT_EQ(product.exitCode, 0) << product.out << product.err;
@@ -198,7 +243,7 @@ TEST(ScriptProgramTest, AnUnknownSceneIsRefused) {
     TempDir folder;
     std::ofstream(folder.path() / "script.txt") << "print Form2.Text21\n";
     const ProgramRun r = runProgram(folder.path(), (folder.path() / "script.txt").string(), false,
-                                    {{"KORVA_SIM_SCENE", "teapot"}});
+                                    {}, {{"KORVA_SIM_SCENE", "teapot"}});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("KORVA_SIM_SCENE=teapot is not a scene (vase, empty, mug, offaxis)"),
               std::string::npos)
@@ -239,6 +284,12 @@ const ProgramCase kProgramCases[] = {
      "] expect Form5.ComboISO 400\n"},
     {"HistogramExample", "examples/histogram.txt", 0, "] frmHistogram.lblMaxCount = ", -1},
     {"CropExample", "examples/crop.txt", 0, "] expect Form2.Text6 201\n", 8},
+    {"HistogramButtonExample", "examples/histogram-button.txt", 0,
+     "] screenshot frmHistogram histogram-button.png\n"},
+    {"MirrorLockExample", "examples/mirror-lock.txt", 0,
+     "How it ended                              complete\n", 4},
+    {"ComfortExample", "examples/comfort.txt", 0, "] expect Form2.Check24 0\n", 4, false, "150"},
+    {"BadZoomIsRefusedAtStart", "", 2, "bad option or value: --zoom", 0, false, "20"},
     {"SpinPreviewExample", "examples/spin-preview.txt", 0, "] expect Rotation.Text1 23\n", 24},
     {"SpinExportExample", "examples/spin-export.txt", 0,
      "] wait frmExportSpin.lblStatus \"Exported 24 frames to dialog-export/Vase\" 60\n", 24},
@@ -280,6 +331,13 @@ const ProgramCase kProgramCases[] = {
      "click Form2.Command10\nset Form2.Check3 1\nclick Form2.Command4\n"
      "wait Form2.Text21 Done 30\nshow-run pictures/Vase.run.json\n",
      0, "    3    3   0  -239.96  Vase0003.jpg", 3},
+    // "Deg of Rotation" typed as 400 is a full turn.
+    {"AnAngleAbove360IsAFullTurn",
+     "set Form2.VScroll1 2\nwait Form2.Text1 \"Gyra Found\" 10\nset Form2.Combo5 Gyra-A\n"
+     "set Form2.Combo2 02\nset Form2.Combo3 400\nset Form2.Text5 Vase\nset Form2.Dir1 pictures\n"
+     "click Form2.Command10\nset Form2.Check3 1\nclick Form2.Command4\n"
+     "expect Form2.Combo3 360\nwait Form2.Text21 Done 30\nexpect Form1.Text20 -3200S\n",
+     0, "] expect Form1.Text20 -3200S\n", 2},
     {"ShowRunOfAMissingRecordFails", "show-run pictures/Vase.run.json\n", 1, "no run record: "},
     {"ParseErrorRunsNothing", "set Form2.Text5 x\nclik Form2.Command4\n", 2,
      "line 2: unknown action \"clik\""},

@@ -1,10 +1,15 @@
 // Operator script lines: words and quotes, every action's arguments, and the
 // errors that name the line.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "app/script.h"
 #include "support/temp_dir.h"
@@ -281,6 +286,30 @@ TEST(LoadScriptTest, ReadsAFileAndReportsOneThatCannotBeRead) {
 
     EXPECT_FALSE(LoadScript(dir.path().string(), &error));
     EXPECT_EQ(error.Text(), "cannot read script \"" + dir.path().string() + "\": it is a folder");
+}
+
+// A FIFO would wait for a writer for ever and /dev/zero never ends: both are
+// refused at once, as the program's other readers refuse them.
+TEST(LoadScriptTest, AFifoOrADeviceIsRefusedAtOnce) {
+    TempDir dir;
+    const std::string fifo = (dir.path() / "script.txt").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        auto load = std::async(std::launch::async, [&path] {
+            ParseError error;
+            const bool loaded = LoadScript(path, &error).has_value();
+            return std::make_pair(loaded, error.Text());
+        });
+        if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the script is still being read";
+            // Sets a reader waiting on the FIFO free; /dev/zero fails by memory in the end.
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        const auto [loaded, text] = load.get();
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(text, "cannot read script \"" + path + "\": it is not an ordinary file");
+    }
 }
 
 }  // namespace

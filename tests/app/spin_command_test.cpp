@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include "camera/studio_scene.h"
+#include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/pictures.h"
 #include "support/temp_dir.h"
@@ -94,6 +95,24 @@ TEST(SpinCommand, BadInputsSayWhatIsWrongAndLeaveNothing) {
         {"crop of an unknown kind", {}, {"--crop", "circle"}, 2, "choose none, axis or rect"},
         {"template without frame", {}, {"--name", "{base}"}, 2, "has no {frame}"},
         {"no target folder", {}, {"--to", ""}, 2, "bad option or value: --to"},
+        {"picture cut short",
+         [](Shots& s) {
+             fs::resize_file(s.from / "Jug0002.jpg", fs::file_size(s.from / "Jug0002.jpg") / 4);
+         },
+         {},
+         1,
+         "Jug0002.jpg: the picture is damaged or cut short: "},
+        {"rectangle off the pictures",
+         {},
+         {"--rect", "1000,600,200,200"},
+         2,
+         "the crop rectangle 1000,600,200,200 does not lie inside the 1100 x 700 pictures"},
+        {"frames named as hidden files",
+         {},
+         {"--name", ".{frame}"},
+         2,
+         "the frame name \".001.jpg\" starts with \".\""},
+        {"enlarge neither yes nor no", {}, {"--enlarge", "maybe"}, 2, "choose yes or no"},
         // The cut-out's words and what it refuses.
         {"background of an unknown kind",
          {},
@@ -172,8 +191,9 @@ TEST(SpinCommand, CutsTheProductOutOnWhiteOrTransparencyAndCentresIt) {
     ASSERT_EQ(r.code, 0) << r.err;
     QImage frame(QString::fromStdString((to / "Vase" / "Vase_01_001.jpg").string()));
     ASSERT_FALSE(frame.isNull());
-    EXPECT_EQ(frame.width(), 1000);
-    EXPECT_EQ(frame.height(), 1000);
+    // Square; no larger than the crop, which is smaller than the size asked.
+    EXPECT_EQ(frame.width(), frame.height());
+    EXPECT_LT(frame.width(), 1000);
     EXPECT_EQ(frame.pixel(3, 3), qRgb(255, 255, 255));
 
     args = base;
@@ -185,6 +205,28 @@ TEST(SpinCommand, CutsTheProductOutOnWhiteOrTransparencyAndCentresIt) {
     EXPECT_TRUE(frame.hasAlphaChannel());
     EXPECT_EQ(qAlpha(frame.pixel(3, 3)), 0);
     EXPECT_FALSE(fs::exists(to / "Vase" / "Vase_01_004.jpg"));
+}
+
+// A picture smaller than the size asked for keeps its own unless enlarging is asked.
+TEST(SpinCommand, FramesAreEnlargedOnlyWhenAsked) {
+    for (const char* enlarge : {"no", "yes"}) {
+        SCOPED_TRACE(enlarge);
+        Shots shots(2);
+        std::vector<std::string> args = {
+            "--export-spin",   "Jug",    "--from", shots.from.string(), "--to",
+            shots.to.string(), "--rect", "0,0,1,1"};
+        if (enlarge == std::string("yes")) args.insert(args.end(), {"--enlarge", "yes"});
+        const Outcome r = run(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        int width = 0, height = 0, subsampling = 0, colourspace = 0;
+        std::vector<std::uint8_t> storage;
+        std::span<const std::uint8_t> bytes;
+        ASSERT_TRUE(
+            ReadWholeFileInto(shots.to / "Jug" / "Jug_01_001.jpg", storage, &bytes, nullptr));
+        ASSERT_TRUE(imaging::ReadThreadHeader(bytes, width, height, subsampling, colourspace));
+        EXPECT_EQ(width, enlarge == std::string("yes") ? 2000 : 1);
+        EXPECT_EQ(height, enlarge == std::string("yes") ? 2000 : 1);
+    }
 }
 
 TEST(SpinCommand, ExportWordsNeedTheExport) {

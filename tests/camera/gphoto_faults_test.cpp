@@ -238,6 +238,13 @@ TEST_P(RunFaults, TheRunEndsWithAClearStatusAndKeepsEveryStoredPicture) {
     EXPECT_TRUE(whole("Vase0001.jpg"));
     EXPECT_TRUE(whole("Vase0002.jpg"));
     EXPECT_EQ(f2().Text6.Text(), "3");  // the number stays for the picture not taken
+    // The record says what happened: a body given up is lost; one still
+    // connected took no picture.
+    std::string error;
+    const std::optional<rec::RunRecord> record =
+        rec::ReadRecord(rec::RecordPath(pictures, "Vase"), &error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->howItEnded, c.bodyGone ? rec::kCameraLost : rec::kNoPicture);
     if (c.bodyGone) {
         // The session is over, as after "Camera Off", so the next START connects again.
         EXPECT_TRUE(test::RunEventsUntil([&] { return f2().Option2.Value(); }, 5));

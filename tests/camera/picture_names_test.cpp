@@ -52,5 +52,12 @@ TEST(PictureNames, OnlyTwoNotificationsAnnounceAPicture) {
     EXPECT_EQ(TestPicturePath("/t", "Test", "7"), "/t/Test7.jpg");
 }
 
+// The folder of a run with "Automatic Folders": the name and the folder
+// number side by side, under the root, whether or not the root ends in "/".
+TEST(PictureNames, AnAutomaticFolderIsTheNameAndFolderNumberUnderTheRoot) {
+    EXPECT_EQ(AutomaticFolderPath("/studio", "Vase", "100"), "/studio/Vase100");
+    EXPECT_EQ(AutomaticFolderPath("/studio/", "Vase", "000"), "/studio/Vase000");
+}
+
 }  // namespace
 }  // namespace korva

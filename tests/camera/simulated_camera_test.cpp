@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -326,6 +329,51 @@ TEST_F(StudioCamera, LiveViewWritesFramesOfTheStageAndAnnouncesEach) {
     EXPECT_DOUBLE_EQ(jpegStamp(last).value().angleDeg, 30);
 }
 
+// How much neighbouring pixels differ across a frame: a sharp stage has its
+// edges, a blurred one loses them.
+double Sharpness(const std::filesystem::path& jpeg) {
+    imaging::PixelArray p;
+    EXPECT_TRUE(imaging::ReadJpegFile(p, jpeg, imaging::kReadWholeImage)) << jpeg;
+    double sum = 0;
+    for (std::int32_t y = 0; y < p.Height(); ++y)
+        for (std::int32_t x = 3; x < 3 * p.Width(); ++x) sum += std::abs(p(x, y) - p(x - 3, y));
+    return sum / (static_cast<double>(p.Width()) * p.Height());
+}
+
+TEST_F(StudioCamera, LiveViewShowsTheStageBlurredAsTheFocusLeavesIt) {
+    open(SmallStudio(1, 1));
+    camera->SetEOSViewfinderRefreshInterval(10);
+    const std::string live = (folder.path() / "Live View").string();
+    ASSERT_TRUE(camera->StartLiveView(0, false, live));
+    const auto frameNow = [&] {
+        const size_t n = spy->views.size();
+        EXPECT_TRUE(RunEventsUntil([&] { return spy->views.size() >= n + 2; }));
+        return std::filesystem::path(spy->views.back());
+    };
+    const double sharp = Sharpness(frameNow());
+    // Large steps to the far end, then as far back to the near side.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(camera->DriveFocus(FocusDirection::Far, FocusStepSize::Large));
+    EXPECT_EQ(camera->FocusPosition(), 18);
+    const double far = Sharpness(frameNow());
+    EXPECT_LT(far, sharp * 0.7);
+    ASSERT_TRUE(camera->DriveFocus(FocusDirection::Near, FocusStepSize::Large));
+    ASSERT_TRUE(camera->DriveFocus(FocusDirection::Near, FocusStepSize::Medium));
+    EXPECT_EQ(camera->FocusPosition(), 6);
+    const double nearer = Sharpness(frameNow());
+    EXPECT_GT(nearer, far);
+    EXPECT_LT(nearer, sharp);
+    // Back on the stage: as sharp as at the start.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(camera->DriveFocus(FocusDirection::Near, FocusStepSize::Medium));
+    EXPECT_EQ(camera->FocusPosition(), 0);
+    EXPECT_NEAR(Sharpness(frameNow()), sharp, sharp * 0.01);
+    ASSERT_TRUE(camera->StopLiveView());
+    // The PowerShot body has no focus drive.
+    ASSERT_TRUE(camera->SelectCamera(cam::Family::PowerShot, 0));
+    EXPECT_FALSE(camera->HasFocusDrive().value());
+}
+
 TEST_F(StudioCamera, TheWireReleaseTakesAPictureAtTheAngleItFiredAt) {
     open();
     std::thread controller([this] { camera->ReleaseFromWire(77.5); });
@@ -333,6 +381,39 @@ TEST_F(StudioCamera, TheWireReleaseTakesAPictureAtTheAngleItFiredAt) {
     ASSERT_TRUE(announced(1));
     ASSERT_TRUE(camera->SaveImage(file("wire.jpg").string(), 1));
     EXPECT_DOUBLE_EQ(jpegStamp(file("wire.jpg")).value().angleDeg, 77.5);
+}
+
+// A press of the release cable made before a release the program asks for
+// reaches the body behind that release, through its queue: it was overtaken,
+// even when the loop hears of the exposure's end first (as it does when the
+// release's handler runs past the exposure and a timer is due). A press made
+// after the exposure is a release of its own.
+TEST_F(StudioCamera, AWirePressMadeBeforeAReleaseIsOvertakenByIt) {
+    SimulatedCameraOptions o = SmallStudio();
+    o.exposureMs = 5;
+    open(o);
+    QTimer::singleShot(1, [] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QMetaObject::invokeMethod(
+        &*camera,
+        [this] {
+            std::thread controller([this] { camera->ReleaseFromWire(10); });
+            controller.join();
+            angle = 20;
+            EXPECT_TRUE(camera->ReleaseShutter());
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(announced(1));
+    RunEventsFor(0.1);
+    EXPECT_EQ(pictures(), 1u);
+    ASSERT_TRUE(camera->SaveImage(file("shot.jpg").string(), 1));
+    EXPECT_DOUBLE_EQ(jpegStamp(file("shot.jpg")).value().angleDeg, 20);
+    std::thread controller([this] { camera->ReleaseFromWire(30); });
+    controller.join();
+    ASSERT_TRUE(announced(2));
+    ASSERT_TRUE(camera->SaveImage(file("wire.jpg").string(), 1));
+    EXPECT_DOUBLE_EQ(jpegStamp(file("wire.jpg")).value().angleDeg, 30);
 }
 
 TEST_F(StudioCamera, ABodyThatStopsAnsweringFailsEveryCallAndSendsNothing) {

@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -131,43 +133,95 @@ TEST(ScratchFiles, APlantedLinkIsReplacedNeverWrittenThrough) {
     }
 }
 
+// Backups and temporaries of editors and sync tools, three days old, beside
+// the program's pictures and files: none of them is the program's.
+const char* const kUsersOwnFiles[] = {".notes.txt.backup", ".Vase0001.jpg.Backup",
+                                      ".wedding.jpg.a1b2c3", ".report.txt.latest"};
+
+// Makes the file `name` in `folder`, changed last three days ago.
+std::filesystem::path oldFile(const std::filesystem::path& folder, const char* name) {
+    const auto file = folder / name;
+    std::ofstream(file) << "the user's own";
+    std::filesystem::last_write_time(
+        file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(72));
+    return file;
+}
+
+// A save of `target` killed before its rename, as a full disk or a kill
+// leaves it: a child process that may write no more than 100 bytes a file
+// dies of SIGXFSZ in the middle of the write. Returns the temporary it left.
+std::filesystem::path killedSave(const std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    std::set<fs::path> before;
+    for (const auto& e : fs::directory_iterator(target.parent_path())) before.insert(e.path());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct rlimit none {
+        }, small{100, 100};
+        ::setrlimit(RLIMIT_CORE, &none);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::signal(SIGXFSZ, SIG_DFL);
+        korva::WriteFileAtomically(target, std::string(1000, 'x'), nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    for (const auto& e : fs::directory_iterator(target.parent_path()))
+        if (!before.contains(e.path())) return e.path();
+    ADD_FAILURE() << "the killed save of " << target << " left nothing";
+    return {};
+}
+
 // Saves killed before their rename leave their temporaries; the program's
 // own, older than the process, go, and nothing else does.
 TEST(StaleTemporaries, OnlyTheProgramsOwnFromEarlierRunsAreRemoved) {
-    TempDir dir;
     namespace fs = std::filesystem;
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    auto make = [&](const char* name, bool stale) {
-        const auto file = dir.path() / name;
-        std::ofstream(file) << "half";
-        if (stale) fs::last_write_time(file, old);
-        return file;
-    };
-    const fs::path gone[] = {
-        make(".Saved.txt.aB3dE9", true),    make(".Settings5.txt.XyZ123", true),
-        make(".Vase0001.jpg.Q1w2E3", true), make(".Shoe.cam.000000", true),
-        make(".Vase0001.CR2.zzzzzz", true), make(".Vase.run.json.k9J2aa", true)};
-    const fs::path kept[] = {
-        make(".Settings5.txt.Ab1234", false),  // a save going on now
-        make(".bashrc.backup", true),          // not a name the program makes
-        make(".notes.odt.a1b2c3", true),       // nor a kind of file it writes
-        make(".config.json.a1b2c3", true),     // a JSON file that is no run record
-        make(".run.json.a1b2c3", true),        // a record needs a base name
-        make(".Saved.txt.a1b2c", true),        // nor a temporary's suffix
-        make(".Saved.txt.a1b2-3", true),
-        make(".Dump2.bmp.spare", true),  // the spare the scratch writes reuse
-        make("Saved.txt", true),
-    };
-    fs::create_directory(dir.path() / ".Folder.txt.abcdef");
-    fs::last_write_time(dir.path() / ".Folder.txt.abcdef", old);
-    fs::create_symlink(dir.path() / "Saved.txt", dir.path() / ".Link.txt.abcdef");
+    TempDir dir;
+    std::vector<fs::path> gone, kept;
+    for (const char* target : {"Settings5.txt", "Vase0001.jpg", "Shoe.cam", "Vase.run.json"})
+        gone.push_back(killedSave(dir.path() / target));
+    // A save going on now.
+    kept.push_back(killedSave(dir.path() / "Settings6.txt"));
+    // The others were killed in an earlier run.
+    for (const fs::path& f : gone)
+        fs::last_write_time(f, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    for (const char* name : kUsersOwnFiles) kept.push_back(oldFile(dir.path(), name));
+    // The spare the scratch writes reuse.
+    kept.push_back(oldFile(dir.path(), ".Dump2.bmp.spare"));
+    // A folder and a link that carry a temporary's name are no temporaries.
+    const std::string own(kTemporaryPrefix);
+    fs::create_directory(dir.path() / (own + "Folder.txt.abcdef"));
+    fs::last_write_time(dir.path() / (own + "Folder.txt.abcdef"),
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::create_symlink(dir.path() / ".notes.txt.backup", dir.path() / (own + "Link.txt.abcdef"));
 
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 6);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 4);
     for (const auto& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
     for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
-    EXPECT_TRUE(fs::is_directory(dir.path() / ".Folder.txt.abcdef"));
-    EXPECT_TRUE(fs::is_symlink(dir.path() / ".Link.txt.abcdef"));
+    EXPECT_TRUE(fs::is_directory(dir.path() / (own + "Folder.txt.abcdef")));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / (own + "Link.txt.abcdef")));
     EXPECT_EQ(RemoveStaleTemporaries(dir.path() / "missing"), 0);
+}
+
+// A folder is cleared of the program's own stale temporaries when the program
+// first writes into it, whatever it writes; the user's files stay.
+TEST(StaleTemporaries, TheFirstSaveIntoAFolderClearsTheProgramsOwn) {
+    namespace fs = std::filesystem;
+    for (const Durability durability : {Durability::Flushed, Durability::Scratch}) {
+        SCOPED_TRACE(durability == Durability::Flushed ? "flushed" : "scratch");
+        TempDir dir;
+        const fs::path left = killedSave(dir.path() / "Vase0003.jpg");
+        fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        for (const char* name : kUsersOwnFiles) oldFile(dir.path(), name);
+        std::string error;
+        ASSERT_TRUE(
+            korva::WriteFileAtomically(dir.path() / "Vase0004.jpg", "picture", &error, durability))
+            << error;
+        // Scratch files live in the program folder, which is cleared at start.
+        EXPECT_EQ(fs::exists(left), durability == Durability::Scratch);
+        for (const char* name : kUsersOwnFiles) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+    }
 }
 
 // The text readers take ordinary files of a size the formats can need; a FIFO

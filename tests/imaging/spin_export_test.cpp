@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
@@ -163,6 +165,8 @@ TEST(SpinNames, RefusesTemplatesThatCannotNameFrames) {
         {"{base}_{angle}_{frame}", "unknown part"},
         {"{base}/{frame}", "not a file name"},
         {"{frame", "unknown part"},
+        // Hidden files, which file managers and shops' uploads pass over.
+        {".{frame}", "the frame name \".001.jpg\" starts with \".\" and would make hidden files"},
     };
     for (const Case& c : cases) {
         SpinSettings s;
@@ -173,6 +177,19 @@ TEST(SpinNames, RefusesTemplatesThatCannotNameFrames) {
         EXPECT_NE(error.find(c.why), std::string::npos) << c.tmpl << ": " << error;
         EXPECT_NE(CheckSpinSettings(s), "") << c.tmpl;
     }
+}
+
+TEST(SpinNames, RefusesABaseNameOfDotsOrOneThatHidesTheFiles) {
+    for (const char* base : {".", "..", "...", ".Vase", "", "Va/se"}) {
+        SpinSettings s;
+        s.base = base;
+        EXPECT_NE(CheckSpinSettings(s).find("the base name \"" + std::string(base) + "\""),
+                  std::string::npos)
+            << base << ": " << CheckSpinSettings(s);
+    }
+    SpinSettings s;
+    s.base = "Vase.";
+    EXPECT_EQ(CheckSpinSettings(s), "");
 }
 
 TEST(SpinCrop, SquareAboutTheAxisOrTheRunsRectangle) {
@@ -193,8 +210,13 @@ TEST(SpinCrop, SquareAboutTheAxisOrTheRunsRectangle) {
         // A portrait picture: as wide as it is, centred on its height.
         {SpinCrop::Axis, 0.5, {}, 400, 600, {0, 100, 400, 400}},
         {SpinCrop::Rectangle, 0.5, {50, 60, 200, 100}, 600, 400, {50, 60, 200, 100}},
-        {SpinCrop::Rectangle, 0.5, {500, 300, 200, 200}, 600, 400, {500, 300, 100, 100}},
+        {SpinCrop::Rectangle, 0.5, {400, 200, 200, 200}, 600, 400, {400, 200, 200, 200}},
+        // A rectangle that does not lie wholly on the picture is not cut down
+        // to the part that does: it keeps nothing, and the export refuses it.
+        {SpinCrop::Rectangle, 0.5, {500, 300, 200, 200}, 600, 400, {0, 0, 0, 0}},
         {SpinCrop::Rectangle, 0.5, {700, 0, 50, 50}, 600, 400, {0, 0, 0, 0}},
+        {SpinCrop::Rectangle, 0.5, {-1, 0, 50, 50}, 600, 400, {0, 0, 0, 0}},
+        {SpinCrop::Rectangle, 0.5, {10, 10, 2147483647, 5}, 600, 400, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SpinSettings s;
@@ -208,18 +230,24 @@ TEST(SpinCrop, SquareAboutTheAxisOrTheRunsRectangle) {
     }
 }
 
-TEST(SpinCrop, OutputTakesTheRequestedLongEdge) {
+TEST(SpinCrop, OutputTakesTheRequestedLongEdgeButEnlargesOnlyWhenAsked) {
     struct Case {
-        int rw, rh, edge, w, h;
+        int rw, rh, edge;
+        bool enlarge;
+        int w, h;
     };
-    for (const Case& c : std::vector<Case>{{6000, 4000, 2000, 2000, 1333},
-                                           {4000, 6000, 1000, 667, 1000},
-                                           {4000, 4000, 4000, 4000, 4000},
-                                           {300, 200, 3000, 3000, 2000}}) {
+    for (const Case& c : std::vector<Case>{{6000, 4000, 2000, false, 2000, 1333},
+                                           {4000, 6000, 1000, false, 667, 1000},
+                                           {4000, 4000, 4000, false, 4000, 4000},
+                                           {300, 200, 3000, false, 300, 200},
+                                           {1, 1, 1000, false, 1, 1},
+                                           {2000, 1999, 2000, false, 2000, 1999},
+                                           {300, 200, 3000, true, 3000, 2000},
+                                           {6000, 4000, 2000, true, 2000, 1333}}) {
         int w = 0, h = 0;
-        SpinOutputSize(c.rw, c.rh, c.edge, w, h);
-        EXPECT_EQ(w, c.w) << c.rw << "x" << c.rh;
-        EXPECT_EQ(h, c.h) << c.rw << "x" << c.rh;
+        SpinOutputSize(c.rw, c.rh, c.edge, c.enlarge, w, h);
+        EXPECT_EQ(w, c.w) << c.rw << "x" << c.rh << " enlarge " << c.enlarge;
+        EXPECT_EQ(h, c.h) << c.rw << "x" << c.rh << " enlarge " << c.enlarge;
     }
 }
 
@@ -383,7 +411,8 @@ TEST(SpinExport, WritesFramesDescriptionViewerWebpAndZip) {
 }
 
 TEST(SpinExport, SquareCropAboutTheAxisKeepsTheAxisInTheMiddle) {
-    Turn turn(2);
+    // The square is 1200 pixels, brought down to the long edge of 1000.
+    Turn turn(2, 1800, 1200);
     SpinSettings s = vase();
     s.crop = SpinCrop::Axis;
     s.startIndex = 0;
@@ -427,6 +456,11 @@ TEST(SpinExport, FailureLeavesNoFolderAndKeepsAnEarlierExport) {
         {"picture of another size",
          [](Turn& t) { writeJpeg(t.files[1], framePicture(1000, 800, 500, 1)); },
          "Vase1002.jpg is 1000 x 800 pixels, the first frame 1200 x 800"},
+        // Its header is whole and the decoder makes a picture of it, grey
+        // below where the data ends; the decoder's warning is the damage.
+        {"picture cut short",
+         [](Turn& t) { fs::resize_file(t.files[2], fs::file_size(t.files[2]) / 4); },
+         "Vase1003.jpg: the picture is damaged or cut short: "},
     };
     for (const Case& c : cases) {
         Turn turn(4);
@@ -451,6 +485,115 @@ TEST(SpinExport, ReplacesAnEarlierExportWhole) {
     EXPECT_FALSE(fs::exists(r.folder / "Vase_01_009.jpg"));
     EXPECT_TRUE(fs::exists(r.folder / "Vase_01_002.jpg"));
     EXPECT_EQ(namesIn(turn.to), std::set<std::string>{"Vase"});
+}
+
+// A crop rectangle off the picture is refused, before anything is written;
+// a small one keeps its own size unless enlarging is asked for.
+TEST(SpinExport, ARectangleOffThePictureIsRefusedAndASmallOneIsNotEnlarged) {
+    Turn turn(2);
+    SpinSettings s = vase();
+    s.crop = SpinCrop::Rectangle;
+    s.rect = {1000, 600, 300, 300};  // on 1200 x 800 pictures
+    SpinExportResult r = ExportSpin(turn.files, turn.to, s);
+    EXPECT_EQ(r.outcome, SpinExportResult::Failed);
+    EXPECT_TRUE(r.settingsDoNotFit);
+    EXPECT_EQ(r.message,
+              "the crop rectangle 1000,600,300,300 does not lie inside the 1200 x 800 pictures");
+    EXPECT_FALSE(fs::exists(turn.to) && !fs::is_empty(turn.to));
+
+    struct Case {
+        PixelRect rect;
+        bool enlarge;
+        int width, height, webpWidth;
+    };
+    for (const Case& c : std::vector<Case>{{{0, 0, 1, 1}, false, 1, 1, 1},
+                                           {{100, 50, 300, 200}, false, 300, 200, 300},
+                                           {{100, 50, 300, 200}, true, 1000, 667, 300}}) {
+        SCOPED_TRACE(std::to_string(c.rect.width) + (c.enlarge ? " enlarged" : ""));
+        s.rect = c.rect;
+        s.enlarge = c.enlarge;
+        r = ExportSpin(turn.files, turn.to, s);
+        ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+        const PixelArray f = readJpeg(r.folder / "Vase_01_001.jpg");
+        EXPECT_EQ(f.Width(), c.width);
+        EXPECT_EQ(f.Height(), c.height);
+        const std::vector<std::uint8_t> webp = readBytes(r.folder / "Vase.webp");
+        WebPData data{webp.data(), webp.size()};
+        WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, nullptr);
+        ASSERT_NE(dec, nullptr);
+        WebPAnimInfo info;
+        ASSERT_TRUE(WebPAnimDecoderGetInfo(dec, &info));
+        EXPECT_EQ(static_cast<int>(info.canvas_width), c.webpWidth);
+        WebPAnimDecoderDelete(dec);
+    }
+}
+
+// The working folders exports killed part-way left are cleared by the next
+// export into the folder; a folder that is not such debris is left alone.
+TEST(SpinExport, TheNextExportClearsWhatKilledExportsLeftAndNothingElse) {
+    Turn turn(2);
+    fs::create_directories(turn.to);
+    const auto folderWith = [&](const std::string& name, const std::vector<std::string>& files) {
+        fs::create_directory(turn.to / name);
+        fs::permissions(turn.to / name, fs::perms::owner_all, fs::perm_options::replace);
+        for (const std::string& f : files) fs::copy_file(turn.files[0], turn.to / name / f);
+        return turn.to / name;
+    };
+    const std::vector<fs::path> debris = {
+        folderWith(".Vase.export-k1LLed", {"Vase_01_001.jpg", "Vase_01_002.jpg"}),
+        folderWith(".Jug.export-Ab12Cd",
+                   {"Jug_01_001.jpg", "spin.json", "index.html", "Jug.webp", "Jug.zip.x7Yz9Q"}),
+        folderWith(".Vase.export-3mpty0", {}),
+    };
+    TempDir elsewhere;
+    fs::copy_file(turn.files[0], elsewhere.path() / "Vase_01_001.jpg");
+    fs::create_directory_symlink(elsewhere.path(), turn.to / ".Vase.export-l1nked");
+    const std::vector<fs::path> kept = {
+        folderWith(".Vase.export-n0tes1", {"Vase_01_001.jpg", "notes.odt"}),
+        folderWith(".Vase.export-abc", {"Vase_01_001.jpg"}),
+        folderWith(".export-Zz9Zz9", {"Vase_01_001.jpg"}),
+        folderWith("Vase.export-Q1w2E3", {"Vase_01_001.jpg"}),
+    };
+    const SpinExportResult r = ExportSpin(turn.files, turn.to, vase());
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    EXPECT_EQ(r.debrisCleared, 3);
+    for (const fs::path& f : debris) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_TRUE(fs::is_symlink(turn.to / ".Vase.export-l1nked"));
+    EXPECT_TRUE(fs::exists(elsewhere.path() / "Vase_01_001.jpg"));
+}
+
+// Two exports into one folder at once: the second clears debris while the
+// first is in the middle of its frames, and leaves the first's working
+// folder alone; both end complete.
+TEST(SpinExport, AnExportStillRunningKeepsItsWorkingFolder) {
+    Turn first(4), second(2);
+    std::promise<void> reached, resume;
+    std::shared_future<void> resumed = resume.get_future().share();
+    SpinExportResult firstResult;
+    std::thread running([&] {
+        firstResult = ExportSpin(first.files, first.to, vase(), [&](int done, int) {
+            if (done != 2) return;
+            reached.set_value();
+            resumed.wait_for(std::chrono::seconds(60));
+        });
+    });
+    const bool paused =
+        reached.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    std::vector<fs::path> working;
+    for (const auto& e : fs::directory_iterator(first.to)) working.push_back(e.path());
+    SpinExportResult secondResult;
+    if (paused) secondResult = ExportSpin(second.files, first.to, vase());
+    resume.set_value();
+    running.join();
+    ASSERT_TRUE(paused);
+    ASSERT_EQ(working.size(), 1u);
+    EXPECT_EQ(secondResult.outcome, SpinExportResult::Done) << secondResult.message;
+    EXPECT_EQ(secondResult.debrisCleared, 0);
+    ASSERT_EQ(firstResult.outcome, SpinExportResult::Done) << firstResult.message;
+    // The first, finished last, is the export in place, with all four frames.
+    EXPECT_TRUE(fs::exists(first.to / "Vase" / "Vase_01_004.jpg"));
+    EXPECT_EQ(namesIn(first.to), std::set<std::string>{"Vase"});
 }
 
 TEST(SpinExport, UnwritableTargetIsReported) {

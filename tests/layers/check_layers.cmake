@@ -8,7 +8,9 @@
 # row names (the first part of an include path: "camera/camera.h" -> camera).
 # Every folder of src/ must have a row, and every `src/...` path the page names
 # must exist, so the page cannot go stale silently. Device and picture folders
-# (all but ui and app) must not include Qt Widgets headers either.
+# (all but ui and app) must not include Qt Widgets headers either. A source
+# comment that points the reader at another file ("(ui/main/slew.cpp)") must
+# name a file that exists under src/, so such pointers cannot go stale either.
 #
 # A folder inside a layer's folder may have a row of its own
 # (`src/imaging/cutout/`): its files follow that row, not the enclosing one's,
@@ -128,6 +130,22 @@ foreach(n IN LISTS named)
     if(NOT EXISTS "${SOURCE_DIR}/${path}")
         list(APPEND failures "docs/architecture.md names ${path}, which does not exist")
     endif()
+endforeach()
+
+# Every file a source comment points at exists.
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp")
+string(JOIN "|" folder_alt ${folders})
+foreach(f IN LISTS sources)
+    file(STRINGS "${SOURCE_DIR}/${f}" comments REGEX "//.*(${folder_alt})/[a-z0-9_/]+\\.(h|cpp)")
+    foreach(c IN LISTS comments)
+        string(REGEX REPLACE "^.*//" "" c "${c}")
+        string(REGEX MATCHALL "(${folder_alt})/[a-z0-9_/]+\\.(h|cpp)" pointed "${c}")
+        foreach(p IN LISTS pointed)
+            if(NOT EXISTS "${SOURCE_DIR}/src/${p}")
+                list(APPEND failures "${f}: a comment names ${p}, which is not under src/")
+            endif()
+        endforeach()
+    endforeach()
 endforeach()
 
 if(failures)

@@ -6,8 +6,10 @@
 
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,31 +223,53 @@ TEST_F(CaptureRun, APictureTakenOnTheBodyOutsideARunStartsOne) {
     EXPECT_EQ(calls("ReleaseShutter"), 4);
 }
 
-// The picture download does not take a base name that holds a folder either:
-// a picture taken on the body's own button is not stored outside the folder.
-TEST_F(CaptureRun, APictureIsNeverStoredUnderABaseNameThatHoldsAFolder) {
+// The picture download does not take a base name that holds a folder either,
+// nor one that hides the picture: a picture taken on the body's own button is
+// not stored outside the folder, nor as a hidden file.
+TEST_F(CaptureRun, APictureIsNeverStoredUnderABaseNameThatHoldsAFolderOrHidesIt) {
     setUp("04", "360");
     Form2& f2 = s.app.form2();
     fs::create_directory(s.folder.path() / "esc");
-    f2.Text5.SetText("../esc/x");
     s.app.form1().CameraSetup();
-    ASSERT_TRUE(camera->ReleaseShutter());
-    ASSERT_TRUE(
-        test::RunEventsUntil([&] { return f2.Text2.Text().starts_with("Picture not saved"); }, 10));
-    test::RunEventsFor(0.3);
-    EXPECT_EQ(f2.Text2.Text(),
-              "Picture not saved: File Name \"../esc/x\" may not hold a folder or \"..\"");
-    EXPECT_TRUE(fs::is_empty(s.folder.path() / "esc"));
-    EXPECT_TRUE(fs::is_empty(pictures));
-    EXPECT_EQ(f2.Text21.Text(), "Done");
+    const struct {
+        const char *base, *why;
+    } cases[] = {
+        {"../esc/x", "may not hold a folder or \"..\""},
+        {".", "may not start with \".\": its pictures would be hidden files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        f2.Text2.SetText("");
+        f2.Text5.SetText(c.base);
+        ASSERT_TRUE(camera->ReleaseShutter());
+        ASSERT_TRUE(test::RunEventsUntil(
+            [&] { return f2.Text2.Text().starts_with("Picture not saved"); }, 10));
+        test::RunEventsFor(0.3);
+        EXPECT_EQ(f2.Text2.Text(),
+                  "Picture not saved: File Name \"" + std::string(c.base) + "\" " + c.why);
+        EXPECT_TRUE(fs::is_empty(s.folder.path() / "esc"));
+        EXPECT_TRUE(fs::is_empty(pictures));
+        EXPECT_EQ(f2.Text21.Text(), "Done");
+    }
 }
 
 // "Mirror Lock" on both progress paths: EOS bodies report their transfers
-// through OnProgressA, which fires and then locks the mirror for the next
-// exposure; PowerShot bodies through OnProgressB, which locks and then fires.
-class MirrorLockRun : public CaptureRun, public ::testing::WithParamInterface<bool> {
+// through OnProgressA, PowerShot bodies through OnProgressB. The lock-up
+// pattern drives the release cable, plugged in as in the simulated studio, so
+// a pattern that reached a body with nothing to expose would be taken as a
+// release of its own: every picture must be the body's own next exposure, at
+// its position, and every release the program makes must be taken.
+struct MirrorLockCase {
+    bool powerShot;
+    int shots;
+};
+void PrintTo(const MirrorLockCase& c, std::ostream* os) {
+    *os << (c.powerShot ? "PowerShot, " : "EOS, ") << c.shots << " shots";
+}
+
+class MirrorLockRun : public CaptureRun, public ::testing::WithParamInterface<MirrorLockCase> {
   protected:
-    MirrorLockRun() : CaptureRun(options(GetParam())) {}
+    MirrorLockRun() : CaptureRun(options(GetParam().powerShot)) { s.cableTo(*camera); }
     static SimulatedCameraOptions options(bool powerShot) {
         SimulatedCameraOptions o = QuickCamera();
         o.eosCount = powerShot ? 0 : 1;
@@ -254,36 +278,56 @@ class MirrorLockRun : public CaptureRun, public ::testing::WithParamInterface<bo
     }
 };
 
-TEST_P(MirrorLockRun, AFullRunStoresEveryPictureWithTheLockUpBeforeEachExposure) {
-    const bool powerShot = GetParam();
-    setUp("24", "360");
-    s.app.form2().Check16.SetValue(1);
+TEST_P(MirrorLockRun, AFullTurnStoresEveryPictureWithTheLockUpBeforeEachExposure) {
+    const MirrorLockCase c = GetParam();
+    const std::string shots = (c.shots < 10 ? "0" : "") + std::to_string(c.shots);
+    setUp(shots.c_str(), "360");
+    Form2& f2 = s.app.form2();
+    f2.Check16.SetValue(1);
     s.sim.clearReceived();
     start();
     ASSERT_TRUE(waitDone(90));
-    for (int i = 1; i <= 24; ++i) {
-        char name[16];
+    EXPECT_EQ(f2.Text2.Text().find("did not fire"), std::string::npos) << f2.Text2.Text();
+    EXPECT_EQ(f2.Text1.Text().find("No reply"), std::string::npos) << f2.Text1.Text();
+    EXPECT_EQ(calls("ReleaseShutter"), c.shots);
+    const long steps = std::lround(6400.0 / c.shots);
+    for (int i = 1; i <= c.shots + 1; ++i) {
+        char name[32];
         std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
-        EXPECT_TRUE(fs::exists(pictures / name)) << name;
+        if (i > c.shots) {
+            EXPECT_FALSE(fs::exists(pictures / name)) << name;
+            break;
+        }
+        std::optional<std::string> comment;
+        ASSERT_TRUE(imaging::ReadJpegComment((pictures / name).string(), comment) && comment)
+            << name;
+        const auto stamp = cam::ParseStudioStamp(*comment);
+        ASSERT_TRUE(stamp) << name;
+        EXPECT_EQ(stamp->shot, i) << name;
+        EXPECT_NEAR(stamp->angleDeg, std::fmod(360.0 - (i - 1) * steps * 360.0 / 6400, 360.0), 0.2)
+            << name;
     }
-    EXPECT_EQ(s.app.form2().Text1.Text().find("No reply"), std::string::npos)
-        << s.app.form2().Text1.Text();
-    EXPECT_EQ(calls("ReleaseShutter"), 24);
     // The set-up rows; then per exposure the lock-up pattern, the move sent
     // at its picture and the stop wait; the EOS path parks the board at the end.
     std::vector<std::string> expected{"2V", "2W", "1H", "5K", "3000P", "2000R", "520D"};
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < c.shots; ++i) {
         for (int twice = 0; twice < 2; ++twice)
             for (const char* output : {"522D", "526D", "520D"}) expected.push_back(output);
-        expected.push_back("-267S");
+        expected.push_back("-" + std::to_string(steps) + "S");
         expected.push_back("I");
     }
-    if (!powerShot) expected.push_back("1H");
+    if (!c.powerShot) expected.push_back("1H");
     EXPECT_EQ(s.sim.commands(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, MirrorLockRun, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "PowerShot" : "Eos"; });
+INSTANTIATE_TEST_SUITE_P(Families, MirrorLockRun,
+                         ::testing::Values(MirrorLockCase{false, 4}, MirrorLockCase{false, 8},
+                                           MirrorLockCase{false, 24}, MirrorLockCase{true, 4},
+                                           MirrorLockCase{true, 8}, MirrorLockCase{true, 24}),
+                         [](const auto& info) {
+                             return std::string(info.param.powerShot ? "PowerShot" : "Eos") +
+                                    std::to_string(info.param.shots);
+                         });
 
 }  // namespace
 }  // namespace korva

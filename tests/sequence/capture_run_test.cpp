@@ -132,6 +132,8 @@ TEST_F(CaptureRun, SettingChecksRefuseBeforeAnythingIsSent) {
         {"0", "360", "Vase", "Select Number of Shots (\"0\" is not in the list)"},
         {"24 x", "360", "Vase", "Select Number of Shots (\"24 x\" is not in the list)"},
         {"24", "-90", "Vase", "Select Deg 0f Rotation (\"-90\" is not in the list)"},
+        {"24", "0", "Vase", "Select Deg 0f Rotation (\"0\" is not in the list)"},
+        {"24", "x400", "Vase", "Select Deg 0f Rotation (\"x400\" is not in the list)"},
         {"24", "1e30", "Vase", "Select Deg 0f Rotation (\"1e30\" is not in the list)"},
         // A base name that would put pictures outside the image folder.
         {"24", "360", "../esc/x",
@@ -139,6 +141,13 @@ TEST_F(CaptureRun, SettingChecksRefuseBeforeAnythingIsSent) {
         {"24", "360", "/tmp/x",
          "File Name \"/tmp/x\" may not hold a folder or \"..\"\nFile Name? (Seq)"},
         {"24", "360", "..", "File Name \"..\" may not hold a folder or \"..\"\nFile Name? (Seq)"},
+        // One that would make every picture and the run's record hidden files.
+        {"24", "360", ".",
+         "File Name \".\" may not start with \".\": its pictures would be hidden files\nFile "
+         "Name? (Seq)"},
+        {"24", "360", ".Vase",
+         "File Name \".Vase\" may not start with \".\": its pictures would be hidden "
+         "files\nFile Name? (Seq)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.shots) + " shots, " + c.angle + " deg");
@@ -153,6 +162,24 @@ TEST_F(CaptureRun, SettingChecksRefuseBeforeAnythingIsSent) {
         // The run ended before its first shot: the run state is idle again.
         EXPECT_EQ(s.app.form2().Text21.Text(), "Done");
     }
+}
+
+// An angle above a full turn, typed or read from a settings file, is a full
+// turn: the field shows "360" before the move is computed.
+TEST_F(CaptureRun, AnAngleAbove360BecomesAFullTurn) {
+    for (const char* angle : {"400", "0361", " 720 ", "99999999999999999999"}) {
+        SCOPED_TRACE(angle);
+        setUp("04", angle);
+        s.dialogs.clear();
+        s.sim.clearReceived();
+        start();
+        EXPECT_EQ(s.app.form2().Combo3.Text(), "360");
+        ASSERT_TRUE(waitDone());
+        EXPECT_TRUE(s.dialogs.messages().empty());
+        EXPECT_EQ(s.sent("-1600S"), 4);
+    }
+    // Four runs of four pictures, numbered on from run to run.
+    EXPECT_TRUE(fs::exists(pictures / "Vase0304.jpg"));
 }
 
 // A motion file the loader refuses ends the run with the row and field named,

@@ -6,16 +6,23 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "camera/run_record.h"
+#include "camera/setting_ids.h"
 #include "capture_fixture.h"
+#include "core/atomic_file.h"
 #include "core/vb.h"
 #include "imaging/frame_check.h"
 #include "support/event_loop.h"
@@ -155,7 +162,7 @@ TEST_F(RunRecordRun, ATestShotAndARunWithoutAutoSaveWriteNoRecord) {
 
 // How a run ended, for each way it can end early; the record parses and
 // agrees with the files whatever happened.
-enum class Strike { Controller, Camera, Close };
+enum class Strike { Controller, Garbled, Camera, Close };
 struct Ending {
     const char* name;
     Strike strike;
@@ -171,6 +178,9 @@ TEST_P(RunEndingTest, LeavesAValidRecordOfTheFinishedFrames) {
     // After seven set-up rows, frame k's announcement sends command 8 + 2(k - 1):
     // the controller vanishes as the move after frame 10 is sent.
     if (e.strike == Strike::Controller) s.sim.vanishAt(26);
+    // ... or answers that move with a stray byte before its "*", and stays on its port.
+    if (e.strike == Strike::Garbled)
+        s.sim.faultAt(26, {sim::ScheduledFault::Kind::Garbage, 0, 0, 1, "x*"});
     // The camera drops off as frame 15 is exposed: its picture is never stored.
     if (e.strike == Strike::Camera) camera->StopAnsweringAfterShot(15);
     bool closed = false;
@@ -192,7 +202,8 @@ TEST_P(RunEndingTest, LeavesAValidRecordOfTheFinishedFrames) {
     test::RunEventsUntil([] { return false; }, 0.5);
     const rec::RunRecord r = readRecord(pictures);
     EXPECT_EQ(r.howItEnded, e.how);
-    EXPECT_EQ(r.movesAcknowledged, r.movesSent - (e.strike == Strike::Controller ? 1 : 0));
+    const bool unanswered = e.strike == Strike::Controller || e.strike == Strike::Garbled;
+    EXPECT_EQ(r.movesAcknowledged, r.movesSent - (unanswered ? 1 : 0));
     if (e.strike == Strike::Close) {
         // Closed once the count has passed seven: how many more shots the
         // same turn of the event loop finished depends on the machine, but
@@ -208,6 +219,7 @@ TEST_P(RunEndingTest, LeavesAValidRecordOfTheFinishedFrames) {
 INSTANTIATE_TEST_SUITE_P(
     Endings, RunEndingTest,
     ::testing::Values(Ending{"ControllerLost", Strike::Controller, rec::kControllerLost, 10},
+                      Ending{"GarbledReply", Strike::Garbled, rec::kGarbledReply, 10},
                       Ending{"CameraLost", Strike::Camera, rec::kCameraLost, 14},
                       Ending{"ProgramClosed", Strike::Close, rec::kProgramClosed, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -413,6 +425,269 @@ TEST_F(RunRecordRun, AChangedOrMissingFileIsFoundAtItsFrame) {
     EXPECT_EQ(why, "Vase0002.jpg missing");
 }
 
+// A RAW+JPEG run keeps both files of every frame, of different sizes: with
+// both intact the run resumes at its first unfinished frame, and with one
+// byte added to a JPEG file at that file's frame; either way it ends with
+// both files of all eight frames as the record describes them.
+struct PairResumeCase {
+    const char* name;
+    const char* changedFile;  // one byte is appended to it before the resume, or null
+    int resumeAt;
+};
+
+class PairResumeTest : public RunRecordRun, public ::testing::WithParamInterface<PairResumeCase> {};
+
+TEST_P(PairResumeTest, ResumesAtTheFirstFrameWithAMissingOrChangedFile) {
+    const PairResumeCase c = GetParam();
+    setUp("08", "360");
+    s.app.form1().CameraSetup();
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    s.app.form2().Check9.SetValue(1);
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(5));
+    const rec::RunRecord lost = readRecord(pictures);
+    ASSERT_EQ(lost.frames.size(), 4u);
+    for (const rec::Frame& f : lost.frames) {
+        ASSERT_EQ(f.files.size(), 2u) << "frame " << f.index;
+        EXPECT_NE(f.files[0].size, f.files[1].size) << "frame " << f.index;
+    }
+    if (c.changedFile)
+        std::ofstream(pictures / c.changedFile, std::ios::binary | std::ios::app) << 'x';
+    // The body dropped off holding the pair's second file: the operator lets
+    // it go, and START connects it again.
+    s.app.form2().Command8.Click();
+    const std::size_t boxes = s.dialogs.shown().size();
+    s.dialogs.queue(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitDone(60));
+    ASSERT_GT(s.dialogs.shown().size(), boxes);
+    const std::string question = s.dialogs.shown()[boxes].text;
+    EXPECT_EQ(question.rfind("Resume the run at frame " + std::to_string(c.resumeAt) + " of 8?", 0),
+              0u)
+        << question;
+    if (c.changedFile) {
+        EXPECT_NE(question.find(std::string(c.changedFile) + " changed size"), std::string::npos)
+            << question;
+    }
+    const rec::RunRecord r = readRecord(pictures);
+    EXPECT_EQ(r.howItEnded, rec::kComplete);
+    ASSERT_EQ(r.frames.size(), 8u);
+    std::string why;
+    EXPECT_EQ(rec::FirstChangedFrame(r, pictures, &why), 8u) << why;
+    for (int k = 1; k <= 8; ++k) {
+        const rec::Frame& f = r.frames[static_cast<std::size_t>(k - 1)];
+        char jpeg[32], raw[32];
+        std::snprintf(jpeg, sizeof jpeg, "Vase%04d.jpg", k);
+        std::snprintf(raw, sizeof raw, "Vase%04d.cr2", k);
+        ASSERT_EQ(f.files.size(), 2u) << "frame " << k;
+        EXPECT_EQ(f.files[0].name, raw);
+        EXPECT_EQ(f.files[1].name, jpeg);
+        EXPECT_NEAR(StudioAngleOf(pictures / jpeg), wrapped(-(k - 1) * 800 * 360.0 / 6400), 0.2)
+            << jpeg;
+    }
+    EXPECT_FALSE(fs::exists(pictures / "Vase0009.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RawAndJpeg, PairResumeTest,
+                         ::testing::Values(PairResumeCase{"IntactFiles", nullptr, 5},
+                                           PairResumeCase{"AByteAddedToAJpeg", "Vase0003.jpg", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The pictures of a folder and their contents.
+std::map<std::string, std::string> folderContents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = sha256Of(e.path());
+    return files;
+}
+
+// A record's text with values changed: each path names a value through the
+// record's objects and lists ("table/steps_per_move", "frames/2/files/0/name").
+QJsonValue withValue(const QJsonValue& node, const QStringList& keys, qsizetype at,
+                     const QJsonValue& value) {
+    if (at == keys.size()) return value;
+    if (node.isArray()) {
+        QJsonArray a = node.toArray();
+        const qsizetype i = keys[at].toInt();
+        a[i] = withValue(a[i], keys, at + 1, value);
+        return a;
+    }
+    QJsonObject o = node.toObject();
+    o[keys[at]] = withValue(o.value(keys[at]), keys, at + 1, value);
+    return o;
+}
+
+std::string edited(const std::string& json,
+                   const std::vector<std::pair<const char*, QJsonValue>>& edits) {
+    QJsonValue root = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    for (const auto& [path, value] : edits)
+        root = withValue(root, QString(path).split('/'), 0, value);
+    return QJsonDocument(root.toObject()).toJson().toStdString();
+}
+
+// A record edited by hand, or of a run this program did not make, is never
+// taken up: START names the value that fits no run and why, and asks whether
+// to start a fresh run instead. Its default sends nothing, and writes and
+// deletes no file; Yes starts a run of its own, numbered on.
+TEST_F(RunRecordRun, ARecordWhoseValuesFitNoRunIsRefusedBeforeAnythingIsSent) {
+    setUp("12", "360");
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(7));
+    const fs::path file = rec::RecordPath(pictures, "Vase");
+    std::string pristine, error;
+    ASSERT_TRUE(ReadWholeFile(file, &pristine, &error)) << error;
+    const rec::RunRecord lost = readRecord(pictures);
+    ASSERT_EQ(lost.frames.size(), 6u);
+    ASSERT_EQ(lost.stepsPerMove, -533);
+    ASSERT_EQ(lost.movesSent, 7);
+    const std::string ofAnother = "Vase.run.json is of another run: ";
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, QJsonValue>> edits;
+        std::string says;  // the box's text before its question
+    } cases[] = {
+        {"a move beyond any integer",
+         {{"table/steps_per_move", 1e30}},
+         ofAnother + "steps_per_move 1e+30 is not a whole number."},
+        {"a move of half a step",
+         {{"table/steps_per_move", -533.5}},
+         ofAnother + "steps_per_move -533.5 is not a whole number."},
+        {"a move larger than a turn of none",
+         {{"table/steps_per_move", 30001}, {"table/steps_per_turn", 0}},
+         ofAnother + "steps_per_turn 0 is not the steps of a table's turn."},
+        {"a move larger than the turn",
+         {{"table/steps_per_move", 30001}},
+         ofAnother + "steps_per_move 30001 is more than the table's turn of 6400 steps."},
+        {"a move the move command does not make",
+         {{"table/steps_per_move", -267}},
+         ofAnother + "steps_per_move -267 is not the move of the record's move command \"-533S\"."},
+        {"more moves than positions",
+         {{"table/moves_sent", 1e15}},
+         ofAnother + "moves_sent 1000000000000000 is not a count of the run's moves (0 to 12)."},
+        {"a negative first number",
+         {{"first_number", "-5"}},
+         ofAnother + "first_number \"-5\" is not a file number (0 to 999999999)."},
+        {"a first number without room for the run",
+         {{"first_number", "999999999"}},
+         ofAnother + "first_number \"999999999\" leaves no file numbers for the run's 12 frames: "
+                     "the last would be 1000000010, beyond 999999999."},
+        {"a first number its files do not carry",
+         {{"first_number", "0002"}},
+         ofAnother + "frame 1's file \"Vase0001.jpg\" is not \"Vase0002.jpg\" or its RAW file, "
+                     "as first_number \"0002\" names it."},
+        {"a file outside the folder",
+         {{"frames/2/files/0/name", "../Vase0003.jpg"}},
+         ofAnother + "frame 3's file \"../Vase0003.jpg\" is not \"Vase0003.jpg\" or its RAW "
+                     "file, as first_number \"0001\" names it."},
+        {"frames out of order", {{"frames/3/index", 9}}, ofAnother + "frame 4 has the index 9."},
+    };
+    const auto refused = [&](const std::string& what, const std::string& text,
+                             const std::string& says, bool whole) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(WriteFileAtomically(file, text, &error)) << error;
+        const std::map<std::string, std::string> before = folderContents(pictures);
+        s.sim.clearReceived();
+        const std::size_t boxes = s.dialogs.shown().size();
+        start();  // no answer queued: the question takes its default
+        test::RunEventsUntil([] { return false; }, 0.2);
+        ASSERT_EQ(s.dialogs.shown().size(), boxes + 1);
+        const ShownBox& box = s.dialogs.shown()[boxes];
+        if (whole)
+            EXPECT_EQ(box.text, says + "\n\nStart a fresh run instead?");
+        else
+            EXPECT_EQ(box.text.rfind(says, 0), 0u) << box.text;
+        EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+        EXPECT_TRUE(s.sim.commands().empty());
+        EXPECT_EQ(folderContents(pictures), before);
+        EXPECT_EQ(s.app.form2().Text21.Text(), "Done");
+    };
+    for (const auto& c : cases) refused(c.what, edited(pristine, c.edits), c.says, true);
+    refused("not JSON", pristine.substr(0, pristine.size() / 2),
+            "Vase.run.json cannot be read: not JSON: ", false);
+
+    // Yes: a run of its own from the file number after the sixth picture.
+    ASSERT_TRUE(WriteFileAtomically(file, edited(pristine, cases[0].edits), &error)) << error;
+    std::map<std::string, std::string> firstHalf = folderContents(pictures);
+    firstHalf.erase("Vase.run.json");
+    s.dialogs.queue(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitDone(60));
+    const rec::RunRecord fresh = readRecord(pictures);
+    EXPECT_EQ(fresh.howItEnded, rec::kComplete);
+    EXPECT_EQ(fresh.firstNumber, "0007");
+    ASSERT_EQ(fresh.frames.size(), 12u);
+    EXPECT_EQ(fresh.frames.back().files.at(0).name, "Vase0018.jpg");
+    for (const auto& [name, hash] : firstHalf) EXPECT_EQ(sha256Of(pictures / name), hash) << name;
+}
+
+// A run goes on only with the settings it was shot with. START names every
+// setting of the window that would turn the table otherwise, and offers a
+// fresh run instead (its default starts nothing); with them set back the run
+// resumes, and its second half turns as its first did.
+TEST_F(RunRecordRun, ARunResumesOnlyWithTheSettingsItWasShotWith) {
+    setUp("12", "360");
+    ASSERT_NO_FATAL_FAILURE(loseCameraAt(7));
+    const std::string before = rec::RecordJson(readRecord(pictures));
+    Form2& f2 = s.app.form2();
+    const struct {
+        const char* what;
+        std::function<void(bool)> change;  // true: as the case has it; false: back
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"half a turn",
+         [&f2](bool on) { f2.Combo3.SetText(on ? "180" : "360"); },
+         {"Deg of Rotation: 360 in the run, 180 in the window",
+          "move command: -533S in the run, -291S in the window"}},
+        {"reversed",
+         [&f2](bool on) { f2.Check13.SetValue(on ? 1 : 0); },
+         {"Reverse: not checked in the run, checked in the window",
+          "move command: -533S in the run, 533S in the window"}},
+        {"fast",
+         [&f2](bool on) { f2.Check2.SetValue(on ? 1 : 0); },
+         {"Fast Mode: not checked in the run, checked in the window"}},
+        {"a table with another turn",
+         [&f2](bool on) { f2.Combo5.SetText(on ? "Gyra-C" : "Gyra-A"); },
+         {"turntable model: Gyra-A in the run, Gyra-C in the window",
+          "move command: -533S in the run, -267S in the window",
+          "steps per turn: 6400 in the run, 3200 in the window"}},
+        {"a table of the same turn",
+         [&f2](bool on) { f2.Combo5.SetText(on ? "Gyra-B" : "Gyra-A"); },
+         {"turntable model: Gyra-A in the run, Gyra-B in the window"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(true);
+        s.sim.clearReceived();
+        const std::size_t boxes = s.dialogs.shown().size();
+        start();
+        test::RunEventsUntil([] { return false; }, 0.2);
+        c.change(false);
+        ASSERT_EQ(s.dialogs.shown().size(), boxes + 1);
+        std::string want =
+            "The unfinished run of Vase.run.json was shot with other settings "
+            "than the window's:";
+        for (const std::string& line : c.lines) want += "\n" + line;
+        want += "\nSet them back to resume it.\n\nStart a fresh run instead?";
+        EXPECT_EQ(s.dialogs.shown()[boxes].text, want);
+        EXPECT_TRUE(s.sim.commands().empty());
+        EXPECT_EQ(rec::RecordJson(readRecord(pictures)), before);
+    }
+
+    s.sim.clearReceived();
+    const std::size_t boxes = s.dialogs.shown().size();
+    s.dialogs.queue(MsgResult::Yes);
+    start();
+    ASSERT_TRUE(waitDone(60));
+    ASSERT_GT(s.dialogs.shown().size(), boxes);
+    EXPECT_EQ(s.dialogs.shown()[boxes].text, "Resume the run at frame 7 of 12?");
+    EXPECT_EQ(s.sent("-291S"), 0);
+    expectTheUninterruptedRunsPictures(pictures, 12, 1, [](int k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", k);
+        return std::string(name);
+    });
+    // Twelve moves of 533 steps: 30 degrees apart in both halves.
+    EXPECT_EQ(readRecord(pictures).stepsPerMove, -533);
+}
+
 TEST_F(RunRecordRun, AnExposureJumpIsFlaggedAtItsFrameOnly) {
     setUp("08", "360");
     camera->JumpExposure(5, -1.0);
@@ -561,6 +836,14 @@ TEST(RunRecordFile, ParsesWhatItWritesAndRefusesWhatIsNoRecord) {
         {"{\"record\": \"korva-imaging run\", \"base_name\": \"V\", \"shots\": 2, \"table\": {},"
          " \"frames\": [{\"index\": 1, \"files\": [{\"name\": \"a.jpg\", \"size\": 3}]}]}",
          "a file without name, size or hash"},
+        // A number no integer holds is refused, not narrowed.
+        {"{\"record\": \"korva-imaging run\", \"base_name\": \"V\", \"shots\": 2, \"table\": {},"
+         " \"frames\": [{\"index\": 1, \"files\": [{\"name\": \"a.jpg\", \"size\": 1e30,"
+         " \"sha256\": \"ab\"}]}]}",
+         "frame 1: size 1e+30 is not a whole number"},
+        {"{\"record\": \"korva-imaging run\", \"base_name\": \"V\", \"shots\": 2,"
+         " \"table\": {\"moves_sent\": \"3\"}, \"frames\": []}",
+         "moves_sent \"3\" is not a whole number"},
     };
     for (const Bad& b : bad) {
         error.clear();

@@ -118,16 +118,19 @@ TEST_F(WireRelease, ACountOrPositionsTheListDoesNotOfferAreRefusedBeforeAnything
         EXPECT_EQ(s.sim.received(), "");
     }
     // The camera side stores the run's pictures under the file name.
-    for (const char* name : {"../esc/x", "/tmp/x"}) {
+    for (const char* name : {"../esc/x", "/tmp/x", "."}) {
         SCOPED_TRACE(name);
         setUp("24");
         s.app.form2().Check3.SetValue(1);
         s.app.form2().Text5.SetText(name);
         s.dialogs.clear();
         s.app.form1().Command5_Click();
+        const std::string why = name == std::string(".")
+                                    ? "may not start with \".\": its pictures would be hidden files"
+                                    : "may not hold a folder or \"..\"";
         EXPECT_EQ(s.dialogs.messages(),
-                  std::vector<std::string>{"File Name \"" + std::string(name) +
-                                           "\" may not hold a folder or \"..\"\nFile Name? (Seq)"});
+                  std::vector<std::string>{"File Name \"" + std::string(name) + "\" " + why +
+                                           "\nFile Name? (Seq)"});
         EXPECT_EQ(s.sim.received(), "");
     }
 }

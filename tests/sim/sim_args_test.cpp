@@ -71,5 +71,18 @@ TEST(SimArgs, SeveralFaultsAndTheBoardOptionsTogether) {
     EXPECT_THROW(ParseSimArgs({"--fault"}), std::invalid_argument);
 }
 
+// Help is answered even beside a value the parser would refuse.
+TEST(SimArgs, HelpAnywhereIsAnsweredBeforeAnyValueIsJudged) {
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"--help"}, {"--board", "999", "-h"}, {"--fault", "--help"}}) {
+        bool help = false;
+        EXPECT_NO_THROW(ParseSimArgs(line, &help));
+        EXPECT_TRUE(help);
+    }
+    bool help = false;
+    ParseSimArgs({"--board", "404"}, &help);
+    EXPECT_FALSE(help);
+}
+
 }  // namespace
 }  // namespace korva::sim

@@ -161,6 +161,7 @@ TEST_F(Form5Test, EachActionSendsExactlyTheseCalls) {
         const char* what;
         std::function<void(Form5&)> act;
         Calls calls;
+        const char* status = "Status";  // the status line after the action
     } cases[] = {
         {"Get Av/Tv/ISO",
          [](Form5& f) { f.Command4.Click(); },
@@ -202,14 +203,29 @@ TEST_F(Form5Test, EachActionSendsExactlyTheseCalls) {
         {"the amber / blue slider",
          [](Form5& f) { f.Slider1.SetFieldValue("-4"); },
          {"SetWbShift(true, -4, -2)"}},
+        // "-" at the top of a list is no camera value: nothing is sent.
+        {"choosing \"-\" for the ISO",
+         [](Form5& f) { f.ComboISO.SetFieldValue("-"); },
+         {},
+         "Set ISO: nothing was sent, the ISO shows no value"},
+        {"choosing \"-\" for the aperture",
+         [](Form5& f) { f.ComboAV.SetFieldValue("-"); },
+         {"ReadSettings", "HasPictureStyle"},
+         "Set Av / Tv: nothing was sent, the aperture shows no value"},
+        {"choosing \"-\" for the shutter time",
+         [](Form5& f) { f.ComboTv.SetFieldValue("-"); },
+         {"ReadSettings", "HasPictureStyle"},
+         "Set Av / Tv: nothing was sent, the shutter time shows no value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         s.setBody();
         f5->GetAvTvIso();
         s.cam->clearCalls();
+        s.app.form2().Text2.SetText("Status");
         c.act(*f5);
         EXPECT_EQ(s.cam->calls(), c.calls);
+        EXPECT_EQ(s.status(), c.status);
         EXPECT_TRUE(f5->Text3.isHidden());
         EXPECT_EQ(f5->Text3.Text(), "");
     }
@@ -245,12 +261,16 @@ TEST_F(Form5Test, DarkerAndLighterStepTheTimeThenTakeATestShot) {
         std::int32_t from;
         ButtonField Form5::*button;
         const char* shown;
-        bool sent;
+        const char* refusal;  // null: sent
     } cases[] = {
-        {"darker", kTv, &Form5::Command8, "1/80", true},
-        {"lighter", kTv, &Form5::Command9, "1/50", true},
-        {"darker from the shortest time", 59, &Form5::Command8, "1/16000", false},
-        {"lighter from the longest time", 2, &Form5::Command9, "30'", false},
+        {"darker", kTv, &Form5::Command8, "1/80", nullptr},
+        {"lighter", kTv, &Form5::Command9, "1/50", nullptr},
+        {"darker from the shortest time", 59, &Form5::Command8, "1/16000",
+         "Darker: nothing was sent, 1/16000 is the shortest time"},
+        // Never into "Bulb": a test shot on it would not end by itself.
+        {"lighter from the longest time", 2, &Form5::Command9, "30'",
+         "Lighter: nothing was sent, 30' is the longest time a test shot ends by itself "
+         "(\"Bulb\" would stay open)"},
     };
     Form2& f2 = s.app.form2();
     for (const auto& c : cases) {
@@ -260,9 +280,10 @@ TEST_F(Form5Test, DarkerAndLighterStepTheTimeThenTakeATestShot) {
         s.cam->clearCalls();
         s.dialogs.clear();
         f2.Check7.SetValue(0);
+        f2.Text2.SetText("Status");
         (f5->*c.button).Click();
         EXPECT_EQ(f5->ComboTv.Text(), c.shown);
-        if (c.sent) {
+        if (!c.refusal) {
             EXPECT_EQ(
                 s.cam->calls(),
                 (Calls{"ReadSettings", "HasPictureStyle", "SetSettingIndex(21, 9)",
@@ -278,6 +299,7 @@ TEST_F(Form5Test, DarkerAndLighterStepTheTimeThenTakeATestShot) {
             EXPECT_EQ(f2.Check7.Value(), 0);
             EXPECT_TRUE(s.dialogs.messages().empty());
             EXPECT_EQ(s.dialogs.beeps(), 1);
+            EXPECT_EQ(s.status(), c.refusal);
         }
     }
 }

@@ -380,6 +380,36 @@ TEST_F(HistogramWindowsTest, AListWithoutASelectionDrawsNoChart) {
     EXPECT_NE(f2.Text2.Text().find("Histogram not drawn"), std::string::npos);
 }
 
+// The first click loads the histogram window; its own lists are filled and
+// chosen then, and the chart drawn is the one the status line speaks of.
+TEST_F(HistogramWindowsTest, TheFirstClickDrawsAndLeavesTheStatusLineAlone) {
+    f2.Text2.SetText("Status");
+    ASSERT_FALSE(app.hasHistogramWindow());
+    f2.Command25.Click();
+    EXPECT_EQ(f2.Text2.Text(), "Status");
+    const QImage chart = h().picH.Image().convertToFormat(QImage::Format_RGB32);
+    int drawn = 0;
+    for (int y = 0; y < chart.height(); ++y)
+        for (int x = 0; x < chart.width(); ++x) drawn += chart.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(h().lblMaxCount.Caption(), "3");
+    EXPECT_EQ(h().cmbHistSource.Text(), "Luminance");
+    EXPECT_EQ(h().cmbHistMethod.Text(), "Connecting lines");
+}
+
+// Without a picture on display the button does nothing: no window, no file,
+// no box and no status text.
+TEST_F(HistogramWindowsTest, WithoutAPictureTheButtonDoesNothing) {
+    f2.Image1.ClearPicture();
+    f2.Text2.SetText("Status");
+    f2.Command25.Click();
+    EXPECT_EQ(f2.Text2.Text(), "Status");
+    EXPECT_FALSE(app.hasHistogramWindow());
+    EXPECT_FALSE(fs::exists(dump3()));
+    EXPECT_FALSE(fs::exists(dump4()));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
 TEST_F(HistogramWindowsTest, HotSpotColourComesFromTheColourDialog) {
     f2.Command25.Click();
     const std::int32_t blue = 255 * 65536;

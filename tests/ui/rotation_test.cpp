@@ -53,9 +53,9 @@ bool near(QRgb a, QColor want) {
 class RotationTest : public ::testing::Test {
   protected:
     // Pictures base + number part + ".jpg" for the numbers given.
-    void makeSequence(const std::string& base, int first, int count) {
+    void makeSequence(const std::string& base, int first, int count, QSize size = {48, 32}) {
         for (int n = first; n < first + count; ++n) {
-            QImage i(48, 32, QImage::Format_RGB32);
+            QImage i(size, QImage::Format_RGB32);
             i.fill(frameColour(n));
             char name[64];
             std::snprintf(name, sizeof name, "%s%04d.jpg", base.c_str(), n);
@@ -158,6 +158,47 @@ TEST_F(RotationTest, SliderShowsItsFrame) {
     EXPECT_EQ(r.Slider1.maximum(), 12);
     r.Slider1.SetFieldValue("12");
     EXPECT_TRUE(near(centreOf(r.Image2.Picture()), frameColour(12)));
+}
+
+// The slider's maximum is "Number of Shots" each time the slider moves, as it
+// is read then, whatever was loaded: a frame beyond those loaded shows no
+// picture and says so.
+TEST_F(RotationTest, TheSliderReachesNumberOfShotsEachTimeItMoves) {
+    makeSequence("Vase", 1, 4);
+    f2.Combo2.SetText("4");
+    f2.File1.SetListIndex(0);
+    f2.Command27.Click();
+    ASSERT_EQ(r.Slider1.maximum(), 4);
+    f2.Combo2.SetText("8");
+    r.Slider1.SetFieldValue("2");
+    EXPECT_EQ(r.Slider1.maximum(), 8);
+    EXPECT_TRUE(near(centreOf(r.Image2.Picture()), frameColour(2)));
+    r.Slider1.SetFieldValue("8");
+    EXPECT_EQ(r.Slider1.Value(), 8);
+    EXPECT_FALSE(r.Image2.HasPicture());
+    EXPECT_EQ(r.Label1.Caption(), "Frame 8 holds no picture");
+    // Fewer shots: the slider comes back within them, on a frame that is there.
+    f2.Combo2.SetText("3");
+    r.Slider1.SetFieldValue("1");
+    EXPECT_EQ(r.Slider1.maximum(), 3);
+    EXPECT_TRUE(near(centreOf(r.Image2.Picture()), frameColour(1)));
+    EXPECT_EQ(r.Label1.Caption(), "Click on Image to Rotate");
+    // Taking hold of the handle sets the range before it moves, so one move
+    // reaches the new count.
+    f2.Combo2.SetText("6");
+    r.Slider1.onMoveStart();
+    EXPECT_EQ(r.Slider1.maximum(), 6);
+    // Never beyond the slots the window has.
+    f2.Combo2.SetText("500");
+    r.Slider1.onMoveStart();
+    EXPECT_EQ(r.Slider1.maximum(), r.SlotCount());
+    // A range that shrinks under the handle moves it back, and the view follows.
+    r.Slider1.SetFieldValue("8");
+    f2.Combo2.SetText("4");
+    r.Slider1.onMoveStart();
+    EXPECT_EQ(r.Slider1.Value(), 4);
+    EXPECT_TRUE(near(centreOf(r.Image2.Picture()), frameColour(4)));
+    EXPECT_EQ(r.Label1.Caption(), "Click on Image to Rotate");
 }
 
 TEST_F(RotationTest, FullScreenViewIsOneAndAHalfScreenHeightsWide) {
@@ -304,7 +345,9 @@ namespace korva {
 namespace {
 
 TEST_F(RotationTest, ExportWindowExportsTheFramesCancelsAndRefusesAMissingRectangle) {
-    makeSequence("Jug", 1, 12);
+    // Pictures larger than the frames, so each frame takes a while to make and
+    // the cancel below comes while the export is going on.
+    makeSequence("Jug", 1, 12, {2400, 1600});
     f2.Combo2.SetText("12");
     f2.File1.SetListIndex(0);
     r.Form_Load();

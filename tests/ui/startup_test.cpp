@@ -135,21 +135,25 @@ TEST(StartupTest, StartsInTheWorkingFolderAndRemovesScratchPicturesItCan) {
 }
 
 // Saves killed part-way by an earlier run leave temporaries; the program
-// clears its own from the program folder at start and from a folder when it
-// is chosen for pictures.
-TEST(StartupTest, StaleTemporariesGoAtStartAndWhenAFolderIsChosen) {
+// clears its own from the program folder at start. A folder chosen for
+// pictures is only looked at: nothing in it goes, the user's backups never.
+TEST(StartupTest, StaleTemporariesGoAtStartButNotWhenAFolderIsChosen) {
     WorkingFolderGuard guard;
     TempDir folder, pictures;
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(72);
     auto stale = [&](const fs::path& file) {
         touch(file);
         fs::last_write_time(file, old);
         return file;
     };
-    const fs::path settings = stale(folder.path() / ".Settings5.txt.Ab12Cd");
-    const fs::path picture = stale(pictures.path() / ".Vase0007.jpg.xY34zW");
-    // A run's record replaced as the program was killed, and the record itself.
-    const fs::path recordTemporary = stale(pictures.path() / ".Vase.run.json.k9J2aa");
+    const std::string own(kTemporaryPrefix);
+    const fs::path settings = stale(folder.path() / (own + "Settings5.txt.Ab12Cd"));
+    const fs::path settingsBackup = stale(folder.path() / ".Settings5.txt.backup");
+    const fs::path picture = stale(pictures.path() / (own + "Vase0007.jpg.xY34zW"));
+    std::vector<fs::path> usersOwn;
+    for (const char* name :
+         {".notes.txt.backup", ".Vase0001.jpg.Backup", ".wedding.jpg.a1b2c3", ".report.txt.latest"})
+        usersOwn.push_back(stale(pictures.path() / name));
     const fs::path record = stale(pictures.path() / "Vase.run.json");
     fs::current_path(folder.path());
 
@@ -158,10 +162,11 @@ TEST(StartupTest, StaleTemporariesGoAtStartAndWhenAFolderIsChosen) {
     App app(dialogs, clock);
     Form2& f = app.form2();  // the main window loads when first asked for
     EXPECT_FALSE(fs::exists(settings));
-    EXPECT_TRUE(fs::exists(picture));
+    EXPECT_TRUE(fs::exists(settingsBackup));
     f.Dir1.SetPath(pictures.path().string());
-    EXPECT_FALSE(fs::exists(picture));
-    EXPECT_FALSE(fs::exists(recordTemporary));
+    ASSERT_EQ(f.Text4.Text(), pictures.path().string());
+    EXPECT_TRUE(fs::exists(picture));
+    for (const fs::path& file : usersOwn) EXPECT_TRUE(fs::exists(file)) << file;
     EXPECT_TRUE(fs::exists(record));
 }
 

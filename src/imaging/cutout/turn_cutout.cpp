@@ -49,12 +49,17 @@ bool decodeAt(const fs::path& file, double scale, RgbImage& out, std::string* ca
     out.height = TJSCALED(height, factor);
     out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 3);
     tjhandle tj = ThreadDecompressor();
-    if (!tj ||
-        (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()),
-                       out.pixels.data(), out.width, out.width * 3, out.height, TJPF_RGB, 0) != 0 &&
-         tjGetErrorCode(tj) == TJERR_FATAL)) {
-        error =
-            "cannot decode " + file.string() + (tj ? std::string(": ") + tjGetErrorStr2(tj) : "");
+    if (!tj) {
+        error = "cannot decode " + file.string() + ": no decoder";
+        return false;
+    }
+    // A warning counts as damage, as in the export itself: a plate cut short
+    // would decode with grey where its data was missing.
+    if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), out.pixels.data(),
+                      out.width, out.width * 3, out.height, TJPF_RGB, 0) != 0) {
+        const bool fatal = tjGetErrorCode(tj) == TJERR_FATAL;
+        error = "cannot decode " + file.string() + ": " +
+                (fatal ? "" : "the picture is damaged or cut short: ") + tjGetErrorStr2(tj);
         return false;
     }
     return true;
@@ -507,7 +512,7 @@ bool TurnCutOut::Preview(int index, int longEdge, RgbImage& colour,
     std::vector<std::uint8_t> fullCoverage;
     if (!compose(index, decoded.View(), scale, region_, full, fullCoverage, error)) return false;
     int w = 0, h = 0;
-    SpinOutputSize(full.width, full.height, longEdge, w, h);
+    SpinOutputSize(full.width, full.height, longEdge, true, w, h);
     ResampleLanczos3(full.View(), 0, 0, full.width, full.height, w, h, colour);
     coverage.clear();
     if (!fullCoverage.empty()) {

@@ -6,18 +6,17 @@
 #include <QCloseEvent>
 #include <filesystem>
 
-#include "app/app.h"
 #include "camera/body_settings.h"
 #include "camera/program_lists.h"
 #include "camera/setting_ids.h"
 #include "camera/wait.h"
-#include "core/atomic_file.h"
 #include "core/vb.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/widgets/common_dialog.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -49,7 +48,7 @@ void offer(QWidget& w, bool offered, const std::string& what) {
 
 }  // namespace
 
-Form5::Form5(App& app)
+Form5::Form5(Windows& app)
     : QWidget(nullptr),
       Label1(this, "Label1", "Aperature"),
       ComboAV(this, "ComboAV", cam::ProgramList(cam::kAperture), "Av"),
@@ -98,10 +97,10 @@ Form5::Form5(App& app)
       Command12(this, "Command12", "Save Parameters "),
       Command13(this, "Command13", "Load Parameters Iinto Camera"),
       Command14(this, "Command14", "Select Drive/Folder"),
-      app_(app),
+      windows_(app),
       cam_(app.camera()) {
     setObjectName("Form5");
-    onHistogram = [this] { HistoGram(app_, *this); };
+    onHistogram = [this] { HistoGram(windows_, *this); };
     setWindowTitle("Gyra Save Camera Parameters");
     setFixedSize(Px(10560), Px(4200));
     File1.SetPattern("*.cam");
@@ -262,7 +261,7 @@ void Form5::idle() {
 }
 
 void Form5::status(const std::string& text) {
-    app_.form2().Text2.SetText(text);
+    windows_.form2().Text2.SetText(text);
 }
 
 bool Form5::failed(const std::string& operation, const char* call, const CamError& error) {
@@ -473,18 +472,30 @@ void Form5::SetIso() {
 }
 
 void Form5::timeStep(int step) {
+    const std::string op = step < 0 ? "Lighter" : "Darker";
     const int next = ComboTv.ListIndex() + step;
     // Past either end of the times (or from no time at all) there is nothing
     // to step to: the entry stays and nothing is sent or shot.
-    if (ComboTv.ListIndex() < 1 || next < 2 || next >= ComboTv.ListCount()) {
-        app_.dialogs().Beep();
+    std::string why;
+    if (ComboTv.ListIndex() < 1)
+        why = "the shutter time shows no value";
+    else if (next < 2)
+        // "Bulb" is next to the longest time, and a test shot on it would
+        // stay open until something ended it.
+        why = ComboTv.Text() + " is the longest time a test shot ends by itself (\"" +
+              ComboTv.List(1) + "\" would stay open)";
+    else if (next >= ComboTv.ListCount())
+        why = ComboTv.Text() + " is the shortest time";
+    if (!why.empty()) {
+        windows_.dialogs().Beep();
+        status(op + ": nothing was sent, " + why);
         return;
     }
     // Selected without its reaction: "Set Av / Tv" follows once, here.
     ComboTv.setCurrentIndex(next);
     ComboTv.repaint();
     SetAvTv();
-    app_.form2().Command13_Click();
+    windows_.form2().Command13_Click();
 }
 
 void Form5::Darker() {
@@ -543,15 +554,15 @@ void Form5::SetWbShift() {
 // ---- The main window's actions
 
 void Form5::TestShot() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     f2.Check7.SetValue(1);
     f2.Start();
 }
 
 void Form5::Hist() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     if (f2.Combo6.Text() == "Type" || f2.Combo8.Text() == "Display") {
-        app_.dialogs().MsgBox("You must choose a Histogram Type and Display");
+        windows_.dialogs().MsgBox("You must choose a Histogram Type and Display");
         f2.Check12.SetValue(0);
         return;
     }
@@ -561,7 +572,7 @@ void Form5::Hist() {
 // ---- Parameter files
 
 void Form5::SelectFolder() {
-    imaging::cCommonDialog dialog(app_.dialogs());
+    imaging::cCommonDialog dialog(windows_.dialogs());
     std::string fileName, fileTitle, filter = kFileFilter;
     bool readOnly = false;
     std::int32_t filterIndex = 1, flags = 0;
@@ -585,13 +596,13 @@ void Form5::SelectFolder() {
 std::optional<std::string> Form5::fileName() {
     const std::string name = trimmed(Text2.Text());
     if (name.empty()) {
-        app_.dialogs().MsgBox("Create a File Name");
+        windows_.dialogs().MsgBox("Create a File Name");
         return std::nullopt;
     }
     // Only a name: the file goes into the chosen folder and nowhere else.
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         name.find("..") != std::string::npos) {
-        app_.dialogs().MsgBox("Enter a file name without \"/\", \"\\\" or \"..\"");
+        windows_.dialogs().MsgBox("Enter a file name without \"/\", \"\\\" or \"..\"");
         return std::nullopt;
     }
     return name;
@@ -604,11 +615,11 @@ void Form5::refreshFiles() {
 
 void Form5::SaveParameters() {
     if (Text1.Text() == "Drive/Folder") {
-        app_.dialogs().MsgBox("Select a Drive/Folder");
+        windows_.dialogs().MsgBox("Select a Drive/Folder");
         return;
     }
     if (Text2.Text() == "File Name") {
-        app_.dialogs().MsgBox("Create a File Name");
+        windows_.dialogs().MsgBox("Create a File Name");
         return;
     }
     const std::optional<std::string> name = fileName();
@@ -623,14 +634,14 @@ void Form5::SaveParameters() {
         failed(op, "SaveParameters", r.error());
         return;
     }
-    WaitOnClock(app_.clock(), kSettleSeconds);
+    WaitOnClock(windows_.clock(), kSettleSeconds);
     refreshFiles();
     idle();
 }
 
 void Form5::LoadParameters() {
     if (File1.FileName().empty()) {
-        app_.dialogs().MsgBox("Select a File");
+        windows_.dialogs().MsgBox("Select a File");
         return;
     }
     const std::string op = "Load Parameters";
@@ -639,7 +650,7 @@ void Form5::LoadParameters() {
         failed(op, "LoadParameters", r.error());
         return;
     }
-    WaitOnClock(app_.clock(), kSettleSeconds);
+    WaitOnClock(windows_.clock(), kSettleSeconds);
     refreshFiles();
     idle();
     GetAvTvIso();
@@ -647,13 +658,11 @@ void Form5::LoadParameters() {
 
 void Form5::Dir1_Change() {
     File1.SetPath(Dir1.Path());
-    // Parameter files are saved here; a save killed part-way leaves a temporary.
-    RemoveStaleTemporaries(Dir1.Path());
 }
 
 // ---- Opening
 
-void OpenCameraParameters(App& app) {
+void OpenCameraParameters(Windows& app) {
     Form2& f2 = app.form2();
     if (!f2.Option1.Value()) app.form1().CameraSetup();
     // Without a camera every control of the window could only fail; the
@@ -665,7 +674,7 @@ void OpenCameraParameters(App& app) {
     f5.activateWindow();
 }
 
-void CameraParametersNotice(App& app) {
+void CameraParametersNotice(Windows& app) {
     // A notice still on its way from a body whose session has ended cannot be
     // read back; the main window already says why it ended.
     if (!app.form2().Option1.Value()) return;

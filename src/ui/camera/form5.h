@@ -30,12 +30,12 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 class Form5 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form5(App& app);
+    explicit Form5(Windows& app);
     ~Form5() override;
 
     // Exposure.
@@ -96,7 +96,7 @@ class Form5 : public QWidget {
     ButtonField Command14;  // "Select Drive/Folder"
 
     // The window's load: fills the lists, selects "Standard" and reads all
-    // values from the camera. The App runs it when the window is referenced
+    // values from the camera. The registry runs it when the window is referenced
     // while not loaded.
     void Form_Load();
     bool Loaded() const { return loaded_; }
@@ -152,7 +152,7 @@ class Form5 : public QWidget {
     std::optional<std::string> fileName();
     void refreshFiles();
 
-    App& app_;
+    Windows& windows_;
     Camera& cam_;
     bool loaded_ = false;
     bool quiet_ = false;  // controls set by the window itself, not by the operator
@@ -162,10 +162,10 @@ class Form5 : public QWidget {
 // "Save/Get Camera Parameters" and the "Camera Parameters" buttons of the
 // picture windows: connect the camera when it is not active, then show the
 // window.
-void OpenCameraParameters(App& app);
+void OpenCameraParameters(Windows& app);
 
 // The camera's value notice: the window is loaded (hidden) when it is not,
 // and re-reads the camera while shown.
-void CameraParametersNotice(App& app);
+void CameraParametersNotice(Windows& app);
 
 }  // namespace korva

@@ -2,19 +2,19 @@
 
 #include <filesystem>
 
-#include "app/app.h"
 #include "ui/camera/frm_live.h"
 #include "ui/imaging/form4.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/windows.h"
 
 namespace korva {
 
-std::string LiveView::Folder(App& app) {
+std::string LiveView::Folder(Windows& app) {
     return (std::filesystem::path(app.form2().Text7.Text()) / "Live View").string();
 }
 
-void LiveView::Command22_Click(App& app) {
+void LiveView::Command22_Click(Windows& app) {
     Form2& f2 = app.form2();
     Form1& f1 = app.form1();
     if (!f2.Option1.Value()) f1.CameraSetup();
@@ -38,11 +38,12 @@ void LiveView::Command22_Click(App& app) {
         f2.Text2.SetText("Live view not started: " + started.error().message);
         return;
     }
+    app.liveWindow().UpdateFocusButtons();
     app.liveWindow().show();
     f2.Check24.SetValue(1);
 }
 
-void LiveView::Command23_Click(App& app) {
+void LiveView::Command23_Click(Windows& app) {
     Form2& f2 = app.form2();
     if (!f2.Option1.Value()) return;
     if (app.hasLiveWindow()) app.liveWindow().hide();
@@ -52,12 +53,12 @@ void LiveView::Command23_Click(App& app) {
     f2.Check24.SetValue(0);
 }
 
-void LiveView::OnViewImage(App& app, const std::string& path) {
+void LiveView::OnViewImage(Windows& app, const std::string& path) {
     app.form4().Image1.LoadPicture(path);
-    app.liveWindow().Image1.LoadPicture(path);
+    app.liveWindow().ShowFrame(path);
 }
 
-void LiveView::Stopped(App& app, const std::string& message) {
+void LiveView::Stopped(Windows& app, const std::string& message) {
     Form2& f2 = app.form2();
     if (app.hasLiveWindow()) app.liveWindow().hide();
     f2.Check24.SetValue(0);

@@ -7,16 +7,16 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 struct LiveView {
-    static void Command22_Click(App& app);  // "Live View ON"
-    static void Command23_Click(App& app);  // "Live View OFF"
-    static void OnViewImage(App& app, const std::string& path);
+    static void Command22_Click(Windows& app);  // "Live View ON"
+    static void Command23_Click(Windows& app);  // "Live View OFF"
+    static void OnViewImage(Windows& app, const std::string& path);
     // Live view ended on its own: the window goes, the status line says why.
-    static void Stopped(App& app, const std::string& message);
+    static void Stopped(Windows& app, const std::string& message);
     // The folder the camera writes viewfinder pictures into.
-    static std::string Folder(App& app);
+    static std::string Folder(Windows& app);
 };
 
 }  // namespace korva

@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "app/app.h"
 #include "core/vb.h"
 #include "ui/crop/form8.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -38,11 +38,11 @@ const char* CropOutcomeText(CropOutcome outcome) {
     return "Not cropped";
 }
 
-SelectFile::SelectFile(App& app)
+SelectFile::SelectFile(Windows& app)
     : QWidget(nullptr),
       picOriginal(this, "picOriginal", false),
       picCropped(this, "picCropped", false),
-      app_(app) {
+      windows_(app) {
     setObjectName("SelectFile");
     setWindowTitle("Select File");
     // Until a picture is loaded the source has the preview's size.
@@ -56,7 +56,7 @@ SelectFile::SelectFile(App& app)
 SelectFile::~SelectFile() = default;
 
 void SelectFile::mnuFileOpen_Click() {
-    const QImage& preview = app_.form2().Image1.Picture();
+    const QImage& preview = windows_.form2().Image1.Picture();
     if (preview.isNull())
         picOriginal.ClearPicture();
     else
@@ -103,7 +103,7 @@ void SelectFile::MouseMove2(float x, float y, bool& pressed) {
     sizeCropped(SelectionPixels().size());
     // The size shown is the box's outer size in screen pixels, a little under
     // the picture pixels it covers.
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     try {
         f2.Text35.SetText(std::to_string(CInt16(picCropped.height() * 0.995)));
         f2.Text36.SetText(std::to_string(CInt16(picCropped.width() * 0.995)));
@@ -131,7 +131,7 @@ CropOutcome SelectFile::MouseUp2(float, float, bool& pressed) {
     sizeCropped(cut.size());
     picCropped.SetPicture(source.copy(cut));
 
-    Form8& f8 = app_.form8();
+    Form8& f8 = windows_.form8();
     f8.Image1.SetPicture(picCropped.Picture());
     const double outerWidth = Twips(picCropped.width());
     const double outerHeight = Twips(picCropped.height());

@@ -17,7 +17,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 // What a cut did.
 enum class CropOutcome {
@@ -33,7 +33,7 @@ const char* CropOutcomeText(CropOutcome outcome);
 class SelectFile : public QWidget {
     Q_OBJECT
   public:
-    explicit SelectFile(App& app);
+    explicit SelectFile(Windows& app);
     ~SelectFile() override;
 
     PictureBox picOriginal;  // the source at its own size
@@ -69,7 +69,7 @@ class SelectFile : public QWidget {
     // Gives picCropped an inner area of exactly `size` pixels.
     void sizeCropped(QSize size);
 
-    App& app_;
+    Windows& windows_;
     float X1_ = 0, Y1_ = 0, X2_ = 0, Y2_ = 0;
     bool selecting_ = false;
     // picOriginal is never shown, so its outline is a state that two drawings

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/app.h"
 #include "core/vb.h"
 #include "ui/camera/form5.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -26,7 +26,7 @@ std::string workingFolder() {
 }
 }  // namespace
 
-Form4::Form4(App& app)
+Form4::Form4(Windows& app)
     : QWidget(nullptr),
       Shape1(this, "Shape1"),
       Text2(this, "Text2", "X"),
@@ -47,7 +47,7 @@ Form4::Form4(App& app)
       Command2(this, "Command2", "Test Shot"),
       Command3(this, "Command3", "Camera Parameters"),
       Command4(this, "Command4", "Full Screen"),
-      app_(app) {
+      windows_(app) {
     setObjectName("Form4");
     setWindowTitle("KORVA-IMAGING");
     resize(Px(12480), Px(7500));
@@ -98,7 +98,7 @@ void Form4::sizeImage(double heightTwips) {
 void Form4::File1_Click() {
     const std::string name = File1.FileName();
     if (!ShowsAsPicture(name)) return;
-    const std::string path = app_.form2().Dir1.Path() + "/" + name;
+    const std::string path = windows_.form2().Dir1.Path() + "/" + name;
     // A file that cannot be read leaves the picture and its figures as they were.
     if (!Image1.LoadPicture(path)) return;
     Picture1.LoadPicture(path, Image1.Picture());
@@ -115,11 +115,11 @@ void Form4::Slider1_Change() {
 }
 
 void Form4::Slider2_Change() {
-    app_.form2().Combo4.SetText(std::to_string(Slider2.Value()));
+    windows_.form2().Combo4.SetText(std::to_string(Slider2.Value()));
 }
 
 void Form4::Command1_Click() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     if (f2.RunStepActive()) return;
     f2.Check7.SetValue(0);
     f2.Text5.SetText(Text8.Text());
@@ -128,11 +128,11 @@ void Form4::Command1_Click() {
 }
 
 void Form4::Command2_Click() {
-    app_.form2().Command13_Click();
+    windows_.form2().Command13_Click();
 }
 
 void Form4::Command3_Click() {
-    OpenCameraParameters(app_);
+    OpenCameraParameters(windows_);
 }
 
 void Form4::Command4_Click() {
@@ -152,7 +152,7 @@ void Form4::Form_MouseMove(int X, int Y) {
 
 void Form4::showEvent(QShowEvent* e) {
     // The list shows the main window's folder, which may have changed while hidden.
-    const std::string folder = app_.form2().Dir1.Path();
+    const std::string folder = windows_.form2().Dir1.Path();
     if (File1.Path() != folder) File1.SetPath(folder);
     QWidget::showEvent(e);
 }

@@ -9,7 +9,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 // The image viewer: one picture large, keeping its proportions, beside the
 // JPEG files of the main window's folder, with a colour readout under the
@@ -22,7 +22,7 @@ class App;
 class Form4 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form4(App& app);
+    explicit Form4(Windows& app);
     ~Form4() override;
 
     SwatchField Shape1;  // the colour under the pointer
@@ -69,7 +69,7 @@ class Form4 : public QWidget {
   private:
     // `Image1` at `heightTwips`, as wide as the ratio in `Text1` makes it.
     void sizeImage(double heightTwips);
-    App& app_;
+    Windows& windows_;
 };
 
 }  // namespace korva

@@ -5,12 +5,12 @@
 #include <QScreen>
 #include <cmath>
 
-#include "app/app.h"
 #include "core/vb.h"
 #include "ui/camera/form5.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -27,7 +27,7 @@ QPoint twipsOf(const QMouseEvent* e) {
 }
 }  // namespace
 
-Form6::Form6(App& app)
+Form6::Form6(Windows& app)
     : QWidget(nullptr),
       Label2(this, "Label2", "Click on X to return to application"),
       Command1(this, "Command1", "Test Shot"),
@@ -70,7 +70,7 @@ Form6::Form6(App& app)
       Text14(this, "Text14"),
       Label16(this, "Label16", "Luminescence"),
       Text15(this, "Text15"),
-      app_(app) {
+      windows_(app) {
     setObjectName("Form6");
     setWindowTitle("Image Analysis");
     resize(Px(15000), Px(9300));
@@ -138,7 +138,7 @@ void Form6::Form_Load() {
         setGeometry(QRect(QPoint(0, 0), screen->size()));
     move(0, 0);
     // The slider shows the main window's rate without writing it back.
-    const std::string rate = app_.form2().Combo4.Text();
+    const std::string rate = windows_.form2().Combo4.Text();
     const auto keep = std::move(Slider1.onChange);
     Slider1.SetValue(static_cast<int>(WholeWithin(Val(rate), 1, 20)));
     Slider1.onChange = keep;
@@ -148,7 +148,7 @@ void Form6::Form_Load() {
 void Form6::Slider1_Change() {
     const std::string rate = std::to_string(Slider1.Value());
     Text1.SetText(rate);
-    app_.form2().Combo4.SetText(rate);
+    windows_.form2().Combo4.SetText(rate);
 }
 
 void Form6::Form_MouseMove(int X, int Y) {
@@ -166,20 +166,20 @@ void Form6::Form_MouseMove(int X, int Y) {
 }
 
 void Form6::Command1_Click() {
-    app_.form2().Command13_Click();
+    windows_.form2().Command13_Click();
 }
 
 void Form6::Command2_Click() {
-    OpenCameraParameters(app_);
+    OpenCameraParameters(windows_);
 }
 
 void Form6::Command3_Click() {
     // "Start" is a run, not a test shot, whatever the main window was set to.
-    app_.form2().Command4_Click();
+    windows_.form2().Command4_Click();
 }
 
 void Form6::Command4_Click() {
-    Command25_Click(app_);
+    Command25_Click(windows_);
 }
 
 void Form6::mousePressEvent(QMouseEvent* e) {

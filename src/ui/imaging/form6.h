@@ -8,7 +8,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 // The image analysis window: the latest picture ("Current Image") beside the
 // one before it ("Previous Image") at the same size, and the colours under the
@@ -21,7 +21,7 @@ class App;
 class Form6 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form6(App& app);
+    explicit Form6(Windows& app);
     ~Form6() override;
 
     LabelField Label2;     // "Click on X to return to application"
@@ -79,7 +79,7 @@ class Form6 : public QWidget {
     void mouseMoveEvent(QMouseEvent* e) override;
 
   private:
-    App& app_;
+    Windows& windows_;
 };
 
 }  // namespace korva

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/app.h"
 #include "core/vb.h"
 #include "imaging/bmp_file.h"
 #include "ui/camera/form5.h"
@@ -24,6 +23,7 @@
 #include "ui/main/form2.h"
 #include "ui/widgets/common_dialog.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -89,13 +89,13 @@ std::optional<std::int32_t> ThresholdValue(const std::string& text) {
 
 // ---- frmMain
 
-frmMain::frmMain(App& app)
+frmMain::frmMain(Windows& app)
     : QWidget(nullptr),
       scroller(new QScrollArea(this)),
       picMain(nullptr, "picMain", false),
       cmdDispHistogram(this, "cmdDispHistogram", "Display Histogram"),
       MnuOpenImage(nullptr),
-      app_(app) {
+      windows_(app) {
     setObjectName("frmMain");
     setWindowTitle("Image Histogram");
     resize(Px(9600), Px(7800));
@@ -122,15 +122,15 @@ frmMain::~frmMain() {
 }
 
 fs::path frmMain::Dump3Path() const {
-    return fs::path(app_.form2().Text7.Text()) / "Dump3.bmp";
+    return fs::path(windows_.form2().Text7.Text()) / "Dump3.bmp";
 }
 
 fs::path frmMain::Dump4Path() const {
-    return fs::path(app_.form2().Text7.Text()) / "Dump4.bmp";
+    return fs::path(windows_.form2().Text7.Text()) / "Dump4.bmp";
 }
 
 void frmMain::status(const std::string& text) {
-    app_.form2().Text2.SetText(text);
+    windows_.form2().Text2.SetText(text);
 }
 
 bool frmMain::SaveDump3(const QImage& picture) {
@@ -139,8 +139,9 @@ bool frmMain::SaveDump3(const QImage& picture) {
     dump3_ = QImage();
     // Converted once for both the file and the count that follows, when the
     // histogram window is there to count it.
-    const imaging::PixelArray* pixels =
-        app_.hasHistogramWindow() ? app_.histogramWindow().engine().PixelsOf(picture) : nullptr;
+    const imaging::PixelArray* pixels = windows_.hasHistogramWindow()
+                                            ? windows_.histogramWindow().engine().PixelsOf(picture)
+                                            : nullptr;
     if (!(pixels ? imaging::SavePicture(*pixels, path, &error, Durability::Scratch)
                  : imaging::SavePicture(picture, path, &error, Durability::Scratch))) {
         status("Histogram: " + path.string() + " not written: " + error);
@@ -187,19 +188,19 @@ bool frmMain::LoadDump3() {
 
 void frmMain::Form_Load() {
     loaded_ = true;
-    app_.histogramChoice().Reset();
+    windows_.histogramChoice().Reset();
     LoadDump3();
-    frmHistogram& h = app_.histogramWindow();
+    frmHistogram& h = windows_.histogramWindow();
     h.ShowOwned(*this);
     h.GenerateHistogram();
 }
 
 void frmMain::cmdDispHistogram_Click() {
-    app_.histogramWindow().show();
+    windows_.histogramWindow().show();
 }
 
 void frmMain::MnuOpenImage_Click() {
-    imaging::cCommonDialog dialog(app_.dialogs());
+    imaging::cCommonDialog dialog(windows_.dialogs());
     std::string fileName, fileTitle, filter = kOpenImageFilter;
     bool readOnly = false;
     std::int32_t filterIndex = 1, flags = 0;
@@ -207,12 +208,12 @@ void frmMain::MnuOpenImage_Click() {
                                  filterIndex, {}, "Open an image", {}, this, flags)) {
         if (!picMain.LoadPicture(fileName)) status("Histogram: " + fileName + " cannot be read");
     }
-    app_.histogramWindow().GenerateHistogram();
+    windows_.histogramWindow().GenerateHistogram();
 }
 
 // ---- frmHistogram
 
-frmHistogram::frmHistogram(App& app)
+frmHistogram::frmHistogram(Windows& app)
     : QWidget(nullptr),
       picH(this, "picH", false),
       picGradient(this, "picGradient", false),
@@ -240,7 +241,7 @@ frmHistogram::frmHistogram(App& app)
       Restore(this, "Restore", "Restore Image"),
       cmdLighter(this, "cmdLighter", "Lighter"),
       cmdDarker(this, "cmdDarker", "Darker"),
-      app_(app) {
+      windows_(app) {
     setObjectName("frmHistogram");
     setWindowTitle(" Histogram");
     setFixedSize(Px(8280), Px(6300));
@@ -295,19 +296,22 @@ frmHistogram::frmHistogram(App& app)
 frmHistogram::~frmHistogram() = default;
 
 void frmHistogram::status(const std::string& text) {
-    app_.form2().Text2.SetText(text);
+    windows_.form2().Text2.SetText(text);
 }
 
 void frmHistogram::Form_Load() {
     loaded_ = true;
     engine_.Reset();
     GenerateHistogram();
-    const HistogramChoice choice = app_.histogramChoice();
+    const HistogramChoice choice = windows_.histogramChoice();
+    // Both lists are filled before either is selected: each selection redraws
+    // with both lists' entries, and one still empty would read as no choice
+    // and leave "Histogram not drawn" on the status line under the chart.
     cmbHistSource.Clear();
     for (const auto text : imaging::kHistogramKindTexts) cmbHistSource.AddItem(std::string(text));
-    cmbHistSource.SetListIndex(choice.HistogramSource);
     cmbHistMethod.Clear();
     for (const auto text : imaging::kHistogramMethodTexts) cmbHistMethod.AddItem(std::string(text));
+    cmbHistSource.SetListIndex(choice.HistogramSource);
     cmbHistMethod.SetListIndex(choice.HistogramMethod);
 }
 
@@ -320,36 +324,36 @@ void frmHistogram::ShowOwned(QWidget& owner) {
 }
 
 void frmHistogram::GenerateHistogram() {
-    engine_.GenerateHistogram(app_.mainHistogramWindow().picMain);
-    const Form2& f2 = app_.form2();
+    engine_.GenerateHistogram(windows_.mainHistogramWindow().picMain);
+    const Form2& f2 = windows_.form2();
     Redraw(f2.Combo6.ListIndex(), f2.Combo8.ListIndex());
 }
 
 void frmHistogram::Redraw(std::int32_t kind, std::int32_t method) {
-    const PictureBox& source = app_.mainHistogramWindow().picMain;
+    const PictureBox& source = windows_.mainHistogramWindow().picMain;
     lblTotalPixels.SetCaption("Total pixels: " + std::to_string(engine_.getTotalPixels(source)));
     if (kind < 0 || kind >= imaging::cHistogram::kKinds || method < 0 || method > 1) {
         lblMaxCount.SetCaption("");
         status("Histogram not drawn: choose a Histogram Type and Display");
         return;
     }
-    engine_.DrawHistogram(picH, picGradient, kind, method, app_.form2().Check19.Value() == 1);
+    engine_.DrawHistogram(picH, picGradient, kind, method, windows_.form2().Check19.Value() == 1);
     lblMaxCount.SetCaption(CountText(engine_.engine().HighestAt(kind)));
 }
 
 void frmHistogram::cmbHistSource_Click() {
-    app_.histogramChoice().HistogramSource = cmbHistSource.ListIndex();
+    windows_.histogramChoice().HistogramSource = cmbHistSource.ListIndex();
     Redraw(cmbHistSource.ListIndex(), cmbHistMethod.ListIndex());
 }
 
 void frmHistogram::cmbHistMethod_Click() {
-    app_.histogramChoice().HistogramMethod = cmbHistMethod.ListIndex();
+    windows_.histogramChoice().HistogramMethod = cmbHistMethod.ListIndex();
     Redraw(cmbHistSource.ListIndex(), cmbHistMethod.ListIndex());
 }
 
 void frmHistogram::picH_MouseMove(double x) {
     const double level = RoundHalfEven(x);
-    const std::int32_t kind = app_.histogramChoice().HistogramSource;
+    const std::int32_t kind = windows_.histogramChoice().HistogramSource;
     if (level < 0 || level >= imaging::cHistogram::kLevels || kind < 0 ||
         kind >= imaging::cHistogram::kKinds) {
         lblLevel.SetCaption("");
@@ -378,11 +382,11 @@ void frmHistogram::FinishHotSpotsFile() {
 void frmHistogram::paintHotSpots(bool writeBehind) {
     const std::optional<std::int32_t> threshold = ThresholdValue(txtThreshold.Text());
     if (!threshold) {
-        app_.dialogs().MsgBox("The hot-spot value \"" + txtThreshold.Text() +
-                              "\" is not a whole number; nothing was painted");
+        windows_.dialogs().MsgBox("The hot-spot value \"" + txtThreshold.Text() +
+                                  "\" is not a whole number; nothing was painted");
         return;
     }
-    frmMain& main = app_.mainHistogramWindow();
+    frmMain& main = windows_.mainHistogramWindow();
     // Paint from an earlier run is discarded.
     if (!main.LoadDump3()) return;
     engine_.markOverExposure(main.picMain, main.picMain, *threshold, picColor.BackColor());
@@ -400,8 +404,8 @@ void frmHistogram::paintHotSpots(bool writeBehind) {
         // With "Auto Paint" the analysis window shows this painted picture,
         // and at the next picture it becomes that window's previous one,
         // "Dump2.bmp": that file is made now too, to be put in place then.
-        const fs::path previous = app_.form2().Check21.Value() == 1
-                                      ? fs::path(app_.form2().Text7.Text()) / "Dump2.bmp"
+        const fs::path previous = windows_.form2().Check21.Value() == 1
+                                      ? fs::path(windows_.form2().Text7.Text()) / "Dump2.bmp"
                                       : fs::path();
         engine_.WritePaintedBehind(main.picMain, dump4, previous);
     } else if (!(pixels ? imaging::SavePicture(*pixels, dump4, &error, Durability::Scratch)
@@ -409,10 +413,10 @@ void frmHistogram::paintHotSpots(bool writeBehind) {
         status("Hot spots: " + dump4.string() + " not written: " + error);
         return;
     }
-    if (app_.form2().Check21.Value() == 1) {
-        app_.form2().Image1.LoadPicture(dump4.string(), painted);
-        app_.form4().Image1.LoadPicture(dump4.string(), painted);
-        app_.form6().Image1.LoadPicture(dump4.string(), painted);
+    if (windows_.form2().Check21.Value() == 1) {
+        windows_.form2().Image1.LoadPicture(dump4.string(), painted);
+        windows_.form4().Image1.LoadPicture(dump4.string(), painted);
+        windows_.form6().Image1.LoadPicture(dump4.string(), painted);
     }
     Image1.LoadPicture(dump4.string(), painted);
     Image1.repaint();
@@ -421,8 +425,8 @@ void frmHistogram::paintHotSpots(bool writeBehind) {
 void frmHistogram::stepThreshold(int step) {
     const std::optional<std::int32_t> value = ThresholdValue(txtThreshold.Text());
     if (!value) {
-        app_.dialogs().MsgBox("The hot-spot value \"" + txtThreshold.Text() +
-                              "\" is not a whole number; nothing was painted");
+        windows_.dialogs().MsgBox("The hot-spot value \"" + txtThreshold.Text() +
+                                  "\" is not a whole number; nothing was painted");
         return;
     }
     txtThreshold.SetText(NumberText(static_cast<double>(*value) + step));
@@ -446,33 +450,33 @@ void frmHistogram::Slider1_Change() {
 
 void frmHistogram::Restore_Click() {
     txtThreshold.SetText(kDefaultThreshold);
-    frmMain& main = app_.mainHistogramWindow();
+    frmMain& main = windows_.mainHistogramWindow();
     const QImage picture = main.Dump3Picture();
     const std::string path = main.Dump3Path().string();
     if (picture.isNull()) {
         status("Histogram: " + path + " is missing or cannot be read");
     } else {
-        app_.form2().Image1.LoadPicture(path, picture);
-        app_.form4().Image1.LoadPicture(path, picture);
-        app_.form6().Image1.LoadPicture(path, picture);
+        windows_.form2().Image1.LoadPicture(path, picture);
+        windows_.form4().Image1.LoadPicture(path, picture);
+        windows_.form6().Image1.LoadPicture(path, picture);
         Image1.LoadPicture(path, picture);
     }
-    Command25_Click(app_);
+    Command25_Click(windows_);
 }
 
 void frmHistogram::picColor_Click() {
-    imaging::cCommonDialog dialog(app_.dialogs());
+    imaging::cCommonDialog dialog(windows_.dialogs());
     std::int32_t color = picColor.BackColor();
-    if (dialog.VBChooseColor(color, true, false, false, &app_.mainHistogramWindow(), 0))
+    if (dialog.VBChooseColor(color, true, false, false, &windows_.mainHistogramWindow(), 0))
         picColor.SetBackColor(color);
 }
 
 void frmHistogram::cmdLighter_Click() {
-    app_.form5().Lighter();
+    windows_.form5().Lighter();
 }
 
 void frmHistogram::cmdDarker_Click() {
-    app_.form5().Darker();
+    windows_.form5().Darker();
 }
 
 bool frmHistogram::eventFilter(QObject* watched, QEvent* event) {
@@ -487,7 +491,7 @@ bool frmHistogram::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Entry points of the other windows
 
-bool HistoGram(App& app, QWidget& owner) {
+bool HistoGram(Windows& app, QWidget& owner) {
     Form2& f2 = app.form2();
     if (!f2.Image1.HasPicture()) {
         f2.Text2.SetText("Histogram: the main window shows no picture");
@@ -505,13 +509,16 @@ bool HistoGram(App& app, QWidget& owner) {
     return true;
 }
 
-void Command25_Click(App& app) {
+void Command25_Click(Windows& app) {
     Form2& f2 = app.form2();
     if (f2.Combo8.Text() == "Display" || f2.Combo6.Text() == "Type") {
         app.dialogs().MsgBox("You must choose a Histogram Type and Display");
         f2.Check12.SetValue(0);
         return;
     }
+    // With no picture on display the button does nothing: the operator sees
+    // the empty preview.
+    if (!f2.Image1.HasPicture()) return;
     if (!HistoGram(app, f2)) return;
     app.histogramWindow().cmdOverExposure_Click();
 }

@@ -35,7 +35,7 @@ class QScrollArea;
 
 namespace korva {
 
-class App;
+class Windows;
 
 // A count as the statistics show it: a 32-bit float in general format, up to
 // 7 significant digits, exponent form ("1.677722E+07") from 10,000,000 on.
@@ -48,7 +48,7 @@ std::optional<std::int32_t> ThresholdValue(const std::string& text);
 class frmMain : public QWidget {
     Q_OBJECT
   public:
-    explicit frmMain(App& app);
+    explicit frmMain(Windows& app);
     ~frmMain() override;
 
     QScrollArea* scroller;
@@ -57,7 +57,7 @@ class frmMain : public QWidget {
     QAction* MnuOpenImage;         // "&Open Image" of the "&File" menu
 
     // Load: the kind and method reset, "Dump3.bmp" into picMain, the
-    // histogram window shown (owned by this one) and drawn. The App runs it
+    // histogram window shown (owned by this one) and drawn. The registry runs it
     // when the window is first referenced.
     void Form_Load();
     bool Loaded() const { return loaded_; }
@@ -81,7 +81,7 @@ class frmMain : public QWidget {
   private:
     void status(const std::string& text);
 
-    App& app_;
+    Windows& windows_;
     bool loaded_ = false;
     // The last picture written as "Dump3.bmp", with the file's time then.
     QImage dump3_;
@@ -94,7 +94,7 @@ class frmMain : public QWidget {
 class frmHistogram : public QWidget {
     Q_OBJECT
   public:
-    explicit frmHistogram(App& app);
+    explicit frmHistogram(Windows& app);
     ~frmHistogram() override;
 
     PictureBox picH;         // the chart, pixel scale
@@ -171,7 +171,7 @@ class frmHistogram : public QWidget {
     void stepThreshold(int step);
     void status(const std::string& text);
 
-    App& app_;
+    Windows& windows_;
     bool loaded_ = false;
     imaging::HistogramBoxes engine_;
     std::string owner_;
@@ -182,11 +182,11 @@ class frmHistogram : public QWidget {
 // "Dump3.bmp" and frmMain's picture, and the histogram window shows it,
 // owned by `owner`. False, with the status line saying why, when there was no
 // picture to show.
-bool HistoGram(App& app, QWidget& owner);
+bool HistoGram(Windows& app, QWidget& owner);
 
 // The main window's "Histogram" (and "Restore Image"'s last step): refused
-// with a message while "Type" or "Display" is not chosen; otherwise HistoGram
-// and the hot spots.
-void Command25_Click(App& app);
+// with a message while "Type" or "Display" is not chosen; nothing at all while
+// the main window shows no picture; otherwise HistoGram and the hot spots.
+void Command25_Click(Windows& app);
 
 }  // namespace korva

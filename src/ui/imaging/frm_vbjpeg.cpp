@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/app.h"
+#include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/jpeg_adapter.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -40,7 +41,7 @@ std::optional<std::int32_t> WholeNumber(const std::string& text) {
 
 }  // namespace
 
-frmVBJPEG::frmVBJPEG(App& app)
+frmVBJPEG::frmVBJPEG(Windows& app)
     : QWidget(nullptr),
       picTest(this, "picTest", false),
       lblQuality(this, "lblQuality",
@@ -51,7 +52,7 @@ frmVBJPEG::frmVBJPEG(App& app)
       cmdSave(this, "cmdSave", "&Save..."),
       cmdPaint(this, "cmdPaint", "&Refresh"),
       cmdSaveStdPic(this, "cmdSaveStdPic", "&Save..."),
-      app_(app) {
+      windows_(app) {
     setObjectName("frmVBJPEG");
     setWindowTitle("Save Picture To JPEG");
     setFixedSize(Px(7200), Px(5400));
@@ -82,20 +83,19 @@ frmVBJPEG::frmVBJPEG(App& app)
 frmVBJPEG::~frmVBJPEG() = default;
 
 std::string frmVBJPEG::TargetPath() {
-    Form2& f2 = app_.form2();
-    return (std::filesystem::path(f2.Text4.Text()) / (f2.Text5.Text() + f2.Text8.Text() + ".jpg"))
-        .string();
+    Form2& f2 = windows_.form2();
+    return PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg");
 }
 
 void frmVBJPEG::cmdSaveStdPic_Click() {
     const std::string path = TargetPath();
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     // A picture with its hot spots painted is still in the hot-spot engine's
     // pixels, in the codec's layout: it is encoded from there as it is, not
     // converted into the section again.
     const imaging::PixelArray* painted =
-        app_.hasHistogramWindow() ? app_.histogramWindow().engine().PaintedPixels(picTest)
-                                  : nullptr;
+        windows_.hasHistogramWindow() ? windows_.histogramWindow().engine().PaintedPixels(picTest)
+                                      : nullptr;
     // Without a picture the section stays empty and the write below refuses it.
     if (!painted) m_cDib.CreateFromPicture(picTest.Picture());
     const imaging::PixelArray& pixels = painted ? *painted : m_cDib.Pixels();
@@ -114,8 +114,8 @@ void frmVBJPEG::cmdSaveStdPic_Click() {
         written = imaging::WriteJpegPixels(pixels, path, 100, divisor);
     }
     if (!written)
-        app_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",
-                              MsgButtons::OK, MsgIcon::Exclamation);
+        windows_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",
+                                  MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 bool frmVBJPEG::takeReadBack(const std::string& path, std::int32_t readMode) {
@@ -135,17 +135,17 @@ bool frmVBJPEG::takeReadBack(const std::string& path, std::int32_t readMode) {
 
 void frmVBJPEG::cmdOpen_Click() {
     const std::string path = TargetPath();
-    const std::int32_t readMode = FieldNumber(app_.form2().Text31);
+    const std::int32_t readMode = FieldNumber(windows_.form2().Text31);
     takenReadBack_ = false;
     if (takeReadBack(path, readMode) ||
-        imaging::ReadJpegFile(app_.dialogs(), m_cDib, path, readMode)) {
+        imaging::ReadJpegFile(windows_.dialogs(), m_cDib, path, readMode)) {
         cmdPaint.setEnabled(true);
         cmdSave.setEnabled(true);
         cmdPaint_Click();
     } else {
         cmdPaint.setEnabled(false);
         cmdSave.setEnabled(false);
-        app_.dialogs().MsgBox("Failed to load the file '" + path);
+        windows_.dialogs().MsgBox("Failed to load the file '" + path);
     }
 }
 
@@ -160,13 +160,13 @@ void frmVBJPEG::cmdSave_Click() {
     else
         txtQuality.SetText("100");
     const std::string path = TargetPath();
-    const std::int32_t divisor = FieldNumber(app_.form2().Text32);
+    const std::int32_t divisor = FieldNumber(windows_.form2().Text32);
     // The picture taken from the read-back is unchanged since: the file the
     // reader made of it may be the very one asked for.
     if (!(takenReadBack_ ? imaging::WriteJpegFile(m_cDib, path, quality, divisor, readBack_)
                          : imaging::WriteJpegFile(m_cDib, path, quality, divisor)))
-        app_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",
-                              MsgButtons::OK, MsgIcon::Exclamation);
+        windows_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",
+                                  MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 void frmVBJPEG::cmdPaint_Click() {

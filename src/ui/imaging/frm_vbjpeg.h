@@ -13,7 +13,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 // "Save Picture To JPEG": a hidden worker, never shown to the operator. The
 // picture download handler loads `picTest` with the picture to store and calls
@@ -22,7 +22,7 @@ class App;
 class frmVBJPEG : public QWidget {
     Q_OBJECT
   public:
-    explicit frmVBJPEG(App& app);
+    explicit frmVBJPEG(Windows& app);
     ~frmVBJPEG() override;
 
     PictureBox picTest;  // the picture cmdSaveStdPic_Click writes
@@ -69,7 +69,7 @@ class frmVBJPEG : public QWidget {
     // txtQuality as a whole number, if it is one.
     std::optional<std::int32_t> typedQuality() const;
 
-    App& app_;
+    Windows& windows_;
     imaging::cDIBSection m_cDib;
     QImage canvas_;
     imaging::JpegReadBack readBack_;

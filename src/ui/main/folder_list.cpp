@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "core/atomic_file.h"
 #include "ui/main/form2.h"
 
 namespace korva {
@@ -15,9 +14,6 @@ void Form2::Dir1_Change() {
     else
         Text4.SetText(Dir1.Path());
     File1.SetPath(Dir1.Path());
-    // Pictures are written here from now on; saves killed part-way by an
-    // earlier run may have left their temporaries.
-    RemoveStaleTemporaries(Dir1.Path());
 }
 
 }  // namespace korva

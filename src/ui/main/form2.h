@@ -8,10 +8,14 @@
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
 #include "ui/widgets/picture_box.h"
+#include "ui/widgets/zoom.h"
+
+class QLabel;
+class QShortcut;
 
 namespace korva {
 
-class App;
+class Windows;
 
 // The main window: the operator's control panel and the program's shared
 // state. Every setting, counter, status text and run-state flag is a field of
@@ -19,9 +23,9 @@ class App;
 class Form2 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form2(App& app);
+    explicit Form2(Windows& app);
     ~Form2() override;
-    App& app() { return app_; }
+    Windows& app() { return windows_; }
 
     // Turntable and capture settings.
     ListField Combo2;   // "Number of Shots"
@@ -183,6 +187,14 @@ class Form2 : public QWidget {
     ButtonField Command1;   // "Left"
     ButtonField Command3;   // "Right"
 
+    // Added around the layout for the operator's comfort (ui/main/comfort.cpp):
+    // the window's zoom and the keys at its foot, and beside the preview the
+    // size the next pictures are cut to while a crop applies.
+    LabelField ZoomLabel{this, "ZoomLabel", tr("Zoom").toStdString()};
+    ListField ZoomList{this, "ZoomList", {}, "", false};
+    LabelField KeysLabel{this, "KeysLabel"};
+    LabelField CropNotice{this, "CropNotice"};
+
     // Procedures of the turntable subsystem reached through this window.
     void FindComPort();
     // The port selector changed: find the controller and bring it to its working state.
@@ -196,7 +208,7 @@ class Form2 : public QWidget {
     // False (with the status line saying why) when the settings give no valid move.
     bool SetupStepper();
 
-    // Start-up and closing (ui/startup.cpp). The App runs Form_Load right
+    // Start-up and closing (ui/main/startup.cpp). The registry runs Form_Load right
     // after making the window; closing the window runs Form_Unload.
     void Form_Load();
     void Form_Unload();
@@ -205,7 +217,7 @@ class Form2 : public QWidget {
     // Deletes the scratch pictures in the program folder, ignoring every error.
     void DeleteScratchPictures();
 
-    // Run control (ui/run_control.cpp).
+    // Run control (ui/main/run_control.cpp).
     void Start();
     void Command4_Click();   // "START"
     void Command13_Click();  // "Test Shot"
@@ -222,12 +234,12 @@ class Form2 : public QWidget {
     // Runs `step` unless such a run is already on its way; false when it was not run.
     bool RunExclusive(const std::function<void()>& step);
 
-    // Settings files (ui/settings_file.cpp).
+    // Settings files (ui/main/settings_file.cpp).
     std::string SettingsFileName() const;
     void SaveSettings();
     void GetSettings();
 
-    // Manual rotation (turntable/slew.cpp). Slew loads the motion table, sends
+    // Manual rotation (ui/main/slew.cpp). Slew loads the motion table, sends
     // its set-up rows and the speed; false when it could not.
     bool Slew();
     void Command1_MouseDown(int Button);  // "Left"
@@ -270,7 +282,27 @@ class Form2 : public QWidget {
     float PreviewWidth() const;
     bool OverPreview(float X, float Y) const;
 
+    // The window's zoom (1 at its designed size): every twip position and
+    // size of the layout times the factor. SetZoom keeps the choice for the
+    // next start when `keep` is set.
+    double Zoom() const { return zoom_; }
+    ZoomChoice ZoomChosen() const { return zoomChosen_; }
+    void SetZoom(ZoomChoice zoom, bool keep);
+    // A window position in pixels as twips of the designed layout.
+    float TwipsOf(double pixels) const;
+    // Whether a crop applies to the next pictures ("Crop Image" with a
+    // rectangle that cuts something), and the cut-out's size in pixels.
+    bool CropApplies() const;
+    QSize CropSize() const;
+    // The notice beside the preview follows the crop.
+    void ShowCropNotice();
+    // Before START: a crop under a tenth of the picture is asked about once.
+    // False when the operator chose not to start.
+    bool ConfirmSmallCrop();
+
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -279,11 +311,15 @@ class Form2 : public QWidget {
   private:
     void layOut();
     void wireReactions();
+    void setUpComfort();
+    // A jog key pressed (-1 "Left", 1 "Right") or released; false when the
+    // key is not one.
+    bool jogKey(int key, Qt::KeyboardModifiers modifiers, bool press, bool repeat);
     void FillDelayLists();
     void jogPress(const char* command);
     void jogRelease(int Button);
     void stopHandshake();
-    App& app_;
+    Windows& windows_;
     // Set while one of "AutoFile  Reset" and "Auto Folder" clears the other.
     bool clearingPartner_ = false;
     bool runStepActive_ = false;
@@ -295,6 +331,15 @@ class Form2 : public QWidget {
     float cropPictureWidth_ = 0, cropPictureHeight_ = 0;
     // A press landed on the preview and its button is still down.
     bool cropDragging_ = false;
+    // The preview frame's width in twips ("1.5" and "1.3" change it).
+    int previewWidthTwips_ = 4005;
+    double zoom_ = 1.0;
+    ZoomChoice zoomChosen_;
+    QLabel* sourceLabel_ = nullptr;
+    // The jog key held (Qt key code), 0 when none.
+    int jogKeyHeld_ = 0;
+    // The crop rectangle START last asked about, in picture pixels.
+    QRect cropAsked_;
 };
 
 }  // namespace korva

@@ -6,7 +6,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 // "Mini Control": a small window that stands in for the main window while
 // the operator works elsewhere on the screen. It starts runs with the main
@@ -14,7 +14,7 @@ class App;
 class Form3 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form3(App& app);
+    explicit Form3(Windows& app);
     ~Form3() override;
 
     TextField Text1;       // the picture file name, copied to and from the main window
@@ -25,13 +25,15 @@ class Form3 : public QWidget {
     void Command1_Click();
     // "Restore": the main window comes back in place of this one.
     void Command2_Click();
+    // Lays the window out again at the main window's zoom.
+    void Rezoom();
 
   protected:
     // Closing this window closes every other one, which ends the program.
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    App& app_;
+    Windows& windows_;
 };
 
 }  // namespace korva

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/app.h"
 #include "core/dialogs.h"
 #include "imaging/shown_picture.h"
 #include "ui/camera/frm_live.h"
@@ -17,6 +16,8 @@
 #include "ui/main/form2.h"
 #include "ui/widgets/common_dialog.h"
 #include "ui/widgets/twips.h"
+#include "ui/widgets/zoom.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -25,6 +26,8 @@ namespace {
 // The preview frame's top left on the window, and the guide lines' centre.
 constexpr float kPreviewLeft = 4440;
 constexpr float kPreviewTop = 3240;
+// The frame's height in twips: nothing changes it.
+constexpr int kPreviewHeight = 2670;
 constexpr int kCentreX = 6420;
 constexpr int kCentreY = 4560;
 // The live view window's picture lies this far up and left of the preview.
@@ -61,7 +64,7 @@ void Form2::File1_Click() {
     // The pictures shown go first, so the new one is read into their memory
     // instead of a camera picture's size being held twice. A file damaged past
     // its header then leaves both views empty, which is what it shows.
-    PictureBox& viewer = app_.form4().Picture1;
+    PictureBox& viewer = windows_.form4().Picture1;
     Image1.ClearPicture();
     viewer.ClearPicture();
     // Read once, shown in both.
@@ -70,7 +73,7 @@ void Form2::File1_Click() {
 }
 
 void Form2::Command16_Click() {
-    imaging::cCommonDialog dialog(app_.dialogs());
+    imaging::cCommonDialog dialog(windows_.dialogs());
     std::string fileName = "Open", fileTitle, filter = kFolderFilter;
     bool readOnly = false;
     std::int32_t filterIndex = 1, flags = 0;
@@ -96,7 +99,7 @@ void Form2::Command16_Click() {
     Text4.SetText(chosen);
     Text25.SetText(chosen);
     File1.SetPath(Dir1.Path());
-    Form4& viewer = app_.form4();
+    Form4& viewer = windows_.form4();
     viewer.File1.SetPath(Dir1.Path());
 }
 
@@ -137,14 +140,19 @@ void Form2::Command21_Click() {
     Slider3.SetValue(0);
 }
 
+// The frame's width is kept in twips, so a zoom shows the changed frame too.
 void Form2::Command14_Click() {
-    const float height = Twips(Image1.height());
-    Image1.resize(Px(whole(height * 1.5f)), Image1.height());
+    const float height = static_cast<float>(Twips(Px(kPreviewHeight)));
+    previewWidthTwips_ = whole(height * 1.5f);
+    PlaceTwips(Image1, static_cast<int>(kPreviewLeft), static_cast<int>(kPreviewTop),
+               previewWidthTwips_, kPreviewHeight);
 }
 
 void Form2::Command15_Click() {
-    const float height = Twips(Image1.height());
-    Image1.resize(Px(whole(height * 1.333333f)), Image1.height());
+    const float height = static_cast<float>(Twips(Px(kPreviewHeight)));
+    previewWidthTwips_ = whole(height * 1.333333f);
+    PlaceTwips(Image1, static_cast<int>(kPreviewLeft), static_cast<int>(kPreviewTop),
+               previewWidthTwips_, kPreviewHeight);
     for (LineField* line : {&Line1, &Line2, &Line3, &Line4, &Line5, &Line6}) line->hide();
     Shape1.hide();
     Slider4.SetValue(0);
@@ -153,15 +161,15 @@ void Form2::Command15_Click() {
 // --- Tool buttons ----------------------------------------------------------
 
 void Form2::Command5_Click() {
-    app_.form4().show();
+    windows_.form4().show();
 }
 
 void Form2::Command24_Click() {
     if (!Option3.Value()) {
-        app_.dialogs().MsgBox("Select Com Port");
+        windows_.dialogs().MsgBox("Select Com Port");
         return;
     }
-    app_.form6().show();
+    windows_.form6().show();
 }
 
 void Form2::Combo9_Click() {
@@ -175,14 +183,15 @@ void Form2::Combo9_Click() {
 
 // --- The crop drag -----------------------------------------------------------
 
+// In whole pixels of the designed window, whatever the zoom.
 float Form2::PreviewWidth() const {
-    return static_cast<float>(Twips(Image1.width()));
+    return static_cast<float>(Twips(Px(previewWidthTwips_)));
 }
 
 // The mouse area is the frame with its edges; after "1.3" or "1.5" its right
 // edge follows the frame, so what is cut is what was drawn over.
 bool Form2::OverPreview(float X, float Y) const {
-    const float bottom = kPreviewTop + static_cast<float>(Twips(Image1.height()));
+    const float bottom = kPreviewTop + static_cast<float>(Twips(Px(kPreviewHeight)));
     return X >= kPreviewLeft && X <= kPreviewLeft + PreviewWidth() && Y >= kPreviewTop &&
            Y <= bottom;
 }
@@ -192,18 +201,18 @@ void Form2::Form_MouseDown(int, float X, float Y) {
     cropDragging_ = true;
     Text37.SetText(localeNumber(X));
     Text38.SetText(localeNumber(Y));
-    SelectFile& worker = app_.cropWorker();
+    SelectFile& worker = windows_.cropWorker();
     worker.mnuFileOpen_Click();
     cropPictureWidth_ = static_cast<float>(worker.picOriginal.ScaleWidth());
     cropPictureHeight_ = static_cast<float>(worker.picOriginal.ScaleHeight());
-    Shape1.setGeometry(TwipsRect(whole(X), whole(Y), 0, 0));
+    Shape1.SetTwipsRect(whole(X), whole(Y), 0, 0);
     Shape1.show();
-    ShapeField& live = app_.liveWindow().Shape1;
-    live.setGeometry(TwipsRect(whole(X - kLiveOffsetX), whole(Y - kLiveOffsetY), 0, 0));
+    ShapeField& live = windows_.liveWindow().Shape1;
+    live.SetTwipsRect(whole(X - kLiveOffsetX), whole(Y - kLiveOffsetY), 0, 0);
     live.show();
     cropStartX_ = X;
     cropStartY_ = Y;
-    const float frameHeight = static_cast<float>(Twips(Image1.height()));
+    const float frameHeight = static_cast<float>(Twips(Px(kPreviewHeight)));
     worker.MouseDown2((X - kPreviewLeft) / PreviewWidth() * cropPictureWidth_,
                       (Y - kPreviewTop) / frameHeight * cropPictureHeight_);
 }
@@ -213,13 +222,13 @@ void Form2::Form_MouseMove(int Button, float X, float Y) {
     const float width = X - cropStartX_, height = Y - cropStartY_;
     // A drag up or to the left of its start leaves the rectangle as it was.
     if (width < 0 || height < 0) return;
-    Shape1.setGeometry(
-        TwipsRect(whole(cropStartX_), whole(cropStartY_), whole(width), whole(height)));
-    app_.liveWindow().Shape1.resize(Px(whole(width)), Px(whole(height)));
-    const float frameHeight = static_cast<float>(Twips(Image1.height()));
+    Shape1.SetTwipsRect(whole(cropStartX_), whole(cropStartY_), whole(width), whole(height));
+    ShapeField& live = windows_.liveWindow().Shape1;
+    live.SetTwipsRect(live.TwipsRect().x(), live.TwipsRect().y(), whole(width), whole(height));
+    const float frameHeight = static_cast<float>(Twips(Px(kPreviewHeight)));
     bool pressed = true;
-    app_.cropWorker().MouseMove2((X - kPreviewLeft) / PreviewWidth() * cropPictureWidth_,
-                                 (Y - kPreviewTop) / frameHeight * cropPictureHeight_, pressed);
+    windows_.cropWorker().MouseMove2((X - kPreviewLeft) / PreviewWidth() * cropPictureWidth_,
+                                     (Y - kPreviewTop) / frameHeight * cropPictureHeight_, pressed);
 }
 
 void Form2::Form_MouseUp(int, float X, float Y) {
@@ -227,38 +236,36 @@ void Form2::Form_MouseUp(int, float X, float Y) {
     cropDragging_ = false;
     if (!dragging || !OverPreview(X, Y)) return;
     if (!Image1.HasPicture()) {
-        app_.dialogs().MsgBox("You must have an image on display");
+        windows_.dialogs().MsgBox("You must have an image on display");
         return;
     }
     Text33.SetText(localeNumber(X));
     Text34.SetText(localeNumber(Y));
-    const float frameHeight = static_cast<float>(Twips(Image1.height()));
+    const float frameHeight = static_cast<float>(Twips(Px(kPreviewHeight)));
     const float x = (X - kPreviewLeft) / PreviewWidth() * cropPictureWidth_;
     const float y = (Y - kPreviewTop) / frameHeight * cropPictureHeight_;
     Text39.SetText(localeNumber(x));
     Text40.SetText(localeNumber(y));
     bool pressed = true;
     // A release that cuts nothing (no movement) ends quietly, as the drag does.
-    (void)app_.cropWorker().MouseUp2(x, y, pressed);
+    (void)windows_.cropWorker().MouseUp2(x, y, pressed);
     Check23.SetValue(1);
+    ShowCropNotice();
 }
 
 void Form2::mousePressEvent(QMouseEvent* event) {
-    Form_MouseDown(MouseButtonNumber(event->button()),
-                   static_cast<float>(event->position().x() * kTwipsPerPixel),
-                   static_cast<float>(event->position().y() * kTwipsPerPixel));
+    Form_MouseDown(MouseButtonNumber(event->button()), TwipsOf(event->position().x()),
+                   TwipsOf(event->position().y()));
 }
 
 void Form2::mouseMoveEvent(QMouseEvent* event) {
-    Form_MouseMove(heldButtons(event->buttons()),
-                   static_cast<float>(event->position().x() * kTwipsPerPixel),
-                   static_cast<float>(event->position().y() * kTwipsPerPixel));
+    Form_MouseMove(heldButtons(event->buttons()), TwipsOf(event->position().x()),
+                   TwipsOf(event->position().y()));
 }
 
 void Form2::mouseReleaseEvent(QMouseEvent* event) {
-    Form_MouseUp(MouseButtonNumber(event->button()),
-                 static_cast<float>(event->position().x() * kTwipsPerPixel),
-                 static_cast<float>(event->position().y() * kTwipsPerPixel));
+    Form_MouseUp(MouseButtonNumber(event->button()), TwipsOf(event->position().x()),
+                 TwipsOf(event->position().y()));
 }
 
 }  // namespace korva

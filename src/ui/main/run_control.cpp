@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "app/app.h"
 #include "core/atomic_file.h"
 #include "ui/main/form2.h"
 #include "ui/main/form3.h"
 #include "ui/main/run_messages.h"
 #include "ui/sequence/form1.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -26,14 +26,14 @@ bool Form2::RunExclusive(const std::function<void()>& step) {
 
 void Form2::Start() {
     if (runStepActive_) return;
-    Dialogs& dialogs = app_.dialogs();
+    Dialogs& dialogs = windows_.dialogs();
     // A status word counts only exactly as written: "form1" or " Reset" start
     // a run like any other text.
     const std::string word = Text2.Text();
     if (word == "Form1") {
         const std::optional<std::string> code =
             dialogs.InputBox("Enter Password", "Sequence Setup", "", InputEcho::Hidden);
-        if (code && *code == app_.settings().setupAccessCode) app_.form1().show();
+        if (code && *code == windows_.settings().setupAccessCode) windows_.form1().show();
         return;
     }
     if (word == "Reset") {
@@ -48,7 +48,7 @@ void Form2::Start() {
         return;
     }
     if (word == "Path") {
-        Text7.SetText(app_.settings().suppliedFilesFolder);
+        Text7.SetText(windows_.settings().suppliedFilesFolder);
         RemoveStaleTemporaries(Text7.Text());
         Text2.SetText("");
         return;
@@ -79,11 +79,13 @@ void Form2::Start() {
             std::error_code ec;
             if (!std::filesystem::is_directory(folder, ec)) {
                 dialogs.Beep();
-                dialogs.MsgBox(keepTests
-                                   ? "Test Folder " + folder +
-                                         " not found.\nUse Root/Drive/Folder Button to "
-                                         "Select Test Folder"
-                                   : "Image Folder " + folder + " not found.\nSelect Image Folder");
+                const QString where = QString::fromStdString(folder);
+                dialogs.MsgBox(
+                    (keepTests ? tr("Test Folder %1 not found.\nUse Root/Drive/Folder "
+                                    "Button to Select Test Folder")
+                                     .arg(where)
+                               : tr("Image Folder %1 not found.\nSelect Image Folder").arg(where))
+                        .toStdString());
                 return;
             }
         }
@@ -101,10 +103,12 @@ void Form2::Start() {
         dialogs.MsgBox(kChooseStorage);
         return;
     }
+    // A crop left on by a stray drag would cut every picture of the run.
+    if (!test && !ConfirmSmallCrop()) return;
     Text21.SetText(test ? "Done" : "Start");
     ProgressBar1.SetValue(0);
     ProgressBar2.SetValue(0);
-    Form1& f1 = app_.form1();
+    Form1& f1 = windows_.form1();
     RunExclusive([&f1] { f1.Command5_Click(); });
 }
 
@@ -121,7 +125,7 @@ void Form2::Command13_Click() {
 }
 
 void Form2::Command6_Click() {
-    if (Option1.Value() && Combo1.Text() == "Manual") app_.form1().TakePicture();
+    if (Option1.Value() && Combo1.Text() == "Manual") windows_.form1().TakePicture();
 }
 
 void Form2::Command17_Click() {
@@ -133,7 +137,7 @@ void Form2::Command17_Click() {
 }
 
 void Form2::Command18_Click() {
-    Form1& f1 = app_.form1();
+    Form1& f1 = windows_.form1();
     const bool ran = RunExclusive([this, &f1] {
         Check10.SetValue(0);
         Check15.SetValue(0);
@@ -150,7 +154,7 @@ void Form2::Command18_Click() {
 }
 
 void Form2::Command19_Click() {
-    Form1& f1 = app_.form1();
+    Form1& f1 = windows_.form1();
     RunExclusive([this, &f1] {
         if (Check8.Value() == 0)
             f1.TakePicture();
@@ -166,7 +170,7 @@ void Form2::Command9_Click() {
 }
 
 void Form2::Command7_Click() {
-    Form3& small = app_.form3();
+    Form3& small = windows_.form3();
     small.Text1.SetText(Text5.Text());
     hide();
     small.show();

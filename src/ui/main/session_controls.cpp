@@ -1,15 +1,15 @@
 #include "ui/main/session_controls.h"
 
-#include "app/app.h"
 #include "camera/camera.h"
 #include "camera/wait.h"
 #include "ui/camera/frm_live.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/windows.h"
 
 namespace korva {
 
-void CameraControls::Command10_Click(App& app) {
+void CameraControls::Command10_Click(Windows& app) {
     Form2& f2 = app.form2();
     if (f2.Option1.Value()) return;
     Form1& f1 = app.form1();
@@ -17,7 +17,7 @@ void CameraControls::Command10_Click(App& app) {
     f1.CameraSetup();
 }
 
-void CameraControls::Command8_Click(App& app) {
+void CameraControls::Command8_Click(Windows& app) {
     Form2& f2 = app.form2();
     Form1& f1 = app.form1();
     if (f2.Check24.Value() == 1) {
@@ -28,7 +28,7 @@ void CameraControls::Command8_Click(App& app) {
     f1.Option1.SetValue(false);
 }
 
-void CameraControls::CameraLost(App& app, const std::string& message, bool reported) {
+void CameraControls::CameraLost(Windows& app, const std::string& message, bool reported) {
     Form2& f2 = app.form2();
     // A setup that failed on the way has already said "No Camera".
     if (!f2.Option1.Value()) return;
@@ -45,11 +45,11 @@ void CameraControls::CameraLost(App& app, const std::string& message, bool repor
     if (!reported) f2.Text2.SetText(message);
 }
 
-void CameraControls::Command28_Click(App& app) {
+void CameraControls::Command28_Click(Windows& app) {
     app.form1().SetImageQuality();
 }
 
-void CameraControls::Slider1_Change(App& app) {
+void CameraControls::Slider1_Change(Windows& app) {
     Form2& f2 = app.form2();
     if (!f2.Option1.Value()) return;
     Camera& cam = app.form1().CamRemoteActiveXX2;

@@ -9,15 +9,15 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 struct CameraControls {
-    static void Command10_Click(App& app);  // "Camera On"
-    static void Command8_Click(App& app);   // "Camera Off"
-    static void Command28_Click(App& app);  // "Set Quality"
-    static void Slider1_Change(App& app);   // zoom
+    static void Command10_Click(Windows& app);  // "Camera On"
+    static void Command8_Click(Windows& app);   // "Camera Off"
+    static void Command28_Click(Windows& app);  // "Set Quality"
+    static void Slider1_Change(Windows& app);   // zoom
     // The camera's OnCameraLost.
-    static void CameraLost(App& app, const std::string& message, bool reported);
+    static void CameraLost(Windows& app, const std::string& message, bool reported);
 };
 
 }  // namespace korva

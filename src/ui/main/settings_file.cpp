@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
-#include "app/app.h"
 #include "camera/file_names.h"
 #include "core/atomic_file.h"
 #include "core/settings_format.h"
 #include "ui/main/form2.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -45,7 +45,7 @@ std::string Form2::SettingsFileName() const {
 
 // A slot typed into the list names a file of the program folder and nothing
 // more; otherwise the operator is told and nothing is read or written.
-static bool slotIsPlain(App& app, const std::string& slot) {
+static bool slotIsPlain(Windows& app, const std::string& slot) {
     if (slot.empty() || PlainFileName(slot)) return true;
     app.dialogs().MsgBox("Settings slot \"" + slot + "\" may not hold a folder or \"..\"",
                          MsgButtons::OK, MsgIcon::Exclamation);
@@ -53,7 +53,7 @@ static bool slotIsPlain(App& app, const std::string& slot) {
 }
 
 void Form2::SaveSettings() {
-    if (!slotIsPlain(app_, Combo10.Text())) return;
+    if (!slotIsPlain(windows_, Combo10.Text())) return;
     std::array<std::string, kSettingsLines> v;
     v[0] = std::to_string(VScroll1.Value());
     v[1] = Combo2.Text();
@@ -71,19 +71,20 @@ void Form2::SaveSettings() {
 
     std::string error;
     if (!WriteFileAtomically(SettingsFileName(), FormatSettingsFile(v), &error))
-        app_.dialogs().MsgBox("Settings not saved.\n" + error, MsgButtons::OK,
-                              MsgIcon::Exclamation);
+        windows_.dialogs().MsgBox("Settings not saved.\n" + error, MsgButtons::OK,
+                                  MsgIcon::Exclamation);
 }
 
 void Form2::GetSettings() {
-    if (!slotIsPlain(app_, Combo10.Text())) return;
+    if (!slotIsPlain(windows_, Combo10.Text())) return;
     const std::string name = SettingsFileName();
     std::error_code ec;
     // A slot that was never saved changes nothing and is not reported.
     if (!std::filesystem::exists(name, ec)) return;
     std::string bytes, error;
     if (!ReadWholeFile(name, &bytes, &error)) {
-        app_.dialogs().MsgBox("Settings not read.\n" + error, MsgButtons::OK, MsgIcon::Exclamation);
+        windows_.dialogs().MsgBox("Settings not read.\n" + error, MsgButtons::OK,
+                                  MsgIcon::Exclamation);
         return;
     }
     const std::vector<std::string> lines = SettingsFileLines(bytes);
@@ -133,7 +134,6 @@ void Form2::GetSettings() {
             const char* prompt = n == 25 ? "Image Folder" : "Root/Drive/Folder";
             if (value == prompt || folderHere(value)) {
                 field.SetText(value);
-                if (n == 25 && value != prompt) RemoveStaleTemporaries(value);
             } else {
                 field.SetText(prompt);
                 foldersNotTaken += std::string("\n") + prompt + " \"" + value + "\"";
@@ -146,7 +146,7 @@ void Form2::GetSettings() {
 
     const auto tellFoldersNotTaken = [&] {
         if (!foldersNotTaken.empty())
-            app_.dialogs().MsgBox(
+            windows_.dialogs().MsgBox(
                 file + " names folders that are not here; choose them again:" + foldersNotTaken,
                 MsgButtons::OK, MsgIcon::Exclamation);
     };

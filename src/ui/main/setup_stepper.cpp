@@ -1,10 +1,10 @@
 // Builds the move command of a run from angle, shot count, model and direction.
 
-#include "app/app.h"
 #include "core/vb.h"
 #include "turntable/commands.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -20,10 +20,10 @@ bool Form2::SetupStepper() {
         return false;
     }
     if (move.angleText != Combo3.Text()) Combo3.SetText(move.angleText);
-    Form1& f1 = app_.form1();
+    Form1& f1 = windows_.form1();
     f1.Text4[Form1::kRows - 1]->SetText(move.pulsesText);
     f1.Text20.SetText(move.command);
-    Text20.SetText(NumberText(app_.clock().secondsOfDay()));
+    Text20.SetText(NumberText(windows_.clock().secondsOfDay()));
     return true;
 }
 

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "app/app.h"
 #include "core/vb.h"
 #include "turntable/commands.h"
 #include "ui/camera/frm_live.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/sequence/model_table.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -26,9 +26,9 @@ constexpr int kSlewRates = 20;
 }  // namespace
 
 bool Form2::Slew() {
-    Form1& f1 = app_.form1();
-    Link& link = app_.link();
-    if (!LoadModelTable(app_)) return false;
+    Form1& f1 = windows_.form1();
+    Link& link = windows_.link();
+    if (!LoadModelTable(windows_)) return false;
     std::string speed;
     try {
         speed = BuildSpeedCommand(Combo4.Text(), Combo5.Text());
@@ -53,7 +53,7 @@ bool Form2::Slew() {
 }
 
 void Form2::stopHandshake() {
-    Link& link = app_.link();
+    Link& link = windows_.link();
     link.ReadInput();
     for (const char* command : {"Z", "I", "1H"}) {
         link.Send(command);
@@ -66,7 +66,7 @@ void Form2::jogPress(const char* command) {
     try {
         // Without its slew rows and speed the table is not started.
         if (!Slew()) return;
-        Link& link = app_.link();
+        Link& link = windows_.link();
         // The speed's answer is still waiting; the wait below is for the start's.
         link.ReadInput();
         link.Send(command);
@@ -103,7 +103,7 @@ void Form2::Command3_MouseUp(int Button) {
 void Form2::JogStart(const char* command) {
     try {
         if (!Slew()) return;
-        app_.link().Send(command);
+        windows_.link().Send(command);
         jogging_ = true;
     } catch (const LinkError&) {
     }
@@ -111,7 +111,7 @@ void Form2::JogStart(const char* command) {
 
 void Form2::JogStop() {
     try {
-        app_.link().Send("Z");
+        windows_.link().Send("Z");
         jogging_ = false;
     } catch (const LinkError&) {
     }

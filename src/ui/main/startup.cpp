@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <filesystem>
 
-#include "app/app.h"
 #include "core/atomic_file.h"
 #include "ui/camera/live_view.h"
 #include "ui/crop/select_file.h"
@@ -16,6 +15,7 @@
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/sequence/run_recorder.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -57,7 +57,7 @@ void Form2::Form_Load() {
     // The crop worker window comes first, hidden; the crop drag maps onto the
     // size of its picture area. The crop rectangle Shape1 starts hidden, with
     // no size and a thick border, as the window makes it.
-    SelectFile& cropWorker = app_.cropWorker();
+    SelectFile& cropWorker = windows_.cropWorker();
     cropPictureWidth_ = static_cast<float>(cropWorker.picOriginal.ScaleWidth());
     cropPictureHeight_ = static_cast<float>(cropWorker.picOriginal.ScaleHeight());
     FillDelayLists();
@@ -76,7 +76,7 @@ void Form2::Form_Load() {
 
     // The Sequence Setup window holds the serial link and the camera
     // component; it exists, hidden, from here on.
-    app_.form1();
+    windows_.form1();
 
     DeleteScratchPictures();
     // Saves killed part-way by an earlier run left their temporaries here.
@@ -85,7 +85,7 @@ void Form2::Form_Load() {
 
 void Form2::DeleteScratchPictures() {
     // A hot-spot file still being written would otherwise come back.
-    if (app_.hasHistogramWindow()) app_.histogramWindow().FinishHotSpotsFile();
+    if (windows_.hasHistogramWindow()) windows_.histogramWindow().FinishHotSpotsFile();
     for (const char* name : kScratchPictures) {
         const std::filesystem::path file = std::filesystem::path(Text7.Text()) / name;
         std::error_code ignored;
@@ -95,7 +95,7 @@ void Form2::DeleteScratchPictures() {
 }
 
 void Form2::UnloadAllForms(const std::string& FormToIgnore) {
-    const std::vector<std::string> names = App::windowNames();
+    const std::vector<std::string> names = Windows::windowNames();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const std::string name = w->objectName().toStdString();
         if (name == FormToIgnore) continue;
@@ -113,7 +113,7 @@ void Form2::Form_Unload() {
     // Another window's closing can close this one while it is closing.
     if (unloading_) return;
     unloading_ = true;
-    Form1& f1 = app_.form1();
+    Form1& f1 = windows_.form1();
 
     // A run in progress ends here: camera notifications still on their way
     // would otherwise move the table or fire the camera after the devices
@@ -122,33 +122,23 @@ void Form2::Form_Unload() {
     QObject::disconnect(&f1.CamRemoteActiveXX2, nullptr, &f1, nullptr);
     f1.Recorder().End(rec::kProgramClosed);
 
-    Link& link = app_.link();
     if (Option3.Value()) {
-        try {
-            // A table left turning by a right-button jog is stopped first.
-            if (jogging_) {
-                link.ReadInput();
-                link.Send("Z");
-                link.WaitWholeStar();
-                jogging_ = false;
-            }
-        } catch (const LinkError&) {
-            // The closing goes on; the status line names the command.
-        }
-        try {
-            link.Send("0W 0D");
-        } catch (const LinkError&) {
-        }
-        link.ClosePort();
+        Controller controller = windows_.controller();
+        // A table left turning by a right-button jog is stopped first. The
+        // closing goes on whatever the controller answers; the controller
+        // status names a command that went unanswered.
+        if (jogging_ && controller.Stop()) jogging_ = false;
+        (void)controller.SendClosing();
+        windows_.link().ClosePort();
         Option3.SetValue(false);
     }
 
     if (Option1.Value()) {
-        if (Check24.Value() == 1) LiveView::Command23_Click(app_);
+        if (Check24.Value() == 1) LiveView::Command23_Click(windows_);
         f1.CameraRelease();
     }
 
-    app_.dialogs().Beep();
+    windows_.dialogs().Beep();
     UnloadAllForms("Form2");
     DeleteScratchPictures();
     // Every file is closed by the operation that opened it. The program ends

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <future>
 
-#include "app/app.h"
 #include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/cover_decode.h"
@@ -19,6 +18,7 @@
 #include "ui/main/form2.h"
 #include "ui/rotation/spin_export_dialog.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -64,7 +64,7 @@ std::string numberedName(const NumberedName& n, long number) {
 }
 }  // namespace
 
-Rotation::Rotation(App& app)
+Rotation::Rotation(Windows& app)
     : QWidget(nullptr),
       Image2(this, "Image2"),
       Label1(this, "Label1", kCaption),
@@ -74,14 +74,14 @@ Rotation::Rotation(App& app)
       Command2(this, "Command2", "Spin"),
       Command3(this, "Command3", "Spin Full Screen"),
       cmdExport(this, "cmdExport", "Export Spin\u2026"),
-      app_(app) {
+      windows_(app) {
     setObjectName("Rotation");
     setWindowTitle("Rotation");
     ScreenSize = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->size() : QSize(1024, 768);
     };
-    const int slotTotal = slotsFor(app_.form2().Combo2);
+    const int slotTotal = slotsFor(windows_.form2().Combo2);
     for (int i = 0; i <= slotTotal; ++i) {
         Image1.push_back(std::make_unique<FrameBox>(this, nullptr));
         Image1.back()->setObjectName(QString::fromStdString(Name("Image1", i)));
@@ -90,6 +90,11 @@ Rotation::Rotation(App& app)
     Image2.lower();
     Image2.onClick = [this] { Image2_Click(); };
     Slider1.onChange = [this] { Slider1_Change(); };
+    // The range is "Number of Shots" as the move begins, so the move can reach it.
+    Slider1.onMoveStart = [this] {
+        // A smaller maximum moved the slider back: its frame is shown.
+        if (followShots()) showSliderFrame();
+    };
     Command1.onClick = [this] { Command1_Click(); };
     Command2.onClick = [this] { Command2_Click(); };
     Command3.onClick = [this] { Command3_Click(); };
@@ -131,7 +136,7 @@ QSize Rotation::LargestView() const {
 }
 
 int Rotation::requestedFrames() const {
-    return static_cast<int>(WholeWithin(Val(app_.form2().Combo2.Text()), 0, 1000000));
+    return static_cast<int>(WholeWithin(Val(windows_.form2().Combo2.Text()), 0, 1000000));
 }
 
 bool Rotation::loadSlot(int i, const std::string& file, FrameReader& reader,
@@ -157,13 +162,29 @@ void Rotation::setFound(int found, int requested) {
     Slider1.setMaximum(std::max(1, found));
     adjusting_ = false;
     if (requested > SlotCount())
-        Label1.SetCaption(std::to_string(found) + " of " + std::to_string(requested) +
-                          " frames: the window holds " + std::to_string(SlotCount()));
+        caption_ = std::to_string(found) + " of " + std::to_string(requested) +
+                   " frames: the window holds " + std::to_string(SlotCount());
     else if (found < requested)
-        Label1.SetCaption("Only " + std::to_string(found) + " of " + std::to_string(requested) +
-                          " frames found. " + kCaption);
+        caption_ = "Only " + std::to_string(found) + " of " + std::to_string(requested) +
+                   " frames found. " + kCaption;
     else
-        Label1.SetCaption(kCaption);
+        caption_ = kCaption;
+    Label1.SetCaption(caption_);
+}
+
+bool Rotation::followShots() {
+    const int before = Slider1.Value();
+    adjusting_ = true;
+    Slider1.setMaximum(std::clamp(requestedFrames(), 1, SlotCount()));
+    adjusting_ = false;
+    return Slider1.Value() != before;
+}
+
+void Rotation::showSliderFrame() {
+    const int i = Slider1.Value();
+    showFrame(i);
+    const bool held = i >= 1 && i <= SlotCount() && Image1[i]->HasPicture();
+    Label1.SetCaption(held ? caption_ : "Frame " + std::to_string(i) + " holds no picture");
 }
 
 void Rotation::releaseFrames() {
@@ -177,7 +198,7 @@ void Rotation::Form_Load() {
     show();
     loaded_ = true;
     releaseFrames();
-    FileListField& list = app_.form2().File1;
+    FileListField& list = windows_.form2().File1;
     int k = list.ListIndex();
     Text1.SetText(std::to_string(k));
     std::string name = list.FileName();
@@ -216,7 +237,7 @@ void Rotation::Form_Load() {
 }
 
 void Rotation::Command1_Click() {
-    FileListField& list = app_.form2().File1;
+    FileListField& list = windows_.form2().File1;
     const std::string selected = list.FileName();
     const NumberedName seq = splitNumbered(selected);
     if (seq.number < 0) {
@@ -255,7 +276,7 @@ void Rotation::Command1_Click() {
 }
 
 void Rotation::Command2_Click() {
-    Clock& clock = app_.clock();
+    Clock& clock = windows_.clock();
     // Each frame is scaled to the view on a helper thread while the frame
     // before it is on show, so a step costs only its painting. The frames are
     // only read there; nothing changes them while the spin runs.
@@ -286,10 +307,9 @@ void Rotation::Image2_Click() {
 
 void Rotation::Slider1_Change() {
     if (adjusting_) return;
-    adjusting_ = true;
-    Slider1.setMaximum(std::max(1, frames_));
-    adjusting_ = false;
-    showFrame(Slider1.Value());
+    // A smaller maximum moves the slider back to it first.
+    followShots();
+    showSliderFrame();
 }
 
 void Rotation::Command3_Click() {
@@ -342,7 +362,7 @@ bool Rotation::ExportSettings(const std::vector<std::pair<std::string, std::stri
                               imaging::SpinSettings& s, std::string* error) const {
     s = imaging::SpinSettings{};
     s.base = SequenceBase();
-    const double angle = Val(app_.form2().Combo3.Text());
+    const double angle = Val(windows_.form2().Combo3.Text());
     if (angle > 0 && angle <= 360) s.angle = angle;
     bool rectGiven = false;
     for (const auto& [key, value] : words) {
@@ -350,7 +370,8 @@ bool Rotation::ExportSettings(const std::vector<std::pair<std::string, std::stri
         rectGiven = rectGiven || key == "rect";
     }
     if (s.crop == imaging::SpinCrop::Rectangle && !rectGiven) {
-        const QRect r = app_.hasCropWorker() ? app_.cropWorker().SelectionPixels() : QRect();
+        const QRect r =
+            windows_.hasCropWorker() ? windows_.cropWorker().SelectionPixels() : QRect();
         if (r.width() <= 0 || r.height() <= 0) {
             if (error) *error = "draw the crop rectangle over the main window's preview first";
             return false;
@@ -383,7 +404,7 @@ imaging::SpinExportResult Rotation::ExportFrames(
     return imaging::cutout::ExportCutOutSpin(files, folder, settings, progress, cancel);
 }
 
-void OpenRotation(App& app) {
+void OpenRotation(Windows& app) {
     Rotation& r = app.rotation();
     if (!r.Loaded()) {
         r.Form_Load();

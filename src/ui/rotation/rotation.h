@@ -16,7 +16,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 class SpinExportDialog;
 
 // The spin preview "Rotation": the pictures of one captured turn, taken from
@@ -30,7 +30,7 @@ class SpinExportDialog;
 class Rotation : public QWidget {
     Q_OBJECT
   public:
-    explicit Rotation(App& app);
+    explicit Rotation(Windows& app);
     ~Rotation() override;
 
     // Frame slots 1 to SlotCount(); frame i is held in slot i, slot 0 is not
@@ -56,7 +56,9 @@ class Rotation : public QWidget {
     void Command3_Click();  // "Spin Full Screen"
     void Image2_Click();
     void Slider1_Change();
-    // Frames played by a spin and reachable by the slider: those loaded last.
+    // Frames played by a spin: those loaded last. The slider reaches
+    // "Number of Shots" frames, read each time it moves; a slot beyond those
+    // loaded shows no picture.
     int FrameCount() const { return frames_; }
     int SlotCount() const { return static_cast<int>(Image1.size()) - 1; }
     // The size each frame is decoded to cover: the full-screen view.
@@ -97,14 +99,20 @@ class Rotation : public QWidget {
     // Shows frame i in the view; `fitted` is the frame already scaled to it, when at hand.
     void showFrame(int i, const QImage& fitted = {});
     void setFound(int found, int requested);
-    App& app_;
+    // The slider's maximum set to "Number of Shots", within the slots; true
+    // when that moved the slider.
+    bool followShots();
+    // The slider's frame in the view, or the caption saying its slot is empty.
+    void showSliderFrame();
+    Windows& windows_;
     bool loaded_ = false;
     bool adjusting_ = false;
     int frames_ = 0;
+    std::string caption_;  // Label1's caption for the frames loaded last
     std::unique_ptr<SpinExportDialog> exportDialog_;
 };
 
 // The main window's "Preview": shows the window, loading it when it is not loaded.
-void OpenRotation(App& app);
+void OpenRotation(Windows& app);
 
 }  // namespace korva

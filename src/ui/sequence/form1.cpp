@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <filesystem>
 
-#include "app/app.h"
 #include "ui/sequence/run_recorder.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -30,7 +30,7 @@ QLabel* heading(QWidget* parent, const char* text, int left, int top, int width,
 }
 }  // namespace
 
-Form1::Form1(App& app)
+Form1::Form1(Windows& app)
     : QWidget(nullptr),
       Text10(this, "Text10"),
       Command7(this, "Command7", "Load Commands"),
@@ -50,7 +50,7 @@ Form1::Form1(App& app)
       Text15(this, "Text15"),
       Text20(this, "Text20"),
       Text21(this, "Text21", "0"),
-      app_(app),
+      windows_(app),
       CamRemoteActiveXX2(app.camera()),
       recorder_(std::make_unique<RunRecorder>(app)) {
     setObjectName("Form1");
@@ -171,8 +171,8 @@ bool Form1::Command7_Click() {
     MotionTable t;
     std::string error;
     if (!LoadMotionFile(Text10.Text(), &t, &error)) {
-        app_.dialogs().MsgBox("Motion command file not loaded.\n" + error, MsgButtons::OK,
-                              MsgIcon::Exclamation);
+        windows_.dialogs().MsgBox("Motion command file not loaded.\n" + error, MsgButtons::OK,
+                                  MsgIcon::Exclamation);
         return false;
     }
     SetTable(t);
@@ -182,8 +182,8 @@ bool Form1::Command7_Click() {
 bool Form1::Command6_Click() {
     std::string error;
     if (!SaveMotionFile(Text10.Text(), Table(), &error)) {
-        app_.dialogs().MsgBox("Motion command file not saved.\n" + error, MsgButtons::OK,
-                              MsgIcon::Exclamation);
+        windows_.dialogs().MsgBox("Motion command file not saved.\n" + error, MsgButtons::OK,
+                                  MsgIcon::Exclamation);
         return false;
     }
     return true;
@@ -191,7 +191,7 @@ bool Form1::Command6_Click() {
 
 void Form1::Command1_Click() {
     Text2.SetText("");
-    Link& link = app_.link();
+    Link& link = windows_.link();
     try {
         link.Send(Text1.Text());
         link.WaitSeconds(0.5);

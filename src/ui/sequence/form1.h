@@ -12,7 +12,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 class RunRecorder;
 
 // The Sequence Setup window: the motion command table (17 command rows and the
@@ -21,7 +21,7 @@ class RunRecorder;
 class Form1 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form1(App& app);
+    explicit Form1(Windows& app);
     ~Form1() override;
 
     static constexpr int kRows = kMotionRows;
@@ -85,22 +85,23 @@ class Form1 : public QWidget {
     // Fires one exposure with the main window's options.
     void TakePicture();
     // The mirror lock-up pattern on the controller's wire-release outputs; its
-    // replies are taken off the input before it returns.
+    // replies are taken off the input before it returns. Every path sends it
+    // just before its release, never while the body is exposing.
     void MirrorLock();
 
-    // The camera session (camera/session.cpp): connect and configure the
+    // The camera session (ui/sequence/session.cpp): connect and configure the
     // attached body, the A620/A640 setup, let the camera go, one fixed quality.
     void CameraSetup();
     void CameraSetup2();
     void CameraRelease();
     void SetImageQuality();
-    // The camera part of the window's load (camera/form1_camera.cpp): places
+    // The camera part of the window's load (ui/sequence/form1_camera.cpp): places
     // "Cam Ready", sets the component's viewfinder refresh and writes its
     // version into Form2.Label25.
     void LoadCameraComponent();
 
-    // The camera's notifications (camera/transfer_events.cpp,
-    // camera/picture_download.cpp).
+    // The camera's notifications (ui/sequence/transfer_events.cpp,
+    // ui/sequence/picture_download.cpp).
     void CamRemoteActiveXX2_OnFlagNotice(bool flag);
     void CamRemoteActiveXX2_OnValueNotice(int first, int second);
     void CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int NumOfEvents,
@@ -131,6 +132,11 @@ class Form1 : public QWidget {
     void AdvanceNumbers();
     void ResetNumbers();
     void continueRunA();
+    // A finished transfer carries the run on: the move taken, the shot
+    // counted down, then the end of the run or the next exposure. The two
+    // families' paths differ only where `pathA` (the EOS path) says.
+    void afterTransfer(bool pathA);
+    void endOfRun(bool pathA, bool finishPicture, bool wireRelease);
     bool fire();
     void EndRunAfterFailure();
     // The shoot delay before the next exposure. It listens for the stop
@@ -144,11 +150,11 @@ class Form1 : public QWidget {
     bool ShowInViewers(const std::string& path);
     void DisplayPicture(const std::string& path);
     void RefreshFileLists();
-    App& app_;
+    Windows& windows_;
 
   public:
-    // The camera component the window hosts; the App owns it. Declared after
-    // app_, from which it is taken.
+    // The camera component the window hosts; its owner (the App) keeps it. Declared after
+    // windows_, from which it is taken.
     Camera& CamRemoteActiveXX2;
 
   private:

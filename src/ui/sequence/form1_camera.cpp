@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "app/app.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/widgets/twips.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -23,7 +23,7 @@ void Form1::LoadCameraComponent() {
     Option1.setGeometry(TwipsRect(120, 6480, 1500, 300));
     CamRemoteActiveXX2.SetEOSViewfinderRefreshInterval(50);
     const CamResult<float> version = CamRemoteActiveXX2.GetComponentVersion();
-    if (version) app_.form2().Label25.SetCaption("(" + shortestText(version.value()) + ")");
+    if (version) windows_.form2().Label25.SetCaption("(" + shortestText(version.value()) + ")");
 }
 
 }  // namespace korva

@@ -2,14 +2,14 @@
 
 #include <filesystem>
 
-#include "app/app.h"
 #include "turntable/motion_file.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/windows.h"
 
 namespace korva {
 
-bool LoadModelTable(App& app) {
+bool LoadModelTable(Windows& app) {
     Form2& f2 = app.form2();
     Form1& f1 = app.form1();
     const std::filesystem::path file = std::filesystem::path(f2.Text7.Text()) /

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <filesystem>
 
-#include "app/app.h"
 #include "camera/file_names.h"
 #include "camera/picture_names.h"
 #include "core/vb.h"
@@ -16,6 +15,7 @@
 #include "ui/sequence/form1.h"
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -27,33 +27,34 @@ std::string dumpPath(Form2& f2, const char* name) {
 }
 
 // A base name that holds a folder or ".." would store the picture outside its
-// folder: it is not used, and the status line says why.
+// folder, one that starts with a dot as a hidden file: it is not used, and the
+// status line says why.
 bool plainBase(Form2& f2, const std::string& base) {
-    if (PlainFileName(base)) return true;
-    f2.Text2.SetText("Picture not saved: File Name \"" + base +
-                     "\" may not hold a folder or \"..\"");
+    const std::string why = PictureBaseRefusal(base);
+    if (why.empty()) return true;
+    f2.Text2.SetText("Picture not saved: File Name \"" + base + "\" " + why);
     return false;
 }
 
 }  // namespace
 
 void Form1::RefreshFileLists() {
-    app_.form2().File1.Refresh();
-    app_.form4().File1.Refresh();
+    windows_.form2().File1.Refresh();
+    windows_.form4().File1.Refresh();
 }
 
 // The picture is read once and shared by the windows that show it.
 bool Form1::ShowInViewers(const std::string& path) {
-    PictureBox& preview = app_.form2().Image1;
+    PictureBox& preview = windows_.form2().Image1;
     if (!preview.LoadPicture(path)) return false;
-    app_.form4().Image1.LoadPicture(path, preview.Picture());
+    windows_.form4().Image1.LoadPicture(path, preview.Picture());
     return true;
 }
 
 void Form1::DisplayPicture(const std::string& path) {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     const bool shown = ShowInViewers(path);
-    Form6& f6 = app_.form6();
+    Form6& f6 = windows_.form6();
     f6.Image1.setEnabled(true);
     f6.Image2.setEnabled(true);
     if (f6.Image1.HasPicture()) {
@@ -63,7 +64,7 @@ void Form1::DisplayPicture(const std::string& path) {
         // written straight from the hot-spot painting's pixels when it is that
         // painted picture.
         imaging::HistogramBoxes* engine =
-            app_.hasHistogramWindow() ? &app_.histogramWindow().engine() : nullptr;
+            windows_.hasHistogramWindow() ? &windows_.histogramWindow().engine() : nullptr;
         const imaging::PixelArray* painted = engine ? engine->PaintedPixels(f6.Image1) : nullptr;
         // The hot spots' painting may have made the file already, while the
         // picture was rewritten.
@@ -82,14 +83,14 @@ bool Form1::Save(const std::string& path) {
     const CamResult<> saved = CamRemoteActiveXX2.SaveImage(path, 1);
     if (saved) return true;
     // The picture stays on the camera; the operator is told where it did not go.
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     f2.Text2.SetText("Picture not saved to " + path + ": " + saved.error().message);
     return false;
 }
 
 void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int NumOfEvents,
                                              int TypeOfPicture) {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     const std::string text = EventText(EventNum, EventValid, NumOfEvents, TypeOfPicture);
     Text22.SetText(text);
     if (!AnnouncesPicture(text)) return;
@@ -172,7 +173,7 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
         } else {
             try {
                 recorder_->MoveSent(Text20.Text());
-                app_.link().Send(Text20.Text());
+                windows_.link().Send(Text20.Text());
             } catch (const LinkError&) {
                 // The status line names the move; the transfer handler's wait
                 // for its "*" then ends the run.
@@ -206,7 +207,7 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
     }
     RefreshFileLists();
     AddOne(f2.Text6);
-    double elapsed = app_.clock().secondsOfDay() - Val(f2.Text20.Text());
+    double elapsed = windows_.clock().secondsOfDay() - Val(f2.Text20.Text());
     if (elapsed < 0) elapsed += 86400.0;  // the run went past midnight
     // The start clock is a field's text: held within a day, whatever it holds.
     f2.Text18.SetText(std::to_string(WholeWithin(RoundHalfEven(elapsed), 0, 86400)) + " Sec");

@@ -1,7 +1,7 @@
 #include "ui/sequence/picture_finishing.h"
 
-#include "app/app.h"
 #include "ui/main/form2.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -12,7 +12,7 @@ void run(const std::function<void()>& step) {
 
 // Rewrites the stored picture from picTest at full size: the divisor is held
 // at 1 for this write and put back afterwards.
-void saveFullSize(App& app, bool fromCrop) {
+void saveFullSize(Windows& app, bool fromCrop) {
     FinishingTools& t = app.finishing();
     if (!t.SetPicTest || !t.cmdSaveStdPic_Click) return;
     Form2& f2 = app.form2();
@@ -25,13 +25,13 @@ void saveFullSize(App& app, bool fromCrop) {
 
 // Cuts the latest picture; when nothing could be cut the status line says
 // why, and the earlier cut-out must not be written in its place.
-bool cropped(App& app) {
+bool cropped(Windows& app) {
     const CropResult r = app.finishing().CropLatestPicture();
     if (!r.cut) app.form2().Text2.SetText(r.why);
     return r.cut;
 }
 
-void reduce(App& app) {
+void reduce(Windows& app) {
     FinishingTools& t = app.finishing();
     if (!t.cmdOpen_Click || !t.cmdSave_Click) return;
     // A picture that could not be read is left as it is: the worker still
@@ -40,7 +40,7 @@ void reduce(App& app) {
 }
 }  // namespace
 
-void FinishPicture(App& app) {
+void FinishPicture(Windows& app) {
     Form2& f2 = app.form2();
     FinishingTools& t = app.finishing();
     const bool histogram = f2.Check12.Value() == 1 && t.HistoGram;
@@ -59,7 +59,7 @@ void FinishPicture(App& app) {
     if (histogram) run(t.FinishHotSpotsFile);
 }
 
-void FinishPictureShort(App& app) {
+void FinishPictureShort(Windows& app) {
     Form2& f2 = app.form2();
     FinishingTools& t = app.finishing();
     const bool test = f2.Check7.Value() == 1;

@@ -10,7 +10,7 @@
 
 namespace korva {
 
-class App;
+class Windows;
 
 // What the crop step did: the cut-out is ready, or why there is none.
 struct CropResult {
@@ -42,8 +42,8 @@ struct FinishingTools {
 };
 
 // Full form, after a stored run picture's download (JPEG, "Auto Save").
-void FinishPicture(App& app);
+void FinishPicture(Windows& app);
 // Short form, at every completed download.
-void FinishPictureShort(App& app);
+void FinishPictureShort(Windows& app);
 
 }  // namespace korva

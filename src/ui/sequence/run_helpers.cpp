@@ -86,7 +86,10 @@ std::string RunListsRefusal(const ListField& shots, const ListField& angle) {
     if (!shotsOk) return "Select Number of Shots (\"" + shotsText + "\" is not in the list)";
     const std::string angleText = angle.Text();
     if (angleText == "Deg of Rotation") return "Select Deg 0f Rotation";
-    if (!wholeUpTo(trimmed(angleText), 360))
+    // Any whole number from 1 up: one above 360 is a full turn, which
+    // SetupStepper writes back as "360" before it computes anything.
+    const std::string_view a = trimmed(angleText);
+    if (!digits(a) || a.find_first_not_of('0') == std::string_view::npos)
         return "Select Deg 0f Rotation (\"" + angleText + "\" is not in the list)";
     return {};
 }

@@ -28,8 +28,9 @@ void AddOne(TextField& field);
 // Refusal of a run's shot count and angle, empty when both may be used. The
 // shot count is a whole number from 1 to the largest the list offers,
 // optionally followed by the positions a wire-release run skips ("24 7"); the
-// angle a whole number from 1 to 360. Anything else ("-5", "1e30", a prompt
-// word) would make a move of no meaning or a run that never ends.
+// angle a whole number from 1 up, one above 360 taken as a full turn ("360").
+// Anything else ("-5", "0", "1e30", a prompt word) would make a move of no
+// meaning or a run that never ends.
 std::string RunListsRefusal(const ListField& shots, const ListField& angle);
 
 // The refusal shown when a runner meets a row (0-based) whose command the

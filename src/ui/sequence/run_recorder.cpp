@@ -5,14 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/app.h"
 #include "camera/file_names.h"
 #include "camera/picture_names.h"
 #include "camera/setting_ids.h"
 #include "core/vb.h"
 #include "imaging/shown_picture.h"
+#include "turntable/commands.h"
+#include "turntable/link.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/windows.h"
 
 #ifndef KORVA_VERSION
 #error "KORVA_VERSION is set by the build"
@@ -22,12 +24,57 @@ namespace korva {
 
 namespace fs = std::filesystem;
 
-RunRecorder::RunRecorder(App& app)
-    : app_(app), session_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
+RunRecorder::RunRecorder(Windows& app)
+    : windows_(app), session_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
+
+ResumeChoice RunRecorder::refuseResume(const std::string& why) {
+    const std::string text = why + "\n\nStart a fresh run instead?";
+    return windows_.dialogs().MsgBox(text, MsgButtons::YesNo, MsgIcon::Exclamation) ==
+                   MsgResult::Yes
+               ? ResumeChoice::Fresh
+               : ResumeChoice::Cancel;
+}
+
+namespace {
+
+std::string checkText(const std::optional<std::string>& value) {
+    if (!value) return "none";
+    return *value == "1" ? "checked" : "not checked";
+}
+
+// The settings that make a run's angles, as the record holds them and as the
+// window would run them, each one that differs as a line of its own.
+std::vector<std::string> settingsThatDiffer(const rec::RunRecord& r, Form2& f2) {
+    std::vector<std::string> lines;
+    const auto differ = [&lines](const char* what, const std::string& run,
+                                 const std::string& window) {
+        if (run != window)
+            lines.push_back(std::string(what) + ": " + run + " in the run, " + window +
+                            " in the window");
+    };
+    differ("Deg of Rotation", NumberText(r.degrees), NumberText(Val(f2.Combo3.Text())));
+    differ("turntable model", rec::Setting(r, "turntable model").value_or("none"),
+           f2.Combo5.Text());
+    differ("Fast Mode", checkText(rec::Setting(r, "fast mode")),
+           checkText(std::to_string(f2.Check2.Value())));
+    differ("Reverse", checkText(rec::Setting(r, "reverse")),
+           checkText(std::to_string(f2.Check13.Value())));
+    try {
+        const MoveCommand move = BuildMoveCommand(f2.Combo3.Text(), f2.Combo2.Text(),
+                                                  f2.Combo5.Text(), f2.Check13.Value() == 1);
+        differ("move command", rec::Setting(r, "move command").value_or("none"), move.command);
+        differ("steps per turn", std::to_string(r.stepsPerTurn), move.pulsesText);
+    } catch (const Overflow&) {
+        // No move for the window's settings: the run refuses them itself.
+    }
+    return lines;
+}
+
+}  // namespace
 
 ResumeChoice RunRecorder::OfferResume() {
     resumption_.reset();
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     if (f2.Text4.Text() == "Image Folder" || !PlainFileName(f2.Text5.Text()))
         return ResumeChoice::Fresh;
     const fs::path folder = f2.Text4.Text();
@@ -35,14 +82,22 @@ ResumeChoice RunRecorder::OfferResume() {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return ResumeChoice::Fresh;
     std::string error;
-    std::optional<rec::RunRecord> r = rec::ReadRecord(path, &error);
+    bool unfit = false;
+    std::optional<rec::RunRecord> r = rec::ReadRecord(path, &error, &unfit);
+    const std::string file = path.filename().string();
+    if (!r) {
+        // The reason without the path it starts with: the file is named once.
+        if (const std::string lead = path.string() + ": "; error.starts_with(lead))
+            error.erase(0, lead.size());
+        return refuseResume(file + (unfit ? " is of another run: " : " cannot be read: ") + error +
+                            ".");
+    }
     const int positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
     const int bracket = f2.Check6.Value() == 1 ? 3 : 1;
     const char* runner = f2.Check8.Value() == 1 ? "wire release" : "normal";
-    // A record that cannot be read, or of another run, leaves the overwrite question.
-    if (!r || r->howItEnded == rec::kComplete || r->baseName != f2.Text5.Text() ||
-        r->positions != positions || r->shots != positions * bracket || r->runner != runner ||
-        r->stepsPerMove == 0)
+    // A record of another size, name or runner leaves the overwrite question.
+    if (r->howItEnded == rec::kComplete || r->baseName != f2.Text5.Text() ||
+        r->positions != positions || r->shots != positions * bracket || r->runner != runner)
         return ResumeChoice::Fresh;
     // Positions listed after the shot count ("24 7") are passed over by the
     // wire-release runner, so its frames are not one a position: such a run
@@ -50,6 +105,17 @@ ResumeChoice RunRecorder::OfferResume() {
     if (runner == std::string("wire release") &&
         Mid(f2.Combo2.Text(), 4, 100).find_first_not_of(' ') != std::string::npos)
         return ResumeChoice::Fresh;
+    if (const std::string misfit = rec::RecordMisfit(*r); !misfit.empty())
+        return refuseResume(file + " is of another run: " + misfit + ".");
+    // The rest of a run goes on as its start went: with other settings the
+    // two halves would not make one turn, and the window would show what the
+    // run does not do.
+    if (const std::vector<std::string> lines = settingsThatDiffer(*r, f2); !lines.empty()) {
+        std::string text =
+            "The unfinished run of " + file + " was shot with other settings than the window's:";
+        for (const std::string& line : lines) text += "\n" + line;
+        return refuseResume(text + "\nSet them back to resume it.");
+    }
     std::string why;
     const std::size_t unfinished = rec::FirstChangedFrame(*r, folder, &why);
     const bool changed = unfinished < r->frames.size();
@@ -72,7 +138,7 @@ ResumeChoice RunRecorder::OfferResume() {
                 ", so its position is not known: turn the object back to its start mark "
                 "first. The table is then turned to frame " +
                 std::to_string(k) + ".";
-    switch (app_.dialogs().MsgBox(text, MsgButtons::YesNoCancel, MsgIcon::Question)) {
+    switch (windows_.dialogs().MsgBox(text, MsgButtons::YesNoCancel, MsgIcon::Question)) {
         case MsgResult::Yes:
             resumption_ = Resumption{std::move(*r), k, unanswered || anew};
             return ResumeChoice::Resume;
@@ -86,8 +152,8 @@ ResumeChoice RunRecorder::OfferResume() {
 bool RunRecorder::resume(const std::string& runner) {
     Resumption r = std::move(*resumption_);
     resumption_.reset();
-    Form2& f2 = app_.form2();
-    Form1& f1 = app_.form1();
+    Form2& f2 = windows_.form2();
+    Form1& f1 = windows_.form1();
     record_ = std::move(r.record);
     record_.runner = runner;
     record_.session = session_;
@@ -117,20 +183,9 @@ bool RunRecorder::resume(const std::string& runner) {
         if (turn != 0 && (turn < 0) != (record_.stepsPerMove < 0))
             turn += record_.stepsPerMove < 0 ? -record_.stepsPerTurn : record_.stepsPerTurn;
     }
-    Link& link = app_.link();
-    try {
-        // A move command holds at most 16 bits of steps.
-        while (turn != 0) {
-            const long long part = std::clamp(turn, -30000LL, 30000LL);
-            link.Send(std::to_string(part) + "S");
-            link.WaitWholeStar();
-            link.Send("I");
-            link.WaitWholeStar();
-            turn -= part;
-        }
-    } catch (const LinkError&) {
+    if (const ControllerResult turned = windows_.controller().Turn(turn); !turned) {
         active_ = true;
-        End(rec::kControllerLost);
+        EndOnControllerFailure(turned.arrived);
         return false;
     }
     record_.movesSent = record_.movesAcknowledged = position - 1;
@@ -169,8 +224,8 @@ bool RunRecorder::resume(const std::string& runner) {
 }
 
 void RunRecorder::collectSettings() {
-    Form2& f2 = app_.form2();
-    Form1& f1 = app_.form1();
+    Form2& f2 = windows_.form2();
+    Form1& f1 = windows_.form1();
     rec::Fields& s = record_.settings;
     s = {{"shots", f2.Combo2.Text()},
          {"degrees", f2.Combo3.Text()},
@@ -201,7 +256,7 @@ void RunRecorder::collectSettings() {
 }
 
 void RunRecorder::collectCamera() {
-    Camera& cam = app_.camera();
+    Camera& cam = windows_.camera();
     rec::Fields& c = record_.camera;
     c.clear();
     auto text = [&c](const char* name, const CamResult<std::string>& r) {
@@ -227,7 +282,7 @@ void RunRecorder::collectCamera() {
 }
 
 bool RunRecorder::Begin(const std::string& runner) {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     active_ = false;
     frameOpen_ = false;
     resumedPosition_ = 0;
@@ -249,11 +304,11 @@ bool RunRecorder::Begin(const std::string& runner) {
     record_.positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
     record_.shots = record_.positions * bracketCount_;
     record_.degrees = Val(f2.Combo3.Text());
-    record_.stepsPerMove = static_cast<long long>(Val(app_.form1().Text20.Text()));
-    if (app_.form1().Text20.Text().find('-') != std::string::npos && record_.stepsPerMove > 0)
+    record_.stepsPerMove = static_cast<long long>(Val(windows_.form1().Text20.Text()));
+    if (windows_.form1().Text20.Text().find('-') != std::string::npos && record_.stepsPerMove > 0)
         record_.stepsPerMove = -record_.stepsPerMove;
     record_.stepsPerTurn =
-        static_cast<long long>(Val(app_.form1().Text4[Form1::kRows - 1]->Text()));
+        static_cast<long long>(Val(windows_.form1().Text4[Form1::kRows - 1]->Text()));
     collectSettings();
     collectCamera();
     next_ = {};
@@ -336,7 +391,7 @@ void RunRecorder::FileStored(const std::string& path) {
 
 void RunRecorder::PictureShown(const std::string& path) {
     if (!active_ || !frameOpen_) return;
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     const PictureBox& preview = f2.Image1;
     // With "No Display" the preview holds an older picture: nothing to check.
     if (preview.FileName() != path || !preview.HasPicture()) return;
@@ -351,7 +406,7 @@ void RunRecorder::PictureShown(const std::string& path) {
     imaging::RunFigures& run = figures_[static_cast<std::size_t>(frame_.bracket)];
     const bool moved = moveSinceLast_ && frame_.bracket == 0;
     c.flags = imaging::FrameFlags(c.difference, c.luminance, c.clipped, moved, run,
-                                  app_.settings().frameLimits);
+                                  windows_.settings().frameLimits);
     const auto flagged = [&c](const char* flag) {
         return std::find(c.flags.begin(), c.flags.end(), flag) != c.flags.end();
     };
@@ -393,7 +448,7 @@ void RunRecorder::FrameDone() {
         if (!frame_.files.empty()) record_.frames.push_back(std::move(frame_));
         frame_ = {};
         // The status line keeps the flag after the run's own messages.
-        if (!flagText_.empty()) app_.form2().Text2.SetText(flagText_);
+        if (!flagText_.empty()) windows_.form2().Text2.SetText(flagText_);
     }
     if (!ending_.empty()) {
         record_.howItEnded = ending_;
@@ -428,10 +483,10 @@ void RunRecorder::End(const char* how) {
     // when the camera fails or the program closes: its "*" is taken now
     // (within the reply bound), so the record knows where the table stands
     // and no stale "*" is left for the next exchange.
-    if (ending_ != rec::kControllerLost) {
+    if (ending_ != rec::kControllerLost && ending_ != rec::kGarbledReply) {
         try {
             while (record_.movesAcknowledged < record_.movesSent)
-                MoveAnswered(app_.link().WaitWholeStar().text);
+                MoveAnswered(windows_.link().WaitWholeStar().text);
         } catch (const LinkError&) {
         }
     }
@@ -439,10 +494,23 @@ void RunRecorder::End(const char* how) {
     active_ = false;
 }
 
+void RunRecorder::EndOnLinkError(const LinkError& error) {
+    const auto* timeout = dynamic_cast<const LinkTimeout*>(&error);
+    EndOnControllerFailure(timeout ? timeout->arrived : std::string());
+}
+
+void RunRecorder::EndOnControllerFailure(const std::string& arrived) {
+    End(!arrived.empty() ? rec::kGarbledReply : rec::kControllerLost);
+}
+
+void RunRecorder::EndOnReleaseFailure() {
+    End(windows_.form2().Option1.Value() ? rec::kNoPicture : rec::kCameraLost);
+}
+
 void RunRecorder::write() {
     std::string error;
     if (!writer_.Write(path_, record_, &error))
-        app_.form2().Text2.SetText("Run record not written: " + error);
+        windows_.form2().Text2.SetText("Run record not written: " + error);
 }
 
 }  // namespace korva

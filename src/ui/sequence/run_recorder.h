@@ -17,14 +17,15 @@
 
 namespace korva {
 
-class App;
+class Windows;
+class LinkError;
 
 // What the operator chose when START found an unfinished run of the same name.
 enum class ResumeChoice { Fresh, Resume, Cancel };
 
 class RunRecorder {
   public:
-    explicit RunRecorder(App& app);
+    explicit RunRecorder(Windows& app);
 
     // Before a run: when the image folder holds a record of the same base
     // name, shot count, bracketing and runner that did not end "complete",
@@ -32,6 +33,12 @@ class RunRecorder {
     // finished, or whose file is missing or changed; with bracketing the
     // first exposure of that frame's position). Yes: the next Begin() goes on
     // with that record from frame K. No: a fresh run. Cancel (the default): no run.
+    // A run is resumed only as it was shot: a record whose angle, turntable
+    // model, "Fast Mode", "Reverse" or move command differ from the window's
+    // is not, and neither is one that cannot be read or whose values fit no
+    // run (rec::RecordMisfit). The operator is told which value and why, and
+    // asked whether to start a fresh run instead (Yes: Fresh; No, the
+    // default: Cancel). Nothing is sent or written before the answer.
     ResumeChoice OfferResume();
     // A runner starting: only the resume its own start offered may apply.
     void ForgetResume() { resumption_.reset(); }
@@ -75,6 +82,16 @@ class RunRecorder {
     void Halt();
     // The run ends now: an open frame with files is written, then the ending.
     void End(const char* how);
+    // The run ends on a failed exchange with the controller: "garbled reply"
+    // when something other than the reply came, "controller lost" otherwise.
+    void EndOnLinkError(const LinkError& error);
+    // The same for a controller procedure that stopped: `arrived` is what
+    // came instead of its reply.
+    void EndOnControllerFailure(const std::string& arrived);
+    // The run ends on a release that brought no picture, once the camera's
+    // lost notice (if any) has been delivered: "no picture" while the body is
+    // still connected, "camera lost" when it was given up.
+    void EndOnReleaseFailure();
 
     const rec::RunRecord& Record() const { return record_; }
     const std::filesystem::path& Path() const { return path_; }
@@ -85,6 +102,9 @@ class RunRecorder {
         int frame = 1;       // K, from 1
         bool fromStartMark;  // the operator turns the object back to its start mark first
     };
+    // Says `why` the record is not resumed and asks whether to start a fresh
+    // run instead: Yes Fresh, No (the default) Cancel.
+    ResumeChoice refuseResume(const std::string& why);
     // Begin() of a resumed run: the record taken up again, the table turned
     // to frame K, the counters and the file number set for it. False when
     // the table could not be turned (the run then ends).
@@ -93,7 +113,7 @@ class RunRecorder {
     void collectSettings();
     void collectCamera();
 
-    App& app_;
+    Windows& windows_;
     bool active_ = false;
     bool frameOpen_ = false;
     std::filesystem::path folder_;

@@ -2,11 +2,10 @@
 // move and runs the table rows up to the "Shoot" row, where it fires the
 // camera. The rest of the run is carried by the camera's notifications.
 
-#include <QApplication>
 #include <filesystem>
 
-#include "app/app.h"
 #include "camera/file_names.h"
+#include "camera/picture_names.h"
 #include "core/vb.h"
 #include "turntable/commands.h"
 #include "ui/main/form2.h"
@@ -14,6 +13,8 @@
 #include "ui/sequence/model_table.h"
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
+#include "ui/sequence/table_rows.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -24,7 +25,7 @@ void Form1::Command5_Click() {
     // start while one is running would interleave two runs on one link.
     if (running_) return;
     running_ = true;
-    if (app_.form2().Check8.Value() == 1)
+    if (windows_.form2().Check8.Value() == 1)
         Sequence2(0, 16);
     else
         Sequence(0, 16);
@@ -32,7 +33,7 @@ void Form1::Command5_Click() {
 }
 
 // True when the run may go on; otherwise the refusal has been shown.
-static bool settingsAllowRun(App& app) {
+static bool settingsAllowRun(Windows& app) {
     Form2& f2 = app.form2();
     Dialogs& d = app.dialogs();
     const bool test = f2.Check7.Value() == 1;
@@ -46,9 +47,8 @@ static bool settingsAllowRun(App& app) {
     if (!lists.empty()) return refuse(lists);
     if (autoSave && !test && f2.Text5.Text() == "File Name") return refuse("File Name? (Seq)");
     const bool namesFiles = !test && (autoSave || f2.Check11.Value() == 1);
-    if (namesFiles && !PlainFileName(f2.Text5.Text()))
-        return refuse("File Name \"" + f2.Text5.Text() +
-                      "\" may not hold a folder or \"..\"\nFile Name? (Seq)");
+    if (const std::string why = namesFiles ? PictureBaseRefusal(f2.Text5.Text()) : ""; !why.empty())
+        return refuse("File Name \"" + f2.Text5.Text() + "\" " + why + "\nFile Name? (Seq)");
     if (autoSave && !test && f2.Text4.Text() == "Image Folder")
         return refuse("Select Image Folder");
     if (f2.Text25.Text() == "Root/Drive/Folder" && f2.Check11.Value() == 1)
@@ -57,13 +57,14 @@ static bool settingsAllowRun(App& app) {
 }
 
 // Shows the next file name and asks before an existing sequence is overwritten.
-static bool fileNameCheckAllowsRun(App& app) {
+static bool fileNameCheckAllowsRun(Windows& app) {
     Form2& f2 = app.form2();
     const std::string number = PaddedNumber(WholeWithin(Val(f2.Text6.Text()), 0, 999999999));
     // The folder the pictures will really go to, whatever the working folder.
-    const fs::path target = f2.Check11.Value() == 1
-                                ? fs::path(f2.Text25.Text()) / (f2.Text5.Text() + f2.Text9.Text())
-                                : fs::path(f2.Text4.Text());
+    const fs::path target =
+        f2.Check11.Value() == 1
+            ? fs::path(AutomaticFolderPath(f2.Text25.Text(), f2.Text5.Text(), f2.Text9.Text()))
+            : fs::path(f2.Text4.Text());
     const std::string existing = FirstFileStartingWith(target, f2.Text5.Text() + number);
     f2.Text11.SetText(existing);
     const std::string extension =
@@ -76,26 +77,24 @@ static bool fileNameCheckAllowsRun(App& app) {
 }
 
 void Form1::Sequence(int first, int last) {
-    Form2& f2 = app_.form2();
-    Dialogs& dialogs = app_.dialogs();
-    Clock& clock = app_.clock();
-    Link& link = app_.link();
+    Form2& f2 = windows_.form2();
+    Clock& clock = windows_.clock();
     const bool test = f2.Check7.Value() == 1;
     // A run that ends before its first shot leaves the run state idle, so a
     // picture taken on the body afterwards is not taken for one of its shots.
     auto endsUnshot = [&f2] { f2.Text21.SetText("Done"); };
 
     recorder_->ForgetResume();
-    if (!settingsAllowRun(app_)) return endsUnshot();
+    if (!settingsAllowRun(windows_)) return endsUnshot();
     if (!test && f2.Text4.Text() != "Image Folder") f2.File1.SetPath(f2.Text4.Text());
     const ResumeChoice resume = f2.Check3.Value() == 1 && !test && f2.Text21.Text() == "Start"
                                     ? recorder_->OfferResume()
                                     : ResumeChoice::Fresh;
     if (resume == ResumeChoice::Cancel) return endsUnshot();
     if (resume == ResumeChoice::Fresh && f2.Check3.Value() == 1 && !test &&
-        !fileNameCheckAllowsRun(app_))
+        !fileNameCheckAllowsRun(windows_))
         return endsUnshot();
-    if (!LoadModelTable(app_)) return endsUnshot();
+    if (!LoadModelTable(windows_)) return endsUnshot();
 
     const long shots = WholeWithin(Val(f2.Combo2.Text()), 1, 999);
     Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
@@ -111,71 +110,36 @@ void Form1::Sequence(int first, int last) {
     }
     if (!f2.SetupStepper()) return endsUnshot();
 
-    try {
-        for (int r = first + 1; r <= last; ++r) {
-            if (Text9[r]->Text() == "Rotate") Text4[r]->SetText(Text20.Text());
-            const std::string action = Combo1[r]->Text();
-            if (action == "Loop Back") Text7[r]->SetText(std::to_string(shots));
-            Text5[r]->SetText("");
-            link.InputCount();
-            std::string reply = "0";
-            int counter = 0;
-            const std::string command = CellCommand(Text4[r]->Text());
-            if (action == "Shoot") {
-                ShootStep();
-                return;
-            }
-            if (!test) {
-                if (const std::string refusal = RowCommandRefusal(r, command); !refusal.empty()) {
-                    Text5[r]->SetText("not sent");
-                    dialogs.Beep();
-                    dialogs.MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
-                    return endsUnshot();
-                }
-                link.Send(command);
-                const Reply answer = link.WaitLastStar();
-                reply = answer.text;
-                counter = answer.reads;
-            }
-            Text5[r]->SetText(std::to_string(counter) + reply + link.ReadInput());
-            if (action == "Pause") {
-                dialogs.MsgBox("Pause " + std::to_string(r + 1));
-            } else if (action == "Beep") {
-                dialogs.Beep();
-                Text12.SetText(SecondsText(clock.monotonic() - beepClock));
-                beepClock = clock.monotonic();
-            } else if (action == "Delay") {
-                // The delay listens for the stop request, so a long one can be left.
-                const auto stopRequested = [&f2] {
-                    QApplication::processEvents();
-                    return f2.Check10.Value() == 1;
-                };
-                if (!TimedWait(clock, Val(Text6[r]->Text()), Text7[r], stopRequested)) {
-                    f2.Text2.SetText("Stopped in the delay of row " + std::to_string(r + 1));
-                    return endsUnshot();
-                }
-            }
-            AddOne(*Text8[r]);
-            if (Text8[r]->Text() != Text7[r]->Text() && action == "Loop Back") {
-                const int target =
-                    static_cast<int>(WholeWithin(Val(Text6[r]->Text()), 0, kRows)) - 1;
-                if (target <= first || target > last) {
-                    // A loop to a row that is not in the table would run off its end.
-                    f2.Text2.SetText("Loop to " + Text6[r]->Text() + " is not a row of the table");
-                    return endsUnshot();
-                }
-                r = target - 1;
-            }
-        }
-    } catch (const LinkError&) {
-        // The status line names the command that went unanswered; the run ends.
-        return endsUnshot();
+    // The rows up to "Shoot" set the table up; a test shot sends none of them.
+    RowPolicy policy;
+    policy.sendRows = !test;
+    policy.loopCount = shots;
+    policy.atRow = [this](int, const std::string& action) -> std::optional<RowsEnd> {
+        if (action != "Shoot") return std::nullopt;
+        ShootStep();
+        return RowsEnd::Shoot;
+    };
+    const RowsOutcome rows = RunTableRows(windows_, *this, first, last, policy, beepClock);
+    switch (rows.end) {
+        case RowsEnd::Shoot:
+        case RowsEnd::Ended:
+            return;
+        case RowsEnd::Done:
+            Text11.SetText(SecondsText(clock.monotonic() - t0));
+            return;
+        case RowsEnd::Stopped:
+            f2.Text2.SetText(StoppedInDelayText(rows.row));
+            return endsUnshot();
+        case RowsEnd::Refused:
+        case RowsEnd::BadLoop:
+        case RowsEnd::LinkFailed:
+            // The operator has been told why; the run ends before its first shot.
+            return endsUnshot();
     }
-    Text11.SetText(SecondsText(clock.monotonic() - t0));
 }
 
 void Form1::ShootStep() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     const bool test = f2.Check7.Value() == 1;
     if (!test && !recorder_->Begin("normal")) {
         f2.Text21.SetText("Done");
@@ -184,7 +148,8 @@ void Form1::ShootStep() {
     // The table run started by a picture announcement fires nothing.
     if (f2.Text21.Text() == "Done" && !test) return;
     if (f2.Check11.Value() == 1 && !test) {
-        const fs::path folder = fs::path(f2.Text25.Text()) / (f2.Text5.Text() + f2.Text9.Text());
+        const fs::path folder =
+            AutomaticFolderPath(f2.Text25.Text(), f2.Text5.Text(), f2.Text9.Text());
         std::error_code ec;
         // An automatic folder that already exists is used as it is.
         if (!fs::is_directory(folder, ec) && !fs::create_directory(folder, ec)) {

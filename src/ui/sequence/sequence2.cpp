@@ -4,7 +4,6 @@
 
 #include <QApplication>
 
-#include "app/app.h"
 #include "camera/file_names.h"
 #include "core/vb.h"
 #include "turntable/commands.h"
@@ -13,24 +12,21 @@
 #include "ui/sequence/model_table.h"
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
+#include "ui/sequence/table_rows.h"
+#include "ui/windows.h"
 
 namespace korva {
 
 void Form1::Sequence2(int first, int last) {
-    Form2& f2 = app_.form2();
-    Dialogs& dialogs = app_.dialogs();
-    Clock& clock = app_.clock();
-    Link& link = app_.link();
+    Form2& f2 = windows_.form2();
+    Dialogs& dialogs = windows_.dialogs();
+    Clock& clock = windows_.clock();
+    Link& link = windows_.link();
     double mark = clock.monotonic();  // run start, then the last "Beep"
 
     auto finish = [&] {
-        try {
-            if (f2.Check10.Value() == 1) {
-                link.Send("1H");
-                link.WaitWholeStar();
-            }
-        } catch (const LinkError&) {
-        }
+        // A run the operator stopped leaves the board parked.
+        if (f2.Check10.Value() == 1) (void)windows_.controller().Park();
         dialogs.Beep();
     };
 
@@ -38,9 +34,9 @@ void Form1::Sequence2(int first, int last) {
     std::string refusal = RunListsRefusal(f2.Combo2, f2.Combo3);
     // The camera side stores this run's pictures under the file name too.
     const bool namesFiles = f2.Check7.Value() != 1 && f2.Check3.Value() == 1;
-    if (refusal.empty() && namesFiles && !PlainFileName(f2.Text5.Text()))
-        refusal = "File Name \"" + f2.Text5.Text() +
-                  "\" may not hold a folder or \"..\"\nFile Name? (Seq)";
+    if (const std::string why = namesFiles ? PictureBaseRefusal(f2.Text5.Text()) : "";
+        refusal.empty() && !why.empty())
+        refusal = "File Name \"" + f2.Text5.Text() + "\" " + why + "\nFile Name? (Seq)";
     if (!refusal.empty()) {
         dialogs.Beep();
         dialogs.MsgBox(refusal);
@@ -53,7 +49,7 @@ void Form1::Sequence2(int first, int last) {
         f2.Text21.SetText("Done");
         return;
     }
-    if (!LoadModelTable(app_)) return;
+    if (!LoadModelTable(windows_)) return;
     const long shots = WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999);
     Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
     try {
@@ -95,95 +91,86 @@ void Form1::Sequence2(int first, int last) {
         Text6[r]->SetText(NumberText(seconds));
         return TimedWait(clock, seconds, Text7[r], stopRequested);
     };
-    auto stoppedIn = [&](int r) {
+
+    // The whole run is the table's: every row is sent, each answered by a
+    // whole "*", its delays in tenths of a second, one "Loop Back" block a
+    // position, which "Shoot / Go" and a resume shorten.
+    RowPolicy policy;
+    policy.wholeStar = true;
+    policy.showInputAfterReply = false;
+    policy.beepOnRefusal = false;
+    policy.delayDivisor = 10.0;
+    policy.loopCount = Text15.Text() > "0" ? WholeWithin(Val(Text15.Text()), 0, 999)
+                       : resumedAt > 0     ? shots - resumedAt + 1
+                                           : shots;
+    // A stop request is heard at the next position.
+    policy.beforeRow = [&](int, const std::string& action) -> std::optional<RowsEnd> {
+        if (f2.Check10.Value() != 1 || action != "Loop Back") return std::nullopt;
         recorder_->Halt();
-        f2.Text2.SetText("Stopped in the delay of row " + std::to_string(r + 1));
+        dialogs.MsgBox("Stop for animation");
         finish();
+        return RowsEnd::Ended;
     };
-    try {
-        for (int r = first + 1; r <= last; ++r) {
-            const std::string action = Combo1[r]->Text();
-            if (f2.Check10.Value() == 1 && action == "Loop Back") {
-                recorder_->Halt();
-                dialogs.MsgBox("Stop for animation");
-                finish();
-                return;
-            }
-            if (Text9[r]->Text() == "Rotate") Text4[r]->SetText(Text20.Text());
-            if (action == "Loop Back") {
-                Text7[r]->SetText(std::to_string(shots));
-                if (Text15.Text() > "0")
-                    Text7[r]->SetText(Text15.Text());
-                else if (resumedAt > 0)
-                    Text7[r]->SetText(std::to_string(shots - resumedAt + 1));
-            }
-            Text5[r]->SetText("");
-            link.InputCount();
-            if (test && Text9[r]->Text() == "Rotate") break;
-            const std::string command = CellCommand(Text4[r]->Text());
-            if (const std::string unsent = RowCommandRefusal(r, command); !unsent.empty()) {
-                Text5[r]->SetText("not sent");
-                dialogs.MsgBox(unsent, MsgButtons::OK, MsgIcon::Exclamation);
-                finish();
-                return;
-            }
-            const bool move = Text9[r]->Text() == "Rotate";
-            if (move) recorder_->MoveSent(command);
-            link.Send(command);
-            const Reply answer = link.WaitWholeStar();
-            if (move) recorder_->MoveAnswered(answer.text);
-            if (action == "Delay1" && !manual && !timed(r, DelaySeconds(f2.Combo1.Text())))
-                return stoppedIn(r);
-            Text5[r]->SetText(std::to_string(answer.reads) + answer.text);
-            if (action == "Pause") {
-                dialogs.MsgBox("Pause " + std::to_string(r + 1));
-            } else if (action == "Delay2") {
-                if (manual)
-                    dialogs.MsgBox("Press to continue");
-                else if (!timed(r, DelaySeconds(f2.Combo7.Text())))
-                    return stoppedIn(r);
-            } else if (action == "Beep") {
-                dialogs.Beep();
-                Text12.SetText(SecondsText(clock.monotonic() - mark));
-                mark = clock.monotonic();
-            } else if (action == "Delay" &&
-                       !TimedWait(clock, Val(Text6[r]->Text()) / 10.0, Text7[r], stopRequested)) {
-                return stoppedIn(r);
-            }
-            AddOne(*Text8[r]);
-            if (Text8[r]->Text() != Text7[r]->Text() && action == "Loop Back") {
-                const int target =
-                    static_cast<int>(WholeWithin(Val(Text6[r]->Text()), 0, kRows)) - 1;
-                if (target <= first || target > last) {
-                    f2.Text2.SetText("Loop to " + Text6[r]->Text() + " is not a row of the table");
-                    finish();
-                    return;
-                }
-                r = target - 1;
-                AddOne(f2.Text2);
-                // A position listed after the shot count skips the block's first row.
-                if (Mid(f2.Combo2.Text(), 4, 100).find(f2.Text2.Text()) != std::string::npos)
-                    r += 2;
-            }
-            f2.Text18.SetText(std::to_string(static_cast<long long>(clock.monotonic() - mark)) +
-                              " Sec");
-            f2.repaint();
-            QApplication::processEvents();
-        }
-    } catch (const LinkError&) {
-        // The status line names the unanswered command; the run ends here.
-        recorder_->End(rec::kControllerLost);
-        dialogs.Beep();
-        return;
+    // A test shot fires once, before the table first turns.
+    policy.atRow = [&](int r, const std::string&) -> std::optional<RowsEnd> {
+        if (test && Text9[r]->Text() == "Rotate") return RowsEnd::Done;
+        return std::nullopt;
+    };
+    policy.moveSent = [this](const std::string& command) { recorder_->MoveSent(command); };
+    policy.moveAnswered = [this](const std::string& reply) { recorder_->MoveAnswered(reply); };
+    // "Delay1" is the shoot delay, "Delay2" the second delay list's.
+    policy.afterExchange = [&](int r, const std::string& action) {
+        return action != "Delay1" || manual || timed(r, DelaySeconds(f2.Combo1.Text()));
+    };
+    policy.otherAction = [&](int r, const std::string& action) {
+        if (action != "Delay2") return true;
+        if (!manual) return timed(r, DelaySeconds(f2.Combo7.Text()));
+        dialogs.MsgBox("Press to continue");
+        return true;
+    };
+    // Each jump back is the next position; a position listed after the shot
+    // count skips the block's first row.
+    policy.looped = [&f2](int next) {
+        AddOne(f2.Text2);
+        if (Mid(f2.Combo2.Text(), 4, 100).find(f2.Text2.Text()) != std::string::npos) next += 2;
+        return next;
+    };
+    policy.rowDone = [&] {
+        f2.Text18.SetText(std::to_string(static_cast<long long>(clock.monotonic() - mark)) +
+                          " Sec");
+        f2.repaint();
+        QApplication::processEvents();
+    };
+    const RowsOutcome rows = RunTableRows(windows_, *this, first, last, policy, mark);
+    switch (rows.end) {
+        case RowsEnd::Ended:
+        case RowsEnd::Shoot:
+            return;
+        case RowsEnd::Stopped:
+            recorder_->Halt();
+            f2.Text2.SetText(StoppedInDelayText(rows.row));
+            finish();
+            return;
+        case RowsEnd::Refused:
+        case RowsEnd::BadLoop:
+            finish();
+            return;
+        case RowsEnd::LinkFailed:
+            // The controller status names the unanswered command; the run ends here.
+            recorder_->EndOnControllerFailure(rows.arrived);
+            dialogs.Beep();
+            return;
+        case RowsEnd::Done:
+            break;
     }
     Text11.SetText(SecondsText(clock.monotonic() - mark));
     finish();
 }
 
 void Form1::Animation(int button) {
-    Form2& f2 = app_.form2();
-    Clock& clock = app_.clock();
-    Link& link = app_.link();
+    Form2& f2 = windows_.form2();
+    Clock& clock = windows_.clock();
+    Link& link = windows_.link();
     if (button == 18) {
         Text15.SetText(std::to_string(WholeWithin(Val(f2.Combo2.Text()), 0, 999) -
                                       WholeWithin(Val(f2.Text2.Text()), 0, 999)));
@@ -201,7 +188,7 @@ void Form1::Animation(int button) {
             // The table as the operator left it in the window: not yet checked.
             if (const std::string refusal = RowCommandRefusal(r, command); !refusal.empty()) {
                 Text5[r]->SetText("not sent");
-                app_.dialogs().MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
+                windows_.dialogs().MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
                 return;
             }
             link.Send(command);

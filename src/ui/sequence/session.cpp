@@ -6,12 +6,12 @@
 
 #include <cmath>
 
-#include "app/app.h"
 #include "camera/camera.h"
 #include "camera/wait.h"
 #include "core/vb.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/windows.h"
 
 namespace korva {
 
@@ -47,13 +47,13 @@ void showActive(Form2& f2) {
     f2.Option1.SetValue(true);
 }
 
-void failed(App& app, const SetupFailed& f) {
+void failed(Windows& app, const SetupFailed& f) {
     showNoCamera(app.form2(), "No Camera");
     app.dialogs().MsgBox(std::string(kNoCamera) + "\n" + f.operation + ": " + f.error.message);
 }
 
 // "CF Card" cannot be used with a PowerShot body.
-void noCardForPowerShot(App& app) {
+void noCardForPowerShot(Windows& app) {
     Form2& f2 = app.form2();
     if (f2.Check4.Value() == 1) app.dialogs().MsgBox(kNoPowerShotCard);
     f2.Check4.SetValue(0);
@@ -63,8 +63,8 @@ void noCardForPowerShot(App& app) {
 }  // namespace
 
 void Form1::CameraSetup() {
-    Form2& f2 = app_.form2();
-    Dialogs& dialogs = app_.dialogs();
+    Form2& f2 = windows_.form2();
+    Dialogs& dialogs = windows_.dialogs();
     Camera& cam = CamRemoteActiveXX2;
     if (f2.Combo2.Text() == "Number of Shots") {
         dialogs.Beep();
@@ -88,7 +88,7 @@ void Form1::CameraSetup() {
         // one selected last, and "CF Card" ends enabled.
         if (need(cam.PowerShotCount(), "PowerShotCount") > 0) {
             need(cam.SelectCamera(cam::Family::PowerShot, 0), "SelectCamera");
-            noCardForPowerShot(app_);
+            noCardForPowerShot(windows_);
         }
         if (need(cam.EosCount(), "EosCount") > 0) {
             need(cam.SelectCamera(cam::Family::Eos, 0), "SelectCamera");
@@ -132,26 +132,26 @@ void Form1::CameraSetup() {
         showActive(f2);
         if (need(cam.PowerShotCount(), "PowerShotCount") == 1) {
             need(cam.SetZoom(f2.Slider1.Value()), "SetZoom");
-            WaitOnClock(app_.clock(), 0.5);
+            WaitOnClock(windows_.clock(), 0.5);
         }
     } catch (const SetupFailed& f) {
-        failed(app_, f);
+        failed(windows_, f);
     }
 }
 
 void Form1::CameraSetup2() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     Camera& cam = CamRemoteActiveXX2;
     try {
         f2.Text16.SetText("A620/A640");
         need(cam.SelectCamera(cam::Family::PowerShot, 0), "SelectCamera");
-        noCardForPowerShot(app_);
+        noCardForPowerShot(windows_);
         need(cam.SetStorage(0, 1, false, ""), "SetStorage");
         showActive(f2);
         need(cam.SetZoom(f2.Slider1.Value()), "SetZoom");
-        WaitOnClock(app_.clock(), 0.5);
+        WaitOnClock(windows_.clock(), 0.5);
     } catch (const SetupFailed& f) {
-        failed(app_, f);
+        failed(windows_, f);
     }
 }
 
@@ -162,12 +162,12 @@ void Form1::CameraRelease() {
     (void)cam.EndSession1();
     (void)cam.EndSession2();
     (void)cam.EndSession3();
-    app_.form2().Option1.SetValue(false);
+    windows_.form2().Option1.SetValue(false);
 }
 
 void Form1::SetImageQuality() {
     const CamResult<> r = CamRemoteActiveXX2.SetQuality(1, 5, 0, 0);
-    if (!r) app_.dialogs().MsgBox("Image quality not set.\n" + r.error().message);
+    if (!r) windows_.dialogs().MsgBox("Image quality not set.\n" + r.error().message);
 }
 
 }  // namespace korva

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "app/app.h"
 #include "camera/picture_names.h"
 #include "core/vb.h"
 #include "ui/camera/live_view.h"
@@ -18,11 +17,12 @@
 #include "ui/sequence/picture_finishing.h"
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
+#include "ui/windows.h"
 
 namespace korva {
 
 void Form1::TakePicture() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     Camera& cam = CamRemoteActiveXX2;
     if (f2.Check7.Value() == 0 && f2.Check24.Value() == 1) {
         // Check24 stays 1 so live view comes back when the run ends. A body
@@ -39,8 +39,8 @@ void Form1::TakePicture() {
         // No picture will be announced, so nothing would carry the run on.
         f2.Text2.SetText("Camera did not fire: " + fired.error().message);
         f2.Text21.SetText("Done");
-        recorder_->End(rec::kCameraLost);
         settleCameraLoss(fired.error());
+        recorder_->EndOnReleaseFailure();
         return;
     }
     recorder_->Released();
@@ -53,29 +53,18 @@ void Form1::TakePicture() {
 }
 
 void Form1::MirrorLock() {
-    Link& link = app_.link();
-    const char* pattern[] = {"522D", "526D", "520D", "522D", "526D", "520D"};
-    try {
-        for (int i = 0; i < 6; ++i) {
-            link.Send(pattern[i]);
-            if (i < 5) link.WaitSeconds(0.2);
-        }
-        // Each output command is answered with "*". Left in the input they
-        // would run into the move's "*", and the whole-star wait that follows
-        // would never see it on its own.
-        link.WaitStars(6);
-    } catch (const LinkError&) {
-        // The status line says why; the exposure goes ahead without the lock-up.
-    }
+    // The controller status says why a lock-up failed; the exposure goes
+    // ahead without it.
+    (void)windows_.controller().MirrorLockUp();
 }
 
 void Form1::CamRemoteActiveXX2_OnFlagNotice(bool flag) {
-    app_.form2().Text45.SetText(flag ? "True" : "False");
+    windows_.form2().Text45.SetText(flag ? "True" : "False");
 }
 
 void Form1::CamRemoteActiveXX2_OnValueNotice(int /*first*/, int second) {
     if (onValueNotice) onValueNotice();
-    app_.form2().Text45.SetText(std::to_string(second));
+    windows_.form2().Text45.SetText(std::to_string(second));
 }
 
 // Whole part of the shot count.
@@ -84,11 +73,11 @@ static long shotCount(Form2& f2) {
 }
 
 bool Form1::TurntableStep() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     if (f2.Check15.Value() == 1) return false;
     if (Text21.Text() == "1" && Val(f2.Combo3.Text()) != 360) return false;
     if (f2.Check6.Value() == 1 && Val(f2.Text19.Text()) > 0) return false;
-    Link& link = app_.link();
+    Link& link = windows_.link();
     recorder_->MoveAnswered(link.WaitWholeStar().text);  // the move sent at the announcement
     link.Send("I");
     recorder_->Exchanged("I", link.WaitWholeStar().text);
@@ -96,7 +85,7 @@ bool Form1::TurntableStep() {
 }
 
 void Form1::CountDown() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     const long remaining = WholeWithin(Val(Text21.Text()), 0, 999999) - 1;
     Text21.SetText(std::to_string(remaining));
     const long planned = shotCount(f2) * (f2.Check6.Value() == 1 ? 3 : 1);
@@ -105,7 +94,7 @@ void Form1::CountDown() {
 }
 
 void Form1::AdvanceNumbers() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     const RunNumbers n = AdvanceRunNumbers(f2.Text9.Text());
     f2.Text9.SetText(n.folderNumber);
     f2.Text6.SetText(n.fileNumber);
@@ -119,7 +108,7 @@ void Form1::CountWireShot() {
 }
 
 void Form1::ResetNumbers() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     if (f2.Check1.Value() != 1) return;
     f2.Text6.SetText("1");
     f2.Text8.SetText("0");
@@ -128,14 +117,14 @@ void Form1::ResetNumbers() {
 }
 
 void Form1::EndRunAfterFailure() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     f2.Text21.SetText("Done");
     Text21.SetText(std::to_string(shotCount(f2)));
-    app_.dialogs().Beep();
+    windows_.dialogs().Beep();
 }
 
 void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     f2.ProgressBar1.SetValue(percent);
     f2.Text22.SetText("GetPicture");
     if (f2.Text21.Text() == "Done" || percent < 100) return;
@@ -144,48 +133,11 @@ void Form1::CamRemoteActiveXX2_OnProgressB(int percent) {
         RunRecorder& recorder;
         ~FrameClose() { recorder.FrameDone(); }
     } const frameClose{*recorder_};
-    // In a wire-release run the motion table turns the table and the cable
-    // fires the camera: no step is waited for and nothing is fired here.
-    const bool wireRelease = f2.Check8.Value() == 1;
-    if (!wireRelease) {
-        try {
-            TurntableStep();
-        } catch (const LinkError&) {
-            recorder_->End(rec::kControllerLost);
-            EndRunAfterFailure();
-            return;
-        }
-    }
-    CountDown();
-    if (wireRelease) CountWireShot();
-    if (Text21.Text() == "0") {
-        recorder_->SetEnding(rec::kComplete);
-        app_.dialogs().Beep();
-        f2.Text21.SetText("Done");
-        Text21.SetText(std::to_string(shotCount(f2)));
-        AdvanceNumbers();
-        ResetNumbers();
-        return;
-    }
-    const bool histogram = f2.Check12.Value() == 1 && app_.finishing().HistoGram;
-    if (wireRelease) {
-        if (histogram) app_.finishing().HistoGram();
-        return;
-    }
-    AddOne(Text16);
-    f2.Text2.SetText("Image Number" + f2.Text6.Text());
-    if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
-    const bool go = ShootDelay();
-    if (histogram) app_.finishing().HistoGram();
-    if (!go) return;
-    if (f2.Check16.Value() == 1) MirrorLock();
-    if (!fire()) return;
-    recorder_->Released();
-    f2.Text22.SetText("TakePicture");
+    afterTransfer(false);
 }
 
 void Form1::CamRemoteActiveXX2_OnProgressA(int percent) {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     f2.ProgressBar1.SetValue(percent);
     if (percent < 100) return;
     f2.Text45.SetText(std::to_string(percent));
@@ -198,79 +150,96 @@ void Form1::CamRemoteActiveXX2_OnProgressA(int percent) {
             if (f2.Text21.Text() != "Done") continueRunA();
         }
     }
-    FinishPictureShort(app_);
+    FinishPictureShort(windows_);
     // The frame's files are final now; the next exposure's announcement is still to come.
     if (f2.Check20.Value() == 0) recorder_->FrameDone();
-    // In a wire-release run the table's own rows park the board.
-    if (f2.Check7.Value() == 1 && f2.Check8.Value() == 0) {
-        try {
-            app_.link().Send("1H");
-            app_.link().WaitWholeStar();
-        } catch (const LinkError&) {
-        }
-    }
+    // A test shot leaves the board parked; in a wire-release run the table's
+    // own rows park it.
+    if (f2.Check7.Value() == 1 && f2.Check8.Value() == 0) (void)windows_.controller().Park();
 }
 
 void Form1::continueRunA() {
-    Form2& f2 = app_.form2();
+    afterTransfer(true);
+}
+
+void Form1::afterTransfer(bool pathA) {
+    Form2& f2 = windows_.form2();
     // In a wire-release run the motion table turns the table and the cable
-    // fires the camera: the camera side sends the board nothing and fires nothing.
+    // fires the camera: the camera side waits for no step and fires nothing.
     const bool wireRelease = f2.Check8.Value() == 1;
     try {
-        if (!wireRelease && TurntableStep()) f2.Text26.SetText("End I");
-    } catch (const LinkError&) {
-        recorder_->End(rec::kControllerLost);
+        if (!wireRelease && TurntableStep() && pathA) f2.Text26.SetText("End I");
+    } catch (const LinkError& e) {
+        recorder_->EndOnLinkError(e);
         EndRunAfterFailure();
         return;
     }
     CountDown();
     if (wireRelease) CountWireShot();
-    const bool finish = f2.Text10.Text() != "Raw" && f2.Check3.Value() == 1;
-    if (Text21.Text() == "0") {
-        recorder_->SetEnding(rec::kComplete);
-        app_.dialogs().Beep();
-        f2.Text21.SetText("Done");
-        Text21.SetText(std::to_string(shotCount(f2)));
-        if (f2.Check27.Value() == 1) AdvanceNumbers();
-        if (finish) FinishPicture(app_);
-        ResetNumbers();
-        if (f2.Check24.Value() == 1) {
-            const CamResult<> resumed =
-                CamRemoteActiveXX2.StartLiveView(0, false, LiveView::Folder(app_));
-            if (resumed) {
-                if (onLiveViewResumed) onLiveViewResumed();
-            } else {
-                // Its check follows what the body does, as "Live View ON" leaves it.
-                LiveView::Stopped(app_, "Live view not started: " + resumed.error().message);
-            }
-        }
-        if (wireRelease) return;
-        try {
-            app_.link().Send("1H");
-            app_.link().WaitWholeStar();
-        } catch (const LinkError&) {
-        }
-        return;
-    }
+    // What each path does to the picture before the next exposure: the EOS
+    // path finishes it whole, the PowerShot path shows its histogram.
+    const bool finishPicture = pathA && f2.Text10.Text() != "Raw" && f2.Check3.Value() == 1;
+    const bool histogram =
+        !pathA && f2.Check12.Value() == 1 && static_cast<bool>(windows_.finishing().HistoGram);
+    const auto finishing = [&] {
+        if (finishPicture) FinishPicture(windows_);
+        if (histogram) windows_.finishing().HistoGram();
+    };
+    if (Text21.Text() == "0") return endOfRun(pathA, finishPicture, wireRelease);
     if (wireRelease) {
         // Every picture is finished, whatever the shoot delay: nothing waits on it.
-        if (finish) FinishPicture(app_);
+        finishing();
         return;
     }
     AddOne(Text16);
     f2.Text2.SetText("Image Number" + f2.Text6.Text());
     if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
     const bool go = ShootDelay();
-    if (finish) FinishPicture(app_);
-    if (!go || !fire()) return;
-    recorder_->Released();
+    finishing();
+    if (!go) return;
+    // The lock-up comes right before the release it is for, with the table
+    // stopped. Sent after the release, it ran while the body exposed; its
+    // cable presses then reached a body done with that exposure, which took
+    // one as a release of its own and was still busy with it when the next
+    // shot was fired.
     if (f2.Check16.Value() == 1) MirrorLock();
-    f2.Text23.SetText("TakePicture");
-    f2.Text26.SetText("End Take");
+    if (!fire()) return;
+    recorder_->Released();
+    if (pathA) {
+        f2.Text23.SetText("TakePicture");
+        f2.Text26.SetText("End Take");
+    } else {
+        f2.Text22.SetText("TakePicture");
+    }
+}
+
+void Form1::endOfRun(bool pathA, bool finishPicture, bool wireRelease) {
+    Form2& f2 = windows_.form2();
+    recorder_->SetEnding(rec::kComplete);
+    windows_.dialogs().Beep();
+    f2.Text21.SetText("Done");
+    Text21.SetText(std::to_string(shotCount(f2)));
+    // The EOS path advances the numbers only with "AutoFile Numbering".
+    if (!pathA || f2.Check27.Value() == 1) AdvanceNumbers();
+    if (finishPicture) FinishPicture(windows_);
+    ResetNumbers();
+    if (!pathA) return;
+    if (f2.Check24.Value() == 1) {
+        const CamResult<> resumed =
+            CamRemoteActiveXX2.StartLiveView(0, false, LiveView::Folder(windows_));
+        if (resumed) {
+            if (onLiveViewResumed) onLiveViewResumed();
+        } else {
+            // Its check follows what the body does, as "Live View ON" leaves it.
+            LiveView::Stopped(windows_, "Live view not started: " + resumed.error().message);
+        }
+    }
+    // In a wire-release run the table's own rows park the board.
+    if (!wireRelease) (void)windows_.controller().Park();
 }
 
 bool Form1::ShootDelay() {
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     if (recorder_->PauseDue()) {
         // A flagged frame halts the run here as a stop request does.
         f2.Check15.SetValue(1);
@@ -281,7 +250,7 @@ bool Form1::ShootDelay() {
         QApplication::processEvents();
         return f2.Check10.Value() == 1;
     };
-    if (TimedWait(app_.clock(), DelaySeconds(f2.Combo1.Text()), nullptr, stopRequested))
+    if (TimedWait(windows_.clock(), DelaySeconds(f2.Combo1.Text()), nullptr, stopRequested))
         return true;
     // Halted at this position as a stop at a picture halts: "Shoot / Go" goes on.
     f2.Check15.SetValue(1);
@@ -293,11 +262,11 @@ bool Form1::ShootDelay() {
 bool Form1::fire() {
     const CamResult<> fired = CamRemoteActiveXX2.ReleaseShutter();
     if (fired) return true;
-    Form2& f2 = app_.form2();
+    Form2& f2 = windows_.form2();
     f2.Text2.SetText("Camera did not fire: " + fired.error().message);
-    recorder_->End(rec::kCameraLost);
     EndRunAfterFailure();
     settleCameraLoss(fired.error());
+    recorder_->EndOnReleaseFailure();
     return false;
 }
 
