@@ -148,7 +148,18 @@ int main(int argc, char** argv) {
         real.port = choice.port;
         camera = std::make_unique<GphotoCamera>(real);
     } else if (choice.kind == "simulated") {
+        // The simulated studio's set and, for the cut-out's tests, where its
+        // true silhouettes go.
         SimulatedCameraOptions studioOptions;
+        if (const QByteArray set = qgetenv("KORVA_SIM_SCENE");
+            !set.isEmpty() && !cam::ParseStudioSet(set.toStdString(), studioOptions.set)) {
+            std::fprintf(stderr,
+                         "korva-imaging: KORVA_SIM_SCENE=%s is not a scene (vase, empty, mug, "
+                         "offaxis)\n",
+                         set.constData());
+            return 2;
+        }
+        studioOptions.truthFolder = qgetenv("KORVA_SIM_TRUTH").toStdString();
         // A label card in front of the product, for names read from labels.
         studioOptions.labelText = qgetenv("KORVA_SIM_LABEL").toStdString();
         if (const std::string why = imaging::LabelCardRefusal(studioOptions.labelText);

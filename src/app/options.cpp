@@ -33,7 +33,9 @@ std::string UsageText() {
            "                        export the pictures BASE0001.jpg... of FOLDER as a web\n"
            "                        spin into the --to folder's BASE, with no window; KEY is\n"
            "                        one of name start padding size enlarge quality crop\n"
-           "                        axis rect webp frame-ms angle direction (see the README)\n"
+           "                        axis rect webp frame-ms angle direction background plate\n"
+           "                        margin (see the README); --centre and --shadow take no\n"
+           "                        value\n"
            "  --show-run FILE       print the run record FILE (NAME.run.json) as a table\n"
            "                        and quit; exit status 1 when it cannot be read\n"
            "  --zoom PERCENT        the windows' zoom for this run: 100, 125, 150, 200 (any\n"
@@ -50,7 +52,11 @@ std::string UsageText() {
            "  KORVA_CAMERA_PORT     its libgphoto2 port, when --camera-port is not given\n"
            "  KORVA_PROGRAM_FOLDER  the program folder, when --program-folder is not given\n"
            "  KORVA_SIM_LABEL       the simulated studio shows a label card with this text\n"
-           "                        (Code 128 and QR) in its test shots and first frame\n";
+           "                        (Code 128 and QR) in its test shots and first frame\n"
+           "  KORVA_SIM_SCENE       what the simulated camera photographs: vase (default),\n"
+           "                        empty (the set alone, for a plate), mug, offaxis\n"
+           "  KORVA_SIM_TRUTH       a folder where the simulated camera writes each picture's\n"
+           "                        true silhouette as NAME.png (for tests)\n";
 }
 
 namespace {
@@ -103,7 +109,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             const std::string key =
                 a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
             if (key != "base" && imaging::IsSpinOption(key)) {
-                if (eq != std::string::npos) {
+                if (eq == std::string::npos && (key == "centre" || key == "shadow")) {
+                    // Switches: given alone, they ask for it.
+                    o.spinOptions.emplace_back(key, "yes");
+                } else if (eq != std::string::npos) {
                     o.spinOptions.emplace_back(key, a.substr(eq + 1));
                 } else {
                     if (i + 1 >= args.size()) return bad(a);

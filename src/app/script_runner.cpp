@@ -221,8 +221,13 @@ void Runner::run(const Step& step) {
             break;
         case Action::Export: {
             // The frames the spin preview holds, written while the script waits.
+            // A plate is found, as the output folder, from where the script was started.
+            std::vector<std::pair<std::string, std::string>> words = step.options;
+            for (auto& [key, value] : words)
+                if (key == "plate" && !value.empty() && std::filesystem::path(value).is_relative())
+                    value = (baseFolder_ / value).string();
             const imaging::SpinExportResult r =
-                app_.rotation().ExportFrames((baseFolder_ / step.value).string(), step.options);
+                app_.rotation().ExportFrames((baseFolder_ / step.value).string(), words);
             if (r.outcome != imaging::SpinExportResult::Done)
                 throw StepFailed("export: " + r.message);
             say("exported " + std::to_string(r.frameNames.size()) + " frames to " +

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include <QBuffer>
+#include <QImage>
 #include <QMetaObject>
 #include <algorithm>
 #include <chrono>
@@ -52,6 +54,31 @@ const char* familyName(Family f) {
 }
 
 }  // namespace
+
+bool SimulatedCamera::writeTruth(const Picture& p, const std::string& picturePath,
+                                 const std::vector<std::uint8_t>& truth, std::string& error) const {
+    const cam::PictureSize size =
+        p.raw ? options_.pictureSize : cam::SizeForQuality(p.quality, options_.pictureSize);
+    if (truth.size() != static_cast<std::size_t>(size.width) * size.height) {
+        error = "the silhouette does not match the picture";
+        return false;
+    }
+    const QImage grey(truth.data(), size.width, size.height, size.width, QImage::Format_Grayscale8);
+    const std::filesystem::path to = std::filesystem::path(options_.truthFolder) /
+                                     (std::filesystem::path(picturePath).stem().string() + ".png");
+    std::error_code ec;
+    std::filesystem::create_directories(options_.truthFolder, ec);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!grey.save(&buffer, "PNG")) {
+            error = "cannot encode " + to.string();
+            return false;
+        }
+    }
+    return WriteFileAtomically(to.string(), std::string(png.constData(), png.size()), &error);
+}
 
 SimulatedCamera::SimulatedCamera(SimulatedCameraOptions options, QObject* parent)
     : Camera(parent),
@@ -329,26 +356,29 @@ void SimulatedCamera::announceNext() {
     });
 }
 
-bool SimulatedCamera::render(const Picture& p, std::string& bytes, std::string& error) const {
+bool SimulatedCamera::render(const Picture& p, std::string& bytes, std::string& error,
+                             std::vector<std::uint8_t>* truth) const {
     const auto now = [](clockid_t clock) {
         timespec t{};
         clock_gettime(clock, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
     };
     const double wall = now(CLOCK_MONOTONIC), cpu = now(CLOCK_THREAD_CPUTIME_ID);
-    const bool made = makePicture(p, bytes, error);
+    const bool made = makePicture(p, bytes, error, truth);
     work_.wall += now(CLOCK_MONOTONIC) - wall;
     work_.cpu += now(CLOCK_THREAD_CPUTIME_ID) - cpu;
     return made;
 }
 
-bool SimulatedCamera::makePicture(const Picture& p, std::string& bytes, std::string& error) const {
+bool SimulatedCamera::makePicture(const Picture& p, std::string& bytes, std::string& error,
+                                  std::vector<std::uint8_t>* truth) const {
     const cam::PictureSize size =
         p.raw ? options_.pictureSize : cam::SizeForQuality(p.quality, options_.pictureSize);
     // Kept from picture to picture: fresh memory for a full-size picture costs
     // about as much to touch as the rendering, and is not the body's to spend.
     thread_local imaging::PixelArray picture;
-    if (!cam::RenderStudio(picture, size.width, size.height, p.angleDeg, p.look)) {
+    if (!cam::RenderStudio(picture, size.width, size.height, p.angleDeg, p.look, options_.set,
+                           truth)) {
         error = "The camera cannot make a picture of " + std::to_string(size.width) + " x " +
                 std::to_string(size.height) + " pixels";
         return false;
@@ -398,9 +428,14 @@ CamResult<> SimulatedCamera::SaveImage(const std::string& path, std::int32_t wha
     // The picture's bytes, kept from picture to picture (see makePicture).
     thread_local std::string bytes;
     std::string error;
-    if (!render(p, bytes, error)) return CamFail(CamErrc::FileError, error);
+    std::vector<std::uint8_t> truth;
+    const bool withTruth = !options_.truthFolder.empty();
+    if (!render(p, bytes, error, withTruth ? &truth : nullptr))
+        return CamFail(CamErrc::FileError, error);
     if (!WriteFileAtomically(path, bytes, &error))
         return CamFail(CamErrc::FileError, "The picture was not saved: " + error);
+    if (withTruth && !writeTruth(p, path, truth, error))
+        return CamFail(CamErrc::FileError, "The picture's silhouette was not saved: " + error);
     for (std::int32_t k = 1; k <= steps; ++k) progress(100 * k / steps);
     if (!announcedSaved_) {
         announcedSaved_ = true;
@@ -688,7 +723,7 @@ void SimulatedCamera::liveViewFrame() {
     imaging::PixelArray picture;
     const double angle = stageAngle();
     if (!cam::RenderStudio(picture, options_.liveViewSize.width, options_.liveViewSize.height,
-                           angle, lookOf(*selected_, 0)))
+                           angle, lookOf(*selected_, 0), options_.set))
         return;
     blur(picture, std::min<std::int32_t>(std::abs(selected_->focus), 15));
     // Kept from frame to frame, as a picture's (see makePicture).

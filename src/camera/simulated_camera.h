@@ -58,10 +58,16 @@ struct SimulatedCameraOptions {
     cam::PictureSize pictureSize{1500, 1000};  // large JPEG pictures and RAW stand-ins
     cam::PictureSize liveViewSize{600, 400};
     float componentVersion = 1.3f;
-    std::int32_t exposureMs = 250;       // from the release to the picture's announcement
-    std::int32_t progressSteps = 4;      // progress notifications per transferred file
-    std::int32_t transferHoldMs = 5000;  // an unsaved picture holds back the next this long
-    bool jpegFirstInPairs = false;       // RAW+JPEG: announce the JPEG file first
+    std::int32_t exposureMs = 250;              // from the release to the picture's announcement
+    std::int32_t progressSteps = 4;             // progress notifications per transferred file
+    std::int32_t transferHoldMs = 5000;         // an unsaved picture holds back the next this long
+    bool jpegFirstInPairs = false;              // RAW+JPEG: announce the JPEG file first
+    cam::StudioSet set = cam::StudioSet::Vase;  // what stands on the table
+    // When set, each saved picture's true silhouette is written into this
+    // folder as NAME.png (NAME: the picture file's name without its ending),
+    // 8-bit grey at the picture's size: 255 the product, 0 all else. For the
+    // tests of the cut-out; nothing in the program reads it.
+    std::string truthFolder;
     // When set, a label card with this text stands in front of the product
     // (imaging/labels/label_card.h) until the table turns between two
     // exposures: the test shots and a run's first frame show it.
@@ -203,8 +209,12 @@ class SimulatedCamera final : public Camera {
     CamResult<> expose(double angleDeg);
     void exposureEnded();
     void announceNext();
-    bool render(const Picture& p, std::string& bytes, std::string& error) const;
-    bool makePicture(const Picture& p, std::string& bytes, std::string& error) const;
+    bool render(const Picture& p, std::string& bytes, std::string& error,
+                std::vector<std::uint8_t>* truth) const;
+    bool makePicture(const Picture& p, std::string& bytes, std::string& error,
+                     std::vector<std::uint8_t>* truth) const;
+    bool writeTruth(const Picture& p, const std::string& picturePath,
+                    const std::vector<std::uint8_t>& truth, std::string& error) const;
     mutable WorkTime work_;
     void liveViewFrame();
     cam::SceneLook lookOf(const Body& b, double bracketEv) const;

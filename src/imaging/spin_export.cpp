@@ -62,7 +62,8 @@ std::string fileNameProblem(const std::string& s) {
 struct FrameWork {
     std::vector<std::uint8_t> jpeg;
     RgbImage small;
-    SpinSetFrames sets;  // the smaller copies for the web viewer
+    SpinSetFrames sets;                    // the smaller copies for the web viewer
+    std::vector<std::uint8_t> smallAlpha;  // with a transparent background
     std::string error;
 };
 
@@ -84,8 +85,11 @@ bool readHeader(std::span<const std::uint8_t> bytes, int& width, int& height, st
     return true;
 }
 
-// Reads, decodes at the smallest sufficient scale, crops and resizes one frame.
-FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality, bool first) {
+// Reads, decodes at the smallest sufficient scale, crops and resizes one frame
+// (or has the stage make it of the decoded picture).
+FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality,
+                    const SpinFrameStage* stage, int index) {
+    const bool first = index == 0;
     FrameWork out;
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
@@ -126,6 +130,21 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality, bool
         const bool fatal = tjGetErrorCode(tj) == TJERR_FATAL;
         out.error = "cannot decode " + source.string() + ": " +
                     (fatal ? "" : "the picture is damaged or cut short: ") + tjGetErrorStr2(tj);
+        return out;
+    }
+    if (stage) {
+        SpinStageFrame made;
+        const SpinFrameSize size{g.region,      k,      g.outWidth, g.outHeight, g.smallWidth,
+                                 g.smallHeight, quality};
+        if (!stage->Frame(index, {decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, size, made,
+                          out.error))
+            out.error = source.string() + ": " + out.error;
+        if (!out.error.empty()) return out;
+        out.jpeg = std::move(made.file);
+        out.small = std::move(made.small);
+        out.smallAlpha = std::move(made.smallAlpha);
+        if (!MakeSpinSetFrames(made.full, g.sets, quality, first, out.sets, error))
+            out.error = source.string() + ": " + error;
         return out;
     }
     thread_local RgbImage frame;
@@ -305,13 +324,23 @@ class WebpBuilder {
     WebpBuilder(const WebpBuilder&) = delete;
     WebpBuilder& operator=(const WebpBuilder&) = delete;
 
-    bool Add(const RgbImage& frame, std::string& error) {
+    bool Add(const RgbImage& frame, const std::vector<std::uint8_t>& alpha, std::string& error) {
         WebPPicture picture;
         if (!encoder_ || !WebPPictureInit(&picture)) return fail("cannot start the WebP", error);
         picture.width = frame.width;
         picture.height = frame.height;
         picture.use_argb = 1;
-        const bool imported = WebPPictureImportRGB(&picture, frame.pixels.data(), frame.width * 3);
+        std::vector<std::uint8_t> rgba;
+        if (!alpha.empty()) {
+            rgba.resize(alpha.size() * 4);
+            for (std::size_t i = 0; i < alpha.size(); ++i) {
+                std::copy_n(frame.pixels.data() + 3 * i, 3, rgba.data() + 4 * i);
+                rgba[4 * i + 3] = alpha[i];
+            }
+        }
+        const bool imported =
+            alpha.empty() ? WebPPictureImportRGB(&picture, frame.pixels.data(), frame.width * 3)
+                          : WebPPictureImportRGBA(&picture, rgba.data(), frame.width * 4);
         const bool added =
             imported && WebPAnimEncoderAdd(encoder_, &picture, timestamp_, &config_) != 0;
         WebPPictureFree(&picture);
@@ -433,6 +462,13 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     settings["quality"] = s.quality;
     settings["crop"] = cropName(s.crop);
     if (s.crop == SpinCrop::Axis) settings["axis"] = s.axis;
+    settings["background"] = s.background == SpinBackground::White         ? "white"
+                             : s.background == SpinBackground::Transparent ? "transparent"
+                                                                           : "keep";
+    if (!s.plate.empty()) settings["plate"] = QString::fromStdString(s.plate);
+    settings["centre"] = s.centre;
+    if (s.centre) settings["margin"] = s.margin;
+    settings["shadow"] = s.shadow;
     QJsonObject region;
     region["x"] = g.region.x;
     region["y"] = g.region.y;
@@ -610,7 +646,7 @@ std::string SpinFrameName(const SpinSettings& s, int row, int frame, std::string
         if (error) *error = "the name template " + t + " has no {frame}";
         return {};
     }
-    name += ".jpg";
+    name += s.background == SpinBackground::Transparent ? ".png" : ".jpg";
     if (const std::string why = fileNameProblem(name); !why.empty()) {
         if (error) *error = "the frame name \"" + name + "\" " + why;
         return {};
@@ -635,6 +671,11 @@ std::string CheckSpinSettings(const SpinSettings& s) {
         return "the axis must lie inside the picture (0 to 1 of its width)";
     if (s.crop == SpinCrop::Rectangle && (s.rect.width <= 0 || s.rect.height <= 0))
         return "the crop rectangle is empty";
+    if (s.centre && s.crop != SpinCrop::None)
+        return "centring makes the crop itself: choose no other crop with it";
+    if (!(s.margin >= 0 && s.margin <= 40)) return "the margin must be 0 to 40 percent";
+    if (s.shadow && s.background == SpinBackground::Keep)
+        return "the shadow is kept on a white or transparent background only";
     std::string error;
     if (SpinFrameName(s, 1, 1, &error).empty()) return error;
     return {};
@@ -724,9 +765,13 @@ std::vector<fs::path> FindSequence(const fs::path& folder, const std::string& ba
     return files;
 }
 
+bool SpinNeedsCutOut(const SpinSettings& s) {
+    return s.background != SpinBackground::Keep || !s.plate.empty() || s.centre;
+}
+
 SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path& toFolder,
                             const SpinSettings& s, const SpinProgress& progress,
-                            const std::atomic<bool>* cancel) {
+                            const std::atomic<bool>* cancel, SpinFrameStage* stage) {
     SpinExportResult result;
     auto failed = [&](const std::string& why) {
         result.outcome = SpinExportResult::Failed;
@@ -735,6 +780,7 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
     };
     if (std::string why = CheckSpinSettings(s); !why.empty()) return failed(why);
     if (sources.empty()) return failed("no frames to export");
+    if (SpinNeedsCutOut(s) && !stage) return failed("the cut-out is not available to this export");
     const int n = static_cast<int>(sources.size());
     for (int i = 0; i < n; ++i) {
         std::string error;
@@ -753,6 +799,17 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
             return failed("cannot read " + sources[0].string() + ": " + error);
     }
     g.region = SpinCropRect(s, g.pictureWidth, g.pictureHeight);
+    if (stage) {
+        std::string error;
+        if (!stage->Prepare(g.pictureWidth, g.pictureHeight, g.region, error)) {
+            if (cancel && cancel->load()) {
+                result.outcome = SpinExportResult::Cancelled;
+                result.message = "cancelled";
+                return result;
+            }
+            return failed(error);
+        }
+    }
     const std::string size =
         std::to_string(g.pictureWidth) + " x " + std::to_string(g.pictureHeight);
     if (g.region.width <= 0 || g.region.height <= 0) {
@@ -770,6 +827,10 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
                    g.smallHeight);
 
     g.sets = PlanSpinSets(g.outWidth, g.outHeight, std::max(g.region.width, g.region.height), n);
+    // Transparent frames are PNG files, which the smaller sets (JPEG) cannot
+    // stand in for: the viewer takes the frames themselves; its sheet and
+    // poster show the product on white until they come.
+    if (s.background == SpinBackground::Transparent) g.sets.smaller.clear();
 
     // The folders made here are published with the export.
     std::vector<fs::path> made;
@@ -810,7 +871,7 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
             return failed("cannot make " + (work / set.folder).string() + ": " + ec.message());
     SpinSheet sheet(g.sets, n);
     const std::string sheetName = "spin-sheet.jpg", posterName = "spin-poster.jpg";
-    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s.quality, i == 0); });
+    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s.quality, stage, i); });
     for (int i = 0; i < n; ++i) {
         if (cancel && cancel->load()) {
             result.outcome = SpinExportResult::Cancelled;
@@ -819,7 +880,8 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         }
         FrameWork f = pipeline.Take(i);
         if (!f.error.empty()) return failed(f.error);
-        if (!writeFile(work / result.frameNames[i], f.jpeg, error) || !webp.Add(f.small, error))
+        if (!writeFile(work / result.frameNames[i], f.jpeg, error) ||
+            !webp.Add(f.small, f.smallAlpha, error))
             return failed(error);
         for (std::size_t k = 0; k < g.sets.smaller.size(); ++k)
             if (!writeFile(work / g.sets.smaller[k].folder / result.frameNames[i], f.sets.jpegs[k],

@@ -196,6 +196,60 @@ TEST(ScriptProgramTest, TheZoomChosenInTheWindowIsTheNextStarts) {
     EXPECT_TRUE(fs::exists(folder.path() / "config" / "korva-imaging" / "view.conf"));
 }
 
+// The cut-out examples in one folder: the plate turn of the empty set, then
+// the product's turn, exported on white (centred) by the script and on
+// transparency through the window; the simulated camera also writes the true
+// silhouettes it was asked for.
+TEST(ScriptProgramTest, CutOutExamplesExportThePlateAndProductTurnsOnWhiteAndTransparent) {
+    TempDir folder;
+    for (const char* f : {"Seq404.txt", "Fast404.txt"})
+        fs::copy_file(TestDataDir() / f, folder.path() / f);
+    fs::create_directory(folder.path() / "pictures");
+    fs::create_directory(folder.path() / "plate");
+    const ProgramRun plate = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/cutout-plate.txt",
+                                        false, {}, {{"KORVA_SIM_SCENE", "empty"}});
+    ASSERT_EQ(plate.exitCode, 0) << plate.out << plate.err;
+    const ProgramRun product = runProgram(
+        folder.path(), KORVA_EXAMPLES_DIR "/cutout.txt", false, {},
+        {{"KORVA_SIM_SCENE", "offaxis"},
+         {"KORVA_SIM_TRUTH", QString::fromStdString((folder.path() / "truth").string())}});
+    ASSERT_EQ(product.exitCode, 0) << product.out << product.err;
+    EXPECT_NE(product.out.find("exported 24 frames to"), std::string::npos) << product.out;
+    for (int i = 1; i <= 24; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase_01_%03d", i);
+        const QImage white(QString::fromStdString(
+            (folder.path() / "white" / "Vase" / (std::string(name) + ".jpg")).string()));
+        ASSERT_FALSE(white.isNull()) << name;
+        EXPECT_EQ(white.width(), white.height()) << name;
+        EXPECT_EQ(white.pixel(2, 2), qRgb(255, 255, 255)) << name;
+        const QImage clear(QString::fromStdString(
+            (folder.path() / "pictures" / "clear" / "Vase" / (std::string(name) + ".png"))
+                .string()));
+        ASSERT_FALSE(clear.isNull()) << name;
+        EXPECT_EQ(qAlpha(clear.pixel(2, 2)), 0) << name;
+        std::snprintf(name, sizeof name, "Vase%04d.png", i);
+        const QImage truth(QString::fromStdString((folder.path() / "truth" / name).string()));
+        ASSERT_EQ(truth.format(), QImage::Format_Grayscale8) << name;
+        EXPECT_EQ(truth.size(), QSize(1500, 1000)) << name;
+        EXPECT_EQ(qGray(truth.pixel(750, 500)), 255) << name;  // the vase passes the middle
+        EXPECT_EQ(qGray(truth.pixel(2, 2)), 0) << name;
+    }
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / "cutout-window.png"));
+}
+
+// A scene the simulated studio does not have stops the program before it starts.
+TEST(ScriptProgramTest, AnUnknownSceneIsRefused) {
+    TempDir folder;
+    std::ofstream(folder.path() / "script.txt") << "print Form2.Text21\n";
+    const ProgramRun r = runProgram(folder.path(), (folder.path() / "script.txt").string(), false,
+                                    {}, {{"KORVA_SIM_SCENE", "teapot"}});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("KORVA_SIM_SCENE=teapot is not a scene (vase, empty, mug, offaxis)"),
+              std::string::npos)
+        << r.err;
+}
+
 // The wire-release resume example: halted at its first position, then
 // resumed to all twelve pictures at the angles of an uninterrupted run.
 TEST(ScriptProgramTest, WireReleaseResumeExampleEndsWithEveryPictureAfterAHalt) {
@@ -290,6 +344,9 @@ const ProgramCase kProgramCases[] = {
      "line 1: export: the spin preview holds no frames"},
     {"ExportWordsAreCheckedBeforeAnythingRuns", "click Form2.Command27\nexport spin size=big\n", 2,
      "line 2: size=big: not a whole number"},
+    {"CutOutWordsAreCheckedBeforeAnythingRuns",
+     "click Form2.Command27\nexport spin background=white centre=maybe\n", 2,
+     "line 2: centre=maybe: choose yes or no"},
     // The pointer moved over the analysis window's current picture reaches
     // the window's readout through the picture.
     {"PointerMoveReachesTheAnalysisReadout",

@@ -16,7 +16,8 @@
 # (`src/imaging/labels/`): its files follow that row, not the enclosing one's,
 # and every folder inside a layer's folder (but ui's window groups) must have
 # one. A large library is included only by the folder that brings it: the
-# barcode library only by src/imaging/labels/.
+# barcode library only by src/imaging/labels/, OpenCV only by
+# src/imaging/cutout/.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -72,8 +73,9 @@ foreach(folder IN LISTS folders)
 endforeach()
 
 # The large libraries and the one folder each may be included from.
-set(library_headers "ZXing")
+set(library_headers "ZXing|opencv2")
 set(library_folder_ZXing "imaging/labels")
+set(library_folder_opencv2 "imaging/cutout")
 
 # Qt Widgets headers: the window toolkit.
 set(widget_headers "QtWidgets|QApplication|QWidget|QLabel|QPushButton|QCheckBox|QComboBox|QLineEdit|QSlider|QScrollBar|QListWidget|QMessageBox|QFileDialog|QColorDialog|QInputDialog|QDialog|QMainWindow|QRadioButton|QGroupBox|QFrame|QProgressBar|QTextEdit|QMenu|QMenuBar")

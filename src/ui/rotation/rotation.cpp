@@ -12,6 +12,7 @@
 #include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/cover_decode.h"
+#include "imaging/cutout/turn_cutout.h"
 #include "imaging/spin_options.h"
 #include "ui/crop/select_file.h"
 #include "ui/main/form2.h"
@@ -403,7 +404,7 @@ imaging::SpinExportResult Rotation::ExportFrames(
             result.message = "frame " + std::to_string(i + 1) + " could not be read";
             return result;
         }
-    return imaging::ExportSpin(files, folder, settings, progress, cancel);
+    return imaging::cutout::ExportCutOutSpin(files, folder, settings, progress, cancel);
 }
 
 void OpenRotation(Windows& app) {
