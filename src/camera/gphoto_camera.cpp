@@ -605,7 +605,7 @@ struct GphotoCamera::Core {
         if (announced && !announcedSaved && Clock::now() - announcedAt < milliseconds(o.holdMs))
             return;
         // One left unsaved is not asked for again.
-        if (announced && !announcedSaved) forgetOnBody(*announced);
+        if (announced && !announcedSaved) dropFromCache(*announced);
         announced = waiting.front();
         waiting.pop_front();
         announcedSaved = false;
@@ -734,6 +734,10 @@ struct GphotoCamera::Core {
             return CamOk();
         }
         const std::uint64_t before = filesSeen;
+        // libgphoto2 2.5.30 loses 32 bytes at every EOS release while the
+        // pictures go to the computer (it reads the capture destination's
+        // description and then the shots left into one variable, and frees
+        // only the second's list of values); nothing here can give them back.
         const int rc = retry([&] { return gp_camera_trigger_capture(cam, ctx); });
         if (rc < 0) return fail(rc, "Unable to capture image");
         while (filesSeen == before) {
@@ -820,7 +824,7 @@ struct GphotoCamera::Core {
         if (!WriteFileAtomically(path, d.bytes, &error))
             return CamFail(CamErrc::FileError, "The picture was not saved: " + error);
         progress(100);
-        if (!dropFromBody(file)) forgetOnBody(file);
+        if (!dropFromBody(file)) dropFromCache(file);
         announcedSaved = true;
         announce();  // the next picture comes after this one's 100 percent
         return CamOk();
@@ -830,8 +834,8 @@ struct GphotoCamera::Core {
     // to the body's own memory unasked: a plain PTP body keeps every capture
     // there (it has no "Internal RAM" target; libgphoto2 frees those itself),
     // and fills up after a few dozen shots. A failed delete costs nothing
-    // now; the release that finds the memory full says so.
-    // True when the file was deleted.
+    // now; the release that finds the memory full says so. True when the
+    // file was deleted.
     bool dropFromBody(const BodyFile& file) {
         if (keepOnBody || has("capturetarget")) return false;
         const int rc = retry([&] {
@@ -845,9 +849,10 @@ struct GphotoCamera::Core {
     // cache (some 370 bytes each) until the camera is closed, a picture that
     // went to the computer too: a session of runs would keep one entry per
     // shot. A picture done with, stored or passed over, is taken out of the
-    // cache (only the cache: a picture on the card stays there); nothing
-    // here lists the body's folders or looks the file up again.
-    void forgetOnBody(const BodyFile& file) {
+    // cache (only the cache: a picture on the card stays there). Nothing
+    // here looks it up again, and the body's folders are listed only to
+    // count what the cache keeps (FilesListedByLibrary).
+    void dropFromCache(const BodyFile& file) {
         if (!open || !cam) return;
         gp_filesystem_delete_file_noop(cam->fs, file.folder.c_str(), file.name.c_str(), nullptr);
     }
