@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
         sim::SimOptions so;
         so.board = options->simBoard == "1200" ? sim::BoardKind::Gyra1200 : sim::BoardKind::Gyra404;
         so.timeScale = options->simTimeScale;
+        so.keepReceived = false;  // nothing in the program reads it back
         controller = std::make_unique<sim::ControllerSim>(so);
         settings.ports.insert(settings.ports.begin(), controller->path());
     }

@@ -112,6 +112,12 @@ class GphotoCamera final : public Camera {
     CamResult<float> GetComponentVersion() override;
     void SetEOSViewfinderRefreshInterval(std::int32_t milliseconds) override;
 
+    // Files libgphoto2 keeps in its file cache for the folders the body's
+    // pictures came from this session: the pictures not yet stored or passed
+    // over, and those the card keeps. For tests and the memory benchmark; it
+    // may ask the body for a folder's list.
+    CamResult<std::int32_t> FilesListedByLibrary();
+
   private:
     struct Core;  // what the worker thread owns
     struct Snapshot;

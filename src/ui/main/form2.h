@@ -330,7 +330,6 @@ class Form2 : public QWidget {
     void FillDelayLists();
     void jogPress(const char* command);
     void jogRelease(int Button);
-    void stopHandshake();
     Windows& windows_;
     // Set while one of "AutoFile  Reset" and "Auto Folder" clears the other.
     bool clearingPartner_ = false;
