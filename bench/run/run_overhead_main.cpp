@@ -238,7 +238,7 @@ void FinishEverything(Studio& s, RunTimes* current, FloorProcess* floor) {
     tools.HistoGram = Timed(tools.HistoGram, current, &StepTimes::histogram);
     tools.cmdOverExposure_Click = Timed(tools.cmdOverExposure_Click, current, &StepTimes::hotSpots);
     tools.SetPicTest = Timed(tools.SetPicTest, current, &StepTimes::rewrite);
-    tools.cmdSaveStdPic_Click = Timed(tools.cmdSaveStdPic_Click, current, &StepTimes::rewrite);
+    tools.SaveStdPic = Timed(tools.SaveStdPic, current, &StepTimes::rewrite);
     tools.cmdOpen_Click = Timed(tools.cmdOpen_Click, current, &StepTimes::reduce);
     const auto save = Timed(tools.cmdSave_Click, current, &StepTimes::reduce);
     tools.cmdSave_Click = [save, current, floor] {

@@ -10,17 +10,13 @@ void run(const std::function<void()>& step) {
     if (step) step();
 }
 
-// Rewrites the stored picture from picTest at full size: the divisor is held
-// at 1 for this write and put back afterwards.
+// Rewrites the stored picture from picTest at full size, whatever the
+// divisor the main window holds for the reduction.
 void saveFullSize(Windows& app, bool fromCrop) {
     FinishingTools& t = app.finishing();
-    if (!t.SetPicTest || !t.cmdSaveStdPic_Click) return;
-    Form2& f2 = app.form2();
+    if (!t.SetPicTest || !t.SaveStdPic) return;
     t.SetPicTest(fromCrop);
-    const std::string divisor = f2.Text32.Text();
-    f2.Text32.SetText("1");
-    t.cmdSaveStdPic_Click();
-    f2.Text32.SetText(divisor);
+    t.SaveStdPic(1);
 }
 
 // Cuts the latest picture; when nothing could be cut the status line says
