@@ -1,11 +1,35 @@
 #include "ui/sequence/picture_finishing.h"
 
+#include <filesystem>
+
 #include "app/app.h"
+#include "camera/picture_names.h"
+#include "imaging/shown_picture.h"
 #include "ui/main/form2.h"
 
 namespace korva {
 
 namespace {
+
+// Every step works on the picture the main window shows, and writes over the
+// stored one: the two must be the same picture. One the window could not
+// show (too large, or unreadable) leaves the window with an earlier picture,
+// whose pixels must never be written over it; the status line says so.
+bool showsStored(Form2& f2) {
+    namespace fs = std::filesystem;
+    const std::string stored =
+        PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg");
+    if (f2.Image1.HasPicture() &&
+        fs::path(f2.Image1.FileName()).lexically_normal() == fs::path(stored).lexically_normal())
+        return true;
+    std::string refusal;
+    const std::string name = fs::path(stored).filename().string();
+    if (!imaging::ShownPictureHeaderReads(stored, &refusal) && !refusal.empty())
+        f2.Text2.SetText("Picture not finished: " + name + " is " + refusal);
+    else
+        f2.Text2.SetText("Picture not finished: the main window does not show " + name);
+    return false;
+}
 void run(const std::function<void()>& step) {
     if (step) step();
 }
@@ -43,6 +67,8 @@ void reduce(App& app) {
 void FinishPicture(App& app) {
     Form2& f2 = app.form2();
     FinishingTools& t = app.finishing();
+    // "No Display" keeps the preview as it was, and no step writes.
+    if (f2.Check26.Value() == 0 && !showsStored(f2)) return;
     const bool histogram = f2.Check12.Value() == 1 && t.HistoGram;
     if (histogram) {
         t.HistoGram();
