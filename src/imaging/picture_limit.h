@@ -27,8 +27,9 @@ constexpr bool PictureSizeAccepted(std::int64_t width, std::int64_t height) {
     return width <= 0 || height <= 0 || width * height <= kMostPicturePixels;
 }
 
-// The reason for a refused size, to follow a picture's name and "is":
-// "16000 × 12600 pixels (201.6 MP), more than the 200 MP the program takes".
+// The reason for a refused size, as said of a picture (its size first, for a
+// narrow status line): "201.6 MP (16000 × 12600 pixels), more than the 200 MP
+// the program takes".
 std::string PictureSizeRefusal(std::int64_t width, std::int64_t height);
 
 }  // namespace korva::imaging

@@ -196,7 +196,7 @@ TEST(JpegCodecTest, BadDataIsAnErrorAndLeavesTheBufferAlone) {
     }
     PixelArray p;
     EXPECT_EQ(DecodeJpeg(test::WithClaimedSize(good, 20000, 12000), kReadOneEighth, p).message,
-              "The picture is 20000 × 12000 pixels (240.0 MP), more than the 200 MP the program "
+              "The picture is 240.0 MP (20000 × 12000 pixels), more than the 200 MP the program "
               "takes");
 }
 

@@ -203,7 +203,7 @@ TEST(ShownPictureTest, PicturesAboveTheBoundAreRefusedFromTheirHeaderWithTheirSi
         file.write(reinterpret_cast<const char*>(size), sizeof size);
     }
     const std::string reason =
-        "20000 × 12000 pixels (240.0 MP), more than the 200 MP the program takes";
+        "240.0 MP (20000 × 12000 pixels), more than the 200 MP the program takes";
     const std::filesystem::path paths[] = {
         Write(dir, "large.jpg", test::WithClaimedSize(jpeg, 20000, 12000)),
         Write(dir, "large-cmyk.jpg",

@@ -157,23 +157,23 @@ TEST_F(LargePictureTest, APictureAboveTheBoundIsNamedOnTheStatusLineAndLeftAsItI
     store(large, imaging::test::WithClaimedSize(bandedJpeg(300, 200), 20000, 12000));
     const std::string before = contents(large);
     const std::string size =
-        " is 20000 × 12000 pixels (240.0 MP), more than the 200 MP the program takes";
+        ", 240.0 MP (20000 × 12000 pixels), more than the 200 MP the program takes";
     f.File1.SetPath(dir.path().string());
     ASSERT_TRUE(f.File1.Select("Vase0001.jpg"));
     ASSERT_EQ(f.Image1.Picture().size(), QSize(300, 200));
 
     ASSERT_TRUE(f.File1.Select("Vase0002.jpg"));
-    EXPECT_EQ(f.Text2.Text(), "Picture not shown: Vase0002.jpg" + size);
+    EXPECT_EQ(f.Text2.Text(), "Not shown: Vase0002.jpg" + size);
     EXPECT_EQ(f.Image1.FileName(), (dir.path() / "Vase0001.jpg").string());
     f.Text2.SetText("");
     Form4& viewer = app.form4();
     viewer.File1.SetPath(dir.path().string());
     ASSERT_TRUE(viewer.File1.Select("Vase0002.jpg"));
-    EXPECT_EQ(f.Text2.Text(), "Picture not shown: Vase0002.jpg" + size);
+    EXPECT_EQ(f.Text2.Text(), "Not shown: Vase0002.jpg" + size);
 
     f.Text8.SetText("0002");
     FinishPicture(app);
-    EXPECT_EQ(f.Text2.Text(), "Picture not finished: Vase0002.jpg" + size);
+    EXPECT_EQ(f.Text2.Text(), "Not finished: Vase0002.jpg" + size);
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
     EXPECT_TRUE(contents(large) == before) << "the stored picture was written over";
 }

@@ -25,9 +25,9 @@ bool showsStored(Form2& f2) {
     std::string refusal;
     const std::string name = fs::path(stored).filename().string();
     if (!imaging::ShownPictureHeaderReads(stored, &refusal) && !refusal.empty())
-        f2.Text2.SetText("Picture not finished: " + name + " is " + refusal);
+        f2.Text2.SetText("Not finished: " + name + ", " + refusal);
     else
-        f2.Text2.SetText("Picture not finished: the main window does not show " + name);
+        f2.Text2.SetText("Not finished: the main window does not show " + name);
     return false;
 }
 void run(const std::function<void()>& step) {

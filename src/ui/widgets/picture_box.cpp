@@ -27,8 +27,7 @@ QPen solidPen(std::int32_t color, int width) {
 }  // namespace
 
 std::string NotShownText(const std::string& path, const std::string& refusal) {
-    return "Picture not shown: " + std::filesystem::path(path).filename().string() + " is " +
-           refusal;
+    return "Not shown: " + std::filesystem::path(path).filename().string() + ", " + refusal;
 }
 
 PictureBox::PictureBox(QWidget* parent, const char* name, bool stretch)

@@ -11,7 +11,7 @@
 namespace korva {
 
 // The status line's words for a picture file that is not shown for its size
-// (`refusal` as LoadPicture gives it): "Picture not shown: NAME is …".
+// (`refusal` as LoadPicture gives it): "Not shown: NAME, 240.0 MP (…".
 std::string NotShownText(const std::string& path, const std::string& refusal);
 
 // Units of a picture box's drawing coordinates.
