@@ -8,8 +8,8 @@
 //
 // 200 million pixels holds the largest camera pictures (medium-format bodies
 // of 151 MP, 14204 × 10652) with room, and keeps a run's memory at the bound
-// (about ten full-size pictures at three and four bytes a pixel, some 7 GB)
-// within a studio computer's. Every byte count of the pixel layouts, the
+// (about ten full-size pictures at three bytes a pixel, some 6 GB) within a
+// studio computer's. Every byte count of the pixel layouts, the
 // views' pictures and the scratch bitmaps stays far below 2^31 there. A
 // picture above it (a stitched or multi-shot picture of 400 MP) is refused
 // before any of its pixels are decoded, and the refusal names its size.
