@@ -14,6 +14,7 @@
 #include "imaging/jpeg_file.h"
 #include "imaging/pictures.h"
 #include "main_window_fixture.h"
+#include "support/mouse.h"
 #include "support/qt_reader_limit.h"
 #include "support/temp_dir.h"
 #include "ui/imaging/form4.h"
@@ -70,6 +71,15 @@ QSize bitmapSize(const fs::path& file) {
     const QSize size(field(18), field(22));
     const std::size_t line = (static_cast<std::size_t>(size.width()) * 3 + 3) / 4 * 4;
     return bytes.size() == 54 + line * static_cast<std::size_t>(size.height()) ? size : QSize();
+}
+
+// The main window's preview frame starts 296 × 216 pixels into the window;
+// the mouse is given twips (15 a pixel).
+double X(double framePixel) {
+    return (296 + framePixel) * 15;
+}
+double Y(double framePixel) {
+    return (216 + framePixel) * 15;
 }
 
 imaging::JpegInfo infoOf(const fs::path& file) {
@@ -148,9 +158,9 @@ TEST_F(LargePictureTest, APicturePastQtsReaderLimitIsShownAndFinished) {
 
 // A picture larger than the program takes is refused from its header: the main
 // window's list and the viewer's name it on the status line and keep the
-// picture they showed, and the finishing leaves the stored file as the camera
-// wrote it (the earlier picture's pixels are not written over it) without a
-// message box.
+// picture they showed, and the finishing, whole or as a halted run has it,
+// leaves the stored file as the camera wrote it (the earlier picture's pixels
+// are not written over it) without a message box.
 TEST_F(LargePictureTest, APictureAboveTheBoundIsNamedOnTheStatusLineAndLeftAsItIs) {
     store(dir.path() / "Vase0001.jpg", bandedJpeg(300, 200));
     const fs::path large = dir.path() / "Vase0002.jpg";
@@ -173,6 +183,18 @@ TEST_F(LargePictureTest, APictureAboveTheBoundIsNamedOnTheStatusLineAndLeftAsItI
 
     f.Text8.SetText("0002");
     FinishPicture(app);
+    EXPECT_EQ(f.Text2.Text(), "Not finished: Vase0002.jpg" + size);
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
+    EXPECT_TRUE(contents(large) == before) << "the stored picture was written over";
+
+    // A halted run finishes its picture in the short form: the cut-out of
+    // the picture shown is not written over it either.
+    test::Mouse mouse{f};
+    mouse.drag(X(10), Y(10), X(100), Y(80));
+    ASSERT_EQ(f.Check23.Value(), 1);
+    f.Check15.SetValue(1);
+    f.Text2.SetText("");
+    FinishPictureShort(app);
     EXPECT_EQ(f.Text2.Text(), "Not finished: Vase0002.jpg" + size);
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
     EXPECT_TRUE(contents(large) == before) << "the stored picture was written over";

@@ -90,6 +90,9 @@ void FinishPictureShort(App& app) {
     FinishingTools& t = app.finishing();
     const bool test = f2.Check7.Value() == 1;
     const bool halted = f2.Check15.Value() == 1;
+    // A halted run's crop and reduction write over the stored picture here.
+    const bool writes = halted && (f2.Check23.Value() == 1 || f2.Check22.Value() == 1);
+    if (writes && f2.Text10.Text() != "Raw" && f2.Check26.Value() == 0 && !showsStored(f2)) return;
     const bool histogram =
         f2.Text10.Text() != "Raw" && f2.Check12.Value() == 1 && (test || halted) && t.HistoGram;
     if (histogram) {
