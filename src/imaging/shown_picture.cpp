@@ -76,8 +76,9 @@ QImage ReadPictureWithQt(const std::filesystem::path& file, std::string* refusal
     const QSize size = reader.size();
     if (size.isValid()) {
         if (!PictureSizeAccepted(size.width(), size.height())) {
-            if (refusal) *refusal = PictureSizeRefusal(size.width(), size.height());
-            if (error) *error = "the picture is " + PictureSizeRefusal(size.width(), size.height());
+            const std::string why = PictureSizeRefusal(size.width(), size.height());
+            if (refusal) *refusal = why;
+            if (error) *error = "the picture is " + why;
             return {};
         }
         LetQtsReaderTake(size);
