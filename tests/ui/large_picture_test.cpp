@@ -193,11 +193,14 @@ TEST_F(LargePictureTest, APictureAboveTheBoundIsNamedOnTheStatusLineAndLeftAsItI
     mouse.drag(X(10), Y(10), X(100), Y(80));
     ASSERT_EQ(f.Check23.Value(), 1);
     f.Check15.SetValue(1);
-    f.Text2.SetText("");
-    FinishPictureShort(app);
-    EXPECT_EQ(f.Text2.Text(), "Not finished: Vase0002.jpg" + size);
-    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
-    EXPECT_TRUE(contents(large) == before) << "the stored picture was written over";
+    for (const int crop : {1, 0}) {  // without the crop, the reduction alone
+        f.Check23.SetValue(crop);
+        f.Text2.SetText("");
+        FinishPictureShort(app);
+        EXPECT_EQ(f.Text2.Text(), "Not finished: Vase0002.jpg" + size);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
+        EXPECT_TRUE(contents(large) == before) << "the stored picture was written over";
+    }
 }
 
 }  // namespace
