@@ -123,12 +123,13 @@ TEST_F(LargePictureTest, APicturePastQtsReaderLimitIsShownAndFinished) {
 
     FinishingTools& t = app.finishing();
     const auto rewrite = t.cmdSaveStdPic_Click;
+    const std::string camera = contents(stored);
     bool rewritten = false;
     t.cmdSaveStdPic_Click = [&] {
         rewrite();
-        // The whole picture, at quality 100 (4:4:4, not the camera's 4:2:2).
+        // The whole picture, written anew at quality 100.
         const imaging::JpegInfo info = infoOf(stored);
-        rewritten = info.width == kW && info.height == kH;
+        rewritten = info.width == kW && info.height == kH && contents(stored) != camera;
     };
     f.Text8.SetText("0001");
     FinishPicture(app);
