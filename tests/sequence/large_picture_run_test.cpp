@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 SimulatedCameraOptions BodyOfLargePictures() {
     SimulatedCameraOptions o = QuickCamera();
@@ -48,10 +54,12 @@ TEST_F(LargePictureRun, EveryFinishingStepRunsOnPicturesPastQtsReaderLimit) {
     const auto rewrite = t.cmdSaveStdPic_Click;
     int rewritten = 0;
     t.cmdSaveStdPic_Click = [&] {
+        const fs::path stored = pictures / ("Vase" + f2.Text8.Text() + ".jpg");
+        const std::string camera = contents(stored);
         rewrite();
         imaging::JpegInfo info;
-        const fs::path stored = pictures / ("Vase" + f2.Text8.Text() + ".jpg");
-        if (imaging::ReadJpegInfo(stored, info) && info.width == 800) ++rewritten;
+        if (imaging::ReadJpegInfo(stored, info) && info.width == 800 && contents(stored) != camera)
+            ++rewritten;
         EXPECT_EQ(s.app.histogramWindow().lblTotalPixels.Caption(), "Total pixels: 480000");
     };
     start();
