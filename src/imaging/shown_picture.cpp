@@ -3,11 +3,13 @@
 #include <turbojpeg.h>
 
 #include <QImageReader>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "imaging/bmp_file.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/picture_limit.h"
 #include "imaging/recycled_image.h"
@@ -52,15 +54,18 @@ QImage DecodeForViews(std::span<const std::uint8_t> jpeg, std::string* refusal) 
 
 // Qt's reader refuses a picture whose pixels, at the format's depth but at
 // least four bytes a pixel, would pass its allocation limit. The most any of
-// its formats takes is 16 bytes a pixel (four floats).
-void LetQtsReaderTake(QSize size) {
-    const std::int64_t megabytes =
-        (static_cast<std::int64_t>(size.width()) * size.height() * 16 >> 20) + 1;
+// its formats takes is 16 bytes a pixel (four floats). Where
+// QT_IMAGEIO_MAXALLOC is set, Qt keeps to it whatever is set here: false when
+// the picture cannot pass it even at four bytes a pixel.
+bool LetQtsReaderTake(QSize size) {
+    const std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
+    const std::int64_t megabytes = (pixels * 16 >> 20) + 1;
     static std::mutex raising;
     std::lock_guard lock(raising);
-    const int limit = QImageReader::allocationLimit();
-    if (limit > 0 && limit < megabytes)
+    if (const int limit = QImageReader::allocationLimit(); limit > 0 && limit < megabytes)
         QImageReader::setAllocationLimit(static_cast<int>(megabytes));
+    const int limit = QImageReader::allocationLimit();
+    return limit <= 0 || (pixels * 4 >> 20) <= limit;
 }
 
 }  // namespace
@@ -81,7 +86,17 @@ QImage ReadPictureWithQt(const std::filesystem::path& file, std::string* refusal
             if (error) *error = "the picture is " + why;
             return {};
         }
-        LetQtsReaderTake(size);
+        if (!LetQtsReaderTake(size)) {
+            char why[160];
+            std::snprintf(why, sizeof why,
+                          "%.1f MP (%d × %d pixels), more than Qt's image reader may take here "
+                          "(QT_IMAGEIO_MAXALLOC=%d)",
+                          static_cast<double>(size.width()) * size.height() / 1e6, size.width(),
+                          size.height(), QImageReader::allocationLimit());
+            if (refusal) *refusal = why;
+            if (error) *error = std::string("the picture is ") + why;
+            return {};
+        }
     }
     QImage picture = reader.read();
     if (picture.isNull() && error) *error = reader.errorString().toStdString();
@@ -96,15 +111,19 @@ QImage ReadShownPicture(const std::filesystem::path& file, std::string* refusal)
         bool whole = false;
         // Only a JPEG is read here whole; any other file goes to Qt's reader
         // after a look at its first bytes.
+        std::string tooLarge;
         if (ReadFileStartInto(file, 3, storage, &bytes, &whole, nullptr) && LooksLikeJpeg(bytes) &&
             ReadWholeFileInto(file, storage, &bytes, nullptr) && LooksLikeJpeg(bytes)) {
-            std::string tooLarge;
             QImage picture = DecodeForViews(bytes, &tooLarge);
             if (!picture.isNull()) return picture;
-            if (!tooLarge.empty()) {
-                if (refusal) *refusal = tooLarge;
-                return {};
-            }
+        } else if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+            // The scratch pictures, and bitmaps of their kind.
+            QImage picture = ReadBmpPicture(file, &tooLarge);
+            if (!picture.isNull()) return picture;
+        }
+        if (!tooLarge.empty()) {
+            if (refusal) *refusal = tooLarge;
+            return {};
         }
     }
     return ReadPictureWithQt(file, refusal);

@@ -5,9 +5,10 @@
 // from earlier pictures (see RecycledImage): on a 24 MP camera picture that
 // saves a second full pass over 96 MB and the page faults of fresh memory on
 // every shot. The pixels are exactly those Qt's own reader gives for the
-// file, and like that reader the orientation flag is not applied. Every other
-// file, and a JPEG this decode does not take cleanly (CMYK, damaged or cut
-// short), is read by Qt's reader as before.
+// file, and like that reader the orientation flag is not applied. A BMP of
+// the kind the program writes is read by the program too (ReadBmpPicture).
+// Every other file, and a JPEG this decode does not take cleanly (CMYK,
+// damaged or cut short), is read by Qt's reader as before.
 //
 // Which sizes are read is the program's bound (picture_limit.h), on every
 // path: a picture above it is refused from its header, with the reason, and
@@ -28,6 +29,7 @@ QImage DecodeJpegForViews(std::span<const std::uint8_t> jpeg);
 
 // The picture a view shows for a file (BMP, JPEG, GIF, PNG, icon); null when
 // it cannot be read. JPEGs go through DecodeJpegForViews when it takes them,
+// uncompressed 24-bit BMPs (the scratch pictures) through ReadBmpPicture,
 // anything else through ReadPictureWithQt, in whatever format that gives. A
 // picture refused for its size sets `refusal` to the reason
 // (PictureSizeRefusal); any other failure leaves it alone.
@@ -38,7 +40,8 @@ QImage ReadShownPicture(const std::filesystem::path& file, std::string* refusal 
 // is read even where Qt's allocation limit, a setting of the whole process,
 // is lower. That limit is then raised to what the picture needs, and never
 // lowered again: a lower one could fail a read that another thread has just
-// let through.
+// let through. Only QT_IMAGEIO_MAXALLOC, which Qt keeps to whatever it is
+// told, still holds such a file back; `refusal` then says so.
 QImage ReadPictureWithQt(const std::filesystem::path& file, std::string* refusal = nullptr,
                          std::string* error = nullptr);
 

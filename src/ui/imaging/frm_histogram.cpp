@@ -169,7 +169,7 @@ QImage frmMain::Dump3Picture() {
     if (!dump3_.isNull() && path == dump3Path_ && *t == dump3Time_) return dump3_;
     dump3_ = QImage();
     // Read within the program's bound, as every view reads.
-    return imaging::ReadPictureWithQt(path);
+    return imaging::ReadShownPicture(path);
 }
 
 bool frmMain::LoadDump3() {
