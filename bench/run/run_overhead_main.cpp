@@ -21,7 +21,8 @@
 // its pixels, the hot spots painted into the preview and "Dump4.bmp", the
 // stored picture replaced at full size and then reduced. A step that did not
 // do its work ends the benchmark with its shot and step named and exit status
-// 1: a run whose steps silently did nothing would be timed as a fast one.
+// 1: a run whose steps silently did nothing would be timed as a fast one. The
+// checks' own time is not counted as the program's.
 //
 // F is measured after every shot, by a process of its own started before the
 // program, while the program waits: so each run is set against F taken under
@@ -54,6 +55,7 @@
 #include "camera/simulated_camera.h"
 #include "camera/studio_scene.h"
 #include "camera/studio_stamp.h"
+#include "core/atomic_file.h"
 #include "core/vb.h"
 #include "imaging/jpeg_adapter.h"
 #include "imaging/jpeg_codec.h"
@@ -100,6 +102,8 @@ struct RunTimes {
     std::vector<double> floorCpu;     // its processor time, seconds
     double floorPause = 0;            // the run's wall time spent waiting for F
     double floorPauseCpu = 0;         // the program's processor time while waiting
+    double checkPause = 0;            // the run's wall time spent checking the steps
+    double checkPauseCpu = 0;         // and its processor time
     std::vector<std::string> undone;  // steps that did not do their work, with their shot
 };
 
@@ -236,9 +240,16 @@ class FloorProcess {
     int answer_ = -1;
 };
 
-// The size of a JPEG file from its header; nothing when it cannot be read.
+// The size of a JPEG file from its header, read from the file's start;
+// nothing when it cannot be read.
 std::optional<std::pair<int, int>> JpegSize(const std::filesystem::path& file) {
+    std::vector<std::uint8_t> storage;
+    std::span<const std::uint8_t> start;
+    bool whole = false;
     imaging::JpegInfo info;
+    if (ReadFileStartInto(file, std::size_t{256} << 10, storage, &start, &whole, nullptr) &&
+        imaging::ReadJpegInfo(start, info))
+        return std::pair{info.width, info.height};
     if (!imaging::ReadJpegInfo(file, info)) return std::nullopt;
     return std::pair{info.width, info.height};
 }
@@ -249,11 +260,23 @@ std::uintmax_t BitmapBytes(int width, int height) {
 }
 
 // What each finishing step must have done, checked right after it; a step
-// that did not do it is noted with its shot in `current->undone`.
+// that did not do it is noted with its shot in `current->undone`. The checks'
+// own time is taken out of the run's, as the wait for F is.
 class StepChecks {
   public:
     StepChecks(Studio& s, RunTimes* current, int width, int height)
         : s_(s), current_(current), width_(width), height_(height) {}
+
+    // Runs `check`, its time kept apart from the program's.
+    template <typename Check>
+    void Timed(Check check) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu = CpuSeconds();
+        check();
+        current_->checkPauseCpu += CpuSeconds() - cpu;
+        current_->checkPause += clock.nsecsElapsed() / 1e9;
+    }
 
     std::string Stored() const {
         const Form2& f2 = s_.app.form2();
@@ -339,32 +362,32 @@ void FinishEverything(Studio& s, RunTimes* current, FloorProcess* floor, StepChe
     FinishingTools& tools = s.app.finishing();
     const auto histogram = Timed(tools.HistoGram, current, &StepTimes::histogram);
     tools.HistoGram = [histogram, checks] {
-        checks->Shown();
+        checks->Timed([checks] { checks->Shown(); });
         histogram();
-        checks->Histogram();
+        checks->Timed([checks] { checks->Histogram(); });
     };
     const auto hotSpots = Timed(tools.cmdOverExposure_Click, current, &StepTimes::hotSpots);
     tools.cmdOverExposure_Click = [hotSpots, checks] {
         hotSpots();
-        checks->HotSpots();
+        checks->Timed([checks] { checks->HotSpots(); });
     };
     const auto hotSpotsFile = tools.FinishHotSpotsFile;
     tools.FinishHotSpotsFile = [hotSpotsFile, checks] {
         hotSpotsFile();
-        checks->HotSpotsFile();
+        checks->Timed([checks] { checks->HotSpotsFile(); });
     };
     tools.SetPicTest = Timed(tools.SetPicTest, current, &StepTimes::rewrite);
     const auto rewrite = Timed(tools.cmdSaveStdPic_Click, current, &StepTimes::rewrite);
     tools.cmdSaveStdPic_Click = [rewrite, checks] {
-        checks->BeforeRewrite();
+        checks->Timed([checks] { checks->BeforeRewrite(); });
         rewrite();
-        checks->Rewrite();
+        checks->Timed([checks] { checks->Rewrite(); });
     };
     tools.cmdOpen_Click = Timed(tools.cmdOpen_Click, current, &StepTimes::reduce);
     const auto save = Timed(tools.cmdSave_Click, current, &StepTimes::reduce);
     tools.cmdSave_Click = [save, current, floor, checks] {
         save();
-        checks->Reduction();
+        checks->Timed([checks] { checks->Reduction(); });
         current->rssKb.push_back(ResidentKb());
         const StepTimes& st = current->steps;
         const double spent =
@@ -433,8 +456,8 @@ RunTimes TimeOneRun(Session& session, int run, const char* shots) {
         std::fprintf(stderr, "The run did not end: %s\n", s.app.form2().Text2.Text().c_str());
         return t;
     }
-    t.total = clock.nsecsElapsed() / 1e9 - t.floorPause;
-    t.cpu = CpuSeconds() - cpu - t.floorPauseCpu;
+    t.total = clock.nsecsElapsed() / 1e9 - t.floorPause - t.checkPause;
+    t.cpu = CpuSeconds() - cpu - t.floorPauseCpu - t.checkPauseCpu;
     t.camera = {body->PictureWork().wall - before.wall, body->PictureWork().cpu - before.cpu};
     t.faults = MinorFaults() - faults;
     const double steps = std::abs(Val(s.app.form1().Text20.Text()));
