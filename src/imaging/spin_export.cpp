@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "core/atomic_file.h"
+#include "imaging/frame_prep.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/resample.h"
 #include "imaging/spin_viewer.h"
@@ -71,18 +72,10 @@ struct Geometry {
     int smallWidth = 0, smallHeight = 0;
 };
 
-bool readHeader(std::span<const std::uint8_t> bytes, int& width, int& height, std::string& error) {
-    int subsampling = 0, colourspace = 0;
-    std::string why;
-    if (!ReadThreadHeader(bytes, width, height, subsampling, colourspace, &why)) {
-        error = "not a readable JPEG (" + why + ")";
-        return false;
-    }
-    return true;
-}
-
-// Reads, decodes at the smallest sufficient scale, crops and resizes one frame.
-FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
+// Reads, decodes at the smallest sufficient scale, turns upright, crops,
+// resizes and prepares one frame (imaging/frame_prep.h).
+FrameWork makeFrame(const fs::path& source, const Geometry& g, const SpinSettings& s,
+                    FramePreparation& prep) {
     FrameWork out;
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
@@ -92,13 +85,16 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
         return out;
     }
     int width = 0, height = 0;
-    if (!readHeader(bytes, width, height, error)) {
+    PictureTags tags;
+    if (!prep.Inspect(bytes, width, height, tags, error)) {
         out.error = "cannot read " + source.string() + ": " + error;
         return out;
     }
     if (width != g.pictureWidth || height != g.pictureHeight) {
         out.error = source.string() + " is " + std::to_string(width) + " x " +
-                    std::to_string(height) + " pixels, the first frame " +
+                    std::to_string(height) + " pixels" +
+                    (tags.orientation != 1 ? std::string(" once upright") : std::string()) +
+                    ", the first frame " +
                     std::to_string(g.pictureWidth) + " x " + std::to_string(g.pictureHeight);
         return out;
     }
@@ -112,7 +108,9 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
         if (g.region.width * k >= g.outWidth && g.region.height * k >= g.outHeight) best = f;
     }
     const double k = static_cast<double>(best.num) / best.denom;
-    const int sw = TJSCALED(width, best), sh = TJSCALED(height, best);
+    int storedWidth = 0, storedHeight = 0;
+    UprightSize(width, height, tags.orientation, storedWidth, storedHeight);
+    const int sw = TJSCALED(storedWidth, best), sh = TJSCALED(storedHeight, best);
     thread_local std::vector<std::uint8_t> decoded;
     decoded.resize(static_cast<std::size_t>(sw) * sh * 3);
     tjhandle tj = ThreadDecompressor();
@@ -125,22 +123,16 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
                     (fatal ? "" : "the picture is damaged or cut short: ") + tjGetErrorStr2(tj);
         return out;
     }
-    thread_local RgbImage frame;
-    ResampleLanczos3({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, g.region.x * k,
-                     g.region.y * k, g.region.width * k, g.region.height * k, g.outWidth,
-                     g.outHeight, frame);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    tjhandle enc = ThreadCompressor();
-    if (!enc || tjCompress2(enc, frame.pixels.data(), frame.width, frame.width * 3, frame.height,
-                            TJPF_RGB, &buffer, &size, TJSAMP_420, quality, 0) != 0) {
-        out.error = "cannot encode the frame of " + source.string() + ": " +
-                    (enc ? tjGetErrorStr2(enc) : "no encoder");
-        tjFree(buffer);
+    thread_local RgbImage turned, frame;
+    const RgbView upright =
+        FramePreparation::Upright({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, tags, turned);
+    ResampleLanczos3(upright, g.region.x * k, g.region.y * k, g.region.width * k,
+                     g.region.height * k, g.outWidth, g.outHeight, frame);
+    if (!prep.ToSrgbFrom(tags, frame, error) ||
+        !FramePreparation::Encode(frame, FrameFormat::Jpeg, s.quality, out.jpeg, error)) {
+        out.error = source.string() + ": " + error;
         return out;
     }
-    out.jpeg.assign(buffer, buffer + size);
-    tjFree(buffer);
     ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, g.smallWidth, g.smallHeight,
                      out.small);
     return out;
@@ -394,7 +386,9 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     o["height"] = g.outHeight;
     QJsonArray files, from;
     for (const std::string& name : names) files.append(QString::fromStdString(name));
-    for (const fs::path& p : sources) from.append(QString::fromStdString(p.string()));
+    // The pictures' names only: their folders (a home folder, a studio's
+    // drive named after its owner) are nothing for the public web.
+    for (const fs::path& p : sources) from.append(QString::fromStdString(p.filename().string()));
     o["files"] = files;
     o["sources"] = from;
     o["viewer"] = "index.html";
@@ -709,14 +703,16 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         if (result.frameNames.back().empty()) return failed(error);
     }
 
-    // The first frame fixes the size of all.
+    // The first frame fixes the size of all, as it is seen upright.
     Geometry g;
+    FramePreparation prep;
     {
         std::vector<std::uint8_t> storage;
         std::span<const std::uint8_t> bytes;
         std::string error;
+        PictureTags tags;
         if (!ReadWholeFileInto(sources[0], storage, &bytes, &error) ||
-            !readHeader(bytes, g.pictureWidth, g.pictureHeight, error))
+            !prep.Inspect(bytes, g.pictureWidth, g.pictureHeight, tags, error))
             return failed("cannot read " + sources[0].string() + ": " + error);
     }
     g.region = SpinCropRect(s, g.pictureWidth, g.pictureHeight);
@@ -763,7 +759,7 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
     // and written in order by the calling thread, which also feeds the WebP.
     // No frame is started more than a few frames ahead of the last written,
     // so memory holds a few frames whatever the length of the turn.
-    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s.quality); });
+    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s, prep); });
     for (int i = 0; i < n; ++i) {
         if (cancel && cancel->load()) {
             result.outcome = SpinExportResult::Cancelled;
