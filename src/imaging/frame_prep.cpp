@@ -89,7 +89,8 @@ bool FramePreparation::Encode(const RgbImage& frame, FrameFormat format, int qua
     tjhandle enc = ThreadCompressor();
     if (!enc || tjCompress2(enc, frame.pixels.data(), frame.width, frame.width * 3, frame.height,
                             TJPF_RGB, &buffer, &size, TJSAMP_420, quality, 0) != 0) {
-        error = std::string("cannot encode the frame: ") + (enc ? tjGetErrorStr2(enc) : "no encoder");
+        error =
+            std::string("cannot encode the frame: ") + (enc ? tjGetErrorStr2(enc) : "no encoder");
         tjFree(buffer);
         return false;
     }

@@ -105,7 +105,8 @@ bool ReadPictureTags(std::span<const std::uint8_t> jpeg, PictureTags& tags, std:
                                      std::to_string(count) + " pieces are there");
         return false;
     }
-    for (const auto& [number, piece] : pieces) tags.icc.insert(tags.icc.end(), piece.begin(), piece.end());
+    for (const auto& [number, piece] : pieces)
+        tags.icc.insert(tags.icc.end(), piece.begin(), piece.end());
     return true;
 }
 
@@ -126,14 +127,34 @@ void Orient(const RgbView& stored, int orientation, RgbImage& upright) {
             // The stored pixel seen at (u, v) once upright.
             int x = u, y = v;
             switch (orientation) {
-                case 2: x = w - 1 - u; break;
-                case 3: x = w - 1 - u; y = h - 1 - v; break;
-                case 4: y = h - 1 - v; break;
-                case 5: x = v; y = u; break;
-                case 6: x = v; y = h - 1 - u; break;
-                case 7: x = w - 1 - v; y = h - 1 - u; break;
-                case 8: x = w - 1 - v; y = u; break;
-                default: break;
+                case 2:
+                    x = w - 1 - u;
+                    break;
+                case 3:
+                    x = w - 1 - u;
+                    y = h - 1 - v;
+                    break;
+                case 4:
+                    y = h - 1 - v;
+                    break;
+                case 5:
+                    x = v;
+                    y = u;
+                    break;
+                case 6:
+                    x = v;
+                    y = h - 1 - u;
+                    break;
+                case 7:
+                    x = w - 1 - v;
+                    y = h - 1 - u;
+                    break;
+                case 8:
+                    x = w - 1 - v;
+                    y = u;
+                    break;
+                default:
+                    break;
             }
             const std::uint8_t* in = stored.data + y * stored.stride + std::ptrdiff_t{x} * 3;
             out[u * 3] = in[0];
@@ -145,14 +166,22 @@ void Orient(const RgbView& stored, int orientation, RgbImage& upright) {
 
 const char* OrientationName(int orientation) {
     switch (orientation) {
-        case 2: return "Mirror horizontal";
-        case 3: return "Rotate 180";
-        case 4: return "Mirror vertical";
-        case 5: return "Mirror horizontal and rotate 270 CW";
-        case 6: return "Rotate 90 CW";
-        case 7: return "Mirror horizontal and rotate 90 CW";
-        case 8: return "Rotate 270 CW";
-        default: return "Horizontal (normal)";
+        case 2:
+            return "Mirror horizontal";
+        case 3:
+            return "Rotate 180";
+        case 4:
+            return "Mirror vertical";
+        case 5:
+            return "Mirror horizontal and rotate 270 CW";
+        case 6:
+            return "Rotate 90 CW";
+        case 7:
+            return "Mirror horizontal and rotate 90 CW";
+        case 8:
+            return "Rotate 270 CW";
+        default:
+            return "Horizontal (normal)";
     }
 }
 

@@ -94,8 +94,8 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, const SpinSetting
         out.error = source.string() + " is " + std::to_string(width) + " x " +
                     std::to_string(height) + " pixels" +
                     (tags.orientation != 1 ? std::string(" once upright") : std::string()) +
-                    ", the first frame " +
-                    std::to_string(g.pictureWidth) + " x " + std::to_string(g.pictureHeight);
+                    ", the first frame " + std::to_string(g.pictureWidth) + " x " +
+                    std::to_string(g.pictureHeight);
         return out;
     }
     int count = 0;

@@ -172,7 +172,8 @@ class ExifWriter {
         append(tiff, tail);
     }
     void patchPointer(Bytes& tiff, std::size_t ifd, std::uint16_t tag, std::uint32_t at) const {
-        const std::size_t count = big_ ? (tiff[ifd] << 8) | tiff[ifd + 1] : tiff[ifd] | (tiff[ifd + 1] << 8);
+        const std::size_t count =
+            big_ ? (tiff[ifd] << 8) | tiff[ifd + 1] : tiff[ifd] | (tiff[ifd + 1] << 8);
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t e = ifd + 2 + i * 12;
             const Bytes t = u16(tag);
@@ -194,9 +195,9 @@ inline Bytes IccSegments(const Bytes& icc, int pieces, int skip = 0) {
         const std::size_t from = i * each, n = std::min(each, icc.size() - from);
         if (i + 1 == skip) continue;
         const std::size_t length = n + 16;
-        for (std::uint8_t b : {std::uint8_t{0xFF}, std::uint8_t{0xE2},
-                               static_cast<std::uint8_t>(length >> 8),
-                               static_cast<std::uint8_t>(length & 0xFF)})
+        for (std::uint8_t b :
+             {std::uint8_t{0xFF}, std::uint8_t{0xE2}, static_cast<std::uint8_t>(length >> 8),
+              static_cast<std::uint8_t>(length & 0xFF)})
             out.push_back(b);
         for (char c : std::string("ICC_PROFILE")) out.push_back(static_cast<std::uint8_t>(c));
         out.push_back(0);

@@ -72,7 +72,9 @@ TEST(PictureTags, OrientationIsReadInEitherByteOrderAndMalformedExifCountsAsNone
     };
     const Case cases[] = {
         {"little-endian, rotate 90 CW", false,
-         [](const auto& w) { return std::vector{w.Text(0x010F, "KorvaCam"), w.Short(0x0112, 6)}; },
+         [](const auto& w) {
+             return std::vector{w.Text(0x010F, "KorvaCam"), w.Short(0x0112, 6)};
+         },
          0, 6},
         {"big-endian, rotate 270 CW", true,
          [](const auto& w) { return std::vector{w.Short(0x0112, 8)}; }, 0, 8},
@@ -81,9 +83,14 @@ TEST(PictureTags, OrientationIsReadInEitherByteOrderAndMalformedExifCountsAsNone
         {"a value Exif does not have", false,
          [](const auto& w) { return std::vector{w.Short(0x0112, 9)}; }, 0, 1},
         {"the tag as a LONG", false,
-         [](const auto& w) { return std::vector{test::ExifEntry{0x0112, 4, 1, w.u32(6)}}; }, 0, 1},
+         [](const auto& w) {
+             return std::vector{test::ExifEntry{0x0112, 4, 1, w.u32(6)}};
+         },
+         0, 1},
         {"the IFD cut short", false,
-         [](const auto& w) { return std::vector{w.Text(0x010F, "KorvaCam"), w.Short(0x0112, 6)}; },
+         [](const auto& w) {
+             return std::vector{w.Text(0x010F, "KorvaCam"), w.Short(0x0112, 6)};
+         },
          30, 1},
     };
     for (const Case& c : cases) {
@@ -112,8 +119,10 @@ TEST(PictureTags, AProfileInPiecesIsJoinedAndAMissingPieceIsDamage) {
         << error;
     EXPECT_EQ(tags.icc, adobe);
     EXPECT_FALSE(tags.exif);
-    EXPECT_FALSE(ReadPictureTags(test::CameraJpeg(grey, test::IccSegments(adobe, 3, 2)), tags, &error));
-    EXPECT_NE(error.find("colour profile is damaged: 2 of its 3 pieces"), std::string::npos) << error;
+    EXPECT_FALSE(
+        ReadPictureTags(test::CameraJpeg(grey, test::IccSegments(adobe, 3, 2)), tags, &error));
+    EXPECT_NE(error.find("colour profile is damaged: 2 of its 3 pieces"), std::string::npos)
+        << error;
     // A profile written by the export reads back whole, after the JFIF header.
     std::vector<std::uint8_t> jpeg;
     ASSERT_TRUE(EncodeJpeg(grey, 90, 1, jpeg));
@@ -209,8 +218,8 @@ struct PortraitTurn {
                 upright.px.push_back(mark ? Pixel{0, 0, 0} : Pixel{patch[0], patch[1], patch[2]});
             }
         const Grid stored = rotateCcw(upright);
-        const PixelArray picture = test::MakePicture(
-            stored.w, stored.h, [&](int x, int y) { return stored.at(x, y); });
+        const PixelArray picture =
+            test::MakePicture(stored.w, stored.h, [&](int x, int y) { return stored.at(x, y); });
         const test::ExifWriter w(false);
         Bytes segments = w.Segment({w.Short(0x0112, 6)}, {}, {});
         const Bytes icc = test::IccSegments(test::AdobeRgbProfile(), 2);
@@ -247,8 +256,8 @@ TEST(PublishedFrames, APortraitTurnInAdobeRgbComesOutUprightInSrgb) {
         // The patches in sRGB, within what JPEG's rounding moves a flat area.
         const std::pair<int, std::size_t> rows[] = {{150, 0}, {450, 1}, {750, 4}};
         for (const auto& [row, patch] : rows) {
-            const auto want = test::AdobeToSrgb(kPatches[patch][0], kPatches[patch][1],
-                                                kPatches[patch][2]);
+            const auto want =
+                test::AdobeToSrgb(kPatches[patch][0], kPatches[patch][1], kPatches[patch][2]);
             const Pixel got = test::PixelAt(frame, 300, row);
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(got[c], want[c], 4) << name << " row " << row << " channel " << c;
@@ -273,10 +282,9 @@ TEST(PublishedFrames, NothingOfTheCamerasOwnInformationIsPublished) {
     const test::ExifWriter w(true);
     Bytes extra = test::XmpSegment("<x:xmpmeta><dc:creator>Jane Example</dc:creator></x:xmpmeta>");
     // The Exif the camera wrote: make, owner, serial number and where it was.
-    const Bytes exif = w.Segment(
-        {w.Text(0x010F, "KorvaCam"), w.Text(0x013B, "Jane Example")},
-        {w.Text(0xA430, "Jane Example"), w.Text(0xA431, "SN44170923")},
-        {w.Text(0x0001, "N"), w.Rational3(0x0002, 60, 10, 1234)});
+    const Bytes exif = w.Segment({w.Text(0x010F, "KorvaCam"), w.Text(0x013B, "Jane Example")},
+                                 {w.Text(0xA430, "Jane Example"), w.Text(0xA431, "SN44170923")},
+                                 {w.Text(0x0001, "N"), w.Rational3(0x0002, 60, 10, 1234)});
     extra.insert(extra.end(), exif.begin(), exif.end());
     // The studio's folder is named after its owner.
     PortraitTurn turn(3, extra, "Jane Example shots");
@@ -323,9 +331,8 @@ TEST(PublishedFrames, AProfileThatCannotBeUsedFailsTheExportNamingThePicture) {
         std::vector<fs::path> files;
         for (int i = 0; i < 3; ++i) {
             files.push_back(dir.path() / ("Vase" + std::to_string(1001 + i) + ".jpg"));
-            test::WriteBytes(files.back(),
-                             test::CameraJpeg(test::Uniform(120, 80, {90, 90, 90}),
-                                              i == 1 ? c.segments : Bytes{}));
+            test::WriteBytes(files.back(), test::CameraJpeg(test::Uniform(120, 80, {90, 90, 90}),
+                                                            i == 1 ? c.segments : Bytes{}));
         }
         const SpinExportResult r = ExportSpin(files, dir.path() / "out", vase());
         EXPECT_EQ(r.outcome, SpinExportResult::Failed) << c.what;

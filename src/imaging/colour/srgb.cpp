@@ -41,8 +41,7 @@ ToSrgb::ToSrgb(std::unique_ptr<Handles> h, bool grey, std::string description)
 
 ToSrgb::~ToSrgb() = default;
 
-std::unique_ptr<ToSrgb> ToSrgb::FromProfile(std::span<const std::uint8_t> icc,
-                                            std::string* error) {
+std::unique_ptr<ToSrgb> ToSrgb::FromProfile(std::span<const std::uint8_t> icc, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return std::unique_ptr<ToSrgb>();
@@ -68,9 +67,9 @@ std::unique_ptr<ToSrgb> ToSrgb::FromProfile(std::span<const std::uint8_t> icc,
     cmsHPROFILE out = cmsCreate_sRGBProfileTHR(h->context);
     // No one-pixel cache: the conversion is shared by the export's threads.
     if (out)
-        h->transform = cmsCreateTransformTHR(h->context, in, grey ? TYPE_GRAY_8 : TYPE_RGB_8, out,
-                                             TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
-                                             cmsFLAGS_NOCACHE);
+        h->transform =
+            cmsCreateTransformTHR(h->context, in, grey ? TYPE_GRAY_8 : TYPE_RGB_8, out, TYPE_RGB_8,
+                                  INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
     cmsCloseProfile(in);
     if (out) cmsCloseProfile(out);
     if (!h->transform)
@@ -126,9 +125,9 @@ bool IsSrgbProfile(std::span<const std::uint8_t> icc, int tolerance) {
     for (int r : {0, 64, 128, 200, 255})
         for (int g : {0, 64, 128, 200, 255})
             for (int b : {0, 64, 128, 200, 255})
-                probe.insert(probe.end(), {static_cast<std::uint8_t>(r),
-                                           static_cast<std::uint8_t>(g),
-                                           static_cast<std::uint8_t>(b)});
+                probe.insert(probe.end(),
+                             {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                              static_cast<std::uint8_t>(b)});
     std::vector<std::uint8_t> converted = probe;
     t->Convert(converted.data(), converted.size() / 3);
     for (std::size_t i = 0; i < probe.size(); ++i)
