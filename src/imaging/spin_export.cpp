@@ -28,7 +28,9 @@
 #include "core/atomic_file.h"
 #include "imaging/frame_prep.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/profile_check.h"
 #include "imaging/resample.h"
+#include "imaging/spin_profile.h"
 #include "imaging/spin_viewer.h"
 #include "imaging/two_cores.h"
 
@@ -74,8 +76,8 @@ struct Geometry {
 
 // Reads, decodes at the smallest sufficient scale, turns upright, crops,
 // resizes and prepares one frame (imaging/frame_prep.h).
-FrameWork makeFrame(const fs::path& source, const Geometry& g, const SpinSettings& s,
-                    FramePreparation& prep) {
+FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const SpinSettings& s,
+                    FramePreparation& prep, const ProductOnWhite& onWhite, bool png) {
     FrameWork out;
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
@@ -128,8 +130,9 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, const SpinSetting
         FramePreparation::Upright({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, tags, turned);
     ResampleLanczos3(upright, g.region.x * k, g.region.y * k, g.region.width * k,
                      g.region.height * k, g.outWidth, g.outHeight, frame);
-    if (!prep.ToSrgbFrom(tags, frame, error) ||
-        !FramePreparation::Encode(frame, FrameFormat::Jpeg, s.quality, out.jpeg, error)) {
+    if (!prep.ToSrgbFrom(tags, frame, error) || (onWhite && !onWhite(index, frame, error)) ||
+        !FramePreparation::Encode(frame, png ? FrameFormat::Png : FrameFormat::Jpeg, s.quality,
+                                  out.jpeg, error)) {
         out.error = source.string() + ": " + error;
         return out;
     }
@@ -327,8 +330,10 @@ class WebpBuilder {
     int timestamp_ = 0;
 };
 
+// The frames as `inside`/NAME, or at the zip's top when `inside` is "".
 bool writeZip(const fs::path& zipPath, const fs::path& folder,
-              const std::vector<std::string>& names, std::string& error) {
+              const std::vector<std::string>& names, const std::string& inside,
+              std::string& error) {
     int code = 0;
     zip_t* zip = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!zip) {
@@ -338,10 +343,16 @@ bool writeZip(const fs::path& zipPath, const fs::path& folder,
         zip_error_fini(&e);
         return false;
     }
+    if (!inside.empty() && zip_dir_add(zip, inside.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
+        error = "cannot add " + inside + " to the zip: " + zip_strerror(zip);
+        zip_discard(zip);
+        return false;
+    }
     for (const std::string& name : names) {
         zip_source_t* source = zip_source_file(zip, (folder / name).c_str(), 0, -1);
+        const std::string entry = inside.empty() ? name : inside + "/" + name;
         const zip_int64_t index =
-            source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+            source ? zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             if (source) zip_source_free(source);
             error = "cannot add " + name + " to the zip: " + zip_strerror(zip);
@@ -394,6 +405,7 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     o["viewer"] = "index.html";
     o["webp"] = QString::fromStdString(webpName);
     o["zip"] = QString::fromStdString(zipName);
+    o["profile"] = QString::fromStdString(s.profile);
     QJsonObject settings;
     settings["base"] = QString::fromStdString(s.base);
     settings["nameTemplate"] = QString::fromStdString(s.nameTemplate);
@@ -449,8 +461,8 @@ bool holdsOnlyExportFiles(const fs::path& folder) {
         if (ec || !it->is_regular_file(ec) || it->is_symlink(ec)) return false;
         const std::string name = it->path().filename().string();
         const std::string ext = it->path().extension().string();
-        if (ext != ".jpg" && ext != ".webp" && ext != ".zip" && ext != ".json" && ext != ".html" &&
-            name.find(".zip.") == std::string::npos)
+        if (ext != ".jpg" && ext != ".png" && ext != ".mp4" && ext != ".webp" && ext != ".zip" &&
+            ext != ".json" && ext != ".html" && name.find(".zip.") == std::string::npos)
             return false;
     }
     return !ec;
@@ -571,7 +583,8 @@ std::string SpinFrameName(const SpinSettings& s, int row, int frame, std::string
         if (error) *error = "the name template " + t + " has no {frame}";
         return {};
     }
-    name += ".jpg";
+    const SpinProfile* profile = FindSpinProfile(s.profile);
+    name += profile && profile->png ? ".png" : ".jpg";
     if (const std::string why = fileNameProblem(name); !why.empty()) {
         if (error) *error = "the frame name \"" + name + "\" " + why;
         return {};
@@ -596,9 +609,11 @@ std::string CheckSpinSettings(const SpinSettings& s) {
         return "the axis must lie inside the picture (0 to 1 of its width)";
     if (s.crop == SpinCrop::Rectangle && (s.rect.width <= 0 || s.rect.height <= 0))
         return "the crop rectangle is empty";
+    if (s.videoFps < 0 || s.videoFps > 60) return "the video's frame rate must be 1 to 60";
+    if (s.videoLoops < 1 || s.videoLoops > 20) return "the video's loops must be 1 to 20";
     std::string error;
     if (SpinFrameName(s, 1, 1, &error).empty()) return error;
-    return {};
+    return SpinProfileSettingsProblem(s);
 }
 
 PixelRect SpinCropRect(const SpinSettings& s, int width, int height) {
@@ -685,8 +700,8 @@ std::vector<fs::path> FindSequence(const fs::path& folder, const std::string& ba
     return files;
 }
 
-SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path& toFolder,
-                            const SpinSettings& s, const SpinProgress& progress,
+SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::path& toFolder,
+                            const SpinSettings& asked, const SpinProgress& progress,
                             const std::atomic<bool>* cancel) {
     SpinExportResult result;
     auto failed = [&](const std::string& why) {
@@ -694,8 +709,16 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         result.message = why;
         return result;
     };
-    if (std::string why = CheckSpinSettings(s); !why.empty()) return failed(why);
-    if (sources.empty()) return failed("no frames to export");
+    if (std::string why = CheckSpinSettings(asked); !why.empty()) return failed(why);
+    if (turnOrder.empty()) return failed("no frames to export");
+    // A profile that wants the other turn takes frame 1, then the rest backwards.
+    const SpinProfile& profile = *FindSpinProfile(asked.profile);
+    SpinSettings s = asked;
+    std::vector<fs::path> sources = turnOrder;
+    if (profile.counterClockwise && s.clockwise) {
+        std::reverse(sources.begin() + 1, sources.end());
+        s.clockwise = false;
+    }
     const int n = static_cast<int>(sources.size());
     for (int i = 0; i < n; ++i) {
         std::string error;
@@ -728,6 +751,19 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         return failed("the crop keeps nothing of the " + size + " pictures");
     }
     SpinOutputSize(g.region.width, g.region.height, s.longEdge, s.enlarge, g.outWidth, g.outHeight);
+    if (const std::string why = SpinProfileTurnProblem(s, n, g.outWidth, g.outHeight);
+        !why.empty()) {
+        result.settingsDoNotFit = true;
+        return failed(why);
+    }
+    // The product on white, when the profile asks for it and a cut-out is there to do it.
+    ProductOnWhite onWhite;
+    if (profile.white) {
+        if (const ProductOnWhiteMaker maker = ProvidedProductOnWhite()) {
+            std::string error;
+            if (!maker(sources, s, onWhite, error)) return failed(error);
+        }
+    }
     SpinOutputSize(g.outWidth, g.outHeight,
                    std::min(s.webpLongEdge, std::max(g.outWidth, g.outHeight)), false, g.smallWidth,
                    g.smallHeight);
@@ -759,7 +795,8 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
     // and written in order by the calling thread, which also feeds the WebP.
     // No frame is started more than a few frames ahead of the last written,
     // so memory holds a few frames whatever the length of the turn.
-    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s, prep); });
+    FramePipeline pipeline(
+        n, [&](int i) { return makeFrame(i, sources[i], g, s, prep, onWhite, profile.png); });
     for (int i = 0; i < n; ++i) {
         if (cancel && cancel->load()) {
             result.outcome = SpinExportResult::Cancelled;
@@ -777,7 +814,7 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         result.message = "cancelled";
         return result;
     }
-    const std::string webpName = s.base + ".webp", zipName = s.base + ".zip";
+    const std::string webpName = s.base + ".webp", zipName = SpinProfileZipName(profile, s.base);
     std::vector<std::uint8_t> webpBytes;
     if (!webp.Finish(webpBytes, error) || !writeFile(work / webpName, webpBytes, error))
         return failed(error);
@@ -791,8 +828,21 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
     if (!writeText(work / "spin.json",
                    spinJson(s, sources, result.frameNames, g, webpName, zipName), error) ||
         !writeText(work / "index.html", SpinViewerPage(viewer), error) ||
-        !writeZip(work / zipName, work, result.frameNames, error) || !flushFolder(work, error))
+        !writeZip(work / zipName, work, result.frameNames, SpinProfileZipFolder(profile, s.base),
+                  error))
         return failed(error);
+    // A marketplace package goes out only when it keeps the marketplace's rules.
+    if (profile.png) {
+        const ProfileReport report = CheckProfileFolder(profile, work, s.base);
+        if (!report.Kept()) {
+            std::string why =
+                "the package breaks the " + std::string(profile.name) + " profile's rules:";
+            for (const RuleBreak& b : report.broken) why += " " + b.rule + ": " + b.detail + ";";
+            why.pop_back();
+            return failed(why);
+        }
+    }
+    if (!flushFolder(work, error)) return failed(error);
     const fs::path target = toFolder / s.base;
     if (!putInPlace(work, target, error)) return failed(error);
     cleanup.keep = true;

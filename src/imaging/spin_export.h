@@ -61,6 +61,12 @@ struct SpinSettings {
     int frameMs = 100;         // how long the WebP shows each frame, 20 to 5000
     double angle = 360;        // degrees the turn covered
     bool clockwise = true;     // the table's turn as seen from above
+    // The marketplace profile (imaging/spin_profile.h): "web" or "amazon".
+    std::string profile = "web";
+    // An MP4 (H.264) of the turn beside the frames.
+    bool video = false;
+    int videoFps = 0;    // frames a second, 1 to 60; 0: as the WebP plays (1000 / frameMs)
+    int videoLoops = 1;  // times the turn plays, 1 to 20
 };
 
 inline constexpr int kLeastLongEdge = 1000, kMostLongEdge = 4000;
