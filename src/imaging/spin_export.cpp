@@ -33,6 +33,7 @@
 #include "imaging/spin_profile.h"
 #include "imaging/spin_viewer.h"
 #include "imaging/two_cores.h"
+#include "imaging/video/turn_video.h"
 
 namespace korva::imaging {
 
@@ -64,6 +65,7 @@ std::string fileNameProblem(const std::string& s) {
 struct FrameWork {
     std::vector<std::uint8_t> jpeg;
     RgbImage small;
+    RgbImage video;  // the video's frame, when the export makes one
     std::string error;
 };
 
@@ -72,6 +74,7 @@ struct Geometry {
     PixelRect region;
     int outWidth = 0, outHeight = 0;
     int smallWidth = 0, smallHeight = 0;
+    int videoWidth = 0, videoHeight = 0;  // 0: no video
 };
 
 // Reads, decodes at the smallest sufficient scale, turns upright, crops,
@@ -138,6 +141,9 @@ FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const 
     }
     ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, g.smallWidth, g.smallHeight,
                      out.small);
+    if (g.videoWidth > 0)
+        ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, g.videoWidth, g.videoHeight,
+                         out.video);
     return out;
 }
 
@@ -406,6 +412,7 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     o["webp"] = QString::fromStdString(webpName);
     o["zip"] = QString::fromStdString(zipName);
     o["profile"] = QString::fromStdString(s.profile);
+    if (s.video) o["video"] = QString::fromStdString(s.base + ".mp4");
     QJsonObject settings;
     settings["base"] = QString::fromStdString(s.base);
     settings["nameTemplate"] = QString::fromStdString(s.nameTemplate);
@@ -424,6 +431,10 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     settings["region"] = region;
     settings["webpLongEdge"] = s.webpLongEdge;
     settings["frameMs"] = s.frameMs;
+    if (s.video) {
+        settings["videoFps"] = s.videoFps > 0 ? s.videoFps : std::clamp(1000 / s.frameMs, 1, 60);
+        settings["videoLoops"] = s.videoLoops;
+    }
     o["settings"] = settings;
     return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
 }
@@ -791,6 +802,15 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
     } cleanup{work, lockFd};
 
     WebpBuilder webp(g.smallWidth, g.smallHeight, s.frameMs);
+    // The video takes each frame as the WebP does, in order.
+    const std::string videoName = s.video ? s.base + ".mp4" : std::string();
+    TurnVideo video;
+    if (s.video) {
+        TurnVideoSize(g.outWidth, g.outHeight, g.videoWidth, g.videoHeight);
+        const int fps = s.videoFps > 0 ? s.videoFps : std::clamp(1000 / s.frameMs, 1, 60);
+        if (!video.Open(work / videoName, g.videoWidth, g.videoHeight, fps, error))
+            return failed(error);
+    }
     // Frames are made on every usable core (the calling thread and a helper)
     // and written in order by the calling thread, which also feeds the WebP.
     // No frame is started more than a few frames ahead of the last written,
@@ -805,7 +825,8 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
         }
         FrameWork f = pipeline.Take(i);
         if (!f.error.empty()) return failed(f.error);
-        if (!writeFile(work / result.frameNames[i], f.jpeg, error) || !webp.Add(f.small, error))
+        if (!writeFile(work / result.frameNames[i], f.jpeg, error) || !webp.Add(f.small, error) ||
+            (s.video && !video.Add(f.video, error)))
             return failed(error);
         if (progress) progress(i + 1, n);
     }
@@ -816,7 +837,8 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
     }
     const std::string webpName = s.base + ".webp", zipName = SpinProfileZipName(profile, s.base);
     std::vector<std::uint8_t> webpBytes;
-    if (!webp.Finish(webpBytes, error) || !writeFile(work / webpName, webpBytes, error))
+    if (!webp.Finish(webpBytes, error) || !writeFile(work / webpName, webpBytes, error) ||
+        (s.video && !video.Finish(s.videoLoops, error)))
         return failed(error);
     SpinViewerInfo viewer;
     viewer.title = s.base;

@@ -63,7 +63,7 @@ struct SpinSettings {
     bool clockwise = true;     // the table's turn as seen from above
     // The marketplace profile (imaging/spin_profile.h): "web" or "amazon".
     std::string profile = "web";
-    // An MP4 (H.264) of the turn beside the frames.
+    // An MP4 (H.264) of the turn beside the frames (imaging/video/turn_video.h).
     bool video = false;
     int videoFps = 0;    // frames a second, 1 to 60; 0: as the WebP plays (1000 / frameMs)
     int videoLoops = 1;  // times the turn plays, 1 to 20
