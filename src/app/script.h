@@ -15,9 +15,13 @@
 // (twips, 15 to a pixel) from the top left of the window's client area.
 //   move WINDOW X Y            (the pointer to X, Y twips of the window, no button held)
 //   export FOLDER [KEY=VALUE...]
+//   check-profile NAME FOLDER
 //
 // An export writes the frames the spin preview holds as a web spin into
 // FOLDER, with the choices of imaging/spin_options.h (size=2000 crop=axis ...).
+// A check holds the package FOLDER to the marketplace profile NAME (web,
+// amazon: imaging/profile_check.h), prints its report and fails the script
+// when the package breaks a rule.
 //
 // Words are separated by blanks; a word holding blanks is written in double
 // quotes ("Gyra Found"), where \" stands for a quote and \\ for a backslash. A
@@ -50,7 +54,8 @@ enum class Action {
     Drag,
     Move,
     Export,
-    ShowRun
+    ShowRun,
+    CheckProfile
 };
 
 // A control named in a script.

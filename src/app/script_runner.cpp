@@ -17,6 +17,7 @@
 #include "app/script_values.h"
 #include "camera/run_record.h"
 #include "core/dialogs.h"
+#include "imaging/profile_check.h"
 #include "ui/rotation/rotation.h"
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
@@ -223,6 +224,17 @@ void Runner::run(const Step& step) {
                 throw StepFailed("export: " + r.message);
             say("exported " + std::to_string(r.frameNames.size()) + " frames to " +
                 r.folder.string());
+            break;
+        }
+        case Action::CheckProfile: {
+            const imaging::SpinProfile& profile = *imaging::FindSpinProfile(step.window);
+            const std::filesystem::path folder = baseFolder_ / step.value;
+            const imaging::ProfileReport report = imaging::CheckProfileFolder(profile, folder);
+            say(imaging::ProfileReportText(profile, step.value, report));
+            if (!report.Kept())
+                throw StepFailed(step.value + " breaks the " + step.window + " profile's " +
+                                 report.broken.front().rule + " rule" +
+                                 (report.broken.size() > 1 ? " and others" : ""));
             break;
         }
         case Action::Print:

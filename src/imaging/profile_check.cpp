@@ -21,6 +21,7 @@
 #include "imaging/jpeg_codec.h"
 #include "imaging/jpeg_comment.h"
 #include "imaging/picture_tags.h"
+#include "imaging/video/turn_video.h"
 
 namespace korva::imaging {
 
@@ -387,6 +388,20 @@ class Checker {
                                        : tags.xmp ? "XMP"
                                                   : "a comment"));
         }
+        // The video, when the export made one: H.264, every frame of the turn in each loop.
+        if (o && (*o).contains("video")) {
+            const std::string name = (*o)["video"].toString().toStdString();
+            const std::optional<VideoFacts> facts = ReadVideoFacts(folder_ / name, &error_);
+            const int loops = std::max(1, (*o)["settings"].toObject()["videoLoops"].toInt());
+            if (!facts)
+                broke("video", error_);
+            else if (facts->codec != "h264")
+                broke("video", name + " is " + facts->codec + ", not H.264");
+            else if (facts->frames != static_cast<int>(files.size()) * loops)
+                broke("video", name + " has " + std::to_string(facts->frames) + " frames, not " +
+                                   std::to_string(files.size()) + " in each of " +
+                                   std::to_string(loops) + (loops == 1 ? " loop" : " loops"));
+        }
         // The zip holds the frames, no more and no fewer.
         const std::string zipName = SpinProfileZipName(p_, base_);
         int code = 0;
@@ -406,6 +421,7 @@ class Checker {
     const SpinProfile& p_;
     fs::path folder_;
     std::string base_;
+    std::string error_;
     ProfileReport report_;
 };
 

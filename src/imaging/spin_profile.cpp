@@ -38,6 +38,7 @@ const std::vector<SpinProfile>& profiles() {
              kMetadataRule,
              {"viewer", "index.html, the viewer page, is beside the frames"},
              {"zip", "BASE.zip holds the frames and nothing else"},
+             {"video", "the video spin.json names, if any, is an H.264 MP4 of the turn's frames"},
          }},
         {"amazon",
          "Amazon 360° View",

@@ -11,6 +11,7 @@
 
 #include "imaging/jpeg_codec.h"
 #include "imaging/pictures.h"
+#include "imaging/profile_check.h"
 #include "imaging/spin_export.h"
 #include "imaging/spin_options.h"
 #include "imaging/video/turn_video.h"
@@ -78,6 +79,15 @@ TEST(TurnVideo, TheExportWritesTheTurnAtItsRateAsManyTimesAsAsked) {
     EXPECT_DOUBLE_EQ(facts->fps, 12);
     EXPECT_NEAR(facts->seconds, 2.0, 0.01);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(facts->firstCentre[c], colourOf(0)[c], 6) << c;
+    // The web profile's check reads it too, and tells a file that is no video.
+    const SpinProfile& web = *FindSpinProfile("web");
+    EXPECT_TRUE(CheckProfileFolder(web, r.folder).Kept());
+    {
+        TempDir copy;
+        fs::copy(r.folder, copy.path() / "Vase", fs::copy_options::recursive);
+        fs::resize_file(copy.path() / "Vase" / "Vase.mp4", 4000);
+        EXPECT_TRUE(CheckProfileFolder(web, copy.path() / "Vase").Breaks("video"));
+    }
 
     // ffprobe, decoding every frame, sees the same and no error.
     const QString ffprobe = QStandardPaths::findExecutable("ffprobe");

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "imaging/spin_options.h"
+#include "imaging/spin_profile.h"
 #include "ui/rotation/rotation.h"
 #include "ui/widgets/twips.h"
 
@@ -12,6 +13,13 @@ namespace {
 const std::vector<std::string> kCrops = {"Whole picture", "Square about the axis",
                                          "Crop rectangle"};
 const char* const kCropWords[] = {"none", "axis", "rect"};
+// The profiles as the window lists them, in the order of SpinProfileNames().
+std::vector<std::string> profileTitles() {
+    std::vector<std::string> titles;
+    for (const std::string& name : imaging::SpinProfileNames())
+        titles.push_back(imaging::FindSpinProfile(name)->title);
+    return titles;
+}
 
 void place(QWidget& label, QWidget& field, int row) {
     label.setGeometry(TwipsRect(120, 120 + row * 420, 2400, 315));
@@ -21,6 +29,7 @@ void place(QWidget& label, QWidget& field, int row) {
 
 SpinExportDialog::SpinExportDialog(Rotation& rotation)
     : QWidget(nullptr),
+      cmbProfile(this, "cmbProfile", profileTitles(), profileTitles().front(), false),
       txtFolder(this, "txtFolder"),
       txtBase(this, "txtBase"),
       cmbSize(this, "cmbSize", {"1000", "1500", "2000", "2500", "3000", "3500", "4000"}, "2000",
@@ -33,6 +42,9 @@ SpinExportDialog::SpinExportDialog(Rotation& rotation)
       txtWebp(this, "txtWebp", "600"),
       txtFrameMs(this, "txtFrameMs", "100"),
       cmbDirection(this, "cmbDirection", {"Clockwise", "Counter-clockwise"}, "Clockwise", false),
+      cmbVideo(this, "cmbVideo", {"No", "Yes"}, "No", false),
+      txtVideoFps(this, "txtVideoFps", "10"),
+      txtVideoLoops(this, "txtVideoLoops", "1"),
       prgExport(this, "prgExport"),
       lblStatus(this, "lblStatus"),
       cmdExport(this, "cmdExport", "Export"),
@@ -41,6 +53,7 @@ SpinExportDialog::SpinExportDialog(Rotation& rotation)
     setObjectName("frmExportSpin");
     setWindowTitle("Export Spin");
     const std::pair<const char*, QWidget*> rows[] = {
+        {"Profile", &cmbProfile},
         {"Folder", &txtFolder},
         {"Name", &txtBase},
         {"Long edge (pixels)", &cmbSize},
@@ -52,6 +65,9 @@ SpinExportDialog::SpinExportDialog(Rotation& rotation)
         {"WebP long edge", &txtWebp},
         {"WebP frame time (ms)", &txtFrameMs},
         {"Turntable turns", &cmbDirection},
+        {"Video (MP4)", &cmbVideo},
+        {"Video frames a second", &txtVideoFps},
+        {"Video loops", &txtVideoLoops},
     };
     int row = 0;
     for (const auto& [caption, field] : rows) {
@@ -65,6 +81,7 @@ SpinExportDialog::SpinExportDialog(Rotation& rotation)
     cmdCancel.setGeometry(TwipsRect(4740, 120 + row * 420 + 1080, 1500, 420));
     resize(Px(6360), Px(120 + row * 420 + 1620));
     cmdExport.onClick = [this] { cmdExport_Click(); };
+    cmbProfile.onClick = [this] { cmbProfile_Click(); };
     cmdCancel.onClick = [this] { cmdCancel_Click(); };
     timer_.setInterval(50);
     connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
@@ -90,9 +107,24 @@ void SpinExportDialog::Open() {
     activateWindow();
 }
 
+void SpinExportDialog::cmbProfile_Click() {
+    const std::vector<std::string> names = imaging::SpinProfileNames();
+    const int chosen = std::max(0, cmbProfile.ListIndex());
+    imaging::SpinSettings preset;
+    preset.crop = cmbCrop.ListIndex() == 2 ? imaging::SpinCrop::Rectangle : imaging::SpinCrop::None;
+    if (!imaging::ApplySpinProfile(preset, names[chosen], nullptr)) return;
+    txtName.SetText(preset.nameTemplate);
+    cmbStart.SetText(std::to_string(preset.startIndex));
+    cmbPadding.SetText(std::to_string(preset.padding));
+    cmbSize.SetText(std::to_string(preset.longEdge));
+    if (preset.crop == imaging::SpinCrop::Axis) cmbCrop.SetListIndex(1);
+}
+
 std::vector<std::pair<std::string, std::string>> SpinExportDialog::Words() const {
     const int crop = std::max(0, cmbCrop.ListIndex());
-    return {{"base", txtBase.Text()},
+    const std::vector<std::string> profiles = imaging::SpinProfileNames();
+    return {{"profile", profiles[std::max(0, cmbProfile.ListIndex())]},
+            {"base", txtBase.Text()},
             {"size", cmbSize.Text()},
             {"quality", txtQuality.Text()},
             {"crop", kCropWords[crop]},
@@ -101,7 +133,10 @@ std::vector<std::pair<std::string, std::string>> SpinExportDialog::Words() const
             {"padding", cmbPadding.Text()},
             {"webp", txtWebp.Text()},
             {"frame-ms", txtFrameMs.Text()},
-            {"direction", cmbDirection.ListIndex() == 1 ? "ccw" : "cw"}};
+            {"direction", cmbDirection.ListIndex() == 1 ? "ccw" : "cw"},
+            {"video", cmbVideo.ListIndex() == 1 ? "yes" : "no"},
+            {"video-fps", txtVideoFps.Text()},
+            {"video-loops", txtVideoLoops.Text()}};
 }
 
 void SpinExportDialog::cmdExport_Click() {

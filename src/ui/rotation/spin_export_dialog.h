@@ -26,6 +26,7 @@ class SpinExportDialog : public QWidget {
     explicit SpinExportDialog(Rotation& rotation);
     ~SpinExportDialog() override;
 
+    ListField cmbProfile;    // "Web shop", "Amazon 360° View": choosing one fills the fields below
     TextField txtFolder;     // where the output folder is made
     TextField txtBase;       // its name, and the frames' {base}
     ListField cmbSize;       // long edge of the frames
@@ -37,6 +38,9 @@ class SpinExportDialog : public QWidget {
     TextField txtWebp;       // long edge of the animated WebP
     TextField txtFrameMs;    // its frame time
     ListField cmbDirection;  // "Clockwise", "Counter-clockwise"
+    ListField cmbVideo;      // "No", "Yes": an MP4 of the turn
+    TextField txtVideoFps;   // its frames a second
+    TextField txtVideoLoops;  // times the turn plays in it
     ProgressField prgExport;
     LabelField lblStatus;
     ButtonField cmdExport;  // "Export"
@@ -49,7 +53,9 @@ class SpinExportDialog : public QWidget {
     bool Running() const { return worker_.joinable(); }
     // Waits for a running export to end (tests and closing).
     void WaitForExport();
-    // The choices as key=value words (imaging/spin_options.h).
+    // The chosen profile's preset into the fields (its names, size and crop).
+    void cmbProfile_Click();
+    // The choices as key=value words (imaging/spin_options.h), the profile first.
     std::vector<std::pair<std::string, std::string>> Words() const;
 
   protected:
