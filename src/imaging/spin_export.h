@@ -16,8 +16,10 @@
 //
 // A JPEG is decoded at the smallest of libjpeg-turbo's scales (1/8 … 8/8)
 // that still holds the output size, then brought to the exact size by the
-// Lanczos-3 filter of imaging/resample.h. Pixels are kept as the camera wrote
-// them (its pictures are sRGB).
+// Lanczos-3 filter of imaging/resample.h. Each frame is turned upright, brought
+// to sRGB and written without the camera's metadata (imaging/frame_prep.h); a
+// marketplace profile (imaging/spin_profile.h) sets what the package must be,
+// and its package is put in place only once it keeps the profile's rules.
 
 #include <atomic>
 #include <filesystem>
@@ -35,7 +37,7 @@ inline constexpr double kGuideAxis = (6420.0 - 4440.0) / 4005.0;
 enum class SpinCrop {
     None,       // the whole picture
     Axis,       // the largest square centred on the axis, as high as the picture allows
-    Rectangle,  // the run's crop rectangle, in full-size picture pixels
+    Rectangle,  // the run's crop rectangle, in full-size pixels of the upright picture
 };
 
 struct PixelRect {
