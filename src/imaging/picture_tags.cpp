@@ -17,6 +17,7 @@ constexpr char kXmpTag[] = "http://ns.adobe.com/xap/1.0/";
 struct Segment {
     std::uint8_t marker = 0;
     std::size_t start = 0;  // the 0xFF that opens it
+    std::size_t end = 0;    // just past it (fill bytes before the marker count in)
     std::span<const std::uint8_t> payload;
 };
 
@@ -35,7 +36,7 @@ void walk(std::span<const std::uint8_t> jpeg, Visit visit) {
         if (pos + 2 > jpeg.size()) return;
         const std::size_t length = (std::size_t{jpeg[pos]} << 8) | jpeg[pos + 1];
         if (length < 2 || pos + length > jpeg.size()) return;
-        if (!visit(Segment{marker, start, jpeg.subspan(pos + 2, length - 2)})) return;
+        if (!visit(Segment{marker, start, pos + length, jpeg.subspan(pos + 2, length - 2)})) return;
         pos += length;
     }
 }
@@ -107,6 +108,10 @@ bool ReadPictureTags(std::span<const std::uint8_t> jpeg, PictureTags& tags, std:
     }
     for (const auto& [number, piece] : pieces)
         tags.icc.insert(tags.icc.end(), piece.begin(), piece.end());
+    if (tags.icc.empty()) {
+        if (error) *error = "its colour profile is damaged: its pieces hold nothing";
+        return false;
+    }
     return true;
 }
 
@@ -190,7 +195,7 @@ bool InsertIccProfile(std::vector<std::uint8_t>& jpeg, std::span<const std::uint
     std::size_t at = 2;
     walk(jpeg, [&](const Segment& s) {
         if (s.marker != kAPP0 || s.start != at) return false;
-        at = s.start + 4 + s.payload.size();
+        at = s.end;
         return true;
     });
     constexpr std::size_t kMostPiece = 65533 - kIccHeader;

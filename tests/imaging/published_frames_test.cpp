@@ -123,6 +123,8 @@ TEST(PictureTags, AProfileInPiecesIsJoinedAndAMissingPieceIsDamage) {
         ReadPictureTags(test::CameraJpeg(grey, test::IccSegments(adobe, 3, 2)), tags, &error));
     EXPECT_NE(error.find("colour profile is damaged: 2 of its 3 pieces"), std::string::npos)
         << error;
+    EXPECT_FALSE(ReadPictureTags(test::CameraJpeg(grey, test::IccSegments({}, 1)), tags, &error));
+    EXPECT_NE(error.find("its pieces hold nothing"), std::string::npos) << error;
     // A profile written by the export reads back whole, after the JFIF header.
     std::vector<std::uint8_t> jpeg;
     ASSERT_TRUE(EncodeJpeg(grey, 90, 1, jpeg));
@@ -130,6 +132,14 @@ TEST(PictureTags, AProfileInPiecesIsJoinedAndAMissingPieceIsDamage) {
     EXPECT_EQ(jpeg[3], 0xE0);  // JFIF still first
     ASSERT_TRUE(ReadPictureTags(jpeg, tags, &error)) << error;
     EXPECT_EQ(tags.icc, adobe);
+    // Fill bytes before a marker belong to its segment: the profile goes after the whole JFIF.
+    ASSERT_TRUE(EncodeJpeg(grey, 90, 1, jpeg));
+    jpeg.insert(jpeg.begin() + 2, 5, 0xFF);
+    ASSERT_TRUE(InsertIccProfile(jpeg, adobe));
+    ASSERT_TRUE(ReadPictureTags(jpeg, tags, &error)) << error;
+    EXPECT_EQ(tags.icc, adobe);
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    EXPECT_TRUE(ReadThreadHeader(jpeg, width, height, subsampling, colourspace, &error)) << error;
 }
 
 TEST(PictureTags, EveryOrientationComesOutUpright) {
