@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "camera/product_presets.h"
 #include "core/atomic_file.h"
 #include "imaging/spin_options.h"
 #include "imaging/spin_profile.h"
@@ -36,7 +37,7 @@ struct ActionInfo {
     const char* usage;  // what follows the action word
 };
 
-constexpr std::array<ActionInfo, 18> kActions = {{
+constexpr std::array<ActionInfo, 19> kActions = {{
     {Action::Set, "set", "FIELD VALUE"},
     {Action::Click, "click", "FIELD"},
     {Action::Press, "press", "FIELD left|right"},
@@ -54,6 +55,7 @@ constexpr std::array<ActionInfo, 18> kActions = {{
     {Action::Move, "move", "WINDOW X Y"},
     {Action::Export, "export", "FOLDER [KEY=VALUE...]"},
     {Action::ShowRun, "show-run", "FILE"},
+    {Action::Preset, "preset", "NAME [slot=SLOT] [camera=FILE] [KEY=VALUE...]"},
     {Action::CheckProfile, "check-profile", "NAME FOLDER"},
 }};
 
@@ -264,6 +266,29 @@ bool parseArguments(const ActionInfo& info, const std::vector<std::string>& args
             }
             return true;
         }
+        case Action::Preset: {
+            if (args.empty() || args[0].find('=') != std::string::npos) return usage();
+            if (const std::string why = cam::PresetNameRefusal(args[0]); !why.empty()) {
+                *error = "preset name \"" + args[0] + "\" " + why;
+                return false;
+            }
+            step.value = args[0];
+            for (std::size_t i = 1; i < args.size(); ++i) {
+                const std::size_t eq = args[i].find('=');
+                if (eq == std::string::npos || eq == 0) {
+                    *error = "\"" + args[i] + "\" is not KEY=VALUE";
+                    return false;
+                }
+                step.options.emplace_back(args[i].substr(0, eq), args[i].substr(eq + 1));
+            }
+            // Checked now as the preset file will be read.
+            std::vector<std::string> refused;
+            if (!cam::PresetFromWords(step.options, &refused)) {
+                *error = "preset " + args[0] + ": " + refused.front();
+                return false;
+            }
+            return true;
+        }
     }
     return usage();
 }
@@ -468,6 +493,7 @@ std::string StepText(const Step& s) {
             add(std::to_string(s.y));
             break;
         case Action::Export:
+        case Action::Preset:
             add(s.value);
             for (const auto& [key, value] : s.options) add(key + "=" + value);
             break;

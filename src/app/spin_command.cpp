@@ -1,5 +1,6 @@
 #include "app/spin_command.h"
 
+#include "imaging/cutout/turn_cutout.h"
 #include "imaging/profile_check.h"
 #include "imaging/spin_export.h"
 #include "imaging/spin_options.h"
@@ -30,7 +31,7 @@ int RunSpinExport(const Options& options, std::ostream& err) {
     err << "korva-imaging: exporting " << frames.size() << " frames of " << options.exportFrom
         << " to " << (std::filesystem::path(options.exportTo) / settings.base).string() << "\n";
     const SpinExportResult r =
-        ExportSpin(frames, options.exportTo, settings, [&](int done, int total) {
+        cutout::ExportCutOutSpin(frames, options.exportTo, settings, [&](int done, int total) {
             err << "korva-imaging: frame " << done << " of " << total << "\n" << std::flush;
         });
     if (r.debrisCleared > 0)

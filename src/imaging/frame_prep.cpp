@@ -67,7 +67,8 @@ bool FramePreparation::ToSrgbFrom(const PictureTags& tags, RgbImage& frame, std:
 }
 
 bool FramePreparation::Encode(const RgbImage& frame, FrameFormat format, int quality,
-                              std::vector<std::uint8_t>& file, std::string& error) {
+                              std::vector<std::uint8_t>& file, std::string& error,
+                              bool fullColour) {
     if (format == FrameFormat::Png) {
         // Qt writes the sRGB profile as the file's iCCP chunk.
         QImage image(frame.pixels.data(), frame.width, frame.height, frame.width * 3,
@@ -87,8 +88,9 @@ bool FramePreparation::Encode(const RgbImage& frame, FrameFormat format, int qua
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     tjhandle enc = ThreadCompressor();
-    if (!enc || tjCompress2(enc, frame.pixels.data(), frame.width, frame.width * 3, frame.height,
-                            TJPF_RGB, &buffer, &size, TJSAMP_420, quality, 0) != 0) {
+    if (!enc ||
+        tjCompress2(enc, frame.pixels.data(), frame.width, frame.width * 3, frame.height, TJPF_RGB,
+                    &buffer, &size, fullColour ? TJSAMP_444 : TJSAMP_420, quality, 0) != 0) {
         error =
             std::string("cannot encode the frame: ") + (enc ? tjGetErrorStr2(enc) : "no encoder");
         tjFree(buffer);

@@ -54,9 +54,12 @@ class FramePreparation {
     // Brings `frame` from the picture's profile to sRGB (nothing to do without one).
     bool ToSrgbFrom(const PictureTags& tags, RgbImage& frame, std::string& error);
 
-    // The frame's published file, tagged sRGB.
+    // The frame's published file, tagged sRGB. `fullColour` keeps a JPEG's
+    // colour at full resolution (4:4:4), so that a product's edge on pure white
+    // leaves the white around it 255.
     static bool Encode(const RgbImage& frame, FrameFormat format, int quality,
-                       std::vector<std::uint8_t>& file, std::string& error);
+                       std::vector<std::uint8_t>& file, std::string& error,
+                       bool fullColour = false);
 
   private:
     struct Conversion {

@@ -290,8 +290,8 @@ class Checker {
                                " of the edge is 255, 255, 255)" +
                                (ProvidedProductOnWhite()
                                     ? std::string()
-                                    : "; the cut-out stage that removes the background is not "
-                                      "in this program"));
+                                    : "; the cut-out stage removes the background: export with "
+                                      "the background white"));
         if (!cut.empty()) broke("whole", which(cut) + ": the product reaches the frame's edge");
         if (!colour.empty()) broke("colour", colour.front()->colour);
         if (!tagged.empty()) broke("metadata", tagged.front()->metadata);

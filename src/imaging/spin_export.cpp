@@ -31,6 +31,7 @@
 #include "imaging/profile_check.h"
 #include "imaging/resample.h"
 #include "imaging/spin_profile.h"
+#include "imaging/spin_sets.h"
 #include "imaging/spin_viewer.h"
 #include "imaging/two_cores.h"
 #include "imaging/video/turn_video.h"
@@ -65,7 +66,9 @@ std::string fileNameProblem(const std::string& s) {
 struct FrameWork {
     std::vector<std::uint8_t> jpeg;
     RgbImage small;
-    RgbImage video;  // the video's frame, when the export makes one
+    RgbImage video;                        // the video's frame, when the export makes one
+    SpinSetFrames sets;                    // the smaller copies for the web viewer
+    std::vector<std::uint8_t> smallAlpha;  // with a transparent background
     std::string error;
 };
 
@@ -75,12 +78,16 @@ struct Geometry {
     int outWidth = 0, outHeight = 0;
     int smallWidth = 0, smallHeight = 0;
     int videoWidth = 0, videoHeight = 0;  // 0: no video
+    SpinSetPlan sets;
 };
 
 // Reads, decodes at the smallest sufficient scale, turns upright, crops,
-// resizes and prepares one frame (imaging/frame_prep.h).
+// resizes and prepares one frame (imaging/frame_prep.h), or has the stage make
+// it of the decoded picture.
 FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const SpinSettings& s,
-                    FramePreparation& prep, const ProductOnWhite& onWhite, bool png) {
+                    FramePreparation& prep, const ProductOnWhite& onWhite, bool png,
+                    const SpinFrameStage* stage, int stageIndex) {
+    const bool first = index == 0;
     FrameWork out;
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
@@ -128,6 +135,55 @@ FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const 
                     (fatal ? "" : "the picture is damaged or cut short: ") + tjGetErrorStr2(tj);
         return out;
     }
+    if (stage) {
+        // The stage reads the plate and measures the turn itself, of the
+        // pictures as stored: it is given them so, and its frame is turned to
+        // sRGB afterwards. A picture to be turned upright would not meet its
+        // plate, and a transparent frame keeps the stage's own file.
+        if (tags.orientation != 1) {
+            out.error = source.string() +
+                        ": the cut-out takes pictures stored upright only; this one is tagged \"" +
+                        OrientationName(tags.orientation) + "\"";
+            return out;
+        }
+        if (s.background == SpinBackground::Transparent && !tags.icc.empty()) {
+            out.error = source.string() +
+                        ": transparent frames are made of pictures without a colour profile only";
+            return out;
+        }
+        SpinStageFrame made;
+        const SpinFrameSize size{g.region,      k,        g.outWidth, g.outHeight, g.smallWidth,
+                                 g.smallHeight, s.quality};
+        if (!stage->Frame(stageIndex, {decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, size, made,
+                          out.error))
+            out.error = source.string() + ": " + out.error;
+        if (!out.error.empty()) return out;
+        if (!prep.ToSrgbFrom(tags, made.full, error) || !prep.ToSrgbFrom(tags, made.small, error)) {
+            out.error = source.string() + ": " + error;
+            return out;
+        }
+        // An opaque frame is encoded afresh, tagged sRGB and in the profile's
+        // format; on white, a JPEG keeps its colour at full resolution, as the
+        // stage encodes it.
+        if (s.background == SpinBackground::Transparent) {
+            out.jpeg = std::move(made.file);
+        } else if (!FramePreparation::Encode(made.full, png ? FrameFormat::Png : FrameFormat::Jpeg,
+                                             s.quality, out.jpeg, error,
+                                             s.background == SpinBackground::White)) {
+            out.error = source.string() + ": " + error;
+            return out;
+        }
+        out.small = std::move(made.small);
+        out.smallAlpha = std::move(made.smallAlpha);
+        if (!MakeSpinSetFrames(made.full, g.sets, s.quality, first, out.sets, error)) {
+            out.error = source.string() + ": " + error;
+            return out;
+        }
+        if (g.videoWidth > 0)
+            ResampleLanczos3(made.full.View(), 0, 0, made.full.width, made.full.height,
+                             g.videoWidth, g.videoHeight, out.video);
+        return out;
+    }
     thread_local RgbImage turned, frame;
     const RgbView upright =
         FramePreparation::Upright({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, tags, turned);
@@ -136,6 +192,10 @@ FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const 
     if (!prep.ToSrgbFrom(tags, frame, error) || (onWhite && !onWhite(index, frame, error)) ||
         !FramePreparation::Encode(frame, png ? FrameFormat::Png : FrameFormat::Jpeg, s.quality,
                                   out.jpeg, error)) {
+        out.error = source.string() + ": " + error;
+        return out;
+    }
+    if (!MakeSpinSetFrames(frame, g.sets, s.quality, first, out.sets, error)) {
         out.error = source.string() + ": " + error;
         return out;
     }
@@ -299,13 +359,23 @@ class WebpBuilder {
     WebpBuilder(const WebpBuilder&) = delete;
     WebpBuilder& operator=(const WebpBuilder&) = delete;
 
-    bool Add(const RgbImage& frame, std::string& error) {
+    bool Add(const RgbImage& frame, const std::vector<std::uint8_t>& alpha, std::string& error) {
         WebPPicture picture;
         if (!encoder_ || !WebPPictureInit(&picture)) return fail("cannot start the WebP", error);
         picture.width = frame.width;
         picture.height = frame.height;
         picture.use_argb = 1;
-        const bool imported = WebPPictureImportRGB(&picture, frame.pixels.data(), frame.width * 3);
+        std::vector<std::uint8_t> rgba;
+        if (!alpha.empty()) {
+            rgba.resize(alpha.size() * 4);
+            for (std::size_t i = 0; i < alpha.size(); ++i) {
+                std::copy_n(frame.pixels.data() + 3 * i, 3, rgba.data() + 4 * i);
+                rgba[4 * i + 3] = alpha[i];
+            }
+        }
+        const bool imported =
+            alpha.empty() ? WebPPictureImportRGB(&picture, frame.pixels.data(), frame.width * 3)
+                          : WebPPictureImportRGBA(&picture, rgba.data(), frame.width * 4);
         const bool added =
             imported && WebPAnimEncoderAdd(encoder_, &picture, timestamp_, &config_) != 0;
         WebPPictureFree(&picture);
@@ -390,7 +460,8 @@ const char* cropName(SpinCrop c) {
 
 std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources,
                      const std::vector<std::string>& names, const Geometry& g,
-                     const std::string& webpName, const std::string& zipName) {
+                     const std::string& webpName, const std::string& zipName,
+                     const SpinViewerInfo& viewer) {
     const int n = static_cast<int>(names.size());
     QJsonObject o;
     o["frames"] = n;
@@ -413,6 +484,21 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     o["zip"] = QString::fromStdString(zipName);
     o["profile"] = QString::fromStdString(s.profile);
     if (s.video) o["video"] = QString::fromStdString(s.base + ".mp4");
+    // What the web viewer loads besides the frames.
+    o["framesPerRow"] = n;
+    QJsonArray sizes;
+    for (const SpinFrameSet& set : viewer.smaller)
+        sizes.append(QJsonObject{{"folder", QString::fromStdString(set.folder)},
+                                 {"width", set.width},
+                                 {"height", set.height}});
+    o["sizes"] = sizes;
+    o["sheet"] = QJsonObject{{"file", QString::fromStdString(viewer.sheet)},
+                             {"columns", viewer.sheetColumns},
+                             {"frameWidth", viewer.cellWidth},
+                             {"frameHeight", viewer.cellHeight}};
+    o["poster"] = QString::fromStdString(viewer.poster);
+    o["script"] = "spin-viewer.js";
+    o["embed"] = "embed.html";
     QJsonObject settings;
     settings["base"] = QString::fromStdString(s.base);
     settings["nameTemplate"] = QString::fromStdString(s.nameTemplate);
@@ -423,6 +509,13 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     settings["quality"] = s.quality;
     settings["crop"] = cropName(s.crop);
     if (s.crop == SpinCrop::Axis) settings["axis"] = s.axis;
+    settings["background"] = s.background == SpinBackground::White         ? "white"
+                             : s.background == SpinBackground::Transparent ? "transparent"
+                                                                           : "keep";
+    if (!s.plate.empty()) settings["plate"] = QString::fromStdString(s.plate);
+    settings["centre"] = s.centre;
+    if (s.centre) settings["margin"] = s.margin;
+    settings["shadow"] = s.shadow;
     QJsonObject region;
     region["x"] = g.region.x;
     region["y"] = g.region.y;
@@ -464,16 +557,27 @@ bool stillAt(const fs::path& path, int fd) {
 }
 
 // Whether `folder` holds only what an export writes there: frames, the WebP,
-// the zip (and the temporary libzip writes it through), spin.json and the
-// viewer page, as ordinary files. Anything else is not this program's to remove.
-bool holdsOnlyExportFiles(const fs::path& folder) {
+// the zip (and the temporary libzip writes it through), spin.json, the viewer
+// page and its script, as ordinary files, and the frame sets of smaller sizes
+// as folders named by their size ("640") holding such files. Anything else is
+// not this program's to remove.
+bool holdsOnlyExportFiles(const fs::path& folder, bool topLevel = true) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
-        if (ec || !it->is_regular_file(ec) || it->is_symlink(ec)) return false;
+        if (ec || it->is_symlink(ec)) return false;
         const std::string name = it->path().filename().string();
+        if (it->is_directory(ec)) {
+            const bool sizeName = !name.empty() && name.size() <= 5 &&
+                                  std::all_of(name.begin(), name.end(),
+                                              [](unsigned char c) { return std::isdigit(c) != 0; });
+            if (!topLevel || !sizeName || !holdsOnlyExportFiles(it->path(), false)) return false;
+            continue;
+        }
+        if (!it->is_regular_file(ec)) return false;
         const std::string ext = it->path().extension().string();
         if (ext != ".jpg" && ext != ".png" && ext != ".mp4" && ext != ".webp" && ext != ".zip" &&
-            ext != ".json" && ext != ".html" && name.find(".zip.") == std::string::npos)
+            ext != ".json" && ext != ".html" && ext != ".js" &&
+            name.find(".zip.") == std::string::npos)
             return false;
     }
     return !ec;
@@ -595,7 +699,8 @@ std::string SpinFrameName(const SpinSettings& s, int row, int frame, std::string
         return {};
     }
     const SpinProfile* profile = FindSpinProfile(s.profile);
-    name += profile && profile->png ? ".png" : ".jpg";
+    name +=
+        s.background == SpinBackground::Transparent || (profile && profile->png) ? ".png" : ".jpg";
     if (const std::string why = fileNameProblem(name); !why.empty()) {
         if (error) *error = "the frame name \"" + name + "\" " + why;
         return {};
@@ -622,6 +727,11 @@ std::string CheckSpinSettings(const SpinSettings& s) {
         return "the crop rectangle is empty";
     if (s.videoFps < 0 || s.videoFps > 60) return "the video's frame rate must be 1 to 60";
     if (s.videoLoops < 1 || s.videoLoops > 20) return "the video's loops must be 1 to 20";
+    if (s.centre && s.crop != SpinCrop::None)
+        return "centring makes the crop itself: choose no other crop with it";
+    if (!(s.margin >= 0 && s.margin <= 40)) return "the margin must be 0 to 40 percent";
+    if (s.shadow && s.background == SpinBackground::Keep)
+        return "the shadow is kept on a white or transparent background only";
     std::string error;
     if (SpinFrameName(s, 1, 1, &error).empty()) return error;
     return SpinProfileSettingsProblem(s);
@@ -711,9 +821,13 @@ std::vector<fs::path> FindSequence(const fs::path& folder, const std::string& ba
     return files;
 }
 
+bool SpinNeedsCutOut(const SpinSettings& s) {
+    return s.background != SpinBackground::Keep || !s.plate.empty() || s.centre;
+}
+
 SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::path& toFolder,
                             const SpinSettings& asked, const SpinProgress& progress,
-                            const std::atomic<bool>* cancel) {
+                            const std::atomic<bool>* cancel, SpinFrameStage* stage) {
     SpinExportResult result;
     auto failed = [&](const std::string& why) {
         result.outcome = SpinExportResult::Failed;
@@ -722,6 +836,8 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
     };
     if (std::string why = CheckSpinSettings(asked); !why.empty()) return failed(why);
     if (turnOrder.empty()) return failed("no frames to export");
+    if (SpinNeedsCutOut(asked) && !stage)
+        return failed("the cut-out is not available to this export");
     // A profile that wants the other turn takes frame 1, then the rest backwards.
     const SpinProfile& profile = *FindSpinProfile(asked.profile);
     SpinSettings s = asked;
@@ -748,8 +864,24 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
         if (!ReadWholeFileInto(sources[0], storage, &bytes, &error) ||
             !prep.Inspect(bytes, g.pictureWidth, g.pictureHeight, tags, error))
             return failed("cannot read " + sources[0].string() + ": " + error);
+        if (stage && tags.orientation != 1)
+            return failed(
+                sources[0].string() +
+                ": the cut-out takes pictures stored upright only; this one is tagged \"" +
+                OrientationName(tags.orientation) + "\"");
     }
     g.region = SpinCropRect(s, g.pictureWidth, g.pictureHeight);
+    if (stage) {
+        std::string error;
+        if (!stage->Prepare(g.pictureWidth, g.pictureHeight, g.region, error)) {
+            if (cancel && cancel->load()) {
+                result.outcome = SpinExportResult::Cancelled;
+                result.message = "cancelled";
+                return result;
+            }
+            return failed(error);
+        }
+    }
     const std::string size =
         std::to_string(g.pictureWidth) + " x " + std::to_string(g.pictureHeight);
     if (g.region.width <= 0 || g.region.height <= 0) {
@@ -779,7 +911,20 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
                    std::min(s.webpLongEdge, std::max(g.outWidth, g.outHeight)), false, g.smallWidth,
                    g.smallHeight);
 
+    g.sets = PlanSpinSets(g.outWidth, g.outHeight, std::max(g.region.width, g.region.height), n);
+    // Transparent frames are PNG files, which the smaller sets (JPEG) cannot
+    // stand in for: the viewer takes the frames themselves; its sheet and
+    // poster show the product on white until they come.
+    if (s.background == SpinBackground::Transparent) g.sets.smaller.clear();
+
+    // The folders made here are published with the export.
+    std::vector<fs::path> made;
     std::error_code ec;
+    for (fs::path p = toFolder; !p.empty() && !fs::exists(fs::symlink_status(p, ec));
+         p = p.parent_path()) {
+        made.push_back(p);
+        if (p == p.parent_path()) break;
+    }
     fs::create_directories(toFolder, ec);
     if (ec || !fs::is_directory(toFolder, ec))
         return failed("cannot make the folder " + toFolder.string() +
@@ -815,8 +960,17 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
     // and written in order by the calling thread, which also feeds the WebP.
     // No frame is started more than a few frames ahead of the last written,
     // so memory holds a few frames whatever the length of the turn.
-    FramePipeline pipeline(
-        n, [&](int i) { return makeFrame(i, sources[i], g, s, prep, onWhite, profile.png); });
+    for (const SpinFrameSet& set : g.sets.smaller)
+        if (!fs::create_directory(work / set.folder, ec))
+            return failed("cannot make " + (work / set.folder).string() + ": " + ec.message());
+    SpinSheet sheet(g.sets, n);
+    const std::string sheetName = "spin-sheet.jpg", posterName = "spin-poster.jpg";
+    // The stage numbers the pictures as it was given them, in turn order.
+    const bool reversed = !s.clockwise && asked.clockwise;
+    FramePipeline pipeline(n, [&](int i) {
+        return makeFrame(i, sources[i], g, s, prep, onWhite, profile.png, stage,
+                         reversed && i > 0 ? n - i : i);
+    });
     for (int i = 0; i < n; ++i) {
         if (cancel && cancel->load()) {
             result.outcome = SpinExportResult::Cancelled;
@@ -825,9 +979,15 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
         }
         FrameWork f = pipeline.Take(i);
         if (!f.error.empty()) return failed(f.error);
-        if (!writeFile(work / result.frameNames[i], f.jpeg, error) || !webp.Add(f.small, error) ||
-            (s.video && !video.Add(f.video, error)))
+        if (!writeFile(work / result.frameNames[i], f.jpeg, error) ||
+            !webp.Add(f.small, f.smallAlpha, error) || (s.video && !video.Add(f.video, error)))
             return failed(error);
+        for (std::size_t k = 0; k < g.sets.smaller.size(); ++k)
+            if (!writeFile(work / g.sets.smaller[k].folder / result.frameNames[i], f.sets.jpegs[k],
+                           error))
+                return failed(error);
+        if (i == 0 && !writeFile(work / posterName, f.sets.poster, error)) return failed(error);
+        sheet.Put(i, f.sets.cell);
         if (progress) progress(i + 1, n);
     }
     if (cancel && cancel->load()) {
@@ -840,16 +1000,28 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
     if (!webp.Finish(webpBytes, error) || !writeFile(work / webpName, webpBytes, error) ||
         (s.video && !video.Finish(s.videoLoops, error)))
         return failed(error);
-    SpinViewerInfo viewer;
+    std::vector<std::uint8_t> sheetBytes;
+    if (!sheet.Encode(std::min(s.quality, 75), sheetBytes, error) ||
+        !writeFile(work / sheetName, sheetBytes, error))
+        return failed(error);
+    SpinViewerInfo& viewer = result.viewer;
     viewer.title = s.base;
     viewer.frames = result.frameNames;
     viewer.width = g.outWidth;
     viewer.height = g.outHeight;
+    viewer.smaller = g.sets.smaller;
+    viewer.sheet = sheetName;
+    viewer.sheetColumns = g.sets.columns;
+    viewer.cellWidth = g.sets.cellWidth;
+    viewer.cellHeight = g.sets.cellHeight;
+    viewer.poster = posterName;
     viewer.clockwise = s.clockwise;
     viewer.frameMs = s.frameMs;
     if (!writeText(work / "spin.json",
-                   spinJson(s, sources, result.frameNames, g, webpName, zipName), error) ||
+                   spinJson(s, sources, result.frameNames, g, webpName, zipName, viewer), error) ||
         !writeText(work / "index.html", SpinViewerPage(viewer), error) ||
+        !writeText(work / "spin-viewer.js", SpinViewerScript(viewer), error) ||
+        !writeText(work / "embed.html", SpinEmbedPage(viewer), error) ||
         !writeZip(work / zipName, work, result.frameNames, SpinProfileZipFolder(profile, s.base),
                   error))
         return failed(error);
@@ -864,10 +1036,15 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
             return failed(why);
         }
     }
-    if (!flushFolder(work, error)) return failed(error);
+    // Readable by a web server of another user once in place; the working
+    // folder stays this user's alone until it is complete.
+    for (const SpinFrameSet& set : g.sets.smaller)
+        if (!flushFolder(work / set.folder, error)) return failed(error);
+    if (!OpenToReaders(work, error) || !flushFolder(work, error)) return failed(error);
     const fs::path target = toFolder / s.base;
     if (!putInPlace(work, target, error)) return failed(error);
     cleanup.keep = true;
+    for (const fs::path& p : made) fs::permissions(p, fs::perms(0755), ec);
     result.outcome = SpinExportResult::Done;
     result.folder = target;
     return result;

@@ -22,6 +22,14 @@
 //   video=yes|no     an MP4 (H.264) of the turn beside the frames (default no)
 //   video-fps=N      its frames a second, 1 to 60 (default: as the WebP, 1000 / frame-ms)
 //   video-loops=N    times the turn plays in it, 1 to 20 (default 1)
+//   background=keep|white|transparent   the product cut out on white or on
+//                    transparency (PNG frames), or the background kept (default)
+//   plate=PATH       a picture of the empty set, or a folder of a plate turn
+//                    (matched to the frames by their order); without one, a
+//                    key against a plain backdrop
+//   centre=yes|no    one square crop for the turn with the table's axis in its middle
+//   margin=PERCENT   with centre: the crop's side left free on each side, 0 to 40 (default 5)
+//   shadow=yes|no    keep the product's shadow, soft, on white or transparency
 //   base=NAME        the output folder's name (the command line gives it as --export-spin)
 // Ranges are checked by CheckSpinSettings once all words are applied.
 

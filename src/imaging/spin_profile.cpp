@@ -134,7 +134,8 @@ bool ApplySpinProfile(SpinSettings& s, const std::string& name, std::string* err
     s.startIndex = p->startIndex;
     s.padding = p->padding;
     s.longEdge = p->longEdge;
-    if (p->square && s.crop == SpinCrop::None) s.crop = SpinCrop::Axis;
+    // Centring makes a square crop of its own.
+    if (p->square && s.crop == SpinCrop::None && !s.centre) s.crop = SpinCrop::Axis;
     return true;
 }
 
@@ -169,10 +170,11 @@ std::string SpinProfileSettingsProblem(const SpinSettings& s) {
     if (p->leastEdge > 0 && (s.longEdge < p->leastEdge || s.longEdge > p->mostEdge))
         return rule + "size rule: the frames are " + std::to_string(p->leastEdge) + " to " +
                std::to_string(p->mostEdge) + " pixels a side, not " + std::to_string(s.longEdge);
-    if (p->square && s.crop == SpinCrop::None)
+    // Centring makes a square crop of its own.
+    if (p->square && s.crop == SpinCrop::None && !s.centre)
         return rule +
-               "square rule: the whole picture is not square; choose crop=axis or a "
-               "square rectangle";
+               "square rule: the whole picture is not square; choose crop=axis, a "
+               "square rectangle or centring";
     if (p->counterClockwise && s.angle != 360)
         return rule + "turn rule: a package is one full turn, not " + std::to_string(s.angle) +
                " degrees";

@@ -15,10 +15,13 @@
 // per product, named and laid out by its ASIN. A turn shot clockwise is put in
 // counter-clockwise order (frame 1, then the last, back to the second).
 //
-// Pure white needs the cut-out stage (`--background white`). The profile asks
-// for it through ProvideProductOnWhite; until a cut-out is provided the frames
-// stay as photographed and the profile's own check refuses any that are not
-// on pure white, rather than publishing a package the marketplace would reject.
+// Pure white needs the cut-out stage (`--background white`, imaging/cutout/),
+// which the export runs as its frame stage; centring gives the square crop on
+// the axis. Without it the profile asks ProvideProductOnWhite for a step that
+// works on the prepared frame (none is provided in the program: the cut-out
+// needs the whole decoded picture and its plate), so the frames stay as
+// photographed and the profile's own check refuses any that are not on pure
+// white, rather than publishing a package the marketplace would reject.
 
 #include <filesystem>
 #include <functional>

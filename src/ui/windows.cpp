@@ -41,7 +41,7 @@ const NamedWindow kWindows[] = {
 }  // namespace
 
 Windows::Windows(WindowDevices devices, const InstallationSettings& settings)
-    : devices_(devices), settings_(settings) {}
+    : devices_(devices), settings_(settings), viewSettings_(settings.viewSettingsFile) {}
 
 Windows::~Windows() {
     cropWorker_.reset();

@@ -181,10 +181,12 @@ TEST_P(ParseBadTest, NamesTheLine) {
 const BadCase kBad[] = {
     {"UnknownAction", "# setup\n\nclik Form2.Command4\n", 3,
      "unknown action \"clik\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag, move, export, show-run, check-profile)"},
+     "expect, print, screenshot, sleep, close, drag, move, export, show-run, preset, "
+     "check-profile)"},
     {"ActionsAreLowerCase", "Set Form2.Text5 x", 1,
      "unknown action \"Set\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag, move, export, show-run, check-profile)"},
+     "expect, print, screenshot, sleep, close, drag, move, export, show-run, preset, "
+     "check-profile)"},
     {"MissingValue", "sleep 1\nset Form2.Text5", 2, "usage: set FIELD VALUE"},
     {"CheckWithoutFolder", "check-profile amazon", 1, "usage: check-profile NAME FOLDER"},
     {"ExportToAMarketplaceThereIsNot", "export spins profile=ebay", 1,
@@ -287,7 +289,7 @@ TEST(LoadScriptTest, ReadsAFileAndReportsOneThatCannotBeRead) {
     EXPECT_EQ(error.Text(),
               "line 2: unknown action \"clik\" (actions: set, click, press, "
               "release, select, answer, input, wait, expect, print, screenshot, sleep, close, "
-              "drag, move, export, show-run, check-profile)");
+              "drag, move, export, show-run, preset, check-profile)");
 
     const std::string missing = (dir.path() / "none.txt").string();
     EXPECT_FALSE(LoadScript(missing, &error));

@@ -13,11 +13,12 @@
 # name a file that exists under src/, so such pointers cannot go stale either.
 #
 # A folder inside a layer's folder may have a row of its own
-# (`src/imaging/colour/`): its files follow that row, not the enclosing one's,
+# (`src/imaging/labels/`): its files follow that row, not the enclosing one's,
 # and every folder inside a layer's folder (but ui's window groups) must have
-# one. A large library is included only by the folder that brings it: Little
-# CMS only by src/imaging/colour/, libavcodec and its kin only by
-# src/imaging/video/.
+# one. A large library is included only by the folder that brings it: the
+# barcode library only by src/imaging/labels/, OpenCV only by
+# src/imaging/cutout/, Little CMS only by src/imaging/colour/, libavcodec and
+# its kin only by src/imaging/video/.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -73,7 +74,9 @@ foreach(folder IN LISTS folders)
 endforeach()
 
 # The large libraries and the one folder each may be included from.
-set(library_headers "lcms2|libavcodec|libavformat|libavutil|libswscale")
+set(library_headers "ZXing|opencv2|lcms2|libavcodec|libavformat|libavutil|libswscale")
+set(library_folder_ZXing "imaging/labels")
+set(library_folder_opencv2 "imaging/cutout")
 set(library_folder_lcms2 "imaging/colour")
 foreach(lib libavcodec libavformat libavutil libswscale)
     set(library_folder_${lib} "imaging/video")

@@ -12,6 +12,7 @@
 #include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/cover_decode.h"
+#include "imaging/cutout/turn_cutout.h"
 #include "imaging/spin_options.h"
 #include "ui/crop/select_file.h"
 #include "ui/main/form2.h"
@@ -364,7 +365,10 @@ bool Rotation::ExportSettings(const std::vector<std::pair<std::string, std::stri
     const double angle = Val(windows_.form2().Combo3.Text());
     if (angle > 0 && angle <= 360) s.angle = angle;
     bool rectGiven = false;
-    for (const auto& [key, value] : words) {
+    // A product preset's choices come first; the caller's own words override them.
+    std::vector<std::pair<std::string, std::string>> all = windows_.presetExport().words;
+    all.insert(all.end(), words.begin(), words.end());
+    for (const auto& [key, value] : all) {
         if (!imaging::ApplySpinOption(s, key, value, error)) return false;
         rectGiven = rectGiven || key == "rect";
     }
@@ -400,7 +404,7 @@ imaging::SpinExportResult Rotation::ExportFrames(
             result.message = "frame " + std::to_string(i + 1) + " could not be read";
             return result;
         }
-    return imaging::ExportSpin(files, folder, settings, progress, cancel);
+    return imaging::cutout::ExportCutOutSpin(files, folder, settings, progress, cancel);
 }
 
 void OpenRotation(Windows& app) {

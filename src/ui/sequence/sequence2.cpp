@@ -32,6 +32,12 @@ void Form1::Sequence2(int first, int last) {
 
     recorder_->ForgetResume();
     std::string refusal = RunListsRefusal(f2.Combo2, f2.Combo3);
+    // The delays of the "Delay1" and "Delay2" rows; "Manual" makes both wait
+    // for the operator instead.
+    if (refusal.empty())
+        refusal = DelayRefusal("Shoot Delay", f2.Combo1.Text(), kLongestDelaySeconds, true);
+    if (refusal.empty() && f2.Combo1.Text() != "Manual")
+        refusal = DelayRefusal("Turntable Delay", f2.Combo7.Text(), kLongestDelaySeconds, false);
     // The camera side stores this run's pictures under the file name too.
     const bool namesFiles = f2.Check7.Value() != 1 && f2.Check3.Value() == 1;
     if (const std::string why = namesFiles ? PictureBaseRefusal(f2.Text5.Text()) : "";
