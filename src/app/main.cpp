@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     }
     // An export needs no window and no device.
     if (!options->exportSpin.empty()) return RunSpinExport(*options, std::cerr);
+    if (!options->checkProfile.empty()) return RunProfileCheck(*options, std::cout, std::cerr);
     if (!options->showRun.empty()) {
         // Headless: a studio audits its records on any machine.
         std::string why;

@@ -33,9 +33,13 @@ std::string UsageText() {
            "                        export the pictures BASE0001.jpg... of FOLDER as a web\n"
            "                        spin into the --to folder's BASE, with no window; KEY is\n"
            "                        one of name start padding size enlarge quality crop\n"
-           "                        axis rect webp frame-ms angle direction background plate\n"
-           "                        margin (see the README); --centre and --shadow take no\n"
-           "                        value\n"
+           "                        axis rect webp frame-ms angle direction profile video\n"
+           "                        video-fps video-loops background plate margin (see the\n"
+           "                        README); --centre and --shadow take no value\n"
+           "  --check-profile NAME FOLDER\n"
+           "                        check the package FOLDER against the marketplace\n"
+           "                        profile NAME (web, amazon); print each rule it breaks;\n"
+           "                        exit status 1 when it breaks one\n"
            "  --show-run FILE       print the run record FILE (NAME.run.json) as a table\n"
            "                        and quit; exit status 1 when it cannot be read\n"
            "  --zoom PERCENT        the windows' zoom for this run: 100, 125, 150, 200 (any\n"
@@ -104,6 +108,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     QStringList line{"korva-imaging"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // Two values: the profile's name and the folder.
+        if (a == "--check-profile" || a.starts_with("--check-profile=")) {
+            const bool joined = a != "--check-profile";
+            if (i + (joined ? 1 : 2) >= args.size()) return bad(a);
+            o.checkProfile = joined ? a.substr(16) : args[++i];
+            o.checkFolder = args[++i];
+            if (o.checkProfile.empty() || o.checkFolder.empty()) return bad(a);
+            continue;
+        }
         if (a.starts_with("--")) {
             const size_t eq = a.find('=');
             const std::string key =

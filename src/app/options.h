@@ -33,6 +33,9 @@ struct Options {
     std::string exportFrom, exportTo;
     int spinFrames = 0;
     std::vector<std::pair<std::string, std::string>> spinOptions;
+    // --check-profile NAME FOLDER: check that package against the marketplace
+    // profile NAME (imaging/profile_check.h), print what breaks and quit.
+    std::string checkProfile, checkFolder;
 };
 
 // Parses argv; on a bad option returns nothing and sets `error`.

@@ -7,6 +7,7 @@
 #include "camera/product_presets.h"
 #include "core/atomic_file.h"
 #include "imaging/spin_options.h"
+#include "imaging/spin_profile.h"
 
 namespace korva::script {
 
@@ -36,7 +37,7 @@ struct ActionInfo {
     const char* usage;  // what follows the action word
 };
 
-constexpr std::array<ActionInfo, 18> kActions = {{
+constexpr std::array<ActionInfo, 19> kActions = {{
     {Action::Set, "set", "FIELD VALUE"},
     {Action::Click, "click", "FIELD"},
     {Action::Press, "press", "FIELD left|right"},
@@ -55,6 +56,7 @@ constexpr std::array<ActionInfo, 18> kActions = {{
     {Action::Export, "export", "FOLDER [KEY=VALUE...]"},
     {Action::ShowRun, "show-run", "FILE"},
     {Action::Preset, "preset", "NAME [slot=SLOT] [camera=FILE] [KEY=VALUE...]"},
+    {Action::CheckProfile, "check-profile", "NAME FOLDER"},
 }};
 
 const ActionInfo* findAction(std::string_view word) {
@@ -189,6 +191,15 @@ bool parseArguments(const ActionInfo& info, const std::vector<std::string>& args
         case Action::ShowRun:
             if (args.size() != 1 || args[0].empty()) return usage();
             step.window = args[0];
+            return true;
+        case Action::CheckProfile:
+            if (args.size() != 2 || args[1].empty()) return usage();
+            if (!imaging::FindSpinProfile(args[0])) {
+                *error = "there is no profile \"" + args[0] + "\"";
+                return false;
+            }
+            step.window = args[0];
+            step.value = args[1];
             return true;
         case Action::Close:
             if (args.size() != 1) return usage();
@@ -485,6 +496,10 @@ std::string StepText(const Step& s) {
         case Action::Preset:
             add(s.value);
             for (const auto& [key, value] : s.options) add(key + "=" + value);
+            break;
+        case Action::CheckProfile:
+            add(s.window);
+            add(s.value);
             break;
     }
     return out;

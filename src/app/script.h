@@ -16,12 +16,16 @@
 //   move WINDOW X Y            (the pointer to X, Y twips of the window, no button held)
 //   export FOLDER [KEY=VALUE...]
 //   preset NAME [slot=SLOT] [camera=FILE] [KEY=VALUE...]
+//   check-profile NAME FOLDER
 //
 // An export writes the frames the spin preview holds as a web spin into
 // FOLDER, with the choices of imaging/spin_options.h (size=2000 crop=axis ...).
 // A preset writes the product preset NAME into the program folder
 // (camera/product_presets.h): the settings slot, the camera parameter file,
-// and every other word as one of the export's choices.
+// and every other word as one of the export's choices. A check holds the
+// package FOLDER to the marketplace profile NAME (web, amazon:
+// imaging/profile_check.h), prints its report and fails the script when the
+// package breaks a rule.
 //
 // Words are separated by blanks; a word holding blanks is written in double
 // quotes ("Gyra Found"), where \" stands for a quote and \\ for a backslash. A
@@ -55,7 +59,8 @@ enum class Action {
     Move,
     Export,
     ShowRun,
-    Preset
+    Preset,
+    CheckProfile
 };
 
 // A control named in a script.

@@ -19,6 +19,7 @@
 #include "camera/run_record.h"
 #include "core/atomic_file.h"
 #include "core/dialogs.h"
+#include "imaging/profile_check.h"
 #include "ui/main/form2.h"
 #include "ui/rotation/rotation.h"
 #include "ui/widgets/fields.h"
@@ -243,6 +244,17 @@ void Runner::run(const Step& step) {
             if (!WriteFileAtomically(file, cam::FormatPreset(*preset), &error))
                 throw StepFailed("preset not written: " + error);
             say("wrote " + file.string());
+            break;
+        }
+        case Action::CheckProfile: {
+            const imaging::SpinProfile& profile = *imaging::FindSpinProfile(step.window);
+            const std::filesystem::path folder = baseFolder_ / step.value;
+            const imaging::ProfileReport report = imaging::CheckProfileFolder(profile, folder);
+            say(imaging::ProfileReportText(profile, step.value, report));
+            if (!report.Kept())
+                throw StepFailed(step.value + " breaks the " + step.window + " profile's " +
+                                 report.broken.front().rule + " rule" +
+                                 (report.broken.size() > 1 ? " and others" : ""));
             break;
         }
         case Action::Print:

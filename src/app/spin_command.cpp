@@ -1,8 +1,10 @@
 #include "app/spin_command.h"
 
 #include "imaging/cutout/turn_cutout.h"
+#include "imaging/profile_check.h"
 #include "imaging/spin_export.h"
 #include "imaging/spin_options.h"
+#include "imaging/spin_profile.h"
 
 namespace korva {
 
@@ -43,6 +45,26 @@ int RunSpinExport(const Options& options, std::ostream& err) {
     }
     err << "korva-imaging: exported " << r.folder.string() << "\n";
     return 0;
+}
+
+int RunProfileCheck(const Options& options, std::ostream& out, std::ostream& err) {
+    using namespace imaging;
+    const SpinProfile* profile = FindSpinProfile(options.checkProfile);
+    if (!profile) {
+        std::string known;
+        for (const std::string& n : SpinProfileNames()) known += (known.empty() ? "" : ", ") + n;
+        err << "korva-imaging: there is no profile " << options.checkProfile << " (there are "
+            << known << ")\n";
+        return 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.checkFolder, ec)) {
+        err << "korva-imaging: there is no folder " << options.checkFolder << "\n";
+        return 2;
+    }
+    const ProfileReport report = CheckProfileFolder(*profile, options.checkFolder);
+    out << ProfileReportText(*profile, options.checkFolder, report) << std::flush;
+    return report.Kept() ? 0 : 1;
 }
 
 }  // namespace korva

@@ -26,11 +26,15 @@
 #include <thread>
 
 #include "core/atomic_file.h"
+#include "imaging/frame_prep.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/profile_check.h"
 #include "imaging/resample.h"
+#include "imaging/spin_profile.h"
 #include "imaging/spin_sets.h"
 #include "imaging/spin_viewer.h"
 #include "imaging/two_cores.h"
+#include "imaging/video/turn_video.h"
 
 namespace korva::imaging {
 
@@ -62,6 +66,7 @@ std::string fileNameProblem(const std::string& s) {
 struct FrameWork {
     std::vector<std::uint8_t> jpeg;
     RgbImage small;
+    RgbImage video;                        // the video's frame, when the export makes one
     SpinSetFrames sets;                    // the smaller copies for the web viewer
     std::vector<std::uint8_t> smallAlpha;  // with a transparent background
     std::string error;
@@ -72,23 +77,16 @@ struct Geometry {
     PixelRect region;
     int outWidth = 0, outHeight = 0;
     int smallWidth = 0, smallHeight = 0;
+    int videoWidth = 0, videoHeight = 0;  // 0: no video
     SpinSetPlan sets;
 };
 
-bool readHeader(std::span<const std::uint8_t> bytes, int& width, int& height, std::string& error) {
-    int subsampling = 0, colourspace = 0;
-    std::string why;
-    if (!ReadThreadHeader(bytes, width, height, subsampling, colourspace, &why)) {
-        error = "not a readable JPEG (" + why + ")";
-        return false;
-    }
-    return true;
-}
-
-// Reads, decodes at the smallest sufficient scale, crops and resizes one frame
-// (or has the stage make it of the decoded picture).
-FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality,
-                    const SpinFrameStage* stage, int index) {
+// Reads, decodes at the smallest sufficient scale, turns upright, crops,
+// resizes and prepares one frame (imaging/frame_prep.h), or has the stage make
+// it of the decoded picture.
+FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const SpinSettings& s,
+                    FramePreparation& prep, const ProductOnWhite& onWhite, bool png,
+                    const SpinFrameStage* stage, int stageIndex) {
     const bool first = index == 0;
     FrameWork out;
     thread_local std::vector<std::uint8_t> storage;
@@ -99,14 +97,17 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality,
         return out;
     }
     int width = 0, height = 0;
-    if (!readHeader(bytes, width, height, error)) {
+    PictureTags tags;
+    if (!prep.Inspect(bytes, width, height, tags, error)) {
         out.error = "cannot read " + source.string() + ": " + error;
         return out;
     }
     if (width != g.pictureWidth || height != g.pictureHeight) {
         out.error = source.string() + " is " + std::to_string(width) + " x " +
-                    std::to_string(height) + " pixels, the first frame " +
-                    std::to_string(g.pictureWidth) + " x " + std::to_string(g.pictureHeight);
+                    std::to_string(height) + " pixels" +
+                    (tags.orientation != 1 ? std::string(" once upright") : std::string()) +
+                    ", the first frame " + std::to_string(g.pictureWidth) + " x " +
+                    std::to_string(g.pictureHeight);
         return out;
     }
     int count = 0;
@@ -119,7 +120,9 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality,
         if (g.region.width * k >= g.outWidth && g.region.height * k >= g.outHeight) best = f;
     }
     const double k = static_cast<double>(best.num) / best.denom;
-    const int sw = TJSCALED(width, best), sh = TJSCALED(height, best);
+    int storedWidth = 0, storedHeight = 0;
+    UprightSize(width, height, tags.orientation, storedWidth, storedHeight);
+    const int sw = TJSCALED(storedWidth, best), sh = TJSCALED(storedHeight, best);
     thread_local std::vector<std::uint8_t> decoded;
     decoded.resize(static_cast<std::size_t>(sw) * sh * 3);
     tjhandle tj = ThreadDecompressor();
@@ -133,42 +136,74 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality,
         return out;
     }
     if (stage) {
+        // The stage reads the plate and measures the turn itself, of the
+        // pictures as stored: it is given them so, and its frame is turned to
+        // sRGB afterwards. A picture to be turned upright would not meet its
+        // plate, and a transparent frame keeps the stage's own file.
+        if (tags.orientation != 1) {
+            out.error = source.string() +
+                        ": the cut-out takes pictures stored upright only; this one is tagged \"" +
+                        OrientationName(tags.orientation) + "\"";
+            return out;
+        }
+        if (s.background == SpinBackground::Transparent && !tags.icc.empty()) {
+            out.error = source.string() +
+                        ": transparent frames are made of pictures without a colour profile only";
+            return out;
+        }
         SpinStageFrame made;
-        const SpinFrameSize size{g.region,      k,      g.outWidth, g.outHeight, g.smallWidth,
-                                 g.smallHeight, quality};
-        if (!stage->Frame(index, {decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, size, made,
+        const SpinFrameSize size{g.region,      k,        g.outWidth, g.outHeight, g.smallWidth,
+                                 g.smallHeight, s.quality};
+        if (!stage->Frame(stageIndex, {decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, size, made,
                           out.error))
             out.error = source.string() + ": " + out.error;
         if (!out.error.empty()) return out;
-        out.jpeg = std::move(made.file);
+        if (!prep.ToSrgbFrom(tags, made.full, error) || !prep.ToSrgbFrom(tags, made.small, error)) {
+            out.error = source.string() + ": " + error;
+            return out;
+        }
+        // An opaque frame is encoded afresh, tagged sRGB and in the profile's
+        // format; on white, a JPEG keeps its colour at full resolution, as the
+        // stage encodes it.
+        if (s.background == SpinBackground::Transparent) {
+            out.jpeg = std::move(made.file);
+        } else if (!FramePreparation::Encode(made.full, png ? FrameFormat::Png : FrameFormat::Jpeg,
+                                             s.quality, out.jpeg, error,
+                                             s.background == SpinBackground::White)) {
+            out.error = source.string() + ": " + error;
+            return out;
+        }
         out.small = std::move(made.small);
         out.smallAlpha = std::move(made.smallAlpha);
-        if (!MakeSpinSetFrames(made.full, g.sets, quality, first, out.sets, error))
+        if (!MakeSpinSetFrames(made.full, g.sets, s.quality, first, out.sets, error)) {
             out.error = source.string() + ": " + error;
+            return out;
+        }
+        if (g.videoWidth > 0)
+            ResampleLanczos3(made.full.View(), 0, 0, made.full.width, made.full.height,
+                             g.videoWidth, g.videoHeight, out.video);
         return out;
     }
-    thread_local RgbImage frame;
-    ResampleLanczos3({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, g.region.x * k,
-                     g.region.y * k, g.region.width * k, g.region.height * k, g.outWidth,
-                     g.outHeight, frame);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    tjhandle enc = ThreadCompressor();
-    if (!enc || tjCompress2(enc, frame.pixels.data(), frame.width, frame.width * 3, frame.height,
-                            TJPF_RGB, &buffer, &size, TJSAMP_420, quality, 0) != 0) {
-        out.error = "cannot encode the frame of " + source.string() + ": " +
-                    (enc ? tjGetErrorStr2(enc) : "no encoder");
-        tjFree(buffer);
+    thread_local RgbImage turned, frame;
+    const RgbView upright =
+        FramePreparation::Upright({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, tags, turned);
+    ResampleLanczos3(upright, g.region.x * k, g.region.y * k, g.region.width * k,
+                     g.region.height * k, g.outWidth, g.outHeight, frame);
+    if (!prep.ToSrgbFrom(tags, frame, error) || (onWhite && !onWhite(index, frame, error)) ||
+        !FramePreparation::Encode(frame, png ? FrameFormat::Png : FrameFormat::Jpeg, s.quality,
+                                  out.jpeg, error)) {
+        out.error = source.string() + ": " + error;
         return out;
     }
-    out.jpeg.assign(buffer, buffer + size);
-    tjFree(buffer);
-    if (!MakeSpinSetFrames(frame, g.sets, quality, first, out.sets, error)) {
+    if (!MakeSpinSetFrames(frame, g.sets, s.quality, first, out.sets, error)) {
         out.error = source.string() + ": " + error;
         return out;
     }
     ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, g.smallWidth, g.smallHeight,
                      out.small);
+    if (g.videoWidth > 0)
+        ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, g.videoWidth, g.videoHeight,
+                         out.video);
     return out;
 }
 
@@ -371,8 +406,10 @@ class WebpBuilder {
     int timestamp_ = 0;
 };
 
+// The frames as `inside`/NAME, or at the zip's top when `inside` is "".
 bool writeZip(const fs::path& zipPath, const fs::path& folder,
-              const std::vector<std::string>& names, std::string& error) {
+              const std::vector<std::string>& names, const std::string& inside,
+              std::string& error) {
     int code = 0;
     zip_t* zip = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!zip) {
@@ -382,10 +419,16 @@ bool writeZip(const fs::path& zipPath, const fs::path& folder,
         zip_error_fini(&e);
         return false;
     }
+    if (!inside.empty() && zip_dir_add(zip, inside.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
+        error = "cannot add " + inside + " to the zip: " + zip_strerror(zip);
+        zip_discard(zip);
+        return false;
+    }
     for (const std::string& name : names) {
         zip_source_t* source = zip_source_file(zip, (folder / name).c_str(), 0, -1);
+        const std::string entry = inside.empty() ? name : inside + "/" + name;
         const zip_int64_t index =
-            source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+            source ? zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             if (source) zip_source_free(source);
             error = "cannot add " + name + " to the zip: " + zip_strerror(zip);
@@ -431,12 +474,16 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     o["height"] = g.outHeight;
     QJsonArray files, from;
     for (const std::string& name : names) files.append(QString::fromStdString(name));
-    for (const fs::path& p : sources) from.append(QString::fromStdString(p.string()));
+    // The pictures' names only: their folders (a home folder, a studio's
+    // drive named after its owner) are nothing for the public web.
+    for (const fs::path& p : sources) from.append(QString::fromStdString(p.filename().string()));
     o["files"] = files;
     o["sources"] = from;
     o["viewer"] = "index.html";
     o["webp"] = QString::fromStdString(webpName);
     o["zip"] = QString::fromStdString(zipName);
+    o["profile"] = QString::fromStdString(s.profile);
+    if (s.video) o["video"] = QString::fromStdString(s.base + ".mp4");
     // What the web viewer loads besides the frames.
     o["framesPerRow"] = n;
     QJsonArray sizes;
@@ -477,6 +524,10 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     settings["region"] = region;
     settings["webpLongEdge"] = s.webpLongEdge;
     settings["frameMs"] = s.frameMs;
+    if (s.video) {
+        settings["videoFps"] = s.videoFps > 0 ? s.videoFps : std::clamp(1000 / s.frameMs, 1, 60);
+        settings["videoLoops"] = s.videoLoops;
+    }
     o["settings"] = settings;
     return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
 }
@@ -524,8 +575,9 @@ bool holdsOnlyExportFiles(const fs::path& folder, bool topLevel = true) {
         }
         if (!it->is_regular_file(ec)) return false;
         const std::string ext = it->path().extension().string();
-        if (ext != ".jpg" && ext != ".webp" && ext != ".zip" && ext != ".json" && ext != ".html" &&
-            ext != ".js" && name.find(".zip.") == std::string::npos)
+        if (ext != ".jpg" && ext != ".png" && ext != ".mp4" && ext != ".webp" && ext != ".zip" &&
+            ext != ".json" && ext != ".html" && ext != ".js" &&
+            name.find(".zip.") == std::string::npos)
             return false;
     }
     return !ec;
@@ -646,7 +698,9 @@ std::string SpinFrameName(const SpinSettings& s, int row, int frame, std::string
         if (error) *error = "the name template " + t + " has no {frame}";
         return {};
     }
-    name += s.background == SpinBackground::Transparent ? ".png" : ".jpg";
+    const SpinProfile* profile = FindSpinProfile(s.profile);
+    name +=
+        s.background == SpinBackground::Transparent || (profile && profile->png) ? ".png" : ".jpg";
     if (const std::string why = fileNameProblem(name); !why.empty()) {
         if (error) *error = "the frame name \"" + name + "\" " + why;
         return {};
@@ -671,6 +725,8 @@ std::string CheckSpinSettings(const SpinSettings& s) {
         return "the axis must lie inside the picture (0 to 1 of its width)";
     if (s.crop == SpinCrop::Rectangle && (s.rect.width <= 0 || s.rect.height <= 0))
         return "the crop rectangle is empty";
+    if (s.videoFps < 0 || s.videoFps > 60) return "the video's frame rate must be 1 to 60";
+    if (s.videoLoops < 1 || s.videoLoops > 20) return "the video's loops must be 1 to 20";
     if (s.centre && s.crop != SpinCrop::None)
         return "centring makes the crop itself: choose no other crop with it";
     if (!(s.margin >= 0 && s.margin <= 40)) return "the margin must be 0 to 40 percent";
@@ -678,7 +734,7 @@ std::string CheckSpinSettings(const SpinSettings& s) {
         return "the shadow is kept on a white or transparent background only";
     std::string error;
     if (SpinFrameName(s, 1, 1, &error).empty()) return error;
-    return {};
+    return SpinProfileSettingsProblem(s);
 }
 
 PixelRect SpinCropRect(const SpinSettings& s, int width, int height) {
@@ -769,8 +825,8 @@ bool SpinNeedsCutOut(const SpinSettings& s) {
     return s.background != SpinBackground::Keep || !s.plate.empty() || s.centre;
 }
 
-SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path& toFolder,
-                            const SpinSettings& s, const SpinProgress& progress,
+SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::path& toFolder,
+                            const SpinSettings& asked, const SpinProgress& progress,
                             const std::atomic<bool>* cancel, SpinFrameStage* stage) {
     SpinExportResult result;
     auto failed = [&](const std::string& why) {
@@ -778,9 +834,18 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         result.message = why;
         return result;
     };
-    if (std::string why = CheckSpinSettings(s); !why.empty()) return failed(why);
-    if (sources.empty()) return failed("no frames to export");
-    if (SpinNeedsCutOut(s) && !stage) return failed("the cut-out is not available to this export");
+    if (std::string why = CheckSpinSettings(asked); !why.empty()) return failed(why);
+    if (turnOrder.empty()) return failed("no frames to export");
+    if (SpinNeedsCutOut(asked) && !stage)
+        return failed("the cut-out is not available to this export");
+    // A profile that wants the other turn takes frame 1, then the rest backwards.
+    const SpinProfile& profile = *FindSpinProfile(asked.profile);
+    SpinSettings s = asked;
+    std::vector<fs::path> sources = turnOrder;
+    if (profile.counterClockwise && s.clockwise) {
+        std::reverse(sources.begin() + 1, sources.end());
+        s.clockwise = false;
+    }
     const int n = static_cast<int>(sources.size());
     for (int i = 0; i < n; ++i) {
         std::string error;
@@ -788,15 +853,22 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         if (result.frameNames.back().empty()) return failed(error);
     }
 
-    // The first frame fixes the size of all.
+    // The first frame fixes the size of all, as it is seen upright.
     Geometry g;
+    FramePreparation prep;
     {
         std::vector<std::uint8_t> storage;
         std::span<const std::uint8_t> bytes;
         std::string error;
+        PictureTags tags;
         if (!ReadWholeFileInto(sources[0], storage, &bytes, &error) ||
-            !readHeader(bytes, g.pictureWidth, g.pictureHeight, error))
+            !prep.Inspect(bytes, g.pictureWidth, g.pictureHeight, tags, error))
             return failed("cannot read " + sources[0].string() + ": " + error);
+        if (stage && tags.orientation != 1)
+            return failed(
+                sources[0].string() +
+                ": the cut-out takes pictures stored upright only; this one is tagged \"" +
+                OrientationName(tags.orientation) + "\"");
     }
     g.region = SpinCropRect(s, g.pictureWidth, g.pictureHeight);
     if (stage) {
@@ -822,6 +894,19 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         return failed("the crop keeps nothing of the " + size + " pictures");
     }
     SpinOutputSize(g.region.width, g.region.height, s.longEdge, s.enlarge, g.outWidth, g.outHeight);
+    if (const std::string why = SpinProfileTurnProblem(s, n, g.outWidth, g.outHeight);
+        !why.empty()) {
+        result.settingsDoNotFit = true;
+        return failed(why);
+    }
+    // The product on white, when the profile asks for it and a cut-out is there to do it.
+    ProductOnWhite onWhite;
+    if (profile.white) {
+        if (const ProductOnWhiteMaker maker = ProvidedProductOnWhite()) {
+            std::string error;
+            if (!maker(sources, s, onWhite, error)) return failed(error);
+        }
+    }
     SpinOutputSize(g.outWidth, g.outHeight,
                    std::min(s.webpLongEdge, std::max(g.outWidth, g.outHeight)), false, g.smallWidth,
                    g.smallHeight);
@@ -862,6 +947,15 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
     } cleanup{work, lockFd};
 
     WebpBuilder webp(g.smallWidth, g.smallHeight, s.frameMs);
+    // The video takes each frame as the WebP does, in order.
+    const std::string videoName = s.video ? s.base + ".mp4" : std::string();
+    TurnVideo video;
+    if (s.video) {
+        TurnVideoSize(g.outWidth, g.outHeight, g.videoWidth, g.videoHeight);
+        const int fps = s.videoFps > 0 ? s.videoFps : std::clamp(1000 / s.frameMs, 1, 60);
+        if (!video.Open(work / videoName, g.videoWidth, g.videoHeight, fps, error))
+            return failed(error);
+    }
     // Frames are made on every usable core (the calling thread and a helper)
     // and written in order by the calling thread, which also feeds the WebP.
     // No frame is started more than a few frames ahead of the last written,
@@ -871,7 +965,12 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
             return failed("cannot make " + (work / set.folder).string() + ": " + ec.message());
     SpinSheet sheet(g.sets, n);
     const std::string sheetName = "spin-sheet.jpg", posterName = "spin-poster.jpg";
-    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s.quality, stage, i); });
+    // The stage numbers the pictures as it was given them, in turn order.
+    const bool reversed = !s.clockwise && asked.clockwise;
+    FramePipeline pipeline(n, [&](int i) {
+        return makeFrame(i, sources[i], g, s, prep, onWhite, profile.png, stage,
+                         reversed && i > 0 ? n - i : i);
+    });
     for (int i = 0; i < n; ++i) {
         if (cancel && cancel->load()) {
             result.outcome = SpinExportResult::Cancelled;
@@ -881,7 +980,7 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         FrameWork f = pipeline.Take(i);
         if (!f.error.empty()) return failed(f.error);
         if (!writeFile(work / result.frameNames[i], f.jpeg, error) ||
-            !webp.Add(f.small, f.smallAlpha, error))
+            !webp.Add(f.small, f.smallAlpha, error) || (s.video && !video.Add(f.video, error)))
             return failed(error);
         for (std::size_t k = 0; k < g.sets.smaller.size(); ++k)
             if (!writeFile(work / g.sets.smaller[k].folder / result.frameNames[i], f.sets.jpegs[k],
@@ -896,9 +995,10 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         result.message = "cancelled";
         return result;
     }
-    const std::string webpName = s.base + ".webp", zipName = s.base + ".zip";
+    const std::string webpName = s.base + ".webp", zipName = SpinProfileZipName(profile, s.base);
     std::vector<std::uint8_t> webpBytes;
-    if (!webp.Finish(webpBytes, error) || !writeFile(work / webpName, webpBytes, error))
+    if (!webp.Finish(webpBytes, error) || !writeFile(work / webpName, webpBytes, error) ||
+        (s.video && !video.Finish(s.videoLoops, error)))
         return failed(error);
     std::vector<std::uint8_t> sheetBytes;
     if (!sheet.Encode(std::min(s.quality, 75), sheetBytes, error) ||
@@ -922,8 +1022,20 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         !writeText(work / "index.html", SpinViewerPage(viewer), error) ||
         !writeText(work / "spin-viewer.js", SpinViewerScript(viewer), error) ||
         !writeText(work / "embed.html", SpinEmbedPage(viewer), error) ||
-        !writeZip(work / zipName, work, result.frameNames, error))
+        !writeZip(work / zipName, work, result.frameNames, SpinProfileZipFolder(profile, s.base),
+                  error))
         return failed(error);
+    // A marketplace package goes out only when it keeps the marketplace's rules.
+    if (profile.png) {
+        const ProfileReport report = CheckProfileFolder(profile, work, s.base);
+        if (!report.Kept()) {
+            std::string why =
+                "the package breaks the " + std::string(profile.name) + " profile's rules:";
+            for (const RuleBreak& b : report.broken) why += " " + b.rule + ": " + b.detail + ";";
+            why.pop_back();
+            return failed(why);
+        }
+    }
     // Readable by a web server of another user once in place; the working
     // folder stays this user's alone until it is complete.
     for (const SpinFrameSet& set : g.sets.smaller)

@@ -18,8 +18,10 @@
 //
 // A JPEG is decoded at the smallest of libjpeg-turbo's scales (1/8 … 8/8)
 // that still holds the output size, then brought to the exact size by the
-// Lanczos-3 filter of imaging/resample.h. Pixels are kept as the camera wrote
-// them (its pictures are sRGB).
+// Lanczos-3 filter of imaging/resample.h. Each frame is turned upright, brought
+// to sRGB and written without the camera's metadata (imaging/frame_prep.h); a
+// marketplace profile (imaging/spin_profile.h) sets what the package must be,
+// and its package is put in place only once it keeps the profile's rules.
 
 #include <atomic>
 #include <filesystem>
@@ -40,7 +42,7 @@ inline constexpr double kGuideAxis = (6420.0 - 4440.0) / 4005.0;
 enum class SpinCrop {
     None,       // the whole picture
     Axis,       // the largest square centred on the axis, as high as the picture allows
-    Rectangle,  // the run's crop rectangle, in full-size picture pixels
+    Rectangle,  // the run's crop rectangle, in full-size pixels of the upright picture
 };
 
 struct PixelRect {
@@ -73,6 +75,12 @@ struct SpinSettings {
     int frameMs = 100;         // how long the WebP shows each frame, 20 to 5000
     double angle = 360;        // degrees the turn covered
     bool clockwise = true;     // the table's turn as seen from above
+    // The marketplace profile (imaging/spin_profile.h): "web" or "amazon".
+    std::string profile = "web";
+    // An MP4 (H.264) of the turn beside the frames (imaging/video/turn_video.h).
+    bool video = false;
+    int videoFps = 0;    // frames a second, 1 to 60; 0: as the WebP plays (1000 / frameMs)
+    int videoLoops = 1;  // times the turn plays, 1 to 20
     // The cut-out and the centring, made by imaging/cutout/'s stage.
     SpinBackground background = SpinBackground::Keep;
     std::string plate;    // a picture of the empty set, or a folder of a plate turn; "": none

@@ -6,14 +6,16 @@
 #include <sstream>
 #include <vector>
 
+#include "imaging/spin_profile.h"
+
 namespace korva::imaging {
 
 namespace {
 
-const std::array<const char*, 18> kKeys = {
-    "name",      "start",      "padding", "size",   "enlarge",  "quality",
-    "crop",      "axis",       "rect",    "webp",   "frame-ms", "angle",
-    "direction", "background", "plate",   "centre", "margin",   "shadow"};
+const std::array<const char*, 22> kKeys = {
+    "name",        "start",      "padding",  "size",   "enlarge",   "quality", "crop",  "axis",
+    "rect",        "webp",       "frame-ms", "angle",  "direction", "profile", "video", "video-fps",
+    "video-loops", "background", "plate",    "centre", "margin",    "shadow"};
 
 bool yesNo(const std::string& text, bool& out) {
     if (text == "yes" || text == "on" || text == "1") {
@@ -60,15 +62,21 @@ bool ApplySpinOption(SpinSettings& s, const std::string& key, const std::string&
         s.nameTemplate = value;
     } else if (key == "base") {
         s.base = value;
+    } else if (key == "profile") {
+        return ApplySpinProfile(s, value, error);
     } else if (key == "start" || key == "padding" || key == "size" || key == "quality" ||
-               key == "webp" || key == "frame-ms") {
+               key == "webp" || key == "frame-ms" || key == "video-fps" || key == "video-loops") {
         if (!whole(value, n)) return bad("not a whole number");
+        if (key == "video-fps" && (n < 1 || n > 60))
+            return bad("the video takes 1 to 60 frames a second");
         if (key == "start") s.startIndex = n;
         if (key == "padding") s.padding = n;
         if (key == "size") s.longEdge = n;
         if (key == "quality") s.quality = n;
         if (key == "webp") s.webpLongEdge = n;
         if (key == "frame-ms") s.frameMs = n;
+        if (key == "video-fps") s.videoFps = n;
+        if (key == "video-loops") s.videoLoops = n;
     } else if (key == "crop") {
         if (value == "none")
             s.crop = SpinCrop::None;
@@ -91,9 +99,9 @@ bool ApplySpinOption(SpinSettings& s, const std::string& key, const std::string&
         if (parts.size() != 4) return bad("give X,Y,WIDTH,HEIGHT in pixels");
         s.rect = {parts[0], parts[1], parts[2], parts[3]};
         s.crop = SpinCrop::Rectangle;
-    } else if (key == "enlarge") {
+    } else if (key == "enlarge" || key == "video") {
         if (value != "yes" && value != "no") return bad("choose yes or no");
-        s.enlarge = value == "yes";
+        (key == "enlarge" ? s.enlarge : s.video) = value == "yes";
     } else if (key == "background") {
         if (value == "keep")
             s.background = SpinBackground::Keep;

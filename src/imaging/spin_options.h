@@ -16,6 +16,12 @@
 //   frame-ms=MS      time each WebP frame shows, 20 to 5000 (default 100)
 //   angle=DEGREES    what the turn covered (default 360)
 //   direction=cw|ccw the table's turn seen from above (default cw)
+//   profile=web|amazon  the marketplace the package is for (imaging/spin_profile.h):
+//                    sets the frame names, size and crop its rules ask for; words
+//                    after it may change them within those rules (default web)
+//   video=yes|no     an MP4 (H.264) of the turn beside the frames (default no)
+//   video-fps=N      its frames a second, 1 to 60 (default: as the WebP, 1000 / frame-ms)
+//   video-loops=N    times the turn plays in it, 1 to 20 (default 1)
 //   background=keep|white|transparent   the product cut out on white or on
 //                    transparency (PNG frames), or the background kept (default)
 //   plate=PATH       a picture of the empty set, or a folder of a plate turn

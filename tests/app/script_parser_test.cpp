@@ -147,6 +147,13 @@ const GoodCase kGood[] = {
     {"Move", "move Form6 3000 3750", movePointer("Form6", 3000, 3750)},
     {"Export", "export spins size=1500 rect=10,20,300,400",
      exportTo("spins", {{"size", "1500"}, {"rect", "10,20,300,400"}})},
+    {"CheckProfile", "check-profile amazon spins/B0KORVA001",
+     [] {
+         Step s = step(1, Action::CheckProfile);
+         s.window = "amazon";
+         s.value = "spins/B0KORVA001";
+         return s;
+     }()},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ParseGoodTest, ::testing::ValuesIn(kGood),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -174,11 +181,16 @@ TEST_P(ParseBadTest, NamesTheLine) {
 const BadCase kBad[] = {
     {"UnknownAction", "# setup\n\nclik Form2.Command4\n", 3,
      "unknown action \"clik\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag, move, export, show-run, preset)"},
+     "expect, print, screenshot, sleep, close, drag, move, export, show-run, preset, "
+     "check-profile)"},
     {"ActionsAreLowerCase", "Set Form2.Text5 x", 1,
      "unknown action \"Set\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag, move, export, show-run, preset)"},
+     "expect, print, screenshot, sleep, close, drag, move, export, show-run, preset, "
+     "check-profile)"},
     {"MissingValue", "sleep 1\nset Form2.Text5", 2, "usage: set FIELD VALUE"},
+    {"CheckWithoutFolder", "check-profile amazon", 1, "usage: check-profile NAME FOLDER"},
+    {"ExportToAMarketplaceThereIsNot", "export spins profile=ebay", 1,
+     "profile=ebay: no such profile (there are web, amazon)"},
     {"ExtraWord", "click Form2.Command4 now", 1, "usage: click FIELD"},
     {"ValueWithBlanksUnquoted", "wait Form2.Text1 Gyra Found 10", 1,
      "usage: wait FIELD VALUE SECONDS"},
@@ -277,7 +289,7 @@ TEST(LoadScriptTest, ReadsAFileAndReportsOneThatCannotBeRead) {
     EXPECT_EQ(error.Text(),
               "line 2: unknown action \"clik\" (actions: set, click, press, "
               "release, select, answer, input, wait, expect, print, screenshot, sleep, close, "
-              "drag, move, export, show-run, preset)");
+              "drag, move, export, show-run, preset, check-profile)");
 
     const std::string missing = (dir.path() / "none.txt").string();
     EXPECT_FALSE(LoadScript(missing, &error));

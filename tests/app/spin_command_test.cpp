@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/pictures.h"
+#include "imaging/spin_export.h"
 #include "support/temp_dir.h"
 
 namespace korva {
@@ -235,6 +238,74 @@ TEST(SpinCommand, ExportWordsNeedTheExport) {
     EXPECT_NE(error.find("--export-spin BASE --from FOLDER --to FOLDER"), std::string::npos);
     EXPECT_FALSE(ParseOptions({"--export-spin", "Jug", "--to", "b"}, &error));
     EXPECT_FALSE(ParseOptions({"--simulate", "--size", "2000"}, &error));
+}
+
+// The whole round on the command line: an Amazon package exported from a turn
+// shot on white, checked, and checked again once spoiled.
+TEST(SpinCommand, AnAmazonPackageIsExportedThenCheckedAgainstItsRules) {
+    TempDir dir;
+    const fs::path from = dir.path() / "shots", to = dir.path() / "out";
+    fs::create_directories(from);
+    for (int i = 1; i <= 24; ++i) {
+        const double axis = imaging::kGuideAxis * 2400;
+        const double half = 300 + 100 * std::abs(std::cos(i * M_PI / 12));
+        const imaging::PixelArray picture =
+            imaging::test::MakePicture(2400, 1600, [&](int x, int y) {
+                const bool product = std::abs(x + 0.5 - axis) < half && y > 100 && y < 1500;
+                return product ? imaging::test::Pixel{120, 60, 40}
+                               : imaging::test::Pixel{255, 255, 255};
+            });
+        std::vector<std::uint8_t> jpeg;
+        ASSERT_TRUE(imaging::EncodeJpeg(picture, 100, 1, jpeg));
+        char name[32];
+        std::snprintf(name, sizeof name, "B0KORVA001%04d.jpg", i);
+        std::ofstream(from / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()),
+                   static_cast<std::streamsize>(jpeg.size()));
+    }
+    const Outcome exported = run({"--export-spin", "B0KORVA001", "--from", from.string(), "--to",
+                                  to.string(), "--profile", "amazon"});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    EXPECT_TRUE(fs::is_regular_file(to / "B0KORVA001" / "B0KORVA001.zip"));
+
+    auto check = [](std::vector<std::string> args) {
+        std::string error;
+        const std::optional<Options> o = ParseOptions(args, &error);
+        if (!o) return Outcome{2, error};
+        std::ostringstream out, err;
+        const int code = RunProfileCheck(*o, out, err);
+        return Outcome{code, out.str() + err.str()};
+    };
+    const std::string folder = (to / "B0KORVA001").string();
+    const Outcome kept = check({"--check-profile", "amazon", folder});
+    EXPECT_EQ(kept.code, 0) << kept.err;
+    EXPECT_NE(kept.err.find("keeps the 13 rules of the amazon profile"), std::string::npos)
+        << kept.err;
+    // The same package held to the web profile's rules breaks them.
+    EXPECT_EQ(check({"--check-profile=web", folder}).code, 1);
+
+    fs::rename(to / "B0KORVA001" / "B0KORVA001.zip", to / "B0KORVA001" / "vase.zip");
+    const Outcome spoiled = check({"--check-profile", "amazon", folder});
+    EXPECT_EQ(spoiled.code, 1);
+    EXPECT_NE(spoiled.err.find("breaks 1 of the 13 rules of the amazon profile:\n  package: there "
+                               "is no B0KORVA001.zip in the folder (it holds vase.zip)"),
+              std::string::npos)
+        << spoiled.err;
+
+    EXPECT_EQ(check({"--check-profile", "ebay", folder}).code, 2);
+    EXPECT_EQ(check({"--check-profile", "amazon", (dir.path() / "none").string()}).code, 2);
+    EXPECT_EQ(check({"--check-profile", "amazon"}).code, 2);
+}
+
+TEST(SpinCommand, ATurnAProfileCannotTakeIsAWrongValue) {
+    Shots shots(3);
+    const Outcome r = run({"--export-spin", "Jug", "--from", shots.from.string(), "--to",
+                           shots.to.string(), "--profile", "amazon"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("package rule: the name \"Jug\" is not the product's ASIN"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(shots.to / "Jug"));
 }
 
 }  // namespace

@@ -366,7 +366,7 @@ TEST(SpinExport, WritesFramesDescriptionViewerWebpAndZip) {
     ASSERT_EQ(o["files"].toArray().size(), 5);
     EXPECT_EQ(o["files"].toArray()[4].toString(), "Vase_01_005.jpg");
     ASSERT_EQ(o["sources"].toArray().size(), 5);
-    EXPECT_EQ(o["sources"].toArray()[0].toString().toStdString(), turn.files[0].string());
+    EXPECT_EQ(o["sources"].toArray()[0].toString().toStdString(), "Vase1001.jpg");
     const QJsonObject settings = o["settings"].toObject();
     EXPECT_EQ(settings["longEdge"].toInt(), 1000);
     EXPECT_EQ(settings["quality"].toInt(), 90);

@@ -17,7 +17,8 @@
 # and every folder inside a layer's folder (but ui's window groups) must have
 # one. A large library is included only by the folder that brings it: the
 # barcode library only by src/imaging/labels/, OpenCV only by
-# src/imaging/cutout/.
+# src/imaging/cutout/, Little CMS only by src/imaging/colour/, libavcodec and
+# its kin only by src/imaging/video/.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -73,9 +74,13 @@ foreach(folder IN LISTS folders)
 endforeach()
 
 # The large libraries and the one folder each may be included from.
-set(library_headers "ZXing|opencv2")
+set(library_headers "ZXing|opencv2|lcms2|libavcodec|libavformat|libavutil|libswscale")
 set(library_folder_ZXing "imaging/labels")
 set(library_folder_opencv2 "imaging/cutout")
+set(library_folder_lcms2 "imaging/colour")
+foreach(lib libavcodec libavformat libavutil libswscale)
+    set(library_folder_${lib} "imaging/video")
+endforeach()
 
 # Qt Widgets headers: the window toolkit.
 set(widget_headers "QtWidgets|QApplication|QWidget|QLabel|QPushButton|QCheckBox|QComboBox|QLineEdit|QSlider|QScrollBar|QListWidget|QMessageBox|QFileDialog|QColorDialog|QInputDialog|QDialog|QMainWindow|QRadioButton|QGroupBox|QFrame|QProgressBar|QTextEdit|QMenu|QMenuBar")
@@ -112,7 +117,7 @@ foreach(folder IN LISTS folders)
                    AND inc MATCHES "#[ \t]*include[ \t]*<(${widget_headers})[>/]")
                 string(STRIP "${inc}" inc)
                 list(APPEND failures "${f}: ${inc} (a window header in device or picture code)")
-            elseif(inc MATCHES "#[ \t]*include[ \t]*<(${library_headers})[>/]")
+            elseif(inc MATCHES "#[ \t]*include[ \t]*<(${library_headers})[>/.]")
                 set(lib "${CMAKE_MATCH_1}")
                 if(NOT folder STREQUAL library_folder_${lib})
                     string(STRIP "${inc}" inc)

@@ -6,6 +6,7 @@
 
 #include "imaging/cutout/turn_cutout.h"
 #include "imaging/spin_options.h"
+#include "imaging/spin_profile.h"
 #include "ui/rotation/rotation.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
@@ -16,6 +17,13 @@ namespace {
 const std::vector<std::string> kCrops = {"Whole picture", "Square about the axis",
                                          "Crop rectangle"};
 const char* const kCropWords[] = {"none", "axis", "rect"};
+// The profiles as the window lists them, in the order of SpinProfileNames().
+std::vector<std::string> profileTitles() {
+    std::vector<std::string> titles;
+    for (const std::string& name : imaging::SpinProfileNames())
+        titles.push_back(imaging::FindSpinProfile(name)->title);
+    return titles;
+}
 
 constexpr int kPreviewTwips = 5400;
 const char* const kBackgroundWords[] = {"keep", "white", "transparent"};
@@ -28,6 +36,7 @@ void place(QWidget& label, QWidget& field, int row) {
 
 SpinExportDialog::SpinExportDialog(Rotation& rotation)
     : QWidget(nullptr),
+      cmbProfile(this, "cmbProfile", profileTitles(), profileTitles().front(), false),
       txtFolder(this, "txtFolder"),
       txtBase(this, "txtBase"),
       cmbSize(this, "cmbSize", {"1000", "1500", "2000", "2500", "3000", "3500", "4000"}, "2000",
@@ -40,6 +49,9 @@ SpinExportDialog::SpinExportDialog(Rotation& rotation)
       txtWebp(this, "txtWebp", "600"),
       txtFrameMs(this, "txtFrameMs", "100"),
       cmbDirection(this, "cmbDirection", {"Clockwise", "Counter-clockwise"}, "Clockwise", false),
+      cmbVideo(this, "cmbVideo", {"No", "Yes"}, "No", false),
+      txtVideoFps(this, "txtVideoFps", "10"),
+      txtVideoLoops(this, "txtVideoLoops", "1"),
       cmbBackground(this, "cmbBackground", {"Keep", "White", "Transparent"}, "Keep", false),
       txtPlate(this, "txtPlate"),
       chkCentre(this, "chkCentre", "Centre on the axis"),
@@ -55,6 +67,7 @@ SpinExportDialog::SpinExportDialog(Rotation& rotation)
     setObjectName("frmExportSpin");
     setWindowTitle("Export Spin");
     const std::pair<const char*, QWidget*> rows[] = {
+        {"Profile", &cmbProfile},
         {"Folder", &txtFolder},
         {"Name", &txtBase},
         {"Long edge (pixels)", &cmbSize},
@@ -66,6 +79,9 @@ SpinExportDialog::SpinExportDialog(Rotation& rotation)
         {"WebP long edge", &txtWebp},
         {"WebP frame time (ms)", &txtFrameMs},
         {"Turntable turns", &cmbDirection},
+        {"Video (MP4)", &cmbVideo},
+        {"Video frames a second", &txtVideoFps},
+        {"Video loops", &txtVideoLoops},
         {"Background", &cmbBackground},
         {"Plate (picture or folder)", &txtPlate},
         {"", &chkCentre},
@@ -90,6 +106,7 @@ SpinExportDialog::SpinExportDialog(Rotation& rotation)
     resize(Px(6600 + kPreviewTwips), Px(120 + row * 420 + 1620));
     cmdPreview.onClick = [this] { cmdPreview_Click(); };
     cmdExport.onClick = [this] { cmdExport_Click(); };
+    cmbProfile.onClick = [this] { cmbProfile_Click(); };
     cmdCancel.onClick = [this] { cmdCancel_Click(); };
     timer_.setInterval(50);
     connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
@@ -135,9 +152,24 @@ void SpinExportDialog::Open() {
     activateWindow();
 }
 
+void SpinExportDialog::cmbProfile_Click() {
+    const std::vector<std::string> names = imaging::SpinProfileNames();
+    const int chosen = std::max(0, cmbProfile.ListIndex());
+    imaging::SpinSettings preset;
+    preset.crop = cmbCrop.ListIndex() == 2 ? imaging::SpinCrop::Rectangle : imaging::SpinCrop::None;
+    if (!imaging::ApplySpinProfile(preset, names[chosen], nullptr)) return;
+    txtName.SetText(preset.nameTemplate);
+    cmbStart.SetText(std::to_string(preset.startIndex));
+    cmbPadding.SetText(std::to_string(preset.padding));
+    cmbSize.SetText(std::to_string(preset.longEdge));
+    if (preset.crop == imaging::SpinCrop::Axis) cmbCrop.SetListIndex(1);
+}
+
 std::vector<std::pair<std::string, std::string>> SpinExportDialog::Words() const {
     const int crop = std::max(0, cmbCrop.ListIndex());
-    return {{"base", txtBase.Text()},
+    const std::vector<std::string> profiles = imaging::SpinProfileNames();
+    return {{"profile", profiles[std::max(0, cmbProfile.ListIndex())]},
+            {"base", txtBase.Text()},
             {"size", cmbSize.Text()},
             {"quality", txtQuality.Text()},
             {"crop", kCropWords[crop]},
@@ -147,6 +179,9 @@ std::vector<std::pair<std::string, std::string>> SpinExportDialog::Words() const
             {"webp", txtWebp.Text()},
             {"frame-ms", txtFrameMs.Text()},
             {"direction", cmbDirection.ListIndex() == 1 ? "ccw" : "cw"},
+            {"video", cmbVideo.ListIndex() == 1 ? "yes" : "no"},
+            {"video-fps", txtVideoFps.Text()},
+            {"video-loops", txtVideoLoops.Text()},
             {"background", kBackgroundWords[std::max(0, cmbBackground.ListIndex())]},
             {"plate", txtPlate.Text()},
             {"centre", chkCentre.Value() ? "yes" : "no"},

@@ -29,17 +29,21 @@ class SpinExportDialog : public QWidget {
     explicit SpinExportDialog(Rotation& rotation);
     ~SpinExportDialog() override;
 
-    TextField txtFolder;      // where the output folder is made
-    TextField txtBase;        // its name, and the frames' {base}
-    ListField cmbSize;        // long edge of the frames
-    TextField txtQuality;     // JPEG quality
-    ListField cmbCrop;        // "Whole picture", "Square about the axis", "Crop rectangle"
-    TextField txtName;        // frame name template
-    ListField cmbStart;       // "0" or "1"
-    ListField cmbPadding;     // digits of the frame number
-    TextField txtWebp;        // long edge of the animated WebP
-    TextField txtFrameMs;     // its frame time
-    ListField cmbDirection;   // "Clockwise", "Counter-clockwise"
+    ListField cmbProfile;    // "Web shop", "Amazon 360° View": choosing one fills the fields below
+    TextField txtFolder;     // where the output folder is made
+    TextField txtBase;       // its name, and the frames' {base}
+    ListField cmbSize;       // long edge of the frames
+    TextField txtQuality;    // JPEG quality
+    ListField cmbCrop;       // "Whole picture", "Square about the axis", "Crop rectangle"
+    TextField txtName;       // frame name template
+    ListField cmbStart;      // "0" or "1"
+    ListField cmbPadding;    // digits of the frame number
+    TextField txtWebp;       // long edge of the animated WebP
+    TextField txtFrameMs;    // its frame time
+    ListField cmbDirection;  // "Clockwise", "Counter-clockwise"
+    ListField cmbVideo;      // "No", "Yes": an MP4 of the turn
+    TextField txtVideoFps;   // its frames a second
+    TextField txtVideoLoops;  // times the turn plays in it
     ListField cmbBackground;  // "Keep", "White", "Transparent"
     TextField txtPlate;       // a plate picture or a plate turn's folder; empty: a key
     CheckField chkCentre;     // centred on the table's axis
@@ -62,7 +66,9 @@ class SpinExportDialog : public QWidget {
     bool Running() const { return worker_.joinable(); }
     // Waits for a running export to end (tests and closing).
     void WaitForExport();
-    // The choices as key=value words (imaging/spin_options.h).
+    // The chosen profile's preset into the fields (its names, size and crop).
+    void cmbProfile_Click();
+    // The choices as key=value words (imaging/spin_options.h), the profile first.
     std::vector<std::pair<std::string, std::string>> Words() const;
 
   protected:
