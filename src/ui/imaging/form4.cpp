@@ -97,8 +97,10 @@ void Form4::Rezoom() {
     PlaceTwips(Command3, 9840, 3720, 2400, 495);
     PlaceTwips(Command4, 9840, 4320, 2400, 495);
     // Full screen, the picture keeps the screen's height at any zoom.
-    if (fullScreen_) imageTwips_.setHeight(TwipsAt(height(), zoom));
-    placeImage();
+    if (fullScreen_)
+        sizeImage(TwipsAt(height(), zoom));
+    else
+        placeImage();
 }
 
 void Form4::placeImage() {
