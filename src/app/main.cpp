@@ -14,6 +14,7 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "app/spin_command.h"
+#include "app/translation.h"
 #include "camera/gphoto_camera.h"
 #include "camera/run_record.h"
 #include "camera/simulated_camera.h"
@@ -22,6 +23,7 @@
 #include "sim/controller_sim.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/qt_dialogs.h"
+#include "ui/widgets/translated.h"
 
 int main(int argc, char** argv) {
     using namespace korva;
@@ -74,13 +76,7 @@ int main(int argc, char** argv) {
     // beside the program (translations/); the captions and messages of the
     // original program stay as they are written.
     QTranslator translator;
-    for (const QString& dir :
-         {QCoreApplication::applicationDirPath() + "/../share/korva-imaging/translations",
-          QCoreApplication::applicationDirPath() + "/translations"})
-        if (translator.load(QLocale(), "korva-imaging", "_", dir)) {
-            QCoreApplication::installTranslator(&translator);
-            break;
-        }
+    InstallTranslation(translator, QLocale(), TranslationFolders());
     // Qt gives the C library the desktop's locale; its numbers stay in the C
     // form so that libgphoto2's values ("5.6") read alike on every desktop.
     // The operator's fields follow the desktop through QLocale.
@@ -199,8 +195,10 @@ int main(int argc, char** argv) {
     // The Sequence Setup window comes into being, hidden, with the main window.
     app.form1();
     if (firstStart || !seedNotes.empty())
-        app.form2().Text2.SetText("Program folder " + programFolder.folder +
-                                  (seedNotes.empty() ? "" : " (" + seedNotes + ")"));
+        app.form2().Text2.SetText(
+            Filled(QCoreApplication::translate("korva::App", "Program folder %1"),
+                   programFolder.folder) +
+            (seedNotes.empty() ? "" : " (" + seedNotes + ")"));
     if (scripted) {
         // Runs once the main window is up, then quits with the script's result.
         QTimer::singleShot(0, [&] {

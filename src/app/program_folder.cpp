@@ -1,4 +1,5 @@
 #include "app/program_folder.h"
+#include "ui/widgets/translated.h"
 
 #include <filesystem>
 #include <system_error>
@@ -41,7 +42,9 @@ bool PrepareProgramFolder(const ProgramFolder& chosen, std::string* notes, std::
         if (!ec) fs::rename(part, to, ec);
         if (ec) {
             fs::remove(part, ec);
-            if (notes) *notes += std::string(notes->empty() ? "" : "; ") + name + " not copied";
+            if (notes)
+                *notes += std::string(notes->empty() ? "" : "; ") +
+                          Filled(QCoreApplication::translate("korva::App", "%1 not copied"), name);
         }
     }
     return true;

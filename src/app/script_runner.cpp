@@ -389,7 +389,8 @@ void Runner::drag(const Step& step) {
 void Runner::movePointer(const Step& step) {
     QWidget& w = window(step.window);
     const double zoom = WindowZoom(&w);
-    const QPoint at(ZoomPx(step.x, zoom), ZoomPx(step.y, zoom));
+    // The pixel the layout's point lies in, as the window reads it back.
+    const QPoint at(PixelOfTwip(step.x, zoom), PixelOfTwip(step.y, zoom));
     if (!w.rect().contains(at))
         throw StepFailed("(" + std::to_string(step.x) + ", " + std::to_string(step.y) +
                          ") lies outside " + step.window);

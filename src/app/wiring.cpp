@@ -40,7 +40,7 @@ void wireFinishing(App& app) {
             worker.MouseUp2(static_cast<float>(Val(app.form2().Text39.Text())),
                             static_cast<float>(Val(app.form2().Text40.Text())), pressed);
         return CropResult{outcome == CropOutcome::Cut,
-                          outcome == CropOutcome::Cut ? "" : CropOutcomeText(outcome)};
+                          outcome == CropOutcome::Cut ? std::string() : CropOutcomeText(outcome)};
     };
     t.SaveStdPic = [&app](std::int32_t divisor) { app.jpegWindow().SaveStdPic(divisor); };
     t.cmdOpen_Click = [&app] {

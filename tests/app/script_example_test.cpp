@@ -336,6 +336,12 @@ const ProgramCase kProgramCases[] = {
     {"MirrorLockExample", "examples/mirror-lock.txt", 0,
      "How it ended                              complete\n", 4},
     {"ComfortExample", "examples/comfort.txt", 0, "] expect Form2.Check24 0\n", 4, false, "150"},
+    // The same layout points read back at every zoom (the analysis window, on
+    // the offscreen platform's small screen, stays at 100 %).
+    {"PictureWindowsZoomExample", "examples/picture-windows-zoom.txt", 0,
+     "] expect Form6.Text3 540\n", 4, false, "200"},
+    {"PictureWindowsZoomExampleAt125", "examples/picture-windows-zoom.txt", 0,
+     "] expect Form6.Text3 540\n", 4, false, "125"},
     {"BadZoomIsRefusedAtStart", "", 2, "bad option or value: --zoom", 0, false, "20"},
     {"SpinPreviewExample", "examples/spin-preview.txt", 0, "] expect Rotation.Text1 23\n", 24},
     {"SpinExportExample", "examples/spin-export.txt", 0,

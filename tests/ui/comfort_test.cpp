@@ -1,23 +1,29 @@
 // What the main window and live view offer around their designed layout: the
 // zoom of the whole window and its memory between starts, the keys, prompt
-// words drawn as prompts, the crop notice and the question at START, and the
-// live view's size and magnifier.
+// words drawn as prompts, the crop notice and the question at START, the
+// live view's size and magnifier, and the viewer and the analysis window at
+// the zoom (their readouts and their surfaces' jog).
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QThread>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "main_window_fixture.h"
+#include "pointer_events.h"
 #include "support/mouse.h"
 #include "support/studio.h"
 #include "support/temp_dir.h"
 #include "ui/camera/frm_live.h"
 #include "ui/crop/select_file.h"
+#include "ui/imaging/form4.h"
+#include "ui/imaging/form6.h"
 #include "ui/main/form3.h"
 #include "ui/widgets/twips.h"
 
@@ -212,6 +218,269 @@ TEST(ZoomMemoryTest, AnUnreadableOrForeignValueStartsAtTheDesignedSize) {
         settings.viewSettingsFile = file.string();
         App app(dialogs, clock, settings);
         EXPECT_EQ(app.form2().Zoom(), 1.0) << text;
+    }
+}
+
+// --- The viewer and the analysis window at a zoom -----------------------------
+
+TEST(ZoomChoiceTest, APixelsFirstTwipLiesInThatPixelAtEveryZoom) {
+    // Every zoom the windows can be at: the fit's steps of 5 % and the live
+    // view's products.
+    for (int percent = kMinZoomPercent; percent <= kMaxZoomPercent; percent += 5) {
+        const double zoom = percent / 100.0;
+        for (int pixel = -2; pixel <= 3000; ++pixel) {
+            const int twip = TwipOfPixel(pixel, zoom);
+            ASSERT_EQ(PixelOfTwip(twip, zoom), pixel) << percent << " % pixel " << pixel;
+            // The twip before it lies in the pixel before.
+            ASSERT_EQ(PixelOfTwip(twip - 1, zoom), pixel - 1) << percent << " % pixel " << pixel;
+        }
+    }
+    EXPECT_EQ(TwipOfPixel(20, 1.0), 300);
+    EXPECT_EQ(PixelOfTwip(-1, 1.0), -1);
+}
+
+// Named controls of a window, where they are now.
+std::map<std::string, QRect> placesOf(QWidget& window) {
+    std::map<std::string, QRect> out;
+    for (QWidget* w : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->objectName().isEmpty() && !w->isHidden())
+            out[w->objectName().toStdString()] = w->geometry();
+    return out;
+}
+
+// Blocks of one colour each, large enough that the smoothing of a stretched
+// picture leaves their insides as they are.
+QImage blocks(QColor tint) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, y,
+                           qRgb((x / 8 * 37 + tint.red()) & 255, (y / 8 * 41 + tint.green()) & 255,
+                                (x / 8 * y / 8 * 13 + tint.blue()) & 255));
+    return image;
+}
+
+class PictureWindowZoomTest : public MainWindowTest {
+  protected:
+    // The analysis window covers the screen; here a screen that holds it at 200 %.
+    void SetUp() override {
+        analysis.resize(2100, 1300);
+        viewer.Image1.SetPicture(blocks(QColor(0, 0, 0)));
+        analysis.Image1.SetPicture(blocks(QColor(0, 0, 0)));
+        analysis.Image2.SetPicture(blocks(QColor(90, 20, 160)));
+    }
+    Form4& viewer = app.form4();
+    Form6& analysis = app.form6();
+};
+
+TEST_F(PictureWindowZoomTest, EveryPositionAndSizeKeepsItsProportion) {
+    // The picture sized by the slider and the indicator moved first, so what
+    // moves at run time is scaled too.
+    viewer.Slider1.SetFieldValue("8");
+    MovePointer(analysis, {200, 250});
+    const QFont font = QApplication::font();
+    for (QWidget* window : {static_cast<QWidget*>(&viewer), static_cast<QWidget*>(&analysis)}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        f.SetZoom(ZoomChoice{100}, false);
+        const std::map<std::string, QRect> designed = placesOf(*window);
+        ASSERT_GT(designed.size(), 15u);
+        const QSize designedSize = window->size();
+        for (const int percent : {125, 150, 200, 100}) {
+            SCOPED_TRACE(percent);
+            f.SetZoom(ZoomChoice{percent}, false);
+            const double z = percent / 100.0;
+            EXPECT_DOUBLE_EQ(WindowZoom(window), z);
+            EXPECT_NEAR(window->font().pointSizeF(), font.pointSizeF() * z, 1e-9);
+            // The viewer is sized with its layout; the analysis window keeps the screen's size.
+            const QSize size = window == &viewer ? designedSize * z : designedSize;
+            EXPECT_NEAR(window->width(), size.width(), 1);
+            EXPECT_NEAR(window->height(), size.height(), 1);
+            const std::map<std::string, QRect> now = placesOf(*window);
+            ASSERT_EQ(now.size(), designed.size());
+            for (const auto& [name, at] : designed) {
+                const QRect& r = now.at(name);
+                EXPECT_NEAR(r.x(), at.x() * z, 1) << name;
+                EXPECT_NEAR(r.y(), at.y() * z, 1) << name;
+                EXPECT_NEAR(r.width(), at.width() * z, 2) << name;
+                EXPECT_NEAR(r.height(), at.height() * z, 2) << name;
+            }
+        }
+    }
+    // The picture is drawn at its box's larger size.
+    f.SetZoom(ZoomChoice{200}, false);
+    EXPECT_EQ(viewer.Image1.Image().size(), viewer.Image1.size());
+    EXPECT_EQ(viewer.Image1.size(), QSize(1600, 1067));
+}
+
+// A pointer at a zoom reads the layout's point it shows: the same readout as
+// the same spot at 100 %, colours alike. A point a multiple of 300 twips from
+// the corner lies on a pixel's edge at every zoom offered, so it reads back to
+// the twip; elsewhere the readout gives the first twip of the pixel under the
+// pointer, less than a pixel of the zoom before the point.
+TEST_F(PictureWindowZoomTest, AReadoutAtAZoomReadsWhatTheSameSpotReadsAt100) {
+    const struct {
+        const char* what;
+        QWidget* window;
+        QPoint pixel;  // at 100 %, inside a block of the picture
+    } cases[] = {
+        {"analysis over the current picture", &analysis, {100, 140}},
+        {"analysis near the current picture's corner", &analysis, {20, 120}},
+        // Its second samples, 7440 twips further right, still on the window at 200 %.
+        {"analysis over the previous picture", &analysis, {540, 300}},
+        {"analysis between the grid's points", &analysis, {53, 131}},
+        {"viewer over its picture", &viewer, {280, 180}},
+        {"viewer near its picture's corner", &viewer, {20, 80}},
+        {"viewer between the grid's points", &viewer, {291, 173}},
+    };
+    const std::vector<TextField*> analysisBoxes = {
+        &analysis.Text2,  &analysis.Text3,  &analysis.Text4,  &analysis.Text5,  &analysis.Text6,
+        &analysis.Text7,  &analysis.Text8,  &analysis.Text9,  &analysis.Text10, &analysis.Text11,
+        &analysis.Text12, &analysis.Text13, &analysis.Text14, &analysis.Text15};
+    const std::vector<TextField*> viewerBoxes = {&viewer.Text2, &viewer.Text3, &viewer.Text4,
+                                                 &viewer.Text5, &viewer.Text6, &viewer.Text7};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TextField*>& boxes = c.window == &viewer ? viewerBoxes : analysisBoxes;
+        f.SetZoom(ZoomChoice{100}, false);
+        MovePointer(*c.window, c.pixel);
+        std::vector<std::string> at100;
+        for (TextField* box : boxes) at100.push_back(box->Text());
+        const QPoint twips(Twips(c.pixel.x()), Twips(c.pixel.y()));
+        ASSERT_EQ(boxes[0]->Text(), std::to_string(twips.x() - 120));
+        const bool onGrid = twips.x() % 300 == 0 && twips.y() % 300 == 0;
+        for (const int percent : {125, 150, 175, 200}) {
+            SCOPED_TRACE(percent);
+            const double z = percent / 100.0;
+            f.SetZoom(ZoomChoice{percent}, false);
+            for (TextField* box : boxes) box->SetText("");
+            MovePointer(*c.window, {PixelOfTwip(twips.x(), z), PixelOfTwip(twips.y(), z)});
+            // X and Y first, then the colours.
+            for (size_t i = onGrid ? 0 : 2; i < boxes.size(); ++i)
+                EXPECT_EQ(boxes[i]->Text(), at100[i]) << boxes[i]->objectName().toStdString();
+            for (size_t i = 0; i < 2; ++i) {
+                const double before = std::stod(at100[i]) - std::stod(boxes[i]->Text());
+                EXPECT_GE(before, 0) << boxes[i]->objectName().toStdString();
+                EXPECT_LT(before, kTwipsPerPixel / z) << boxes[i]->objectName().toStdString();
+            }
+            if (onGrid && c.window == &analysis) {
+                EXPECT_EQ(analysis.Shape1.geometry(),
+                          ZoomRect(twips.x() + 7390, twips.y() - 130, 135, 255, z));
+            }
+        }
+    }
+}
+
+TEST_F(PictureWindowZoomTest, TheAnalysisWindowZoomsNoFurtherThanItsScreenHolds) {
+    const struct {
+        QSize screen;
+        int percent;
+        double zoom;
+    } cases[] = {
+        {{2100, 1300}, 200, 2.0}, {{1920, 1080}, 200, 1.7}, {{1920, 1080}, 150, 1.5},
+        {{1366, 768}, 125, 1.2},  {{800, 600}, 200, 1.0},   {{800, 600}, 100, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.width()) + "x" + std::to_string(c.screen.height()) +
+                     " at " + std::to_string(c.percent));
+        analysis.resize(c.screen);
+        f.SetZoom(ZoomChoice{c.percent}, false);
+        EXPECT_NEAR(WindowZoom(&analysis), c.zoom, 1e-9);
+        if (c.zoom > 1) {
+            // The lowest and the rightmost of its controls are on the screen.
+            EXPECT_LE(analysis.Text14.geometry().bottom(), c.screen.height());
+            EXPECT_LE(analysis.Image2.geometry().right(), c.screen.width());
+        }
+    }
+}
+
+TEST_F(PictureWindowZoomTest, TheViewersPictureKeepsItsSizeInTwipsAndFullScreenTheScreens) {
+    f.SetZoom(ZoomChoice{150}, false);
+    viewer.Slider1.SetFieldValue("8");  // 12000 × 8000 twips at the ratio 1.5
+    EXPECT_EQ(viewer.Image1.geometry(), QRect(12, 96, 1200, 800));
+    f.SetZoom(ZoomChoice{200}, false);
+    EXPECT_EQ(viewer.Image1.geometry(), QRect(16, 128, 1600, 1067));
+    viewer.Command4.Click();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QRect full(0, 0, screen.height() * 3 / 2, screen.height());
+    EXPECT_EQ(viewer.Image1.geometry(), full);
+    EXPECT_EQ(viewer.size(), screen);
+    // Full screen stays full screen at another zoom; the controls follow the zoom.
+    f.SetZoom(ZoomChoice{125}, false);
+    EXPECT_EQ(viewer.Image1.geometry(), full);
+    EXPECT_EQ(viewer.size(), screen);
+    EXPECT_EQ(viewer.Command4.geometry(), ZoomRect(9840, 4320, 2400, 495, 1.25));
+}
+
+// The windows' surfaces turn the table wherever no control lies, at the zoom.
+class PictureWindowJogTest : public ::testing::Test {
+  protected:
+    PictureWindowJogTest() {
+        s.connect();
+        f.Combo5.SetText("Gyra-A");
+        s.app.form6().resize(2100, 1300);
+        f.SetZoom(ZoomChoice{200}, false);
+        s.sim.clearReceived();
+    }
+    // A press and a release at a pixel of `window`, delivered as the window
+    // system delivers them: to the control under the pointer.
+    void click(QWidget& window, QPoint pixel) {
+        QWidget* target = window.childAt(pixel);
+        if (!target) target = &window;
+        const QPointF local = target->mapFrom(&window, QPointF(pixel));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, local, target->mapToGlobal(local), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(target, &e);
+        }
+    }
+    // What the controller was sent by then: once it has the stop, or after a
+    // while when nothing comes.
+    std::vector<std::string> sentAfterClick() {
+        for (int i = 0; i < 40; ++i) {
+            const std::vector<std::string> sent = s.sim.commands();
+            if (std::find(sent.begin(), sent.end(), "Z") != sent.end()) break;
+            QThread::msleep(50);
+        }
+        QThread::msleep(50);
+        return s.sim.commands();
+    }
+    Studio s;
+    Form2& f = s.app.form2();
+};
+
+TEST_F(PictureWindowJogTest, ThePictureTurnsTheTableAndAControlDoesNot) {
+    Form4& viewer = s.app.form4();
+    Form6& analysis = s.app.form6();
+    const struct {
+        const char* what;
+        QWidget* window;
+        QPoint pixel;  // at 200 %
+        bool turns;
+    } cases[] = {
+        {"viewer's picture", &viewer, viewer.Image1.geometry().center(), true},
+        {"viewer's size slider", &viewer, viewer.Slider1.geometry().center(), false},
+        // Where the slider lies at 100 %, the zoomed window shows its bare surface.
+        {"viewer's slider's place at 100 %", &viewer, TwipsRect(9840, 1260, 2400, 375).center(),
+         true},
+        {"analysis window's current picture", &analysis, analysis.Image1.geometry().center(), true},
+        {"analysis window's rate slider", &analysis, analysis.Slider1.geometry().center(), false},
+        {"analysis window's slider's place at 100 %", &analysis,
+         TwipsRect(7560, 480, 3600, 375).center(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.sim.clearReceived();
+        click(*c.window, c.pixel);
+        const std::vector<std::string> sent = sentAfterClick();
+        const bool started = std::find(sent.begin(), sent.end(), "+S") != sent.end();
+        const bool stopped = std::find(sent.begin(), sent.end(), "Z") != sent.end();
+        EXPECT_EQ(started, c.turns);
+        EXPECT_EQ(stopped, c.turns);
+        if (!c.turns) {
+            EXPECT_TRUE(sent.empty());
+        }
+        EXPECT_EQ(s.sim.stage().continuousDirection, 0);
     }
 }
 

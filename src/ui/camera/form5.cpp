@@ -15,6 +15,7 @@
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/widgets/common_dialog.h"
+#include "ui/widgets/translated.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
@@ -41,9 +42,9 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-void offer(QWidget& w, bool offered, const std::string& what) {
+void offer(QWidget& w, bool offered, const QString& what) {
     w.setEnabled(offered);
-    w.setToolTip(offered ? QString() : QString::fromStdString("The camera does not offer " + what));
+    w.setToolTip(offered ? QString() : Form5::tr("The camera does not offer %1").arg(what));
 }
 
 }  // namespace
@@ -266,7 +267,7 @@ void Form5::status(const std::string& text) {
 
 bool Form5::failed(const std::string& operation, const char* call, const CamError& error) {
     idle();
-    status(operation + ": " + call + " failed: " + error.message);
+    status(Filled(tr("%1: %2 failed: %3"), operation, call, error.message));
     return false;
 }
 
@@ -277,16 +278,17 @@ bool Form5::showIndex(const std::string& operation, ListField& list, const char*
     const int shown = &list == &listStyle ? -1 : 0;  // "-", or no style
     if (!index) {
         list.setCurrentIndex(shown);
-        status(operation + ": the camera's " + label +
-               " cannot be shown: " + index.error().message);
+        status(Filled(tr("%1: the camera's %2 cannot be shown: %3"), operation, tr(label),
+                      index.error().message));
         return true;
     }
     const std::int32_t i = index.value();
     if (i < 0 || i >= list.ListCount()) {
         // Shown without its reaction: a value the list lacks is not sent back.
         list.setCurrentIndex(shown);
-        status(operation + ": the camera reported " + label + " " + std::to_string(i) +
-               ", which the list does not have; nothing was sent back");
+        status(Filled(tr("%1: the camera reported %2 %3, which the list does not have; nothing "
+                         "was sent back"),
+                      operation, tr(label), i));
         return true;
     }
     list.SetListIndex(i);
@@ -296,23 +298,24 @@ bool Form5::showIndex(const std::string& operation, ListField& list, const char*
 void Form5::applyOffers(const CamOffers& o) {
     offers_ = o;
     for (QWidget* w : {static_cast<QWidget*>(&ComboAV), static_cast<QWidget*>(&Command1)})
-        offer(*w, o.aperture, "its aperture");
+        offer(*w, o.aperture, tr("its aperture"));
     for (QWidget* w : {static_cast<QWidget*>(&ComboTv), static_cast<QWidget*>(&Command2)})
-        offer(*w, o.shutterTime, "its shutter time");
+        offer(*w, o.shutterTime, tr("its shutter time"));
     for (QWidget* w : {static_cast<QWidget*>(&ComboISO), static_cast<QWidget*>(&Command3),
                        static_cast<QWidget*>(&Command7)})
-        offer(*w, o.iso, "its ISO");
+        offer(*w, o.iso, tr("its ISO"));
     const bool exposure = o.aperture && o.shutterTime && o.iso;
     for (QWidget* w : {static_cast<QWidget*>(&Command6), static_cast<QWidget*>(&Command8),
                        static_cast<QWidget*>(&Command9)})
-        offer(*w, exposure, "aperture, shutter time and ISO");
-    offer(listStyle, o.pictureStyle, "picture styles");
+        offer(*w, exposure, tr("aperture, shutter time and ISO"));
+    offer(listStyle, o.pictureStyle, tr("picture styles"));
     for (QWidget* w : {static_cast<QWidget*>(&Cont), static_cast<QWidget*>(&Sharp),
                        static_cast<QWidget*>(&Sat), static_cast<QWidget*>(&Tone),
                        static_cast<QWidget*>(&Check1), static_cast<QWidget*>(&Check2)})
-        offer(*w, o.styleValues, "picture-style contrast, sharpness, saturation or colour tone");
+        offer(*w, o.styleValues,
+              tr("picture-style contrast, sharpness, saturation or colour tone"));
     for (QWidget* w : {static_cast<QWidget*>(&Slider1), static_cast<QWidget*>(&Slider2)})
-        offer(*w, o.wbShift, "a white-balance shift");
+        offer(*w, o.wbShift, tr("a white-balance shift"));
 }
 
 // ---- Reading
@@ -330,15 +333,15 @@ void Form5::getOne(const char* operation, ListField& list, const char* label, st
 }
 
 void Form5::GetAv() {
-    getOne("Get Av", ComboAV, "aperture", cam::kAperture);
+    getOne("Get Av", ComboAV, QT_TR_NOOP("aperture"), cam::kAperture);
 }
 
 void Form5::GetTv() {
-    getOne("Get Tv", ComboTv, "shutter time", cam::kShutterTime);
+    getOne("Get Tv", ComboTv, QT_TR_NOOP("shutter time"), cam::kShutterTime);
 }
 
 void Form5::GetIso() {
-    getOne("Get ISO", ComboISO, "ISO", cam::kIso);
+    getOne("Get ISO", ComboISO, QT_TR_NOOP("ISO"), cam::kIso);
 }
 
 void Form5::GetAvTvIso() {
@@ -361,16 +364,18 @@ void Form5::GetAvTvIso() {
             const char* label;
             std::int32_t id;
             bool offered;
-        } lists[] = {{ComboAV, "aperture", cam::kAperture, offers_.aperture},
-                     {ComboTv, "shutter time", cam::kShutterTime, offers_.shutterTime},
-                     {ComboISO, "ISO", cam::kIso, offers_.iso}};
+        } lists[] = {{ComboAV, QT_TR_NOOP("aperture"), cam::kAperture, offers_.aperture},
+                     {ComboTv, QT_TR_NOOP("shutter time"), cam::kShutterTime, offers_.shutterTime},
+                     {ComboISO, QT_TR_NOOP("ISO"), cam::kIso, offers_.iso}};
         for (const auto& l : lists) {
             if (!l.offered) continue;
             if (!showIndex(op, l.list, l.label, cam_.GetSettingIndex(l.id))) return;
             l.list.repaint();
         }
         if (offers_.pictureStyle) {
-            if (!showIndex(op, listStyle, "picture style", cam_.GetStyleValue(cam::kStyle))) return;
+            if (!showIndex(op, listStyle, QT_TR_NOOP("picture style"),
+                           cam_.GetStyleValue(cam::kStyle)))
+                return;
             // Asked as the camera expects it; the number of styles is not used.
             if (const CamResult<std::int32_t> n = cam_.GetStyleValue(cam::kStyleCount);
                 !n && !n.unsupported()) {
@@ -434,7 +439,7 @@ bool Form5::chosen(const std::string& operation, const ListField& list, const ch
     // "-" or a prompt word is no value a camera can take.
     if (list.ListIndex() >= 1) return true;
     idle();
-    status(operation + ": nothing was sent, the " + label + " shows no value");
+    status(Filled(tr("%1: nothing was sent, the %2 shows no value"), operation, tr(label)));
     return false;
 }
 
@@ -444,8 +449,9 @@ void Form5::SetAvTv() {
     busy("WAIT");
     if (!readStyleFlag(op)) return;
     if (Text5.Text() != "False") {
-        if (!chosen(op, ComboISO, "ISO") || !chosen(op, ComboAV, "aperture") ||
-            !chosen(op, ComboTv, "shutter time"))
+        if (!chosen(op, ComboISO, QT_TR_NOOP("ISO")) ||
+            !chosen(op, ComboAV, QT_TR_NOOP("aperture")) ||
+            !chosen(op, ComboTv, QT_TR_NOOP("shutter time")))
             return;
         if (const CamResult<> r = cam_.SetSettingIndex(cam::kIso, ComboISO.ListIndex()); !r) {
             failed(op, "SetSettingIndex", r.error());
@@ -478,17 +484,18 @@ void Form5::timeStep(int step) {
     // to step to: the entry stays and nothing is sent or shot.
     std::string why;
     if (ComboTv.ListIndex() < 1)
-        why = "the shutter time shows no value";
+        why = Filled(tr("the shutter time shows no value"));
     else if (next < 2)
         // "Bulb" is next to the longest time, and a test shot on it would
         // stay open until something ended it.
-        why = ComboTv.Text() + " is the longest time a test shot ends by itself (\"" +
-              ComboTv.List(1) + "\" would stay open)";
+        why =
+            Filled(tr("%1 is the longest time a test shot ends by itself (\"%2\" would stay open)"),
+                   ComboTv.Text(), ComboTv.List(1));
     else if (next >= ComboTv.ListCount())
-        why = ComboTv.Text() + " is the shortest time";
+        why = Filled(tr("%1 is the shortest time"), ComboTv.Text());
     if (!why.empty()) {
         windows_.dialogs().Beep();
-        status(op + ": nothing was sent, " + why);
+        status(Filled(tr("%1: nothing was sent, %2"), op, why));
         return;
     }
     // Selected without its reaction: "Set Av / Tv" follows once, here.
@@ -507,7 +514,7 @@ void Form5::Lighter() {
 }
 
 void Form5::SetStyle() {
-    const std::string op = "Picture style";
+    const std::string op = tr("Picture style").toStdString();
     busy("WAIT");
     std::int32_t contrast = 0, sharpness = 0, saturation = 0, tone = 0;
     const struct {
@@ -519,7 +526,7 @@ void Form5::SetStyle() {
             v.value = CInt16(Val(v.field.Text()));
         } catch (const Overflow&) {
             idle();
-            status(op + ": \"" + v.field.Text() + "\" is too large; nothing was sent");
+            status(Filled(tr("%1: \"%2\" is too large; nothing was sent"), op, v.field.Text()));
             return;
         }
     }
@@ -531,7 +538,7 @@ void Form5::SetStyle() {
         // The style was taken; only its values are out of this body's reach.
         if (r.unsupported() && offers_.pictureStyle && !offers_.styleValues) {
             idle();
-            status(op + ": " + r.error().message);
+            status(Filled(tr("%1: %2"), op, r.error().message));
             return;
         }
         failed(op, "SetPictureStyle", r.error());
@@ -541,7 +548,7 @@ void Form5::SetStyle() {
 }
 
 void Form5::SetWbShift() {
-    const std::string op = "White-balance shift";
+    const std::string op = tr("White-balance shift").toStdString();
     busy("WAIT");
     const CamResult<> r = cam_.SetWbShift(true, CInt16(Slider1.Value()), CInt16(Slider2.Value()));
     if (!r) {
@@ -602,7 +609,7 @@ std::optional<std::string> Form5::fileName() {
     // Only a name: the file goes into the chosen folder and nowhere else.
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         name.find("..") != std::string::npos) {
-        windows_.dialogs().MsgBox("Enter a file name without \"/\", \"\\\" or \"..\"");
+        windows_.dialogs().MsgBox(Filled(tr("Enter a file name without \"/\", \"\\\" or \"..\"")));
         return std::nullopt;
     }
     return name;
@@ -624,7 +631,7 @@ void Form5::SaveParameters() {
     }
     const std::optional<std::string> name = fileName();
     if (!name) return;
-    const std::string op = "Save Parameters";
+    const std::string op = tr("Save Parameters").toStdString();
     busy("WAIT");
     if (const CamResult<> r = cam_.ReadSettings(); !r) {
         failed(op, "ReadSettings", r.error());
@@ -644,7 +651,7 @@ void Form5::LoadParameters() {
         windows_.dialogs().MsgBox("Select a File");
         return;
     }
-    const std::string op = "Load Parameters";
+    const std::string op = tr("Load Parameters").toStdString();
     busy("WAIT");
     if (const CamResult<> r = cam_.LoadParameters(joinPath(Dir1.Path(), File1.FileName())); !r) {
         failed(op, "LoadParameters", r.error());

@@ -6,6 +6,7 @@
 #include "ui/imaging/form4.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -23,7 +24,7 @@ void LiveView::Command22_Click(Windows& app) {
     const CamResult<bool> has = cam.HasLiveView();
     if (!has && !has.unsupported()) {
         // Not a missing feature: the body could not be asked.
-        f2.Text2.SetText("Live view not started: " + has.error().message);
+        f2.Text2.SetText(Filled(frmLive::tr("Live view not started: %1"), has.error().message));
         return;
     }
     if (!has.value_or(false)) {
@@ -35,7 +36,7 @@ void LiveView::Command22_Click(Windows& app) {
     std::filesystem::create_directories(Folder(app), ec);
     const CamResult<> started = cam.StartLiveView(0, false, Folder(app));
     if (!started) {
-        f2.Text2.SetText("Live view not started: " + started.error().message);
+        f2.Text2.SetText(Filled(frmLive::tr("Live view not started: %1"), started.error().message));
         return;
     }
     app.liveWindow().UpdateFocusButtons();

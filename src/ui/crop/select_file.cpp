@@ -8,6 +8,7 @@
 #include "core/vb.h"
 #include "ui/crop/form8.h"
 #include "ui/main/form2.h"
+#include "ui/widgets/translated.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
@@ -24,18 +25,21 @@ int pixel(float twips) {
 }
 }  // namespace
 
-const char* CropOutcomeText(CropOutcome outcome) {
+std::string CropOutcomeText(CropOutcome outcome) {
     switch (outcome) {
         case CropOutcome::Cut:
-            return "Picture cropped";
+            return Filled(QCoreApplication::translate("korva::SelectFile", "Picture cropped"));
         case CropOutcome::NoSelection:
-            return "Not cropped: no crop rectangle has been drawn";
+            return Filled(QCoreApplication::translate(
+                "korva::SelectFile", "Not cropped: no crop rectangle has been drawn"));
         case CropOutcome::NoPicture:
-            return "Not cropped: no picture on display";
+            return Filled(QCoreApplication::translate("korva::SelectFile",
+                                                      "Not cropped: no picture on display"));
         case CropOutcome::OutsidePicture:
-            return "Not cropped: the crop rectangle lies outside the picture";
+            return Filled(QCoreApplication::translate(
+                "korva::SelectFile", "Not cropped: the crop rectangle lies outside the picture"));
     }
-    return "Not cropped";
+    return Filled(QCoreApplication::translate("korva::SelectFile", "Not cropped"));
 }
 
 SelectFile::SelectFile(Windows& app)

@@ -28,7 +28,7 @@ enum class CropOutcome {
 };
 
 // The status line's words for an outcome other than Cut.
-const char* CropOutcomeText(CropOutcome outcome);
+std::string CropOutcomeText(CropOutcome outcome);
 
 class SelectFile : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ui/imaging/form4.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -10,6 +11,7 @@
 #include "ui/camera/form5.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/twips.h"
+#include "ui/widgets/zoom.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -50,33 +52,16 @@ Form4::Form4(Windows& app)
       windows_(app) {
     setObjectName("Form4");
     setWindowTitle("KORVA-IMAGING");
-    resize(Px(12480), Px(7500));
     setMouseTracking(true);
-
-    Shape1.setGeometry(TwipsRect(240, 240, 615, 495));
-    Text2.setGeometry(TwipsRect(1020, 120, 1000, 315));
-    Text3.setGeometry(TwipsRect(1020, 480, 1000, 315));
-    Text5.setGeometry(TwipsRect(2160, 120, 1650, 315));
-    Text6.setGeometry(TwipsRect(3900, 120, 1650, 315));
-    Text7.setGeometry(TwipsRect(5640, 120, 1650, 315));
-    Text8.setGeometry(TwipsRect(2160, 480, 3000, 315));
     Text1.hide();
     Text4.hide();
-    File1.setGeometry(TwipsRect(7440, 120, 1935, 675));
     File1.SetPattern("*.jpg");
-    Image1.setGeometry(TwipsRect(kImageLeft, kImageTop, 9562, 6375));
     Image1.setEnabled(false);
     Image1.setAttribute(Qt::WA_TransparentForMouseEvents);
     Picture1.SetAutoSize(true);
     Picture1.hide();
-    Label1.setGeometry(TwipsRect(9840, 960, 2400, 255));
-    Slider1.setGeometry(TwipsRect(9840, 1260, 2400, 375));
-    Slider2.setGeometry(TwipsRect(9840, 1860, 2400, 375));
     Slider2.setToolTip("Turntable Slew Rate (RPM)");
-    Command1.setGeometry(TwipsRect(9840, 2520, 2400, 495));
-    Command2.setGeometry(TwipsRect(9840, 3120, 2400, 495));
-    Command3.setGeometry(TwipsRect(9840, 3720, 2400, 495));
-    Command4.setGeometry(TwipsRect(9840, 4320, 2400, 495));
+    Rezoom();
 
     File1.onClick = [this] { File1_Click(); };
     Slider1.onChange = [this] { Slider1_Change(); };
@@ -89,10 +74,47 @@ Form4::Form4(Windows& app)
 
 Form4::~Form4() = default;
 
+void Form4::Rezoom() {
+    const double zoom = windows_.form2().Zoom();
+    SetWindowZoom(this, zoom);
+    QFont f = QApplication::font();
+    f.setPointSizeF(f.pointSizeF() * zoom);
+    setFont(f);
+    if (!fullScreen_) resize(ZoomPx(12480, zoom), ZoomPx(7500, zoom));
+    PlaceTwips(Shape1, 240, 240, 615, 495);
+    PlaceTwips(Text2, 1020, 120, 1000, 315);
+    PlaceTwips(Text3, 1020, 480, 1000, 315);
+    PlaceTwips(Text5, 2160, 120, 1650, 315);
+    PlaceTwips(Text6, 3900, 120, 1650, 315);
+    PlaceTwips(Text7, 5640, 120, 1650, 315);
+    PlaceTwips(Text8, 2160, 480, 3000, 315);
+    PlaceTwips(File1, 7440, 120, 1935, 675);
+    PlaceTwips(Label1, 9840, 960, 2400, 255);
+    PlaceTwips(Slider1, 9840, 1260, 2400, 375);
+    PlaceTwips(Slider2, 9840, 1860, 2400, 375);
+    PlaceTwips(Command1, 9840, 2520, 2400, 495);
+    PlaceTwips(Command2, 9840, 3120, 2400, 495);
+    PlaceTwips(Command3, 9840, 3720, 2400, 495);
+    PlaceTwips(Command4, 9840, 4320, 2400, 495);
+    // Full screen, the picture keeps the screen's height at any zoom.
+    if (fullScreen_)
+        sizeImage(TwipsAt(height(), zoom));
+    else
+        placeImage();
+}
+
+void Form4::placeImage() {
+    const double zoom = WindowZoom(this);
+    const auto px = [zoom](double twips) {
+        return static_cast<int>(std::lround(twips * zoom / kTwipsPerPixel));
+    };
+    Image1.setGeometry(ZoomPx(imageCorner_.x(), zoom), ZoomPx(imageCorner_.y(), zoom),
+                       px(imageTwips_.width()), px(imageTwips_.height()));
+}
+
 void Form4::sizeImage(double heightTwips) {
-    const double widthTwips = heightTwips * Val(Text1.Text());
-    Image1.resize(static_cast<int>(std::lround(widthTwips / kTwipsPerPixel)),
-                  static_cast<int>(std::lround(heightTwips / kTwipsPerPixel)));
+    imageTwips_ = QSizeF(heightTwips * Val(Text1.Text()), heightTwips);
+    placeImage();
 }
 
 void Form4::File1_Click() {
@@ -112,7 +134,7 @@ void Form4::File1_Click() {
     Text1.SetText(NumberText(width / height));
     Text2.SetText(NumberText(width / kTwipsPerPixel));
     Text3.SetText(NumberText(height / kTwipsPerPixel));
-    sizeImage(Twips(Image1.height()));
+    sizeImage(TwipsAt(Image1.height(), WindowZoom(this)));
 }
 
 void Form4::Slider1_Change() {
@@ -143,9 +165,9 @@ void Form4::Command3_Click() {
 void Form4::Command4_Click() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->size());
     move(0, 0);
-    const int screenHeight = height();
-    Image1.move(0, 0);
-    sizeImage(Twips(screenHeight));
+    fullScreen_ = true;
+    imageCorner_ = QPoint(0, 0);
+    sizeImage(TwipsAt(height(), WindowZoom(this)));
 }
 
 void Form4::Form_MouseMove(int X, int Y) {
@@ -171,9 +193,11 @@ void Form4::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void Form4::mouseMoveEvent(QMouseEvent* e) {
+    // The pointer's place in twips of the layout, at the window's zoom.
     const QPointF p = e->position();
-    Form_MouseMove(Twips(static_cast<int>(std::floor(p.x()))),
-                   Twips(static_cast<int>(std::floor(p.y()))));
+    const double zoom = WindowZoom(this);
+    Form_MouseMove(TwipOfPixel(static_cast<int>(std::floor(p.x())), zoom),
+                   TwipOfPixel(static_cast<int>(std::floor(p.y())), zoom));
 }
 
 }  // namespace korva

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QSizeF>
 #include <QWidget>
 
 #include "ui/imaging/colour_readout.h"
@@ -16,6 +18,9 @@ class Windows;
 // pointer and the controls an operator needs at the set (start, test shot,
 // camera parameters, the table turned with the mouse). The picture download
 // handler and the histogram window load new pictures into `Image1` directly.
+//
+// The window is shown at the main window's zoom: the layout and the picture
+// scaled alike, the pointer read back as the layout's twips.
 //
 // `Image1` stays disabled and lets the mouse through, so that pointer
 // movements and presses over it reach the window's own handlers.
@@ -60,6 +65,10 @@ class Form4 : public QWidget {
     void Form_MouseDown(int Button);
     void Form_MouseUp(int Button);
 
+    // Lays the window out again at the main window's zoom; the picture keeps
+    // its size in the layout's twips (full screen: the screen's height).
+    void Rezoom();
+
   protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -69,7 +78,12 @@ class Form4 : public QWidget {
   private:
     // `Image1` at `heightTwips`, as wide as the ratio in `Text1` makes it.
     void sizeImage(double heightTwips);
+    // `Image1` at its corner and size, in twips of the layout, at the zoom.
+    void placeImage();
     Windows& windows_;
+    QPoint imageCorner_{120, 960};
+    QSizeF imageTwips_{9562, 6375};
+    bool fullScreen_ = false;
 };
 
 }  // namespace korva

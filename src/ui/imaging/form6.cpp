@@ -1,5 +1,6 @@
 #include "ui/imaging/form6.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -10,6 +11,7 @@
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/twips.h"
+#include "ui/widgets/zoom.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -20,10 +22,15 @@ constexpr int kImageTop = 1560;
 // Image2 lies this far right of Image1; the previous picture's samples too.
 constexpr int kPreviousOffset = 7440;
 
-// The pointer's position in twips.
-QPoint twipsOf(const QMouseEvent* e) {
+// The window's design at 100 %: the layout ends inside it.
+constexpr int kDesignedWidth = 15000, kDesignedHeight = 9300;
+
+// The pointer's position in twips of the layout, at the window's zoom.
+QPoint twipsOf(const QWidget& window, const QMouseEvent* e) {
     const QPointF p = e->position();
-    return {Twips(static_cast<int>(std::floor(p.x()))), Twips(static_cast<int>(std::floor(p.y())))};
+    const double zoom = WindowZoom(&window);
+    return {TwipOfPixel(static_cast<int>(std::floor(p.x())), zoom),
+            TwipOfPixel(static_cast<int>(std::floor(p.y())), zoom)};
 }
 }  // namespace
 
@@ -73,56 +80,15 @@ Form6::Form6(Windows& app)
       windows_(app) {
     setObjectName("Form6");
     setWindowTitle("Image Analysis");
-    resize(Px(15000), Px(9300));
+    resize(Px(kDesignedWidth), Px(kDesignedHeight));
     // Every pointer movement is read, not only those with a button held.
     setMouseTracking(true);
-
-    Label2.setGeometry(TwipsRect(120, 120, 4200, 255));
-    Command1.setGeometry(TwipsRect(120, 480, 1500, 495));
-    Command2.setGeometry(TwipsRect(1740, 480, 2100, 495));
-    Command3.setGeometry(TwipsRect(3960, 480, 1200, 495));
-    Command4.setGeometry(TwipsRect(5280, 480, 1500, 495));
-    Label1.setGeometry(TwipsRect(7560, 120, 3600, 255));
-    Slider1.setGeometry(TwipsRect(7560, 480, 3600, 375));
-    Text1.setGeometry(TwipsRect(11280, 480, 735, 375));
-
-    Label14.setGeometry(TwipsRect(kImageLeft, 1260, 3000, 255));
-    Image1.setGeometry(TwipsRect(kImageLeft, kImageTop, 7335, 4890));
-    Label15.setGeometry(TwipsRect(kImageLeft + kPreviousOffset, 1260, 3000, 255));
-    Image2.setGeometry(TwipsRect(kImageLeft + kPreviousOffset, kImageTop, 7335, 4890));
     for (PictureBox* image : {&Image1, &Image2}) {
         image->setEnabled(false);
         image->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    Shape1.setGeometry(TwipsRect(kImageLeft + kPreviousOffset, kImageTop, 135, 255));
     Shape1.SetBorderColor(Qt::red);
-
-    // The readouts under the pictures: current, previous, their difference.
-    constexpr int kLabelsY = 6600, kRowStep = 900, kBoxH = 375;
-    constexpr int kColumns[] = {120, 1140, 2160, 3600, 5640, 7680};
-    constexpr int kWide = 1900;
-    auto place = [](LabelField& label, TextField& box, int x, int row, int width) {
-        const int y = kLabelsY + row * kRowStep;
-        label.setGeometry(TwipsRect(x, y, width, 255));
-        box.setGeometry(TwipsRect(x, y + 270, width, kBoxH));
-    };
-    place(Label3, Text2, kColumns[0], 0, 900);
-    place(Label4, Text3, kColumns[1], 0, 900);
-    place(Label5, Text4, kColumns[2], 0, 1320);
-    place(Label6, Text5, kColumns[3], 0, kWide);
-    place(Label7, Text6, kColumns[4], 0, kWide);
-    place(Label8, Text7, kColumns[5], 0, kWide);
-    Shape2.setGeometry(TwipsRect(9720, kLabelsY, 615, 615));
-    place(Label9, Text8, kColumns[2], 1, 1320);
-    place(Label10, Text9, kColumns[3], 1, kWide);
-    place(Label11, Text10, kColumns[4], 1, kWide);
-    place(Label12, Text11, kColumns[5], 1, kWide);
-    Shape3.setGeometry(TwipsRect(9720, kLabelsY + kRowStep, 615, 615));
-    Label13.setGeometry(TwipsRect(kColumns[2], kLabelsY + 2 * kRowStep + 270, 1320, 255));
-    Text12.setGeometry(TwipsRect(kColumns[3], kLabelsY + 2 * kRowStep + 270, kWide, kBoxH));
-    Text13.setGeometry(TwipsRect(kColumns[4], kLabelsY + 2 * kRowStep + 270, kWide, kBoxH));
-    Text14.setGeometry(TwipsRect(kColumns[5], kLabelsY + 2 * kRowStep + 270, kWide, kBoxH));
-    place(Label16, Text15, 10560, 0, kWide);
+    layOut();
 
     Slider1.onChange = [this] { Slider1_Change(); };
     Command1.onClick = [this] { Command1_Click(); };
@@ -133,10 +99,71 @@ Form6::Form6(Windows& app)
 
 Form6::~Form6() = default;
 
+void Form6::layOut() {
+    PlaceTwips(Label2, 120, 120, 4200, 255);
+    PlaceTwips(Command1, 120, 480, 1500, 495);
+    PlaceTwips(Command2, 1740, 480, 2100, 495);
+    PlaceTwips(Command3, 3960, 480, 1200, 495);
+    PlaceTwips(Command4, 5280, 480, 1500, 495);
+    PlaceTwips(Label1, 7560, 120, 3600, 255);
+    PlaceTwips(Slider1, 7560, 480, 3600, 375);
+    PlaceTwips(Text1, 11280, 480, 735, 375);
+
+    PlaceTwips(Label14, kImageLeft, 1260, 3000, 255);
+    PlaceTwips(Image1, kImageLeft, kImageTop, 7335, 4890);
+    PlaceTwips(Label15, kImageLeft + kPreviousOffset, 1260, 3000, 255);
+    PlaceTwips(Image2, kImageLeft + kPreviousOffset, kImageTop, 7335, 4890);
+    // The indicator starts at the previous picture's corner; the pointer moves it.
+    if (Shape1.TwipsRect().isNull())
+        Shape1.SetTwipsRect(kImageLeft + kPreviousOffset, kImageTop, 135, 255);
+    else
+        Shape1.Rezoom();
+
+    // The readouts under the pictures: current, previous, their difference.
+    constexpr int kLabelsY = 6600, kRowStep = 900, kBoxH = 375;
+    constexpr int kColumns[] = {120, 1140, 2160, 3600, 5640, 7680};
+    constexpr int kWide = 1900;
+    auto place = [](LabelField& label, TextField& box, int x, int row, int width) {
+        const int y = kLabelsY + row * kRowStep;
+        PlaceTwips(label, x, y, width, 255);
+        PlaceTwips(box, x, y + 270, width, kBoxH);
+    };
+    place(Label3, Text2, kColumns[0], 0, 900);
+    place(Label4, Text3, kColumns[1], 0, 900);
+    place(Label5, Text4, kColumns[2], 0, 1320);
+    place(Label6, Text5, kColumns[3], 0, kWide);
+    place(Label7, Text6, kColumns[4], 0, kWide);
+    place(Label8, Text7, kColumns[5], 0, kWide);
+    PlaceTwips(Shape2, 9720, kLabelsY, 615, 615);
+    place(Label9, Text8, kColumns[2], 1, 1320);
+    place(Label10, Text9, kColumns[3], 1, kWide);
+    place(Label11, Text10, kColumns[4], 1, kWide);
+    place(Label12, Text11, kColumns[5], 1, kWide);
+    PlaceTwips(Shape3, 9720, kLabelsY + kRowStep, 615, 615);
+    PlaceTwips(Label13, kColumns[2], kLabelsY + 2 * kRowStep + 270, 1320, 255);
+    PlaceTwips(Text12, kColumns[3], kLabelsY + 2 * kRowStep + 270, kWide, kBoxH);
+    PlaceTwips(Text13, kColumns[4], kLabelsY + 2 * kRowStep + 270, kWide, kBoxH);
+    PlaceTwips(Text14, kColumns[5], kLabelsY + 2 * kRowStep + 270, kWide, kBoxH);
+    place(Label16, Text15, 10560, 0, kWide);
+}
+
+void Form6::Rezoom() {
+    // The window covers the screen: a zoom at which its layout would run off
+    // the screen's edge shows it at the largest one that still holds it all.
+    const double zoom = CoveringZoom(windows_.form2().Zoom(),
+                                     QSize(Px(kDesignedWidth), Px(kDesignedHeight)), size());
+    SetWindowZoom(this, zoom);
+    QFont f = QApplication::font();
+    f.setPointSizeF(f.pointSizeF() * zoom);
+    setFont(f);
+    layOut();
+}
+
 void Form6::Form_Load() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(QRect(QPoint(0, 0), screen->size()));
     move(0, 0);
+    Rezoom();
     // The slider shows the main window's rate without writing it back.
     const std::string rate = windows_.form2().Combo4.Text();
     const auto keep = std::move(Slider1.onChange);
@@ -156,7 +183,7 @@ void Form6::Form_MouseMove(int X, int Y) {
         SetReadout(*sum, "0");
     SetReadout(Text2, std::to_string(X - kImageLeft));
     SetReadout(Text3, std::to_string(Y - kImageTop));
-    Shape1.move(Px(X + 7390), Px(Y - 130));
+    Shape1.SetTwipsRect(X + 7390, Y - 130, 135, 255);
     ReadFiveSamples(*this, X, Y, {&Text4, &Text5, &Text6, &Text7, &Text15, &Shape2});
     ReadFiveSamples(*this, X + kPreviousOffset, Y,
                     {&Text8, &Text9, &Text10, &Text11, nullptr, &Shape3});
@@ -191,7 +218,7 @@ void Form6::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void Form6::mouseMoveEvent(QMouseEvent* e) {
-    const QPoint at = twipsOf(e);
+    const QPoint at = twipsOf(*this, e);
     Form_MouseMove(at.x(), at.y());
 }
 

@@ -13,7 +13,8 @@ class Windows;
 // The image analysis window: the latest picture ("Current Image") beside the
 // one before it ("Previous Image") at the same size, and the colours under the
 // pointer in both, averaged over five points, with their differences and the
-// luminescence. It covers the whole screen. The picture download handler keeps
+// luminescence. It covers the whole screen, its layout at the main window's
+// zoom (no larger than the screen holds). The picture download handler keeps
 // both pictures up to date; the mouse buttons turn the table.
 //
 // The two pictures stay disabled and let the mouse through, so that pointer
@@ -73,12 +74,16 @@ class Form6 : public QWidget {
     void Command3_Click();  // "Start"
     void Command4_Click();  // "Histogram"
 
+    // Lays the window out again at the main window's zoom, within its size.
+    void Rezoom();
+
   protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
 
   private:
+    void layOut();
     Windows& windows_;
 };
 

@@ -23,6 +23,7 @@
 #include "ui/imaging/form6.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/common_dialog.h"
+#include "ui/widgets/translated.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
@@ -145,7 +146,7 @@ bool frmMain::SaveDump3(const QImage& picture) {
                                             : nullptr;
     if (!(pixels ? imaging::SavePicture(*pixels, path, &error, Durability::Scratch)
                  : imaging::SavePicture(picture, path, &error, Durability::Scratch))) {
-        status("Histogram: " + path.string() + " not written: " + error);
+        status(Filled(tr("Histogram: %1 not written: %2"), path.string(), error));
         dump3Path_ = path;
         dump3Refused_ = true;
         return false;
@@ -177,7 +178,7 @@ bool frmMain::LoadDump3() {
     const fs::path path = Dump3Path();
     const QImage picture = Dump3Picture();
     if (picture.isNull()) {
-        status("Histogram: " + path.string() + " is missing or cannot be read");
+        status(Filled(tr("Histogram: %1 is missing or cannot be read"), path.string()));
         return false;
     }
     picMain.LoadPicture(path.string(), picture);
@@ -209,8 +210,8 @@ void frmMain::MnuOpenImage_Click() {
                                  filterIndex, {}, "Open an image", {}, this, flags)) {
         std::string refusal;
         if (!picMain.LoadPicture(fileName, &refusal))
-            status("Histogram: " + fileName +
-                   (refusal.empty() ? " cannot be read" : " is " + refusal));
+            status(refusal.empty() ? Filled(tr("Histogram: %1 cannot be read"), fileName)
+                                   : Filled(tr("Histogram: %1 is %2"), fileName, refusal));
     }
     windows_.histogramWindow().GenerateHistogram();
 }
@@ -338,7 +339,7 @@ void frmHistogram::Redraw(std::int32_t kind, std::int32_t method) {
     lblTotalPixels.SetCaption("Total pixels: " + std::to_string(engine_.getTotalPixels(source)));
     if (kind < 0 || kind >= imaging::cHistogram::kKinds || method < 0 || method > 1) {
         lblMaxCount.SetCaption("");
-        status("Histogram not drawn: choose a Histogram Type and Display");
+        status(Filled(tr("Histogram not drawn: choose a Histogram Type and Display")));
         return;
     }
     engine_.DrawHistogram(picH, picGradient, kind, method, windows_.form2().Check19.Value() == 1);
@@ -380,14 +381,15 @@ void frmHistogram::PaintHotSpotsWritingBehind() {
 void frmHistogram::FinishHotSpotsFile() {
     std::string error;
     if (!engine_.FinishWriting(&error))
-        status("Hot spots: " + dump4Behind_ + " not written: " + error);
+        status(Filled(tr("Hot spots: %1 not written: %2"), dump4Behind_, error));
 }
 
 void frmHistogram::paintHotSpots(bool writeBehind) {
     const std::optional<std::int32_t> threshold = ThresholdValue(txtThreshold.Text());
     if (!threshold) {
-        windows_.dialogs().MsgBox("The hot-spot value \"" + txtThreshold.Text() +
-                                  "\" is not a whole number; nothing was painted");
+        windows_.dialogs().MsgBox(
+            Filled(tr("The hot-spot value \"%1\" is not a whole number; nothing was painted"),
+                   txtThreshold.Text()));
         return;
     }
     frmMain& main = windows_.mainHistogramWindow();
@@ -414,7 +416,7 @@ void frmHistogram::paintHotSpots(bool writeBehind) {
         engine_.WritePaintedBehind(main.picMain, dump4, previous);
     } else if (!(pixels ? imaging::SavePicture(*pixels, dump4, &error, Durability::Scratch)
                         : imaging::SavePicture(painted, dump4, &error, Durability::Scratch))) {
-        status("Hot spots: " + dump4.string() + " not written: " + error);
+        status(Filled(tr("Hot spots: %1 not written: %2"), dump4.string(), error));
         return;
     }
     if (windows_.form2().Check21.Value() == 1) {
@@ -429,8 +431,9 @@ void frmHistogram::paintHotSpots(bool writeBehind) {
 void frmHistogram::stepThreshold(int step) {
     const std::optional<std::int32_t> value = ThresholdValue(txtThreshold.Text());
     if (!value) {
-        windows_.dialogs().MsgBox("The hot-spot value \"" + txtThreshold.Text() +
-                                  "\" is not a whole number; nothing was painted");
+        windows_.dialogs().MsgBox(
+            Filled(tr("The hot-spot value \"%1\" is not a whole number; nothing was painted"),
+                   txtThreshold.Text()));
         return;
     }
     txtThreshold.SetText(NumberText(static_cast<double>(*value) + step));
@@ -458,7 +461,7 @@ void frmHistogram::Restore_Click() {
     const QImage picture = main.Dump3Picture();
     const std::string path = main.Dump3Path().string();
     if (picture.isNull()) {
-        status("Histogram: " + path + " is missing or cannot be read");
+        status(Filled(tr("Histogram: %1 is missing or cannot be read"), path));
     } else {
         windows_.form2().Image1.LoadPicture(path, picture);
         windows_.form4().Image1.LoadPicture(path, picture);
@@ -498,7 +501,7 @@ bool frmHistogram::eventFilter(QObject* watched, QEvent* event) {
 bool HistoGram(Windows& app, QWidget& owner) {
     Form2& f2 = app.form2();
     if (!f2.Image1.HasPicture()) {
-        f2.Text2.SetText("Histogram: the main window shows no picture");
+        f2.Text2.SetText(Filled(frmHistogram::tr("Histogram: the main window shows no picture")));
         return false;
     }
     // Written through frmMain, which keeps the picture for its own load; the

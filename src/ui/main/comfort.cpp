@@ -14,6 +14,8 @@
 #include "core/dialogs.h"
 #include "ui/camera/frm_live.h"
 #include "ui/crop/select_file.h"
+#include "ui/imaging/form4.h"
+#include "ui/imaging/form6.h"
 #include "ui/main/form2.h"
 #include "ui/main/form3.h"
 #include "ui/widgets/twips.h"
@@ -133,9 +135,11 @@ void Form2::SetZoom(ZoomChoice zoom, bool keep) {
     const std::vector<ZoomChoice> zooms = OfferedZooms();
     for (size_t i = 0; i < zooms.size(); ++i)
         if (zooms[i] == zoom) ZoomList.setCurrentIndex(static_cast<int>(i));
-    // The live view and the small window are shown at the same zoom.
+    // The live view, the small window and the picture windows are shown at the same zoom.
     if (windows_.hasLiveWindow()) windows_.liveWindow().Rezoom();
     if (windows_.hasForm3()) windows_.form3().Rezoom();
+    if (windows_.hasForm4()) windows_.form4().Rezoom();
+    if (windows_.hasForm6()) windows_.form6().Rezoom();
     if (!keep) return;
     std::string error;
     if (!windows_.viewSettings().setZoom(zoom, &error)) Text2.SetText(error);

@@ -113,7 +113,7 @@ class Form2 : public QWidget {
     ListField Combo8;
     CheckField Check19;  // "Histogram Overlay"
     // "Pause on a flagged frame": a frame the run's check flags halts the run.
-    CheckField Check30{this, "Check30", "Pause on a flagged frame"};
+    CheckField Check30{this, "Check30", tr("Pause on a flagged frame").toStdString()};
     CheckField Check21;                        // "Auto Paint"
     CheckField Check22;                        // hidden: "Pixel Reduction"
     ListField Combo9;                          // hidden: reduction factor
@@ -237,8 +237,8 @@ class Form2 : public QWidget {
     // Names from a product label (ui/main/label_naming.cpp): the label read in
     // the picture shown becomes the File Name, and the catalogue's preset for
     // it is applied; "On Each Test Shot" reads the label of every test shot.
-    ButtonField cmdNameFromLabel{this, "cmdNameFromLabel", "Name from Label"};
-    CheckField chkLabelTestShots{this, "chkLabelTestShots", "On Each Test Shot"};
+    ButtonField cmdNameFromLabel{this, "cmdNameFromLabel", tr("Name from Label").toStdString()};
+    CheckField chkLabelTestShots{this, "chkLabelTestShots", tr("On Each Test Shot").toStdString()};
     void cmdNameFromLabel_Click();
     // The test shot stored at `path`, already in the preview when `shown`.
     void LabelFromTestShot(const std::string& path, bool shown);

@@ -12,6 +12,7 @@
 #include "imaging/shown_picture.h"
 #include "ui/camera/form5.h"
 #include "ui/main/form2.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -30,7 +31,7 @@ std::string joined(const std::vector<std::string>& lines) {
 
 void Form2::cmdNameFromLabel_Click() {
     if (!Image1.HasPicture()) {
-        Text2.SetText("Name from Label: no picture to read; take a test shot first");
+        Text2.SetText(Filled(tr("Name from Label: no picture to read; take a test shot first")));
         return;
     }
     NameFromLabel(Image1.Picture());
@@ -40,8 +41,8 @@ void Form2::LabelFromTestShot(const std::string& path, bool shown) {
     // A picture shown is read where it is; one that was not is read from its file.
     const QImage picture = shown ? Image1.Picture() : imaging::ReadShownPicture(path);
     if (picture.isNull()) {
-        Text2.SetText("Label not read: the test shot " + fs::path(path).filename().string() +
-                      " is no picture that can be read");
+        Text2.SetText(Filled(tr("Label not read: the test shot %1 is no picture that can be read"),
+                             fs::path(path).filename().string()));
         return;
     }
     NameFromLabel(picture);
@@ -61,18 +62,19 @@ void Form2::NameFromLabel(const QImage& picture) {
                                                              : imaging::LabelPicture::Layout::Rgbx;
     const imaging::LabelRead read = imaging::ReadLabel(view);
     if (!read.found) {
-        Text2.SetText(read.error.empty() ? "No label could be read in the picture"
-                                         : "No label could be read in the picture: " + read.error);
+        Text2.SetText(read.error.empty()
+                          ? Filled(tr("No label could be read in the picture"))
+                          : Filled(tr("No label could be read in the picture: %1"), read.error));
         return;
     }
     const std::string& label = read.text;
     // Refused as the run refuses the field's own text.
     if (const std::string why = PictureBaseRefusal(label); !why.empty()) {
-        Text2.SetText("Label not taken: File Name \"" + label + "\" " + why);
+        Text2.SetText(Filled(tr("Label not taken: File Name \"%1\" %2"), label, why));
         return;
     }
     Text5.SetText(label);
-    const std::string named = "Label \"" + label + "\" (" + read.symbology + "): File Name set";
+    const std::string named = Filled(tr("Label \"%1\" (%2): File Name set"), label, read.symbology);
     Text2.SetText(named + ApplyLabelPreset(label));
 }
 
@@ -85,31 +87,31 @@ std::string Form2::ApplyLabelPreset(const std::string& label) {
     if (!fs::exists(catalogueFile, ec)) return "";
     std::string text, error;
     if (!ReadWholeFile(catalogueFile, &text, &error)) {
-        dialogs.MsgBox(std::string(cam::kCatalogueFile) + " not read.\n" + error, MsgButtons::OK,
+        dialogs.MsgBox(Filled(tr("%1 not read.\n%2"), cam::kCatalogueFile, error), MsgButtons::OK,
                        MsgIcon::Exclamation);
-        return std::string("; ") + cam::kCatalogueFile + " not read";
+        return Filled(tr("; %1 not read"), cam::kCatalogueFile);
     }
     std::vector<std::string> errors;
     const std::optional<std::vector<cam::CatalogueRow>> rows = cam::ParseCatalogue(text, &errors);
     if (!rows) {
-        dialogs.MsgBox(std::string(cam::kCatalogueFile) + " is refused:" + joined(errors),
+        dialogs.MsgBox(Filled(tr("%1 is refused:%2"), cam::kCatalogueFile, joined(errors)),
                        MsgButtons::OK, MsgIcon::Exclamation);
-        return std::string("; ") + cam::kCatalogueFile + " refused, no preset applied";
+        return Filled(tr("; %1 refused, no preset applied"), cam::kCatalogueFile);
     }
     const cam::CatalogueRow* row = cam::FindCatalogueRow(*rows, label);
-    if (!row) return "; no preset in the catalogue for it";
+    if (!row) return Filled(tr("; no preset in the catalogue for it"));
 
     const std::string presetName = cam::PresetFileName(row->preset);
     if (!ReadWholeFile(folder / presetName, &text, &error)) {
-        dialogs.MsgBox("Preset \"" + row->preset + "\" not read.\n" + error, MsgButtons::OK,
-                       MsgIcon::Exclamation);
-        return "; preset \"" + row->preset + "\" not read (" + presetName + ")";
+        dialogs.MsgBox(Filled(tr("Preset \"%1\" not read.\n%2"), row->preset, error),
+                       MsgButtons::OK, MsgIcon::Exclamation);
+        return Filled(tr("; preset \"%1\" not read (%2)"), row->preset, presetName);
     }
     const std::optional<cam::Preset> preset = cam::ParsePreset(text, &errors);
     if (!preset) {
-        dialogs.MsgBox(presetName + " is refused:" + joined(errors), MsgButtons::OK,
+        dialogs.MsgBox(Filled(tr("%1 is refused:%2"), presetName, joined(errors)), MsgButtons::OK,
                        MsgIcon::Exclamation);
-        return "; " + presetName + " refused, nothing of it applied";
+        return Filled(tr("; %1 refused, nothing of it applied"), presetName);
     }
 
     std::string applied, notes;
@@ -117,7 +119,7 @@ std::string Form2::ApplyLabelPreset(const std::string& label) {
         Combo10.SetText(*preset->slot);
         const std::string file = fs::path(SettingsFileName()).filename().string();
         if (!fs::exists(SettingsFileName(), ec)) {
-            notes += "; " + file + " not found";
+            notes += Filled(tr("; %1 not found"), file);
         } else {
             // Get Settings tells on the status line how far a damaged file was read.
             Text2.SetText("");
@@ -130,9 +132,9 @@ std::string Form2::ApplyLabelPreset(const std::string& label) {
         const fs::path cam = fs::path(*preset->camera).is_absolute() ? fs::path(*preset->camera)
                                                                      : folder / *preset->camera;
         if (!Option1.Value()) {
-            notes += "; " + *preset->camera + " not loaded: the camera is not on";
+            notes += Filled(tr("; %1 not loaded: the camera is not on"), *preset->camera);
         } else if (const CamResult<> r = windows_.camera().LoadParameters(cam.string()); !r) {
-            notes += "; " + *preset->camera + " not loaded: " + r.error().message;
+            notes += Filled(tr("; %1 not loaded: %2"), *preset->camera, r.error().message);
         } else {
             applied += " " + *preset->camera;
             // The parameters window shows what the camera now holds.
@@ -146,7 +148,7 @@ std::string Form2::ApplyLabelPreset(const std::string& label) {
         applied += " export";
         for (const auto& [key, value] : preset->exportWords) applied += " " + key + "=" + value;
     }
-    return "; preset \"" + row->preset + "\" applied:" + applied + notes;
+    return Filled(tr("; preset \"%1\" applied:%2"), row->preset, applied) + notes;
 }
 
 }  // namespace korva

@@ -5,6 +5,7 @@
 #include "ui/camera/frm_live.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -59,7 +60,8 @@ void CameraControls::Slider1_Change(Windows& app) {
     if (r) r = cam.ConfirmZoom(true);
     // The slider moves in many small steps: a refusal goes to the status line
     // rather than into a message box for each of them.
-    if (!r && !r.unsupported()) f2.Text2.SetText("Zoom not set: " + r.error().message);
+    if (!r && !r.unsupported())
+        f2.Text2.SetText(Filled(Form2::tr("Zoom not set: %1"), r.error().message));
     WaitOnClock(app.clock(), 0.5);
 }
 

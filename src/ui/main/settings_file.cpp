@@ -8,6 +8,7 @@
 #include "core/settings_format.h"
 #include "turntable/commands.h"
 #include "ui/main/form2.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -48,8 +49,9 @@ std::string Form2::SettingsFileName() const {
 // more; otherwise the operator is told and nothing is read or written.
 static bool slotIsPlain(Windows& app, const std::string& slot) {
     if (slot.empty() || PlainFileName(slot)) return true;
-    app.dialogs().MsgBox("Settings slot \"" + slot + "\" may not hold a folder or \"..\"",
-                         MsgButtons::OK, MsgIcon::Exclamation);
+    app.dialogs().MsgBox(
+        Filled(Form2::tr("Settings slot \"%1\" may not hold a folder or \"..\""), slot),
+        MsgButtons::OK, MsgIcon::Exclamation);
     return false;
 }
 
@@ -72,7 +74,7 @@ void Form2::SaveSettings() {
 
     std::string error;
     if (!WriteFileAtomically(SettingsFileName(), FormatSettingsFile(v), &error))
-        windows_.dialogs().MsgBox("Settings not saved.\n" + error, MsgButtons::OK,
+        windows_.dialogs().MsgBox(Filled(tr("Settings not saved.\n%1"), error), MsgButtons::OK,
                                   MsgIcon::Exclamation);
 }
 
@@ -84,7 +86,7 @@ void Form2::GetSettings() {
     if (!std::filesystem::exists(name, ec)) return;
     std::string bytes, error;
     if (!ReadWholeFile(name, &bytes, &error)) {
-        windows_.dialogs().MsgBox("Settings not read.\n" + error, MsgButtons::OK,
+        windows_.dialogs().MsgBox(Filled(tr("Settings not read.\n%1"), error), MsgButtons::OK,
                                   MsgIcon::Exclamation);
         return;
     }
@@ -153,15 +155,16 @@ void Form2::GetSettings() {
     const auto tellFoldersNotTaken = [&] {
         if (!foldersNotTaken.empty())
             windows_.dialogs().MsgBox(
-                file + " names folders that are not here; choose them again:" + foldersNotTaken,
+                Filled(tr("%1 names folders that are not here; choose them again:%2"), file,
+                       foldersNotTaken),
                 MsgButtons::OK, MsgIcon::Exclamation);
     };
     for (int n = 1; n <= kSettingsLines; ++n) {
         const bool present = n <= static_cast<int>(lines.size());
         if (!present || !apply(n, SettingsLineValue(lines[static_cast<size_t>(n - 1)]))) {
             // The fields read so far keep their new values, the rest theirs.
-            Text2.SetText("Settings read to line " + std::to_string(n - 1) + " of " + file +
-                          (unfit.empty() ? "" : "; line " + std::to_string(n) + ": " + unfit));
+            Text2.SetText(Filled(tr("Settings read to line %1 of %2"), n - 1, file) +
+                          (unfit.empty() ? "" : Filled(tr("; line %1: %2"), n, unfit)));
             tellFoldersNotTaken();
             return;
         }

@@ -4,6 +4,7 @@
 #include "turntable/commands.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -15,8 +16,8 @@ bool Form2::SetupStepper() {
     } catch (const Overflow&) {
         // No shot count and angle make a step count of 0 or beyond what the
         // controller takes; say so instead of sending a nonsense move.
-        Text2.SetText("No valid turntable step for " + Combo2.Text() + " shots over " +
-                      Combo3.Text() + " Deg");
+        Text2.SetText(Filled(tr("No valid turntable step for %1 shots over %2 Deg"), Combo2.Text(),
+                             Combo3.Text()));
         return false;
     }
     if (move.angleText != Combo3.Text()) Combo3.SetText(move.angleText);

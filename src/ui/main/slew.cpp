@@ -11,6 +11,7 @@
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/sequence/model_table.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -30,7 +31,7 @@ bool Form2::Slew() {
     // rate it lets through fits the controller's 16-bit speed.
     const int fastest = FastestSlewRpm(Combo5.Text());
     if (std::string why = SlewRateRefusal(Combo4.Text(), fastest); !why.empty()) {
-        if (fastest < kFastestSlewRpm) why += " on " + Combo5.Text();
+        if (fastest < kFastestSlewRpm) why = Filled(tr("%1 on %2"), why, Combo5.Text());
         Text2.SetText(why);
         return false;
     }

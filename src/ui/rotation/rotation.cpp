@@ -17,6 +17,7 @@
 #include "ui/crop/select_file.h"
 #include "ui/main/form2.h"
 #include "ui/rotation/spin_export_dialog.h"
+#include "ui/widgets/translated.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
@@ -73,7 +74,7 @@ Rotation::Rotation(Windows& app)
       Command1(this, "Command1", "Load"),
       Command2(this, "Command2", "Spin"),
       Command3(this, "Command3", "Spin Full Screen"),
-      cmdExport(this, "cmdExport", "Export Spin\u2026"),
+      cmdExport(this, "cmdExport", tr("Export Spin\u2026").toStdString()),
       windows_(app) {
     setObjectName("Rotation");
     setWindowTitle("Rotation");
@@ -162,11 +163,10 @@ void Rotation::setFound(int found, int requested) {
     Slider1.setMaximum(std::max(1, found));
     adjusting_ = false;
     if (requested > SlotCount())
-        caption_ = std::to_string(found) + " of " + std::to_string(requested) +
-                   " frames: the window holds " + std::to_string(SlotCount());
+        caption_ =
+            Filled(tr("%1 of %2 frames: the window holds %3"), found, requested, SlotCount());
     else if (found < requested)
-        caption_ = "Only " + std::to_string(found) + " of " + std::to_string(requested) +
-                   " frames found. " + kCaption;
+        caption_ = Filled(tr("Only %1 of %2 frames found."), found, requested) + " " + kCaption;
     else
         caption_ = kCaption;
     Label1.SetCaption(caption_);
@@ -184,7 +184,7 @@ void Rotation::showSliderFrame() {
     const int i = Slider1.Value();
     showFrame(i);
     const bool held = i >= 1 && i <= SlotCount() && Image1[i]->HasPicture();
-    Label1.SetCaption(held ? caption_ : "Frame " + std::to_string(i) + " holds no picture");
+    Label1.SetCaption(held ? caption_ : Filled(tr("Frame %1 holds no picture"), i));
 }
 
 void Rotation::releaseFrames() {
@@ -204,7 +204,8 @@ void Rotation::Form_Load() {
     std::string name = list.FileName();
     const int requested = requestedFrames();
     if (name.empty()) {
-        Label1.SetCaption("Select the first picture of the sequence in the main window's list");
+        Label1.SetCaption(
+            Filled(tr("Select the first picture of the sequence in the main window's list")));
         return;
     }
     const int n = std::min({requested, SlotCount(), list.ListCount() - k});
@@ -241,7 +242,8 @@ void Rotation::Command1_Click() {
     const std::string selected = list.FileName();
     const NumberedName seq = splitNumbered(selected);
     if (seq.number < 0) {
-        Label1.SetCaption("Select a numbered picture of the sequence in the main window's list");
+        Label1.SetCaption(
+            Filled(tr("Select a numbered picture of the sequence in the main window's list")));
         return;
     }
     const fs::path folder = list.Path();
@@ -376,7 +378,8 @@ bool Rotation::ExportSettings(const std::vector<std::pair<std::string, std::stri
         const QRect r =
             windows_.hasCropWorker() ? windows_.cropWorker().SelectionPixels() : QRect();
         if (r.width() <= 0 || r.height() <= 0) {
-            if (error) *error = "draw the crop rectangle over the main window's preview first";
+            if (error)
+                *error = Filled(tr("draw the crop rectangle over the main window's preview first"));
             return false;
         }
         s.rect = {r.x(), r.y(), r.width(), r.height()};
@@ -396,12 +399,12 @@ imaging::SpinExportResult Rotation::ExportFrames(
     if (!ExportSettings(words, settings, &result.message)) return result;
     const std::vector<fs::path> files = FrameFiles();
     if (files.empty()) {
-        result.message = "the spin preview holds no frames";
+        result.message = Filled(tr("the spin preview holds no frames"));
         return result;
     }
     for (std::size_t i = 0; i < files.size(); ++i)
         if (files[i].empty()) {
-            result.message = "frame " + std::to_string(i + 1) + " could not be read";
+            result.message = Filled(tr("frame %1 could not be read"), i + 1);
             return result;
         }
     return imaging::cutout::ExportCutOutSpin(files, folder, settings, progress, cancel);

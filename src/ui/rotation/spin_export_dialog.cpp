@@ -8,14 +8,27 @@
 #include "imaging/spin_options.h"
 #include "imaging/spin_profile.h"
 #include "ui/rotation/rotation.h"
+#include "ui/widgets/translated.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
 namespace korva {
 
 namespace {
-const std::vector<std::string> kCrops = {"Whole picture", "Square about the axis",
-                                         "Crop rectangle"};
+// The lists' items, in the operator's language; the words the export takes stay as they are.
+std::vector<std::string> translated(std::initializer_list<const char*> items) {
+    std::vector<std::string> out;
+    for (const char* item : items)
+        out.push_back(QCoreApplication::translate("korva::SpinExportDialog", item).toStdString());
+    return out;
+}
+const std::vector<std::string>& crops() {
+    static const std::vector<std::string> items =
+        translated({QT_TRANSLATE_NOOP("korva::SpinExportDialog", "Whole picture"),
+                    QT_TRANSLATE_NOOP("korva::SpinExportDialog", "Square about the axis"),
+                    QT_TRANSLATE_NOOP("korva::SpinExportDialog", "Crop rectangle")});
+    return items;
+}
 const char* const kCropWords[] = {"none", "axis", "rect"};
 // The profiles as the window lists them, in the order of SpinProfileNames().
 std::vector<std::string> profileTitles() {
@@ -42,55 +55,61 @@ SpinExportDialog::SpinExportDialog(Rotation& rotation)
       cmbSize(this, "cmbSize", {"1000", "1500", "2000", "2500", "3000", "3500", "4000"}, "2000",
               false),
       txtQuality(this, "txtQuality", "90"),
-      cmbCrop(this, "cmbCrop", kCrops, kCrops[0], false),
+      cmbCrop(this, "cmbCrop", crops(), crops()[0], false),
       txtName(this, "txtName", "{base}_{row}_{frame}"),
       cmbStart(this, "cmbStart", {"0", "1"}, "1", false),
       cmbPadding(this, "cmbPadding", {"1", "2", "3", "4", "5", "6"}, "3", false),
       txtWebp(this, "txtWebp", "600"),
       txtFrameMs(this, "txtFrameMs", "100"),
-      cmbDirection(this, "cmbDirection", {"Clockwise", "Counter-clockwise"}, "Clockwise", false),
-      cmbVideo(this, "cmbVideo", {"No", "Yes"}, "No", false),
+      cmbDirection(this, "cmbDirection",
+                   translated({QT_TR_NOOP("Clockwise"), QT_TR_NOOP("Counter-clockwise")}),
+                   tr("Clockwise").toStdString(), false),
+      cmbVideo(this, "cmbVideo", translated({QT_TR_NOOP("No"), QT_TR_NOOP("Yes")}),
+               tr("No").toStdString(), false),
       txtVideoFps(this, "txtVideoFps", "10"),
       txtVideoLoops(this, "txtVideoLoops", "1"),
-      cmbBackground(this, "cmbBackground", {"Keep", "White", "Transparent"}, "Keep", false),
+      cmbBackground(
+          this, "cmbBackground",
+          translated({QT_TR_NOOP("Keep"), QT_TR_NOOP("White"), QT_TR_NOOP("Transparent")}),
+          tr("Keep").toStdString(), false),
       txtPlate(this, "txtPlate"),
-      chkCentre(this, "chkCentre", "Centre on the axis"),
+      chkCentre(this, "chkCentre", tr("Centre on the axis").toStdString()),
       txtMargin(this, "txtMargin", "5"),
-      chkShadow(this, "chkShadow", "Keep the shadow"),
+      chkShadow(this, "chkShadow", tr("Keep the shadow").toStdString()),
       imgCutOut(this, "imgCutOut"),
-      cmdPreview(this, "cmdPreview", "Preview"),
+      cmdPreview(this, "cmdPreview", tr("Preview").toStdString()),
       prgExport(this, "prgExport"),
       lblStatus(this, "lblStatus"),
-      cmdExport(this, "cmdExport", "Export"),
-      cmdCancel(this, "cmdCancel", "Cancel"),
+      cmdExport(this, "cmdExport", tr("Export").toStdString()),
+      cmdCancel(this, "cmdCancel", tr("Cancel").toStdString()),
       rotation_(rotation) {
     setObjectName("frmExportSpin");
-    setWindowTitle("Export Spin");
+    setWindowTitle(tr("Export Spin"));
     const std::pair<const char*, QWidget*> rows[] = {
-        {"Profile", &cmbProfile},
-        {"Folder", &txtFolder},
-        {"Name", &txtBase},
-        {"Long edge (pixels)", &cmbSize},
-        {"JPEG quality", &txtQuality},
-        {"Crop", &cmbCrop},
-        {"Frame names", &txtName},
-        {"First number", &cmbStart},
-        {"Digits", &cmbPadding},
-        {"WebP long edge", &txtWebp},
-        {"WebP frame time (ms)", &txtFrameMs},
-        {"Turntable turns", &cmbDirection},
-        {"Video (MP4)", &cmbVideo},
-        {"Video frames a second", &txtVideoFps},
-        {"Video loops", &txtVideoLoops},
-        {"Background", &cmbBackground},
-        {"Plate (picture or folder)", &txtPlate},
-        {"", &chkCentre},
-        {"Margin (percent)", &txtMargin},
-        {"", &chkShadow},
+        {QT_TR_NOOP("Profile"), &cmbProfile},
+        {QT_TR_NOOP("Folder"), &txtFolder},
+        {QT_TR_NOOP("Name"), &txtBase},
+        {QT_TR_NOOP("Long edge (pixels)"), &cmbSize},
+        {QT_TR_NOOP("JPEG quality"), &txtQuality},
+        {QT_TR_NOOP("Crop"), &cmbCrop},
+        {QT_TR_NOOP("Frame names"), &txtName},
+        {QT_TR_NOOP("First number"), &cmbStart},
+        {QT_TR_NOOP("Digits"), &cmbPadding},
+        {QT_TR_NOOP("WebP long edge"), &txtWebp},
+        {QT_TR_NOOP("WebP frame time (ms)"), &txtFrameMs},
+        {QT_TR_NOOP("Turntable turns"), &cmbDirection},
+        {QT_TR_NOOP("Video (MP4)"), &cmbVideo},
+        {QT_TR_NOOP("Video frames a second"), &txtVideoFps},
+        {QT_TR_NOOP("Video loops"), &txtVideoLoops},
+        {QT_TR_NOOP("Background"), &cmbBackground},
+        {QT_TR_NOOP("Plate (picture or folder)"), &txtPlate},
+        {nullptr, &chkCentre},
+        {QT_TR_NOOP("Margin (percent)"), &txtMargin},
+        {nullptr, &chkShadow},
     };
     int row = 0;
     for (const auto& [caption, field] : rows) {
-        auto* label = new QLabel(caption, this);
+        auto* label = new QLabel(caption ? tr(caption) : QString(), this);
         place(*label, *field, row++);
     }
     prgExport.setGeometry(TwipsRect(120, 120 + row * 420 + 60, 6120, 255));
@@ -144,8 +163,9 @@ void SpinExportDialog::Open() {
             txtFolder.SetText(frames.front().parent_path().string());
         txtBase.SetText(rotation_.SequenceBase());
         prgExport.SetValue(0);
-        lblStatus.SetCaption(frames.empty() ? "Load the frames in the spin preview first"
-                                            : std::to_string(frames.size()) + " frames to export");
+        lblStatus.SetCaption(frames.empty()
+                                 ? Filled(tr("Load the frames in the spin preview first"))
+                                 : Filled(tr("%1 frames to export"), frames.size()));
     }
     show();
     raise();
@@ -199,12 +219,12 @@ void SpinExportDialog::cmdExport_Click() {
         return;
     }
     if (frames.empty()) {
-        lblStatus.SetCaption("Load the frames in the spin preview first");
+        lblStatus.SetCaption(Filled(tr("Load the frames in the spin preview first")));
         return;
     }
     const std::filesystem::path folder = txtFolder.Text();
     if (folder.empty()) {
-        lblStatus.SetCaption("Choose the folder to export into");
+        lblStatus.SetCaption(Filled(tr("Choose the folder to export into")));
         return;
     }
     if (imaging::SpinNeedsCutOut(settings) && !cmdPreview_Click()) return;
@@ -214,7 +234,7 @@ void SpinExportDialog::cmdExport_Click() {
     total_ = static_cast<int>(frames.size());
     prgExport.SetMax(total_);
     prgExport.SetValue(0);
-    lblStatus.SetCaption("Exporting " + std::to_string(frames.size()) + " frames…");
+    lblStatus.SetCaption(Filled(tr("Exporting %1 frames…"), frames.size()));
     cmdExport.setEnabled(false);
     worker_ = std::thread([this, frames, folder, settings] {
         result_ = imaging::cutout::ExportCutOutSpin(
@@ -234,7 +254,7 @@ bool SpinExportDialog::cmdPreview_Click() {
         return false;
     }
     if (frames.empty()) {
-        lblStatus.SetCaption("Load the frames in the spin preview first");
+        lblStatus.SetCaption(Filled(tr("Load the frames in the spin preview first")));
         return false;
     }
     imaging::cutout::TurnCutOut turn(frames, settings);
@@ -242,7 +262,7 @@ bool SpinExportDialog::cmdPreview_Click() {
     std::vector<std::uint8_t> coverage;
     if (!turn.Preview(0, Px(kPreviewTwips), colour, coverage, error)) {
         imgCutOut.clear();
-        lblStatus.SetCaption("Not exported: " + error);
+        lblStatus.SetCaption(Filled(tr("Not exported: %1"), error));
         return false;
     }
     QImage shown(colour.width, colour.height, QImage::Format_RGB888);
@@ -261,7 +281,7 @@ bool SpinExportDialog::cmdPreview_Click() {
             }
     }
     imgCutOut.setPixmap(QPixmap::fromImage(shown));
-    lblStatus.SetCaption(std::to_string(frames.size()) + " frames to export; the first as cut out");
+    lblStatus.SetCaption(Filled(tr("%1 frames to export; the first as cut out"), frames.size()));
     return true;
 }
 
@@ -277,16 +297,16 @@ void SpinExportDialog::finish() {
     switch (result_.outcome) {
         case imaging::SpinExportResult::Done:
             prgExport.SetValue(prgExport.Max());
-            lblStatus.SetCaption("Exported " + std::to_string(result_.frameNames.size()) +
-                                 " frames to " + result_.folder.string());
+            lblStatus.SetCaption(Filled(tr("Exported %1 frames to %2"), result_.frameNames.size(),
+                                        result_.folder.string()));
             break;
         case imaging::SpinExportResult::Cancelled:
             prgExport.SetValue(0);
-            lblStatus.SetCaption("Cancelled: nothing was written");
+            lblStatus.SetCaption(Filled(tr("Cancelled: nothing was written")));
             break;
         case imaging::SpinExportResult::Failed:
             prgExport.SetValue(0);
-            lblStatus.SetCaption("Not exported: " + result_.message);
+            lblStatus.SetCaption(Filled(tr("Not exported: %1"), result_.message));
             break;
     }
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ui/sequence/run_recorder.h"
+#include "ui/widgets/translated.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
@@ -171,8 +172,8 @@ bool Form1::Command7_Click() {
     MotionTable t;
     std::string error;
     if (!LoadMotionFile(Text10.Text(), &t, &error)) {
-        windows_.dialogs().MsgBox("Motion command file not loaded.\n" + error, MsgButtons::OK,
-                                  MsgIcon::Exclamation);
+        windows_.dialogs().MsgBox(Filled(tr("Motion command file not loaded.\n%1"), error),
+                                  MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
     SetTable(t);
@@ -182,8 +183,8 @@ bool Form1::Command7_Click() {
 bool Form1::Command6_Click() {
     std::string error;
     if (!SaveMotionFile(Text10.Text(), Table(), &error)) {
-        windows_.dialogs().MsgBox("Motion command file not saved.\n" + error, MsgButtons::OK,
-                                  MsgIcon::Exclamation);
+        windows_.dialogs().MsgBox(Filled(tr("Motion command file not saved.\n%1"), error),
+                                  MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include "ui/sequence/form1.h"
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -32,7 +33,9 @@ std::string dumpPath(Form2& f2, const char* name) {
 bool plainBase(Form2& f2, const std::string& base) {
     const std::string why = PictureBaseRefusal(base);
     if (why.empty()) return true;
-    f2.Text2.SetText("Picture not saved: File Name \"" + base + "\" " + why);
+    f2.Text2.SetText(Filled(
+        QCoreApplication::translate("korva::Form1", "Picture not saved: File Name \"%1\" %2"), base,
+        why));
     return false;
 }
 
@@ -89,7 +92,7 @@ bool Form1::Save(const std::string& path) {
     if (saved) return true;
     // The picture stays on the camera; the operator is told where it did not go.
     Form2& f2 = windows_.form2();
-    f2.Text2.SetText("Picture not saved to " + path + ": " + saved.error().message);
+    f2.Text2.SetText(Filled(tr("Picture not saved to %1: %2"), path, saved.error().message));
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "core/vb.h"
 #include "turntable/commands.h"
 #include "ui/widgets/fields.h"
+#include "ui/widgets/translated.h"
 
 namespace korva {
 
@@ -29,7 +30,8 @@ bool TimedWait(Clock& clock, double seconds, TextField* elapsedCell,
 std::string RowCommandRefusal(int row, const std::string& command) {
     const std::string why = SentCommandRefusal(command);
     if (why.empty()) return {};
-    return "Command " + std::to_string(row + 1) + " not sent: " + why;
+    return Filled(QCoreApplication::translate("korva::Form1", "Command %1 not sent: %2"), row + 1,
+                  why);
 }
 
 std::string SecondsText(double seconds) {
@@ -52,6 +54,12 @@ bool wholeUpTo(std::string_view text, long most) {
     if (!digits(text) || text.size() > 3) return false;
     const long value = std::stol(std::string(text));
     return value >= 1 && value <= most;
+}
+
+// What follows a list's own message when the field holds a text the list does not offer.
+std::string notListed(const std::string& text) {
+    return Filled(QCoreApplication::translate("korva::Form1", " (\"%1\" is not in the list)"),
+                  text);
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -83,14 +91,14 @@ std::string RunListsRefusal(const ListField& shots, const ListField& angle) {
             rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
         }
     }
-    if (!shotsOk) return "Select Number of Shots (\"" + shotsText + "\" is not in the list)";
+    if (!shotsOk) return "Select Number of Shots" + notListed(shotsText);
     const std::string angleText = angle.Text();
     if (angleText == "Deg of Rotation") return "Select Deg 0f Rotation";
     // Any whole number from 1 up: one above 360 is a full turn, which
     // SetupStepper writes back as "360" before it computes anything.
     const std::string_view a = trimmed(angleText);
     if (!digits(a) || a.find_first_not_of('0') == std::string_view::npos)
-        return "Select Deg 0f Rotation (\"" + angleText + "\" is not in the list)";
+        return "Select Deg 0f Rotation" + notListed(angleText);
     return {};
 }
 

@@ -14,6 +14,7 @@
 #include "turntable/link.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 #ifndef KORVA_VERSION
@@ -28,7 +29,7 @@ RunRecorder::RunRecorder(Windows& app)
     : windows_(app), session_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {}
 
 ResumeChoice RunRecorder::refuseResume(const std::string& why) {
-    const std::string text = why + "\n\nStart a fresh run instead?";
+    const std::string text = Filled(tr("%1\n\nStart a fresh run instead?"), why);
     return windows_.dialogs().MsgBox(text, MsgButtons::YesNo, MsgIcon::Exclamation) ==
                    MsgResult::Yes
                ? ResumeChoice::Fresh
@@ -38,22 +39,28 @@ ResumeChoice RunRecorder::refuseResume(const std::string& why) {
 namespace {
 
 std::string checkText(const std::optional<std::string>& value) {
-    if (!value) return "none";
-    return *value == "1" ? "checked" : "not checked";
+    if (!value) return QCoreApplication::translate("korva::RunRecorder", "none").toStdString();
+    return *value == "1"
+               ? QCoreApplication::translate("korva::RunRecorder", "checked").toStdString()
+               : QCoreApplication::translate("korva::RunRecorder", "not checked").toStdString();
 }
 
 // The settings that make a run's angles, as the record holds them and as the
 // window would run them, each one that differs as a line of its own.
 std::vector<std::string> settingsThatDiffer(const rec::RunRecord& r, Form2& f2) {
     std::vector<std::string> lines;
-    const auto differ = [&lines](const char* what, const std::string& run,
+    // The window's captions as they are written; the other settings in words of the program's own.
+    const auto differ = [&lines](const std::string& what, const std::string& run,
                                  const std::string& window) {
         if (run != window)
-            lines.push_back(std::string(what) + ": " + run + " in the run, " + window +
-                            " in the window");
+            lines.push_back(Filled(QCoreApplication::translate(
+                                       "korva::RunRecorder", "%1: %2 in the run, %3 in the window"),
+                                   what, run, window));
     };
     differ("Deg of Rotation", NumberText(r.degrees), NumberText(Val(f2.Combo3.Text())));
-    differ("turntable model", rec::Setting(r, "turntable model").value_or("none"),
+    differ(QCoreApplication::translate("korva::RunRecorder", "turntable model").toStdString(),
+           rec::Setting(r, "turntable model")
+               .value_or(QCoreApplication::translate("korva::RunRecorder", "none").toStdString()),
            f2.Combo5.Text());
     differ("Fast Mode", checkText(rec::Setting(r, "fast mode")),
            checkText(std::to_string(f2.Check2.Value())));
@@ -62,8 +69,13 @@ std::vector<std::string> settingsThatDiffer(const rec::RunRecord& r, Form2& f2) 
     try {
         const MoveCommand move = BuildMoveCommand(f2.Combo3.Text(), f2.Combo2.Text(),
                                                   f2.Combo5.Text(), f2.Check13.Value() == 1);
-        differ("move command", rec::Setting(r, "move command").value_or("none"), move.command);
-        differ("steps per turn", std::to_string(r.stepsPerTurn), move.pulsesText);
+        differ(
+            QCoreApplication::translate("korva::RunRecorder", "move command").toStdString(),
+            rec::Setting(r, "move command")
+                .value_or(QCoreApplication::translate("korva::RunRecorder", "none").toStdString()),
+            move.command);
+        differ(QCoreApplication::translate("korva::RunRecorder", "steps per turn").toStdString(),
+               std::to_string(r.stepsPerTurn), move.pulsesText);
     } catch (const Overflow&) {
         // No move for the window's settings: the run refuses them itself.
     }
@@ -89,8 +101,8 @@ ResumeChoice RunRecorder::OfferResume() {
         // The reason without the path it starts with: the file is named once.
         if (const std::string lead = path.string() + ": "; error.starts_with(lead))
             error.erase(0, lead.size());
-        return refuseResume(file + (unfit ? " is of another run: " : " cannot be read: ") + error +
-                            ".");
+        return refuseResume(Filled(
+            unfit ? tr("%1 is of another run: %2.") : tr("%1 cannot be read: %2."), file, error));
     }
     const int positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
     const int bracket = f2.Check6.Value() == 1 ? 3 : 1;
@@ -106,15 +118,15 @@ ResumeChoice RunRecorder::OfferResume() {
         Mid(f2.Combo2.Text(), 4, 100).find_first_not_of(' ') != std::string::npos)
         return ResumeChoice::Fresh;
     if (const std::string misfit = rec::RecordMisfit(*r); !misfit.empty())
-        return refuseResume(file + " is of another run: " + misfit + ".");
+        return refuseResume(Filled(tr("%1 is of another run: %2."), file, misfit));
     // The rest of a run goes on as its start went: with other settings the
     // two halves would not make one turn, and the window would show what the
     // run does not do.
     if (const std::vector<std::string> lines = settingsThatDiffer(*r, f2); !lines.empty()) {
-        std::string text =
-            "The unfinished run of " + file + " was shot with other settings than the window's:";
+        std::string text = Filled(
+            tr("The unfinished run of %1 was shot with other settings than the window's:"), file);
         for (const std::string& line : lines) text += "\n" + line;
-        return refuseResume(text + "\nSet them back to resume it.");
+        return refuseResume(text + "\n" + Filled(tr("Set them back to resume it.")));
     }
     std::string why;
     const std::size_t unfinished = rec::FirstChangedFrame(*r, folder, &why);
@@ -126,18 +138,24 @@ ResumeChoice RunRecorder::OfferResume() {
     if (k > r->shots) return ResumeChoice::Fresh;
     const bool unanswered = r->movesSent != r->movesAcknowledged;
     const bool anew = r->session != session_;
-    std::string text =
-        "Resume the run at frame " + std::to_string(k) + " of " + std::to_string(r->shots) + "?";
+    std::string text = Filled(tr("Resume the run at frame %1 of %2?"), k, r->shots);
     if (changed)
-        text += "\n\n" + why + ": the run goes on from " +
-                (first < unfinished ? "the first exposure of its position." : "there.");
+        text += "\n\n" + Filled(first < unfinished
+                                    ? tr("%1: the run goes on from the first exposure of its "
+                                         "position.")
+                                    : tr("%1: the run goes on from there."),
+                                why);
     if (unanswered || anew)
-        text += std::string("\n\n") +
-                (unanswered ? "The table's last move was not acknowledged"
-                            : "The controller has been found anew since") +
-                ", so its position is not known: turn the object back to its start mark "
-                "first. The table is then turned to frame " +
-                std::to_string(k) + ".";
+        text +=
+            "\n\n" + Filled(unanswered ? tr("The table's last move was not acknowledged, so its "
+                                            "position is not known: turn the object back to its "
+                                            "start mark first. The table is then turned to frame "
+                                            "%1.")
+                                       : tr("The controller has been found anew since, so its "
+                                            "position is not known: turn the object back to its "
+                                            "start mark first. The table is then turned to frame "
+                                            "%1."),
+                            k);
     switch (windows_.dialogs().MsgBox(text, MsgButtons::YesNoCancel, MsgIcon::Question)) {
         case MsgResult::Yes:
             resumption_ = Resumption{std::move(*r), k, unanswered || anew};
@@ -196,8 +214,7 @@ bool RunRecorder::resume(const std::string& runner) {
     resumedPosition_ = position;
     // The wire-release runner counts its positions on the status line itself.
     if (runner == "normal")
-        f2.Text2.SetText("Run resumed at frame " + std::to_string(r.frame) + " of " +
-                         std::to_string(record_.shots));
+        f2.Text2.SetText(Filled(tr("Run resumed at frame %1 of %2"), r.frame, record_.shots));
     next_ = {};
     ending_.clear();
     flagText_.clear();
@@ -418,9 +435,10 @@ void RunRecorder::PictureShown(const std::string& path) {
     moveSinceLast_ = false;
     flagText_.clear();
     if (c.flags.empty()) return;
-    std::string text = "Frame " + std::to_string(frame_.index) + ": ";
-    for (std::size_t i = 0; i < c.flags.size(); ++i) text += (i ? ", " : "") + c.flags[i];
-    flagText_ = text;
+    // The flags are the frame check's own words, as the run's record keeps them.
+    std::string flags;
+    for (std::size_t i = 0; i < c.flags.size(); ++i) flags += (i ? ", " : "") + c.flags[i];
+    flagText_ = Filled(tr("Frame %1: %2"), frame_.index, flags);
     f2.Text2.SetText(flagText_);
     if (f2.Check30.Value() != 1) return;
     // The wire-release runner reads the stop request at its next "Loop Back"
@@ -510,7 +528,7 @@ void RunRecorder::EndOnReleaseFailure() {
 void RunRecorder::write() {
     std::string error;
     if (!writer_.Write(path_, record_, &error))
-        windows_.form2().Text2.SetText("Run record not written: " + error);
+        windows_.form2().Text2.SetText(Filled(tr("Run record not written: %1"), error));
 }
 
 }  // namespace korva

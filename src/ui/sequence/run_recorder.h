@@ -7,6 +7,7 @@
 // The record file is replaced after every frame. A test shot, a run without
 // "Auto Save" and a run whose pictures are not stored write none.
 
+#include <QCoreApplication>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ class LinkError;
 enum class ResumeChoice { Fresh, Resume, Cancel };
 
 class RunRecorder {
+    Q_DECLARE_TR_FUNCTIONS(korva::RunRecorder)
+
   public:
     explicit RunRecorder(Windows& app);
 

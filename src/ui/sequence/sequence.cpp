@@ -14,6 +14,7 @@
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
 #include "ui/sequence/table_rows.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -52,7 +53,8 @@ static bool settingsAllowRun(Windows& app) {
     if (autoSave && !test && f2.Text5.Text() == "File Name") return refuse("File Name? (Seq)");
     const bool namesFiles = !test && (autoSave || f2.Check11.Value() == 1);
     if (const std::string why = namesFiles ? PictureBaseRefusal(f2.Text5.Text()) : ""; !why.empty())
-        return refuse("File Name \"" + f2.Text5.Text() + "\" " + why + "\nFile Name? (Seq)");
+        return refuse(Filled(Form1::tr("File Name \"%1\" %2"), f2.Text5.Text(), why) +
+                      "\nFile Name? (Seq)");
     if (autoSave && !test && f2.Text4.Text() == "Image Folder")
         return refuse("Select Image Folder");
     if (f2.Text25.Text() == "Root/Drive/Folder" && f2.Check11.Value() == 1)
@@ -157,7 +159,8 @@ void Form1::ShootStep() {
         std::error_code ec;
         // An automatic folder that already exists is used as it is.
         if (!fs::is_directory(folder, ec) && !fs::create_directory(folder, ec)) {
-            f2.Text2.SetText("Cannot create folder " + folder.string() + ": " + ec.message());
+            f2.Text2.SetText(
+                Filled(tr("Cannot create folder %1: %2"), folder.string(), ec.message()));
             f2.Text21.SetText("Done");
             return;
         }

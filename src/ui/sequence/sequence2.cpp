@@ -13,6 +13,7 @@
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
 #include "ui/sequence/table_rows.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -42,7 +43,7 @@ void Form1::Sequence2(int first, int last) {
     const bool namesFiles = f2.Check7.Value() != 1 && f2.Check3.Value() == 1;
     if (const std::string why = namesFiles ? PictureBaseRefusal(f2.Text5.Text()) : "";
         refusal.empty() && !why.empty())
-        refusal = "File Name \"" + f2.Text5.Text() + "\" " + why + "\nFile Name? (Seq)";
+        refusal = Filled(tr("File Name \"%1\" %2"), f2.Text5.Text(), why) + "\nFile Name? (Seq)";
     if (!refusal.empty()) {
         dialogs.Beep();
         dialogs.MsgBox(refusal);
@@ -193,7 +194,7 @@ void Form1::Animation(int button) {
             if (command.empty() || command.back() != 'D') continue;
             // The table as the operator left it in the window: not yet checked.
             if (const std::string refusal = RowCommandRefusal(r, command); !refusal.empty()) {
-                Text5[r]->SetText("not sent");
+                Text5[r]->SetText(tr("not sent").toStdString());
                 windows_.dialogs().MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
                 return;
             }

@@ -11,6 +11,7 @@
 #include "core/vb.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -167,7 +168,7 @@ void Form1::CameraRelease() {
 
 void Form1::SetImageQuality() {
     const CamResult<> r = CamRemoteActiveXX2.SetQuality(1, 5, 0, 0);
-    if (!r) windows_.dialogs().MsgBox("Image quality not set.\n" + r.error().message);
+    if (!r) windows_.dialogs().MsgBox(Filled(tr("Image quality not set.\n%1"), r.error().message));
 }
 
 }  // namespace korva

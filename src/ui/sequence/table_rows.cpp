@@ -7,12 +7,14 @@
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/sequence/run_helpers.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
 
 std::string StoppedInDelayText(int row) {
-    return "Stopped in the delay of row " + std::to_string(row + 1);
+    return Filled(QCoreApplication::translate("korva::Form1", "Stopped in the delay of row %1"),
+                  row + 1);
 }
 
 RowsOutcome RunTableRows(Windows& windows, Form1& f1, int first, int last, const RowPolicy& policy,
@@ -43,7 +45,8 @@ RowsOutcome RunTableRows(Windows& windows, Form1& f1, int first, int last, const
             if (policy.sendRows) {
                 const std::string command = CellCommand(f1.Text4[r]->Text());
                 if (const std::string refusal = RowCommandRefusal(r, command); !refusal.empty()) {
-                    f1.Text5[r]->SetText("not sent");
+                    f1.Text5[r]->SetText(
+                        Filled(QCoreApplication::translate("korva::Form1", "not sent")));
                     if (policy.beepOnRefusal) dialogs.Beep();
                     dialogs.MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
                     return {RowsEnd::Refused, r};
@@ -78,8 +81,10 @@ RowsOutcome RunTableRows(Windows& windows, Form1& f1, int first, int last, const
                     static_cast<int>(WholeWithin(Val(f1.Text6[r]->Text()), 0, Form1::kRows)) - 1;
                 if (target <= first || target > last) {
                     // A loop to a row that is not in the table would run off its end.
-                    f2.Text2.SetText("Loop to " + f1.Text6[r]->Text() +
-                                     " is not a row of the table");
+                    f2.Text2.SetText(
+                        Filled(QCoreApplication::translate("korva::Form1",
+                                                           "Loop to %1 is not a row of the table"),
+                               f1.Text6[r]->Text()));
                     return {RowsEnd::BadLoop, r};
                 }
                 r = target - 1;

@@ -17,6 +17,7 @@
 #include "ui/sequence/picture_finishing.h"
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
+#include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -37,7 +38,7 @@ void Form1::TakePicture() {
     const CamResult<> fired = cam.ReleaseShutter();
     if (!fired) {
         // No picture will be announced, so nothing would carry the run on.
-        f2.Text2.SetText("Camera did not fire: " + fired.error().message);
+        f2.Text2.SetText(Filled(tr("Camera did not fire: %1"), fired.error().message));
         f2.Text21.SetText("Done");
         settleCameraLoss(fired.error());
         recorder_->EndOnReleaseFailure();
@@ -231,7 +232,8 @@ void Form1::endOfRun(bool pathA, bool finishPicture, bool wireRelease) {
             if (onLiveViewResumed) onLiveViewResumed();
         } else {
             // Its check follows what the body does, as "Live View ON" leaves it.
-            LiveView::Stopped(windows_, "Live view not started: " + resumed.error().message);
+            LiveView::Stopped(windows_,
+                              Filled(tr("Live view not started: %1"), resumed.error().message));
         }
     }
     // In a wire-release run the table's own rows park the board.
@@ -255,7 +257,7 @@ bool Form1::ShootDelay() {
     // Halted at this position as a stop at a picture halts: "Shoot / Go" goes on.
     f2.Check15.SetValue(1);
     recorder_->SetEnding(rec::kStoppedByOperator);
-    f2.Text2.SetText("Stopped in the shoot delay");
+    f2.Text2.SetText(tr("Stopped in the shoot delay").toStdString());
     return false;
 }
 
@@ -263,7 +265,7 @@ bool Form1::fire() {
     const CamResult<> fired = CamRemoteActiveXX2.ReleaseShutter();
     if (fired) return true;
     Form2& f2 = windows_.form2();
-    f2.Text2.SetText("Camera did not fire: " + fired.error().message);
+    f2.Text2.SetText(Filled(tr("Camera did not fire: %1"), fired.error().message));
     EndRunAfterFailure();
     settleCameraLoss(fired.error());
     recorder_->EndOnReleaseFailure();

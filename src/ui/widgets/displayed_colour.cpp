@@ -4,26 +4,20 @@
 #include <QPixmap>
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
 
-#include "ui/widgets/twips.h"
+#include "ui/widgets/zoom.h"
 
 namespace korva {
-
-namespace {
-// Whole pixels, rounding down, so that −1 twip lies left of the window.
-int pixelOf(int twips) {
-    return static_cast<int>(std::floor(static_cast<double>(twips) / kTwipsPerPixel));
-}
-}  // namespace
 
 std::vector<std::int32_t> DisplayedColours(QWidget& window, std::span<const QPoint> points) {
     std::vector<std::int32_t> colours(points.size(), -1);
     std::vector<QPoint> pixels;
     pixels.reserve(points.size());
     QRect needed;
+    // The points are of the window's designed layout, shown at its zoom.
+    const double zoom = WindowZoom(&window);
     for (const QPoint& t : points) {
-        const QPoint p(pixelOf(t.x()), pixelOf(t.y()));
+        const QPoint p(PixelOfTwip(t.x(), zoom), PixelOfTwip(t.y(), zoom));
         pixels.push_back(p);
         if (window.rect().contains(p)) needed |= QRect(p, QSize(1, 1));
     }

@@ -13,10 +13,11 @@ class QWidget;
 
 namespace korva {
 
-// The colours `window` shows at `points`, given in twips from the top left of
-// its client area (15 twips to the pixel; a point belongs to the pixel it lies
-// in). Each is RGB(r, g, b) = r + 256·g + 65536·b, or −1 for a point outside
-// the window. Everything the window shows counts: pictures, controls, shapes.
+// The colours `window` shows at `points`, given in twips of its designed
+// layout from the top left of its client area (15 twips to the pixel at the
+// window's zoom; a point belongs to the pixel it lies in). Each is RGB(r, g, b) = r + 256·g +
+// 65536·b, or −1 for a point outside the window. Everything the window shows counts: pictures,
+// controls, shapes.
 std::vector<std::int32_t> DisplayedColours(QWidget& window, std::span<const QPoint> points);
 
 }  // namespace korva

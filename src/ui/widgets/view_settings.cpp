@@ -1,4 +1,5 @@
 #include "ui/widgets/view_settings.h"
+#include "ui/widgets/translated.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,7 +44,10 @@ bool ViewSettings::write(const char* key, const std::string& value, std::string*
     s.setValue(key, QString::fromStdString(value));
     s.sync();
     if (s.status() == QSettings::NoError) return true;
-    if (error) *error = "The view settings could not be kept in " + file_;
+    if (error)
+        *error = Filled(QCoreApplication::translate("korva::ViewSettings",
+                                                    "The view settings could not be kept in %1"),
+                        file_);
     return false;
 }
 

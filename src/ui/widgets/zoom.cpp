@@ -73,4 +73,24 @@ double TwipsAt(double pixels, double zoom) {
     return pixels * kTwipsPerPixel / zoom;
 }
 
+namespace {
+// A factor such as 1.1 is not exact in binary: a twip that lies exactly on a
+// pixel's edge must not fall into the pixel before it.
+constexpr double kEdge = 1e-9;
+}  // namespace
+
+int PixelOfTwip(int twips, double zoom) {
+    return static_cast<int>(std::floor(twips * zoom / kTwipsPerPixel + kEdge));
+}
+
+int TwipOfPixel(int pixel, double zoom) {
+    return static_cast<int>(std::ceil(pixel * kTwipsPerPixel / zoom - kEdge));
+}
+
+double CoveringZoom(double zoom, QSize designed, QSize area) {
+    if (zoom <= 1.0) return zoom;
+    const double fit = ZoomFactor(ZoomChoice{0}, designed, QRect(QPoint(0, 0), area));
+    return std::min(zoom, std::max(1.0, fit));
+}
+
 }  // namespace korva

@@ -59,4 +59,19 @@ void PlaceTwips(QWidget& w, int left, int top, int width, int height);
 // A window position in pixels back to twips of its designed layout.
 double TwipsAt(double pixels, double zoom);
 
+// The window pixel that a twip point of the designed layout lies in, at
+// `zoom` (rounding down, so that -1 twip lies left of the window).
+int PixelOfTwip(int twips, double zoom);
+// The first twip point of the designed layout that lies in a window pixel at
+// `zoom`: PixelOfTwip gives that pixel back, and at zoom 1 it is the pixel
+// times 15, as a window never zoomed has it. Pointer readouts read a pointer
+// at a zoom as the layout point it shows.
+int TwipOfPixel(int pixel, double zoom);
+
+// The zoom of a window that covers a screen of `area` pixels and lays out a
+// design of `designed` pixels at 100 %: the main window's `zoom`, but no
+// larger than the largest that still shows the whole layout on the screen
+// (in the steps of the screen's fit), and never below 100 % for that.
+double CoveringZoom(double zoom, QSize designed, QSize area);
+
 }  // namespace korva
