@@ -11,6 +11,7 @@
 #include "ui/camera/form5.h"
 #include "ui/camera/live_view.h"
 #include "ui/main/session_controls.h"
+#include "ui/sequence/frm_rows.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
@@ -345,6 +346,7 @@ void Form2::layOut() {
         place(Check30, kFieldX + 285, row(4), 2325);
         placeLabel(Label19, kL, row(5), 1380);
         place(Combo7, kFieldX, row(5), 1200);
+        place(cmdRows, kRightX, row(5), 1320);
     }
 
     constexpr int kPortY = kTurnY + kTitle + 6 * kRow + 150;
@@ -395,6 +397,7 @@ void Form2::layOut() {
         // Revealed by the "Raw+" status command.
         place(Check22, kL, row(9), 1740);
         place(Combo9, kL + 1785, row(9), 1800);
+        place(chkRetake, kL, row(10), 4020);
     }
 
     // --- Middle column -----------------------------------------------------
@@ -582,6 +585,11 @@ void Form2::wireReactions() {
     Command19.onClick = [this] { Command19_Click(); };
     Command9.onClick = [this] { Command9_Click(); };
     Command7.onClick = [this] { Command7_Click(); };
+    cmdRows.onClick = [this] {
+        frmRows& rows = windows_.rowsWindow();
+        rows.show();
+        rows.raise();
+    };
 
     // Settings files.
     Command11.onClick = [this] { SaveSettings(); };

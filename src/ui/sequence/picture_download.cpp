@@ -107,10 +107,10 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
             extension = ".cr2";
         }
         const std::string second =
-            PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension);
+            PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), extension);
         if (plainBase(f2, f2.Text5.Text()) && Save(second)) recorder_->FileStored(second);
         if (!noDisplay && !reverseRaw)
-            ShowInViewers(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg"));
+            ShowInViewers(PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), ".jpg"));
         f2.Text24.SetText("0");
         RefreshFileLists();
         return;
@@ -184,11 +184,11 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
     bool saved;
     if (f2.Check3.Value() == 1) {
         const std::string target =
-            PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension);
+            PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), extension);
         saved = plainBase(f2, f2.Text5.Text()) && Save(target);
         if (saved) recorder_->FileStored(target);
         if (saved && reverseRaw)
-            ShowInViewers(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg"));
+            ShowInViewers(PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), ".jpg"));
         if (saved && extension == ".jpg" && !noDisplay) {
             DisplayPicture(target);
             recorder_->PictureShown(target);

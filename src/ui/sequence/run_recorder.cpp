@@ -92,12 +92,21 @@ ResumeChoice RunRecorder::OfferResume() {
         return refuseResume(file + (unfit ? " is of another run: " : " cannot be read: ") + error +
                             ".");
     }
-    const int positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
+    int positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
+    if (!rows_.empty()) {
+        positions = 0;
+        for (const TurnRow& row : rows_) positions += TurnRowShots(row);
+    }
     const int bracket = f2.Check6.Value() == 1 ? 3 : 1;
     const char* runner = f2.Check8.Value() == 1 ? "wire release" : "normal";
+    // A turn in rows goes on only with the same rows.
+    bool sameRows = r->rows.size() == rows_.size();
+    for (std::size_t i = 0; sameRows && i < rows_.size(); ++i)
+        sameRows = r->rows[i].shots == TurnRowShots(rows_[i]);
     // A record of another size, name or runner leaves the overwrite question.
     if (r->howItEnded == rec::kComplete || r->baseName != f2.Text5.Text() ||
-        r->positions != positions || r->shots != positions * bracket || r->runner != runner)
+        r->positions != positions || r->shots != positions * bracket || r->runner != runner ||
+        !sameRows)
         return ResumeChoice::Fresh;
     // Positions listed after the shot count ("24 7") are passed over by the
     // wire-release runner, so its frames are not one a position: such a run
@@ -126,21 +135,31 @@ ResumeChoice RunRecorder::OfferResume() {
     if (k > r->shots) return ResumeChoice::Fresh;
     const bool unanswered = r->movesSent != r->movesAcknowledged;
     const bool anew = r->session != session_;
+    const std::optional<rec::FrameSlot> slot = rec::SlotOf(*r, k);
+    // The moves were counted from the start of another row than frame K's.
+    const bool otherRow = slot && slot->row > 0 && r->tableRow != slot->row;
     std::string text =
         "Resume the run at frame " + std::to_string(k) + " of " + std::to_string(r->shots) + "?";
+    if (slot && slot->row > 0) {
+        const int exposures = r->rows[static_cast<std::size_t>(slot->row - 1)].shots * bracket;
+        const int within = (slot->position - 1) * bracket + slot->bracket + 1;
+        text = "Resume the run at row " + std::to_string(slot->row) + ", frame " +
+               std::to_string(within) + " of " + std::to_string(exposures) + "?";
+    }
     if (changed)
         text += "\n\n" + why + ": the run goes on from " +
                 (first < unfinished ? "the first exposure of its position." : "there.");
-    if (unanswered || anew)
+    if (unanswered || anew || otherRow)
         text += std::string("\n\n") +
                 (unanswered ? "The table's last move was not acknowledged"
-                            : "The controller has been found anew since") +
+                 : anew     ? "The controller has been found anew since"
+                            : "The table was turned for another row") +
                 ", so its position is not known: turn the object back to its start mark "
                 "first. The table is then turned to frame " +
                 std::to_string(k) + ".";
     switch (windows_.dialogs().MsgBox(text, MsgButtons::YesNoCancel, MsgIcon::Question)) {
         case MsgResult::Yes:
-            resumption_ = Resumption{std::move(*r), k, unanswered || anew};
+            resumption_ = Resumption{std::move(*r), k, unanswered || anew || otherRow};
             return ResumeChoice::Resume;
         case MsgResult::No:
             return ResumeChoice::Fresh;
@@ -164,24 +183,31 @@ bool RunRecorder::resume(const std::string& runner) {
     path_ = rec::RecordPath(folder_, record_.baseName);
     bracketCount_ = record_.positions > 0 ? std::max(1, record_.shots / record_.positions) : 1;
     figures_.assign(static_cast<std::size_t>(bracketCount_), {});
+    const int resumedRow = rec::SlotOf(record_, r.frame).value_or(rec::FrameSlot{}).row;
     for (const rec::Frame& f : record_.frames) {
-        if (!f.check.measured) continue;
+        // Each row is judged on its own frames.
+        if (!f.check.measured || f.row != resumedRow) continue;
         imaging::RunFigures& run =
             figures_[static_cast<std::size_t>(std::clamp(f.bracket, 0, bracketCount_ - 1))];
         run.luminances.push_back(f.check.luminance);
         if (f.check.difference >= 0 && f.bracket == 0)
             run.differences.push_back(f.check.difference);
     }
-    // Where the table stands, in steps from the run's start, and where frame K is.
-    const int position = (r.frame - 1) / bracketCount_ + 1;
-    const long long at = r.fromStartMark ? 0 : record_.movesAcknowledged * record_.stepsPerMove;
-    const long long target = static_cast<long long>(position - 1) * record_.stepsPerMove;
+    // Where the table stands, in steps from the run's (or the row's) start,
+    // and where frame K is.
+    const rec::FrameSlot slot = rec::SlotOf(record_, r.frame).value_or(rec::FrameSlot{});
+    const int position = slot.position;
+    const long long move = slot.row > 0
+                               ? record_.rows[static_cast<std::size_t>(slot.row - 1)].stepsPerMove
+                               : record_.stepsPerMove;
+    const long long at = r.fromStartMark ? 0 : record_.movesAcknowledged * move;
+    const long long target = static_cast<long long>(position - 1) * move;
     long long turn = target - at;
     // The shorter way round is not taken: the table turns as the run turns it.
     if (record_.stepsPerTurn > 0) {
         turn %= record_.stepsPerTurn;
-        if (turn != 0 && (turn < 0) != (record_.stepsPerMove < 0))
-            turn += record_.stepsPerMove < 0 ? -record_.stepsPerTurn : record_.stepsPerTurn;
+        if (turn != 0 && (turn < 0) != (move < 0))
+            turn += move < 0 ? -record_.stepsPerTurn : record_.stepsPerTurn;
     }
     if (const ControllerResult turned = windows_.controller().Turn(turn); !turned) {
         active_ = true;
@@ -189,15 +215,27 @@ bool RunRecorder::resume(const std::string& runner) {
         return false;
     }
     record_.movesSent = record_.movesAcknowledged = position - 1;
-    f1.Text21.SetText(std::to_string(record_.shots - (r.frame - 1)));
-    f2.Text6.SetText(
-        std::to_string(WholeWithin(Val(record_.firstNumber), 0, 999999999) + r.frame - 1));
+    // A row is numbered from the run's first number, as its shots count.
+    int done = r.frame - 1;
+    int exposures = record_.shots;
+    if (slot.row > 0) {
+        record_.tableRow = slot.row;
+        done = (position - 1) * bracketCount_ + slot.bracket;
+        exposures = record_.rows[static_cast<std::size_t>(slot.row - 1)].shots * bracketCount_;
+    }
+    f1.Text21.SetText(std::to_string(exposures - done));
+    f2.Text6.SetText(std::to_string(WholeWithin(Val(record_.firstNumber), 0, 999999999) + done));
     f2.Text19.SetText("0");
     resumedPosition_ = position;
+    resumedRow_ = slot.row;
+    resumeRunsLead_ = slot.row > 0 && (done == 0 || r.fromStartMark);
     // The wire-release runner counts its positions on the status line itself.
     if (runner == "normal")
-        f2.Text2.SetText("Run resumed at frame " + std::to_string(r.frame) + " of " +
-                         std::to_string(record_.shots));
+        f2.Text2.SetText(slot.row > 0
+                             ? "Run resumed at row " + std::to_string(slot.row) + ", frame " +
+                                   std::to_string(done + 1) + " of " + std::to_string(exposures)
+                             : "Run resumed at frame " + std::to_string(r.frame) + " of " +
+                                   std::to_string(record_.shots));
     next_ = {};
     ending_.clear();
     flagText_.clear();
@@ -205,8 +243,8 @@ bool RunRecorder::resume(const std::string& runner) {
     // Frame K is checked against frame K - 1 as in a run without the break:
     // that frame's stored picture is read once, as the viewers read it. The
     // table was sent on to frame K's position since, by the run or now.
-    moveSinceLast_ = r.frame > 1;
-    if (r.frame > 1 && record_.frames.back().check.measured) {
+    moveSinceLast_ = r.frame > 1 && record_.frames.back().row == slot.row;
+    if (moveSinceLast_ && record_.frames.back().check.measured) {
         for (const rec::StoredFile& file : record_.frames.back().files) {
             QString extension = QString::fromStdString(fs::path(file.name).extension().string());
             extension = extension.toLower();
@@ -286,6 +324,8 @@ bool RunRecorder::Begin(const std::string& runner) {
     active_ = false;
     frameOpen_ = false;
     resumedPosition_ = 0;
+    resumedRow_ = 0;
+    resumeRunsLead_ = false;
     if (resumption_ && resumption_->record.runner == runner) return resume(runner);
     resumption_.reset();
     if (f2.Check7.Value() == 1 || f2.Check3.Value() != 1 || f2.Text4.Text() == "Image Folder" ||
@@ -309,6 +349,25 @@ bool RunRecorder::Begin(const std::string& runner) {
         record_.stepsPerMove = -record_.stepsPerMove;
     record_.stepsPerTurn =
         static_cast<long long>(Val(windows_.form1().Text4[Form1::kRows - 1]->Text()));
+    if (!rows_.empty()) {
+        record_.positions = 0;
+        for (const TurnRow& row : rows_) {
+            rec::RecordRow kept{TurnRowShots(row), row.note, RowLeadName(row.lead), row.text, 0};
+            try {
+                const MoveCommand m = BuildMoveCommand(f2.Combo3.Text(), std::to_string(kept.shots),
+                                                       f2.Combo5.Text(), f2.Check13.Value() == 1);
+                kept.stepsPerMove = static_cast<long long>(Val(m.command));
+                if (m.command.find('-') != std::string::npos && kept.stepsPerMove > 0)
+                    kept.stepsPerMove = -kept.stepsPerMove;
+            } catch (const Overflow&) {
+                // The run refused such a row before it began.
+            }
+            record_.positions += kept.shots;
+            record_.rows.push_back(std::move(kept));
+        }
+        record_.shots = record_.positions * bracketCount_;
+        record_.tableRow = 1;
+    }
     collectSettings();
     collectCamera();
     next_ = {};
@@ -321,6 +380,26 @@ bool RunRecorder::Begin(const std::string& runner) {
     active_ = true;
     write();
     return true;
+}
+
+void RunRecorder::TurningBack(int row) {
+    if (!active_) return;
+    // Sent and not yet answered: a break now leaves the table's place unknown.
+    record_.tableRow = row;
+    record_.movesSent = 1;
+    record_.movesAcknowledged = 0;
+    write();
+}
+
+void RunRecorder::RowStarted(int row) {
+    if (!active_) return;
+    record_.tableRow = row;
+    record_.movesSent = record_.movesAcknowledged = 0;
+    // Each row is judged on its own: another height looks otherwise.
+    previous_.reset();
+    figures_.assign(static_cast<std::size_t>(bracketCount_), {});
+    moveSinceLast_ = false;
+    write();
 }
 
 void RunRecorder::Continue() {
@@ -374,7 +453,17 @@ void RunRecorder::PictureAnnounced() {
     frame_.index = index;
     frame_.position = (index - 1) / bracketCount_ + 1;
     frame_.bracket = bracketCount_ > 1 ? (index - 1) % bracketCount_ : 0;
-    frame_.angleSteps = static_cast<long long>(frame_.position - 1) * record_.stepsPerMove;
+    long long move = record_.stepsPerMove;
+    if (!record_.rows.empty()) {
+        // A picture beyond the rows' count keeps the last row's numbers.
+        const rec::FrameSlot slot =
+            rec::SlotOf(record_, std::min(index, record_.shots)).value_or(rec::FrameSlot{});
+        frame_.row = slot.row;
+        frame_.position = slot.position;
+        frame_.bracket = slot.bracket;
+        if (slot.row > 0) move = record_.rows[static_cast<std::size_t>(slot.row - 1)].stepsPerMove;
+    }
+    frame_.angleSteps = static_cast<long long>(frame_.position - 1) * move;
     frame_.angleDeg = record_.stepsPerTurn > 0 ? 360.0 * static_cast<double>(frame_.angleSteps) /
                                                      static_cast<double>(record_.stepsPerTurn)
                                                : 0;

@@ -14,6 +14,7 @@
 
 #include "camera/run_record.h"
 #include "imaging/frame_check.h"
+#include "turntable/turn_rows.h"
 
 namespace korva {
 
@@ -42,6 +43,11 @@ class RunRecorder {
     ResumeChoice OfferResume();
     // A runner starting: only the resume its own start offered may apply.
     void ForgetResume() { resumption_.reset(); }
+    // The rows of the run about to start (none: a turn of one row), for the
+    // resume offer and the record Begin() makes. A record of rows is resumed
+    // only by a run of as many rows of the same counts, at the row and frame
+    // it broke off ("Resume the run at row R, frame F of N?").
+    void SetRows(std::vector<TurnRow> rows) { rows_ = std::move(rows); }
 
     // A run starts shooting (`runner` "normal" or "wire release"): a new
     // record for the main window's image folder and base name, or the
@@ -54,6 +60,16 @@ class RunRecorder {
     // The table position a resumed run starts at (from 1); 0 when the run
     // Begin() started is not a resumed one.
     int ResumedPosition() const { return resumedPosition_; }
+    // The row a resumed turn shot in rows starts at (from 1), 0 otherwise;
+    // whether what comes before that row is to be done again: at the row's
+    // first frame, or when the table is turned from its start mark.
+    int ResumedRow() const { return resumedRow_; }
+    bool ResumeRunsLead() const { return resumeRunsLead_; }
+    // A turn shot in rows: at a row's end the table is sent back to its start
+    // for row `row` (from 1), and is back there, row `row` shot next. The
+    // move counts are then of that row.
+    void TurningBack(int row);
+    void RowStarted(int row);
 
     // The table's move toward the next frame was sent, and its reply; another
     // command of the next frame (the stop wait "I") and its reply.
@@ -130,6 +146,9 @@ class RunRecorder {
     int bracketCount_ = 1;
     bool pauseDue_ = false;
     int resumedPosition_ = 0;
+    int resumedRow_ = 0;
+    bool resumeRunsLead_ = false;
+    std::vector<TurnRow> rows_;
     std::string session_;
     std::optional<Resumption> resumption_;
 };

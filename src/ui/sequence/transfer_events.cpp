@@ -38,6 +38,7 @@ void Form1::TakePicture() {
     if (!fired) {
         // No picture will be announced, so nothing would carry the run on.
         f2.Text2.SetText("Camera did not fire: " + fired.error().message);
+        endRows();
         f2.Text21.SetText("Done");
         settleCameraLoss(fired.error());
         recorder_->EndOnReleaseFailure();
@@ -118,6 +119,7 @@ void Form1::ResetNumbers() {
 
 void Form1::EndRunAfterFailure() {
     Form2& f2 = windows_.form2();
+    endRows();
     f2.Text21.SetText("Done");
     Text21.SetText(std::to_string(shotCount(f2)));
     windows_.dialogs().Beep();
@@ -215,6 +217,8 @@ void Form1::afterTransfer(bool pathA) {
 
 void Form1::endOfRun(bool pathA, bool finishPicture, bool wireRelease) {
     Form2& f2 = windows_.form2();
+    // A turn in rows goes on with its next row.
+    if (nextRow(finishPicture)) return;
     recorder_->SetEnding(rec::kComplete);
     windows_.dialogs().Beep();
     f2.Text21.SetText("Done");
@@ -222,6 +226,12 @@ void Form1::endOfRun(bool pathA, bool finishPicture, bool wireRelease) {
     // The EOS path advances the numbers only with "AutoFile Numbering".
     if (!pathA || f2.Check27.Value() == 1) AdvanceNumbers();
     if (finishPicture) FinishPicture(windows_);
+    if (RowRunning()) {
+        // The last row's picture is finished under its name; the operator's
+        // count comes back, and with it the shots of the next run.
+        endRows();
+        Text21.SetText(std::to_string(shotCount(f2)));
+    }
     ResetNumbers();
     if (!pathA) return;
     if (f2.Check24.Value() == 1) {
