@@ -379,13 +379,14 @@ const char* cropName(SpinCrop c) {
     return "none";
 }
 
+// `rows`: the rows of the turn, whose frames `names` lists one row after the other.
 std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources,
                      const std::vector<std::string>& names, const Geometry& g,
-                     const std::string& webpName, const std::string& zipName) {
-    const int n = static_cast<int>(names.size());
+                     const std::string& webpName, const std::string& zipName, int rows) {
+    const int n = static_cast<int>(names.size()) / std::max(1, rows);
     QJsonObject o;
     o["frames"] = n;
-    o["rows"] = 1;
+    o["rows"] = rows;
     o["startAngle"] = 0.0;
     o["direction"] = s.clockwise ? "clockwise" : "counterclockwise";
     o["angle"] = s.angle;
@@ -694,6 +695,32 @@ std::vector<fs::path> FindSequence(const fs::path& folder, const std::string& ba
 SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path& toFolder,
                             const SpinSettings& s, const SpinProgress& progress,
                             const std::atomic<bool>* cancel) {
+    return ExportSpinRows({sources}, toFolder, s, progress, cancel);
+}
+
+std::vector<std::vector<fs::path>> FindRowSequences(const fs::path& folder, const std::string& base,
+                                                    int frames, std::string* error) {
+    std::vector<std::vector<fs::path>> rows;
+    for (int row = 1;; ++row) {
+        std::string why;
+        std::vector<fs::path> found =
+            FindSequence(folder, base + "_r" + std::to_string(row) + "_", frames, &why);
+        if (found.empty()) {
+            // The rows end at the first one not there; one there in part is an error.
+            const bool none = why.starts_with("no pictures named") || why.starts_with("no folder");
+            if (row == 1 || !none) {
+                if (error) *error = why;
+                return {};
+            }
+            return rows;
+        }
+        rows.push_back(std::move(found));
+    }
+}
+
+SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& rows,
+                                const fs::path& toFolder, const SpinSettings& s,
+                                const SpinProgress& progress, const std::atomic<bool>* cancel) {
     SpinExportResult result;
     auto failed = [&](const std::string& why) {
         result.outcome = SpinExportResult::Failed;
@@ -701,13 +728,24 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         return result;
     };
     if (std::string why = CheckSpinSettings(s); !why.empty()) return failed(why);
-    if (sources.empty()) return failed("no frames to export");
-    const int n = static_cast<int>(sources.size());
-    for (int i = 0; i < n; ++i) {
-        std::string error;
-        result.frameNames.push_back(SpinFrameName(s, s.startIndex, s.startIndex + i, &error));
-        if (result.frameNames.back().empty()) return failed(error);
+    if (rows.empty() || rows.front().empty()) return failed("no frames to export");
+    const int perRow = static_cast<int>(rows.front().size());
+    std::vector<fs::path> sources;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        // A viewer steps between rows frame for frame.
+        if (static_cast<int>(rows[r].size()) != perRow)
+            return failed("row " + std::to_string(r + 1) + " has " +
+                          std::to_string(rows[r].size()) + " frames and row 1 " +
+                          std::to_string(perRow) + ": the rows of a spin have as many each");
+        for (int i = 0; i < perRow; ++i) {
+            std::string error;
+            result.frameNames.push_back(
+                SpinFrameName(s, s.startIndex + static_cast<int>(r), s.startIndex + i, &error));
+            if (result.frameNames.back().empty()) return failed(error);
+        }
+        sources.insert(sources.end(), rows[r].begin(), rows[r].end());
     }
+    const int n = static_cast<int>(sources.size());
 
     // The first frame fixes the size of all.
     Geometry g;
@@ -772,7 +810,9 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         }
         FrameWork f = pipeline.Take(i);
         if (!f.error.empty()) return failed(f.error);
-        if (!writeFile(work / result.frameNames[i], f.jpeg, error) || !webp.Add(f.small, error))
+        // The WebP, one picture, plays the first row's turn.
+        if (!writeFile(work / result.frameNames[i], f.jpeg, error) ||
+            (i < perRow && !webp.Add(f.small, error)))
             return failed(error);
         if (progress) progress(i + 1, n);
     }
@@ -787,13 +827,16 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path
         return failed(error);
     SpinViewerInfo viewer;
     viewer.title = s.base;
-    viewer.frames = result.frameNames;
+    // The page turns one row: the first, facing the camera at its height.
+    viewer.frames.assign(result.frameNames.begin(), result.frameNames.begin() + perRow);
     viewer.width = g.outWidth;
     viewer.height = g.outHeight;
     viewer.clockwise = s.clockwise;
     viewer.frameMs = s.frameMs;
     if (!writeText(work / "spin.json",
-                   spinJson(s, sources, result.frameNames, g, webpName, zipName), error) ||
+                   spinJson(s, sources, result.frameNames, g, webpName, zipName,
+                            static_cast<int>(rows.size())),
+                   error) ||
         !writeText(work / "index.html", SpinViewerPage(viewer), error) ||
         !writeZip(work / zipName, work, result.frameNames, error) || !flushFolder(work, error))
         return failed(error);
