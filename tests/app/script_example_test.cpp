@@ -5,6 +5,9 @@
 
 #include "support/data_dir.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <cmath>
 #include <cstdlib>
@@ -190,6 +193,57 @@ TEST(ScriptProgramTest, WireReleaseResumeExampleEndsWithEveryPictureAfterAHalt) 
         EXPECT_NEAR(StudioAngleOf(folder.path() / "pictures" / name), want, 0.2) << name;
     }
     EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Cup0013.jpg"));
+}
+
+// The multi-row example: three rows of twelve, each shot from the table's
+// start under its row's names, the prompts answered by the script; the
+// command line's export then takes the three rows into one spin.
+TEST(ScriptProgramTest, MultiRowExampleShootsEveryRowFromTheStartAndExportsThemAsOneSpin) {
+    TempDir folder;
+    for (const char* f : {"Seq404.txt", "Fast404.txt"})
+        fs::copy_file(TestDataDir() / f, folder.path() / f);
+    const fs::path pictures = folder.path() / "pictures";
+    fs::create_directory(pictures);
+    const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/multi-row.txt", false);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("How it ended                              complete\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Row 3                                     12 shots, camera at 60°; "
+                         "before it: prompt Set the camera for row 3: camera at 60°, then press "
+                         "Continue\n"),
+              std::string::npos)
+        << r.out;
+    int stored = 0;
+    for (const auto& e : fs::directory_iterator(pictures)) stored += e.path().extension() == ".jpg";
+    EXPECT_EQ(stored, 36);
+    for (int row = 1; row <= 3; ++row)
+        for (int i = 1; i <= 12; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Vase_r%d_%04d.jpg", row, i);
+            const double want = std::fmod(360.0 - (i - 1) * 533 * 360.0 / 6400, 360.0);
+            EXPECT_NEAR(StudioAngleOf(pictures / name), want, 0.2) << name;
+        }
+    EXPECT_TRUE(fs::exists(folder.path() / "multi-row-prompt.png"));
+
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(folder.path().string()));
+    p.start(KORVA_IMAGING_EXE,
+            {"--export-spin", "Vase", "--from", "pictures", "--to", "spins", "--size", "1000"});
+    ASSERT_TRUE(p.waitForFinished(100000));
+    const std::string err = p.readAllStandardError().toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << err;
+    EXPECT_NE(err.find("exporting 36 frames in 3 rows of pictures"), std::string::npos) << err;
+    std::string bytes, error;
+    ASSERT_TRUE(ReadWholeFile(folder.path() / "spins" / "Vase" / "spin.json", &bytes, &error))
+        << error;
+    const QJsonObject spin = QJsonDocument::fromJson(QByteArray::fromStdString(bytes)).object();
+    EXPECT_EQ(spin.value("rows").toInt(), 3);
+    EXPECT_EQ(spin.value("frames").toInt(), 12);
+    EXPECT_EQ(spin.value("degreesPerFrame").toDouble(), 30.0);
+    const QJsonArray files = spin.value("files").toArray();
+    ASSERT_EQ(files.size(), 36);
+    EXPECT_EQ(files.at(12).toString(), "Vase_02_001.jpg");
+    EXPECT_TRUE(spin.value("sources").toArray().at(35).toString().endsWith("Vase_r3_0012.jpg"));
 }
 
 const ProgramCase kProgramCases[] = {
