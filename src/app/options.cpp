@@ -44,7 +44,11 @@ std::string UsageText() {
            "                        \"Form1\"); unset or empty: the built-in code\n"
            "  KORVA_CAMERA          gphoto2, simulated or none, when --camera is not given\n"
            "  KORVA_CAMERA_PORT     its libgphoto2 port, when --camera-port is not given\n"
-           "  KORVA_PROGRAM_FOLDER  the program folder, when --program-folder is not given\n";
+           "  KORVA_PROGRAM_FOLDER  the program folder, when --program-folder is not given\n"
+           "  KORVA_SIM_FAULT       with --simulate: faults the studio plays, at the camera's\n"
+           "                        exposure K: stuck@K (the table does not turn before it),\n"
+           "                        dark@K (the light does not fire), busy@K (its release\n"
+           "                        is answered busy once); \"stuck@7,dark@19,busy@28\"\n";
 }
 
 namespace {

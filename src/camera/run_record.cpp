@@ -688,7 +688,8 @@ std::string RecordTable(const RunRecord& r) {
         for (const std::string& flag : f.check.flags) flags += (flags.empty() ? "" : ", ") + flag;
         // The exposures taken again, after the frame's own flags.
         for (const FrameTry& t : f.tries)
-            flags += (flags.empty() ? "" : "; ") + std::string("taken again: ") + t.why;
+            flags += (flags.empty() ? "" : "; ") +
+                     std::string(t.files.empty() ? "released again: " : "taken again: ") + t.why;
         const std::size_t rows = f.files.empty() ? 1 : f.files.size();
         for (std::size_t i = 0; i < rows; ++i) {
             const std::string name = f.files.empty() ? "(none)" : f.files[i].name;

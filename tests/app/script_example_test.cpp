@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/script_runner.h"
+#include "camera/run_record.h"
 #include "core/atomic_file.h"
 #include "support/studio.h"
 #include "support/temp_dir.h"
@@ -50,9 +51,15 @@ struct ProgramRun {
 };
 
 // A fast turntable unless the run is to go at the speed an operator sees.
-ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile, bool realSpeed) {
+ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile, bool realSpeed,
+                      const QString& simFault = {}) {
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(folder.string()));
+    if (!simFault.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KORVA_SIM_FAULT", simFault);
+        p.setProcessEnvironment(env);
+    }
     QStringList args = {"--simulate", "--offscreen"};
     if (!realSpeed)
         args << "--sim-time-scale"
@@ -244,6 +251,54 @@ TEST(ScriptProgramTest, MultiRowExampleShootsEveryRowFromTheStartAndExportsThemA
     ASSERT_EQ(files.size(), 36);
     EXPECT_EQ(files.at(12).toString(), "Vase_02_001.jpg");
     EXPECT_TRUE(spin.value("sources").toArray().at(35).toString().endsWith("Vase_r3_0012.jpg"));
+}
+
+// The retake example: a 36-shot run whose table does not turn before
+// exposure 7, whose light does not fire at exposure 19 and whose body answers
+// the release of exposure 28 "busy" ends with 36 frames that pass their
+// check, named and turned as an undisturbed run's, with at most three
+// exposures more than frames.
+TEST(ScriptProgramTest, RetakeExampleEndsWithEveryFramePassingItsCheck) {
+    TempDir folder;
+    for (const char* f : {"Seq404.txt", "Fast404.txt"})
+        fs::copy_file(TestDataDir() / f, folder.path() / f);
+    const fs::path pictures = folder.path() / "pictures";
+    fs::create_directory(pictures);
+    const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/retake.txt", false,
+                                    "stuck@7,dark@19,busy@28");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::string error;
+    const std::optional<rec::RunRecord> record =
+        rec::ReadRecord(rec::RecordPath(pictures, "Vase"), &error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->howItEnded, rec::kComplete);
+    ASSERT_EQ(record->frames.size(), 36u);
+    int extraExposures = 0;
+    std::vector<std::pair<int, std::string>> whys;
+    for (const rec::Frame& f : record->frames) {
+        EXPECT_TRUE(f.check.measured) << f.index;
+        EXPECT_TRUE(f.check.flags.empty()) << f.index << ": " << f.check.flags.front();
+        for (const rec::FrameTry& t : f.tries) {
+            extraExposures += t.files.empty() ? 0 : 1;
+            whys.emplace_back(f.index, t.why);
+        }
+    }
+    EXPECT_LE(extraExposures, 3);
+    EXPECT_EQ(whys, (std::vector<std::pair<int, std::string>>{
+                        {7, "table did not turn"},
+                        {18, "exposure jump"},
+                        {26, "camera busy: The camera is still busy with the last release"}}));
+    int stored = 0;
+    for (const auto& e : fs::directory_iterator(pictures)) stored += e.path().extension() == ".jpg";
+    EXPECT_EQ(stored, 36);
+    for (int i = 1; i <= 36; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
+        // Thirty-six moves of 178 steps of a 6400-step turn.
+        const double want = std::fmod(360.0 - (i - 1) * 178 * 360.0 / 6400, 360.0);
+        EXPECT_NEAR(StudioAngleOf(pictures / name), want, 0.2) << name;
+    }
+    EXPECT_NE(r.out.find("taken again: table did not turn"), std::string::npos) << r.out;
 }
 
 const ProgramCase kProgramCases[] = {

@@ -153,6 +153,10 @@ class Form1 : public QWidget {
     void afterTransfer(bool pathA);
     void endOfRun(bool pathA, bool finishPicture, bool wireRelease);
     bool fire();
+    // The release, asked again while a body answers "busy" (RunRecorder::RetakesOn).
+    CamResult<> release();
+    // The frame just checked is taken again at its position (RunRecorder::RetakeDue).
+    void retake(bool pathA);
     void EndRunAfterFailure();
     // The shoot delay before the next exposure. It listens for the stop
     // request as the table's delays do; false when a stop ended it, the run

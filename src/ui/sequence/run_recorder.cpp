@@ -255,6 +255,11 @@ bool RunRecorder::resume(const std::string& runner) {
         }
     }
     pauseDue_ = false;
+    acrossGap_ = false;
+    retake_.clear();
+    retakeTurns_ = false;
+    retaken_.clear();
+    reopen_ = false;
     frameOpen_ = false;
     active_ = true;
     write();
@@ -377,6 +382,11 @@ bool RunRecorder::Begin(const std::string& runner) {
     figures_.assign(static_cast<std::size_t>(bracketCount_), {});
     moveSinceLast_ = false;
     pauseDue_ = false;
+    acrossGap_ = false;
+    retake_.clear();
+    retakeTurns_ = false;
+    retaken_.clear();
+    reopen_ = false;
     active_ = true;
     write();
     return true;
@@ -397,6 +407,7 @@ void RunRecorder::RowStarted(int row) {
     record_.movesSent = record_.movesAcknowledged = 0;
     // Each row is judged on its own: another height looks otherwise.
     previous_.reset();
+    acrossGap_ = false;
     figures_.assign(static_cast<std::size_t>(bracketCount_), {});
     moveSinceLast_ = false;
     write();
@@ -450,6 +461,14 @@ void RunRecorder::PictureAnnounced() {
     frame_ = std::move(next_);
     next_ = {};
     const int index = static_cast<int>(record_.frames.size()) + 1;
+    if (reopen_) {
+        // The frame is taken again: its earlier tries come first.
+        reopen_ = false;
+        retaken_.insert(retaken_.end(), std::make_move_iterator(frame_.tries.begin()),
+                        std::make_move_iterator(frame_.tries.end()));
+        frame_.tries = std::move(retaken_);
+        retaken_.clear();
+    }
     frame_.index = index;
     frame_.position = (index - 1) / bracketCount_ + 1;
     frame_.bracket = bracketCount_ > 1 ? (index - 1) % bracketCount_ : 0;
@@ -499,11 +518,39 @@ void RunRecorder::PictureShown(const std::string& path) {
     const auto flagged = [&c](const char* flag) {
         return std::find(c.flags.begin(), c.flags.end(), flag) != c.flags.end();
     };
-    // A frame that did not turn would pull the median down for the rest.
-    if (moved && c.difference >= 0 && !flagged(imaging::kTableDidNotTurn))
+    const bool stayed = moved && flagged(imaging::kTableDidNotTurn);
+    const bool jumped = flagged(imaging::kExposureJump);
+    retake_.clear();
+    retakeTurns_ = false;
+    // Tries the check turned down so far; a busy release took no picture.
+    const auto retakes =
+        std::count_if(frame_.tries.begin(), frame_.tries.end(),
+                      [](const rec::FrameTry& t) { return !t.why.starts_with("camera busy"); });
+    if ((stayed || jumped) && RetakesOn() && retakes < 2) {
+        // Taken again before the run goes on: this try counts for nothing in
+        // the run's figures, and the next is judged against the same frame.
+        retake_ = stayed && jumped
+                      ? std::string(imaging::kTableDidNotTurn) + ", " + imaging::kExposureJump
+                  : stayed ? imaging::kTableDidNotTurn
+                           : imaging::kExposureJump;
+        retakeTurns_ = stayed;
+        flagText_.clear();
+        f2.Text2.SetText("Frame " + std::to_string(frame_.index) + ": " + retake_ +
+                         ", taken again");
+        return;
+    }
+    // A frame that did not turn would pull the median down for the rest. One
+    // off in exposure differs by its light, not by the turn, and so does the
+    // next frame from it: its difference would push the median up until
+    // turned frames read as still, and the next frame is judged against the
+    // last frame before it. A difference across such a gap spans two moves
+    // and is not the run's either.
+    const bool jump = flagged(imaging::kExposureJump);
+    if (moved && c.difference >= 0 && !flagged(imaging::kTableDidNotTurn) && !jump && !acrossGap_)
         run.differences.push_back(c.difference);
-    if (!flagged(imaging::kExposureJump)) run.luminances.push_back(c.luminance);
-    previous_ = std::move(sample);
+    if (!jump) run.luminances.push_back(c.luminance);
+    acrossGap_ = jump && previous_.has_value();
+    if (!acrossGap_) previous_ = std::move(sample);
     moveSinceLast_ = false;
     flagText_.clear();
     if (c.flags.empty()) return;
@@ -534,7 +581,18 @@ void RunRecorder::FrameDone() {
         }
         frame_.files = std::move(described);
         frame_.times.emplace_back("finishing", rec::NowText());
-        if (!frame_.files.empty()) record_.frames.push_back(std::move(frame_));
+        if (!retake_.empty()) {
+            // The try the next one replaces, with why.
+            retaken_.insert(retaken_.end(), std::make_move_iterator(frame_.tries.begin()),
+                            std::make_move_iterator(frame_.tries.end()));
+            retaken_.push_back(rec::FrameTry{retake_, std::move(frame_.exchanges),
+                                             std::move(frame_.files), std::move(frame_.times),
+                                             std::move(frame_.check)});
+            retake_.clear();
+            reopen_ = true;
+        } else if (!frame_.files.empty()) {
+            record_.frames.push_back(std::move(frame_));
+        }
         frame_ = {};
         // The status line keeps the flag after the run's own messages.
         if (!flagText_.empty()) windows_.form2().Text2.SetText(flagText_);
@@ -549,6 +607,27 @@ void RunRecorder::FrameDone() {
 
 void RunRecorder::SetEnding(const char* how) {
     if (active_) ending_ = how;
+}
+
+bool RunRecorder::RetakesOn() const {
+    const Form2& f2 = windows_.form2();
+    return active_ && record_.runner == "normal" && bracketCount_ == 1 &&
+           f2.chkRetake.Value() == 1 && f2.Check9.Value() == 0 && f2.Check8.Value() == 0;
+}
+
+void RunRecorder::MoveResent(const std::string& command) {
+    if (!active_) return;
+    // The move counted once already; the table stands a move short of the count.
+    if (record_.movesAcknowledged > 0) --record_.movesAcknowledged;
+    moveSinceLast_ = true;
+    next_.exchanges.push_back({command, "", rec::NowText(), ""});
+    next_.times.emplace_back("move", rec::NowText());
+}
+
+void RunRecorder::ReleaseBusy(const std::string& message) {
+    if (!active_) return;
+    next_.tries.push_back(
+        rec::FrameTry{"camera busy: " + message, {}, {}, {{"release", rec::NowText()}}, {}});
 }
 
 bool RunRecorder::PauseDue() {

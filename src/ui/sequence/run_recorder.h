@@ -94,6 +94,23 @@ class RunRecorder {
     // A flagged frame asks the normal runner to halt before the next
     // exposure ("Pause on a flagged frame"); true once per such frame.
     bool PauseDue();
+
+    // "Retake flagged frames": a frame the check finds not turned ("table did
+    // not turn") or off in exposure ("exposure jump") is taken again at its
+    // position, under its name, at most twice; the try it replaces is kept in
+    // the record with why. It applies to a run of the normal runner that is
+    // recorded, stores its JPEG pictures alone and does not bracket.
+    bool RetakesOn() const;
+    // The frame just checked is to be taken again: why ("" when it is not),
+    // and whether the table is to be turned to it again.
+    const std::string& RetakeReason() const { return retake_; }
+    bool RetakeDue() const { return !retake_.empty(); }
+    bool RetakeTurns() const { return retakeTurns_; }
+    // The move toward a frame taken again is sent once more: until it is
+    // answered, the table's place is in doubt (MoveAnswered settles it).
+    void MoveResent(const std::string& command);
+    // A release the body answered "busy": kept as a try of the next frame.
+    void ReleaseBusy(const std::string& message);
     // The run halts at a stop request; "Shoot / Go" may send it on.
     void Halt();
     // The run ends now: an open frame with files is written, then the ending.
@@ -142,9 +159,15 @@ class RunRecorder {
     std::string ending_;
     std::string flagText_;
     std::optional<imaging::FrameSample> previous_;
+    bool acrossGap_ = false;  // previous_ is not the frame before: one off in exposure came between
     std::vector<imaging::RunFigures> figures_;  // per bracket exposure
     int bracketCount_ = 1;
     bool pauseDue_ = false;
+    std::string retake_;  // why the frame just checked is taken again
+    bool retakeTurns_ = false;
+    // The tries of a frame being taken again, kept until its next try is announced.
+    std::vector<rec::FrameTry> retaken_;
+    bool reopen_ = false;
     int resumedPosition_ = 0;
     int resumedRow_ = 0;
     bool resumeRunsLead_ = false;
