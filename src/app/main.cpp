@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "camera/run_record.h"
 #include "camera/simulated_camera.h"
 #include "core/clock.h"
+#include "imaging/labels/label_card.h"
 #include "sim/controller_sim.h"
 #include "sim/studio_faults.h"
 #include "ui/main/form2.h"
@@ -79,6 +81,18 @@ int main(int argc, char** argv) {
     if (options->offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("KORVA-IMAGING");
+    // A translation of the program's own texts for the desktop's language,
+    // when one is installed (share/korva-imaging/translations) or built
+    // beside the program (translations/); the captions and messages of the
+    // original program stay as they are written.
+    QTranslator translator;
+    for (const QString& dir :
+         {QCoreApplication::applicationDirPath() + "/../share/korva-imaging/translations",
+          QCoreApplication::applicationDirPath() + "/translations"})
+        if (translator.load(QLocale(), "korva-imaging", "_", dir)) {
+            QCoreApplication::installTranslator(&translator);
+            break;
+        }
     // Qt gives the C library the desktop's locale; its numbers stay in the C
     // form so that libgphoto2's values ("5.6") read alike on every desktop.
     // The operator's fields follow the desktop through QLocale.
@@ -87,6 +101,9 @@ int main(int argc, char** argv) {
     AppSettings settings;
     settings.replyTimeout = options->replyTimeout;
     settings.ports = options->ports;
+    // The operator's view choices are the user's own, whichever program folder is used.
+    settings.viewSettingsFile = ViewSettings::DefaultFile();
+    if (!options->zoom.empty()) settings.zoom = ParseZoom(options->zoom);
     // The supplied files sit in share/korva-imaging beside the program's bin folder.
     settings.suppliedFilesFolder =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/korva-imaging")
@@ -128,6 +145,7 @@ int main(int argc, char** argv) {
         sim::SimOptions so;
         so.board = options->simBoard == "1200" ? sim::BoardKind::Gyra1200 : sim::BoardKind::Gyra404;
         so.timeScale = options->simTimeScale;
+        so.keepReceived = false;  // nothing in the program reads it back
         controller = std::make_unique<sim::ControllerSim>(so);
         settings.ports.insert(settings.ports.begin(), controller->path());
     }
@@ -144,7 +162,26 @@ int main(int argc, char** argv) {
         real.port = choice.port;
         camera = std::make_unique<GphotoCamera>(real);
     } else if (choice.kind == "simulated") {
-        auto studio = std::make_unique<SimulatedCamera>();
+        // The simulated studio's set and, for the cut-out's tests, where its
+        // true silhouettes go.
+        SimulatedCameraOptions studioOptions;
+        if (const QByteArray set = qgetenv("KORVA_SIM_SCENE");
+            !set.isEmpty() && !cam::ParseStudioSet(set.toStdString(), studioOptions.set)) {
+            std::fprintf(stderr,
+                         "korva-imaging: KORVA_SIM_SCENE=%s is not a scene (vase, empty, mug, "
+                         "offaxis)\n",
+                         set.constData());
+            return 2;
+        }
+        studioOptions.truthFolder = qgetenv("KORVA_SIM_TRUTH").toStdString();
+        // A label card in front of the product, for names read from labels.
+        studioOptions.labelText = qgetenv("KORVA_SIM_LABEL").toStdString();
+        if (const std::string why = imaging::LabelCardRefusal(studioOptions.labelText);
+            !studioOptions.labelText.empty() && !why.empty()) {
+            std::fprintf(stderr, "korva-imaging: KORVA_SIM_LABEL: %s\n", why.c_str());
+            return 2;
+        }
+        auto studio = std::make_unique<SimulatedCamera>(studioOptions);
         if (controller)
             studio->SetStageSource([c = controller.get()] { return c->stage().angleDeg; });
         for (const int shot : studioFaults.dark) studio->DarkenExposure(shot);

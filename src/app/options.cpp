@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "imaging/spin_options.h"
+#include "ui/widgets/zoom.h"
 
 namespace korva {
 
@@ -32,9 +33,14 @@ std::string UsageText() {
            "                        export the pictures BASE0001.jpg... of FOLDER as a web\n"
            "                        spin into the --to folder's BASE, with no window; KEY is\n"
            "                        one of name start padding size enlarge quality crop\n"
-           "                        axis rect webp frame-ms angle direction (see the README)\n"
+           "                        axis rect webp frame-ms angle direction background plate\n"
+           "                        margin (see the README); --centre and --shadow take no\n"
+           "                        value\n"
            "  --show-run FILE       print the run record FILE (NAME.run.json) as a table\n"
            "                        and quit; exit status 1 when it cannot be read\n"
+           "  --zoom PERCENT        the windows' zoom for this run: 100, 125, 150, 200 (any\n"
+           "                        of 50 to 400), or fit (the screen); default: as chosen\n"
+           "                        in the main window the last time\n"
            "  --help, -h            this text\n"
            "  --version, -v         the program's version\n"
            "Every option also takes its value as --OPTION=VALUE. Qt's own options\n"
@@ -45,6 +51,12 @@ std::string UsageText() {
            "  KORVA_CAMERA          gphoto2, simulated or none, when --camera is not given\n"
            "  KORVA_CAMERA_PORT     its libgphoto2 port, when --camera-port is not given\n"
            "  KORVA_PROGRAM_FOLDER  the program folder, when --program-folder is not given\n"
+           "  KORVA_SIM_LABEL       the simulated studio shows a label card with this text\n"
+           "                        (Code 128 and QR) in its test shots and first frame\n"
+           "  KORVA_SIM_SCENE       what the simulated camera photographs: vase (default),\n"
+           "                        empty (the set alone, for a plate), mug, offaxis\n"
+           "  KORVA_SIM_TRUTH       a folder where the simulated camera writes each picture's\n"
+           "                        true silhouette as NAME.png (for tests)\n"
            "  KORVA_SIM_FAULT       with --simulate: faults the studio plays, at the camera's\n"
            "                        exposure K: stuck@K (the table does not turn before it),\n"
            "                        dark@K (the light does not fire), busy@K (its release\n"
@@ -63,7 +75,7 @@ const Valued kValued[] = {
     {"reply-timeout", "S"},    {"script", "FILE"},        {"camera", "KIND"},
     {"camera-port", "PORT"},   {"program-folder", "DIR"}, {"export-spin", "BASE"},
     {"from", "FOLDER"},        {"to", "FOLDER"},          {"frames", "N"},
-    {"show-run", "FILE"},
+    {"show-run", "FILE"},      {"zoom", "PERCENT"},
 };
 // Qt's own options, which QApplication takes from the command line when it
 // starts: accepted here so that they pass, and left to it.
@@ -101,7 +113,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             const std::string key =
                 a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
             if (key != "base" && imaging::IsSpinOption(key)) {
-                if (eq != std::string::npos) {
+                if (eq == std::string::npos && (key == "centre" || key == "shadow")) {
+                    // Switches: given alone, they ask for it.
+                    o.spinOptions.emplace_back(key, "yes");
+                } else if (eq != std::string::npos) {
                     o.spinOptions.emplace_back(key, a.substr(eq + 1));
                 } else {
                     if (i + 1 >= args.size()) return bad(a);
@@ -171,6 +186,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (!parser.isSet(name)) continue;
         if (last(name).isEmpty()) return bad(std::string("--") + name);
         *field = last(name).toStdString();
+    }
+    if (parser.isSet("zoom")) {
+        if (!ParseZoom(last("zoom").toStdString())) return bad("--zoom");
+        o.zoom = last("zoom").toStdString();
     }
     if (parser.isSet("frames")) {
         double frames = 0;

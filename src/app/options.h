@@ -22,6 +22,7 @@ struct Options {
     std::string cameraPort;     // libgphoto2 port of the camera ("" the first one found)
     std::string programFolder;  // "" as the installation says (see app/program_folder.h)
     std::string showRun;        // a run record to print as a table, then quit
+    std::string zoom;           // the windows' zoom ("150", "fit"); "" as kept from the last run
     bool help = false;
     bool version = false;  // --version: print it and quit
     // --export-spin BASE --from FOLDER --to FOLDER: export that sequence and

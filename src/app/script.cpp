@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "camera/product_presets.h"
 #include "core/atomic_file.h"
 #include "imaging/spin_options.h"
 
@@ -35,7 +36,7 @@ struct ActionInfo {
     const char* usage;  // what follows the action word
 };
 
-constexpr std::array<ActionInfo, 17> kActions = {{
+constexpr std::array<ActionInfo, 18> kActions = {{
     {Action::Set, "set", "FIELD VALUE"},
     {Action::Click, "click", "FIELD"},
     {Action::Press, "press", "FIELD left|right"},
@@ -53,6 +54,7 @@ constexpr std::array<ActionInfo, 17> kActions = {{
     {Action::Move, "move", "WINDOW X Y"},
     {Action::Export, "export", "FOLDER [KEY=VALUE...]"},
     {Action::ShowRun, "show-run", "FILE"},
+    {Action::Preset, "preset", "NAME [slot=SLOT] [camera=FILE] [KEY=VALUE...]"},
 }};
 
 const ActionInfo* findAction(std::string_view word) {
@@ -250,6 +252,29 @@ bool parseArguments(const ActionInfo& info, const std::vector<std::string>& args
                 const std::string key = args[i].substr(0, eq), value = args[i].substr(eq + 1);
                 if (!imaging::ApplySpinOption(probe, key, value, error)) return false;
                 step.options.emplace_back(key, value);
+            }
+            return true;
+        }
+        case Action::Preset: {
+            if (args.empty() || args[0].find('=') != std::string::npos) return usage();
+            if (const std::string why = cam::PresetNameRefusal(args[0]); !why.empty()) {
+                *error = "preset name \"" + args[0] + "\" " + why;
+                return false;
+            }
+            step.value = args[0];
+            for (std::size_t i = 1; i < args.size(); ++i) {
+                const std::size_t eq = args[i].find('=');
+                if (eq == std::string::npos || eq == 0) {
+                    *error = "\"" + args[i] + "\" is not KEY=VALUE";
+                    return false;
+                }
+                step.options.emplace_back(args[i].substr(0, eq), args[i].substr(eq + 1));
+            }
+            // Checked now as the preset file will be read.
+            std::vector<std::string> refused;
+            if (!cam::PresetFromWords(step.options, &refused)) {
+                *error = "preset " + args[0] + ": " + refused.front();
+                return false;
             }
             return true;
         }
@@ -457,6 +482,7 @@ std::string StepText(const Step& s) {
             add(std::to_string(s.y));
             break;
         case Action::Export:
+        case Action::Preset:
             add(s.value);
             for (const auto& [key, value] : s.options) add(key + "=" + value);
             break;

@@ -15,9 +15,13 @@
 // (twips, 15 to a pixel) from the top left of the window's client area.
 //   move WINDOW X Y            (the pointer to X, Y twips of the window, no button held)
 //   export FOLDER [KEY=VALUE...]
+//   preset NAME [slot=SLOT] [camera=FILE] [KEY=VALUE...]
 //
 // An export writes the frames the spin preview holds as a web spin into
 // FOLDER, with the choices of imaging/spin_options.h (size=2000 crop=axis ...).
+// A preset writes the product preset NAME into the program folder
+// (camera/product_presets.h): the settings slot, the camera parameter file,
+// and every other word as one of the export's choices.
 //
 // Words are separated by blanks; a word holding blanks is written in double
 // quotes ("Gyra Found"), where \" stands for a quote and \\ for a backslash. A
@@ -50,7 +54,8 @@ enum class Action {
     Drag,
     Move,
     Export,
-    ShowRun
+    ShowRun,
+    Preset
 };
 
 // A control named in a script.
@@ -77,7 +82,7 @@ struct Step {
     double seconds = 0;                      // wait, sleep
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // drag: from and to, in twips
     int x = 0, y = 0;                        // move: twips from the window's top left
-    std::vector<std::pair<std::string, std::string>> options;  // export: KEY=VALUE words
+    std::vector<std::pair<std::string, std::string>> options;  // export, preset: KEY=VALUE words
     bool operator==(const Step&) const = default;
 };
 

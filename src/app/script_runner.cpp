@@ -15,12 +15,16 @@
 
 #include "app/app.h"
 #include "app/script_values.h"
+#include "camera/product_presets.h"
 #include "camera/run_record.h"
+#include "core/atomic_file.h"
 #include "core/dialogs.h"
+#include "ui/main/form2.h"
 #include "ui/rotation/rotation.h"
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
 #include "ui/widgets/twips.h"
+#include "ui/widgets/zoom.h"
 
 namespace korva::script {
 
@@ -217,12 +221,28 @@ void Runner::run(const Step& step) {
             break;
         case Action::Export: {
             // The frames the spin preview holds, written while the script waits.
+            // A plate is found, as the output folder, from where the script was started.
+            std::vector<std::pair<std::string, std::string>> words = step.options;
+            for (auto& [key, value] : words)
+                if (key == "plate" && !value.empty() && std::filesystem::path(value).is_relative())
+                    value = (baseFolder_ / value).string();
             const imaging::SpinExportResult r =
-                app_.rotation().ExportFrames((baseFolder_ / step.value).string(), step.options);
+                app_.rotation().ExportFrames((baseFolder_ / step.value).string(), words);
             if (r.outcome != imaging::SpinExportResult::Done)
                 throw StepFailed("export: " + r.message);
             say("exported " + std::to_string(r.frameNames.size()) + " frames to " +
                 r.folder.string());
+            break;
+        }
+        case Action::Preset: {
+            const std::optional<cam::Preset> preset = cam::PresetFromWords(step.options, nullptr);
+            if (!preset) throw StepFailed("preset: its words were refused");
+            const std::filesystem::path file =
+                std::filesystem::path(app_.form2().Text7.Text()) / cam::PresetFileName(step.value);
+            std::string error;
+            if (!WriteFileAtomically(file, cam::FormatPreset(*preset), &error))
+                throw StepFailed("preset not written: " + error);
+            say("wrote " + file.string());
             break;
         }
         case Action::Print:
@@ -325,9 +345,11 @@ void Runner::wait(const Step& step) {
 
 void Runner::drag(const Step& step) {
     QWidget& w = window(step.window);
-    const auto at = [](int x, int y) {
-        return QPointF(static_cast<double>(x) / kTwipsPerPixel,
-                       static_cast<double>(y) / kTwipsPerPixel);
+    // Twips of the window's designed layout, at the zoom it is shown at.
+    const double zoom = WindowZoom(&w);
+    const auto at = [zoom](int x, int y) {
+        return QPointF(static_cast<double>(x) * zoom / kTwipsPerPixel,
+                       static_cast<double>(y) * zoom / kTwipsPerPixel);
     };
     const QPointF from = at(step.x1, step.y1), to = at(step.x2, step.y2);
     // The press goes to the control under the pointer, as the window system
@@ -354,7 +376,8 @@ void Runner::drag(const Step& step) {
 
 void Runner::movePointer(const Step& step) {
     QWidget& w = window(step.window);
-    const QPoint at(Px(step.x), Px(step.y));
+    const double zoom = WindowZoom(&w);
+    const QPoint at(ZoomPx(step.x, zoom), ZoomPx(step.y, zoom));
     if (!w.rect().contains(at))
         throw StepFailed("(" + std::to_string(step.x) + ", " + std::to_string(step.y) +
                          ") lies outside " + step.window);

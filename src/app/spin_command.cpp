@@ -1,5 +1,6 @@
 #include "app/spin_command.h"
 
+#include "imaging/cutout/turn_cutout.h"
 #include "imaging/spin_export.h"
 #include "imaging/spin_options.h"
 
@@ -40,7 +41,7 @@ int RunSpinExport(const Options& options, std::ostream& err) {
         << " of " << options.exportFrom << " to "
         << (std::filesystem::path(options.exportTo) / settings.base).string() << "\n";
     const SpinExportResult r =
-        ExportSpinRows(rows, options.exportTo, settings, [&](int done, int total) {
+        cutout::ExportCutOutSpinRows(rows, options.exportTo, settings, [&](int done, int total) {
             err << "korva-imaging: frame " << done << " of " << total << "\n" << std::flush;
         });
     if (r.debrisCleared > 0)

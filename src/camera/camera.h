@@ -80,6 +80,11 @@ struct CamOffers {
     bool wbShift = false;       // both axes of the white-balance shift
 };
 
+// A step of the focus motor, as live view drives it: towards the near or the
+// far end, by the lens's small, medium or large step.
+enum class FocusDirection { Near, Far };
+enum class FocusStepSize { Small = 1, Medium = 2, Large = 3 };
+
 inline CamResult<> CamOk() {
     return CamResult<>(std::monostate{});
 }
@@ -161,6 +166,9 @@ class Camera : public QObject {
     virtual CamResult<> SetZoom(std::int32_t position) = 0;
     virtual CamResult<> ConfirmZoom(bool confirm) = 0;
     virtual CamResult<> SetAfLock(bool locked) = 0;
+    // One step of the focus motor. Unsupported, saying so, for a body that
+    // cannot drive its focus from the computer.
+    virtual CamResult<> DriveFocus(FocusDirection direction, FocusStepSize size) = 0;
 
     // Live view: viewfinder pictures written into `folder`, each announced
     // with OnViewImage. `output` 0 sends them to the computer only; `onBody`
@@ -173,6 +181,7 @@ class Camera : public QObject {
     virtual CamResult<bool> HasPictureStyle() = 0;
     virtual CamResult<bool> HasLiveView() = 0;
     virtual CamResult<bool> HasAfLock() = 0;
+    virtual CamResult<bool> HasFocusDrive() = 0;
     // The settings of the selected body the program can reach.
     virtual CamResult<CamOffers> OfferedSettings() = 0;
 

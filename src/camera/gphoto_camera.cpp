@@ -191,7 +191,8 @@ struct GphotoCamera::Core {
     std::uint64_t liveFrames = 0;
     Clock::time_point nextFrame;
     std::optional<bool> previewWorks;
-    std::set<std::string> widgetNames;  // of the open body's settings tree
+    std::set<std::string> widgetNames;     // of the open body's settings tree
+    std::set<std::string> pictureFolders;  // on the body, of the pictures announced
     // Whether pictures stay on the body: until SetStorage chooses the
     // computer, nothing is deleted from it.
     bool keepOnBody = true;
@@ -390,6 +391,7 @@ struct GphotoCamera::Core {
         liveOn = false;
         previewWorks.reset();
         widgetNames.clear();
+        pictureFolders.clear();
     }
 
     void forgetPictures() {
@@ -591,6 +593,7 @@ struct GphotoCamera::Core {
 
     void fileAdded(const CameraFilePath& path) {
         waiting.push_back({path.folder, path.name});
+        pictureFolders.insert(path.folder);
         ++filesSeen;
         announce();
     }
@@ -601,6 +604,8 @@ struct GphotoCamera::Core {
         if (waiting.empty()) return;
         if (announced && !announcedSaved && Clock::now() - announcedAt < milliseconds(o.holdMs))
             return;
+        // One left unsaved is not asked for again.
+        if (announced && !announcedSaved) dropFromCache(*announced);
         announced = waiting.front();
         waiting.pop_front();
         announcedSaved = false;
@@ -729,6 +734,10 @@ struct GphotoCamera::Core {
             return CamOk();
         }
         const std::uint64_t before = filesSeen;
+        // libgphoto2 2.5.30 loses 32 bytes at every EOS release while the
+        // pictures go to the computer (it reads the capture destination's
+        // description and then the shots left into one variable, and frees
+        // only the second's list of values); nothing here can give them back.
         const int rc = retry([&] { return gp_camera_trigger_capture(cam, ctx); });
         if (rc < 0) return fail(rc, "Unable to capture image");
         while (filesSeen == before) {
@@ -815,7 +824,7 @@ struct GphotoCamera::Core {
         if (!WriteFileAtomically(path, d.bytes, &error))
             return CamFail(CamErrc::FileError, "The picture was not saved: " + error);
         progress(100);
-        dropFromBody(file);
+        if (!dropFromBody(file)) dropFromCache(file);
         announcedSaved = true;
         announce();  // the next picture comes after this one's 100 percent
         return CamOk();
@@ -825,13 +834,27 @@ struct GphotoCamera::Core {
     // to the body's own memory unasked: a plain PTP body keeps every capture
     // there (it has no "Internal RAM" target; libgphoto2 frees those itself),
     // and fills up after a few dozen shots. A failed delete costs nothing
-    // now; the release that finds the memory full says so.
-    void dropFromBody(const BodyFile& file) {
-        if (keepOnBody || has("capturetarget")) return;
+    // now; the release that finds the memory full says so. True when the
+    // file was deleted.
+    bool dropFromBody(const BodyFile& file) {
+        if (keepOnBody || has("capturetarget")) return false;
         const int rc = retry([&] {
             return gp_camera_file_delete(cam, file.folder.c_str(), file.name.c_str(), ctx);
         });
         if (rc < 0 && transportFailure(rc)) lose("the connection was lost (" + words(rc) + ")");
+        return rc >= 0;
+    }
+
+    // libgphoto2 keeps every file the body announces in the camera's file
+    // cache (some 370 bytes each) until the camera is closed, a picture that
+    // went to the computer too: a session of runs would keep one entry per
+    // shot. A picture done with, stored or passed over, is taken out of the
+    // cache (only the cache: a picture on the card stays there). Nothing
+    // here looks it up again, and the body's folders are listed only to
+    // count what the cache keeps (FilesListedByLibrary).
+    void dropFromCache(const BodyFile& file) {
+        if (!open || !cam) return;
+        gp_filesystem_delete_file_noop(cam->fs, file.folder.c_str(), file.name.c_str(), nullptr);
     }
 
     // ---- Live view
@@ -1148,6 +1171,17 @@ CamResult<std::int32_t> GphotoCamera::GetShotsLeft() {
                               });
 }
 
+CamResult<std::int32_t> GphotoCamera::FilesListedByLibrary() {
+    return call<std::int32_t>(
+        "FilesListedByLibrary", options_.callSeconds, [](Core& c) -> CamResult<std::int32_t> {
+            if (auto e = c.usable(false)) return *e;
+            std::int32_t files = 0;
+            for (const std::string& folder : c.pictureFolders)
+                files += std::max(0, gp_filesystem_count(c.cam->fs, folder.c_str(), nullptr));
+            return files;
+        });
+}
+
 // ---- Shooting and transfer
 
 CamResult<> GphotoCamera::ReleaseShutter() {
@@ -1446,6 +1480,22 @@ CamResult<> GphotoCamera::SetAfLock(bool locked) {
         });
 }
 
+CamResult<> GphotoCamera::DriveFocus(FocusDirection direction, FocusStepSize size) {
+    return call<std::monostate>(
+        "DriveFocus", options_.callSeconds, [direction, size](Core& c) -> CamResult<> {
+            if (auto e = c.usable()) return *e;
+            // libgphoto2 offers the action only for a body whose protocol has
+            // the lens drive; its choices are "Near 1" to "Far 3".
+            const std::string step =
+                std::string(direction == FocusDirection::Near ? "Near " : "Far ") +
+                std::to_string(static_cast<int>(size));
+            const CamResult<> r = c.write("manualfocusdrive", step, "focus drive");
+            if (r.unsupported())
+                return CamFail(CamErrc::Unsupported, "This camera cannot drive its focus");
+            return r;
+        });
+}
+
 // ---- Live view
 
 CamResult<> GphotoCamera::StartLiveView(std::int32_t /*output*/, bool /*onBody*/,
@@ -1502,6 +1552,13 @@ CamResult<bool> GphotoCamera::HasAfLock() {
     return call<bool>("HasAfLock", options_.callSeconds, [](Core& c) -> CamResult<bool> {
         if (auto e = c.usable()) return *e;
         return c.has("focuslock");
+    });
+}
+
+CamResult<bool> GphotoCamera::HasFocusDrive() {
+    return call<bool>("HasFocusDrive", options_.callSeconds, [](Core& c) -> CamResult<bool> {
+        if (auto e = c.usable()) return *e;
+        return c.has("manualfocusdrive");
     });
 }
 

@@ -21,7 +21,9 @@
 // program's indexes are translated through the body's live choice lists each
 // time (gphoto_values.h). What libgphoto2 cannot do for a body says
 // Unsupported: picture-style contrast, sharpness, saturation and colour tone;
-// focus lock and zoom on EOS bodies.
+// focus lock and zoom on EOS bodies. The focus motor is stepped through the
+// EOS "manualfocusdrive" action where the body offers it; other bodies say
+// Unsupported.
 //
 // Which body: the one at `port` ("ptpip:HOST:PORT:PORT", "usb:BBB,DDD"), or
 // the first libgphoto2 finds. Its family is decided after it is opened: EOS
@@ -99,14 +101,22 @@ class GphotoCamera final : public Camera {
     CamResult<> SetZoom(std::int32_t position) override;
     CamResult<> ConfirmZoom(bool confirm) override;
     CamResult<> SetAfLock(bool locked) override;
+    CamResult<> DriveFocus(FocusDirection direction, FocusStepSize size) override;
     CamResult<> StartLiveView(std::int32_t output, bool onBody, const std::string& folder) override;
     CamResult<> StopLiveView() override;
     CamResult<bool> HasPictureStyle() override;
     CamResult<bool> HasLiveView() override;
     CamResult<bool> HasAfLock() override;
+    CamResult<bool> HasFocusDrive() override;
     CamResult<CamOffers> OfferedSettings() override;
     CamResult<float> GetComponentVersion() override;
     void SetEOSViewfinderRefreshInterval(std::int32_t milliseconds) override;
+
+    // Files libgphoto2 keeps in its file cache for the folders the body's
+    // pictures came from this session: the pictures not yet stored or passed
+    // over, and those the card keeps. For tests and the memory benchmark; it
+    // may ask the body for a folder's list.
+    CamResult<std::int32_t> FilesListedByLibrary();
 
   private:
     struct Core;  // what the worker thread owns

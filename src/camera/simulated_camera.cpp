@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include <QBuffer>
+#include <QImage>
 #include <QMetaObject>
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "camera/studio_stamp.h"
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/labels/label_card.h"
 
 namespace korva {
 
@@ -51,6 +54,31 @@ const char* familyName(Family f) {
 }
 
 }  // namespace
+
+bool SimulatedCamera::writeTruth(const Picture& p, const std::string& picturePath,
+                                 const std::vector<std::uint8_t>& truth, std::string& error) const {
+    const cam::PictureSize size =
+        p.raw ? options_.pictureSize : cam::SizeForQuality(p.quality, options_.pictureSize);
+    if (truth.size() != static_cast<std::size_t>(size.width) * size.height) {
+        error = "the silhouette does not match the picture";
+        return false;
+    }
+    const QImage grey(truth.data(), size.width, size.height, size.width, QImage::Format_Grayscale8);
+    const std::filesystem::path to = std::filesystem::path(options_.truthFolder) /
+                                     (std::filesystem::path(picturePath).stem().string() + ".png");
+    std::error_code ec;
+    std::filesystem::create_directories(options_.truthFolder, ec);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!grey.save(&buffer, "PNG")) {
+            error = "cannot encode " + to.string();
+            return false;
+        }
+    }
+    return WriteFileAtomically(to.string(), std::string(png.constData(), png.size()), &error);
+}
 
 SimulatedCamera::SimulatedCamera(SimulatedCameraOptions options, QObject* parent)
     : Camera(parent),
@@ -265,6 +293,14 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
             b.bracketNext = (b.bracketNext + 1) % 3;
         }
     }
+    // The label card is taken away once the table has turned between two
+    // exposures (on a circle: 359.99 and 0 are neighbours).
+    if (lastExposureAngle_) {
+        const double turned = std::fmod(std::abs(angleDeg - *lastExposureAngle_), 360.0);
+        if (std::min(turned, 360.0 - turned) > 0.01) labelCardTaken_ = true;
+    }
+    lastExposureAngle_ = angleDeg;
+    const bool labelCard = !options_.labelText.empty() && !labelCardTaken_;
     const std::int32_t quality = b.settings.at(cam::kImageQuality);
     for (const double offset : offsets) {
         if (b.onCard) {
@@ -274,7 +310,8 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
         cam::SceneLook look = lookOf(b, offset);
         if (b.shots + 1 == jumpShot_) look.exposureEv += jumpEv_;
         if (dark_.count(b.shots + 1) > 0) look.exposureEv -= 3;
-        const Picture jpeg{b.family, angleDeg, look, quality, false, ++b.shots, b.make.model};
+        const Picture jpeg{b.family, angleDeg,  look,         quality,
+                           false,    ++b.shots, b.make.model, labelCard};
         if (quality == cam::kRawPlusJpeg) {
             Picture raw = jpeg;
             raw.raw = true;
@@ -326,30 +363,34 @@ void SimulatedCamera::announceNext() {
     });
 }
 
-bool SimulatedCamera::render(const Picture& p, std::string& bytes, std::string& error) const {
+bool SimulatedCamera::render(const Picture& p, std::string& bytes, std::string& error,
+                             std::vector<std::uint8_t>* truth) const {
     const auto now = [](clockid_t clock) {
         timespec t{};
         clock_gettime(clock, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
     };
     const double wall = now(CLOCK_MONOTONIC), cpu = now(CLOCK_THREAD_CPUTIME_ID);
-    const bool made = makePicture(p, bytes, error);
+    const bool made = makePicture(p, bytes, error, truth);
     work_.wall += now(CLOCK_MONOTONIC) - wall;
     work_.cpu += now(CLOCK_THREAD_CPUTIME_ID) - cpu;
     return made;
 }
 
-bool SimulatedCamera::makePicture(const Picture& p, std::string& bytes, std::string& error) const {
+bool SimulatedCamera::makePicture(const Picture& p, std::string& bytes, std::string& error,
+                                  std::vector<std::uint8_t>* truth) const {
     const cam::PictureSize size =
         p.raw ? options_.pictureSize : cam::SizeForQuality(p.quality, options_.pictureSize);
     // Kept from picture to picture: fresh memory for a full-size picture costs
     // about as much to touch as the rendering, and is not the body's to spend.
     thread_local imaging::PixelArray picture;
-    if (!cam::RenderStudio(picture, size.width, size.height, p.angleDeg, p.look)) {
+    if (!cam::RenderStudio(picture, size.width, size.height, p.angleDeg, p.look, options_.set,
+                           truth)) {
         error = "The camera cannot make a picture of " + std::to_string(size.width) + " x " +
                 std::to_string(size.height) + " pixels";
         return false;
     }
+    if (p.labelCard && !imaging::DrawLabelCard(picture, options_.labelText, &error)) return false;
     const std::string stamp =
         cam::FormatStudioStamp({p.angleDeg, p.look.exposureEv, p.shot, p.model});
     if (p.raw) {
@@ -394,9 +435,14 @@ CamResult<> SimulatedCamera::SaveImage(const std::string& path, std::int32_t wha
     // The picture's bytes, kept from picture to picture (see makePicture).
     thread_local std::string bytes;
     std::string error;
-    if (!render(p, bytes, error)) return CamFail(CamErrc::FileError, error);
+    std::vector<std::uint8_t> truth;
+    const bool withTruth = !options_.truthFolder.empty();
+    if (!render(p, bytes, error, withTruth ? &truth : nullptr))
+        return CamFail(CamErrc::FileError, error);
     if (!WriteFileAtomically(path, bytes, &error))
         return CamFail(CamErrc::FileError, "The picture was not saved: " + error);
+    if (withTruth && !writeTruth(p, path, truth, error))
+        return CamFail(CamErrc::FileError, "The picture's silhouette was not saved: " + error);
     for (std::int32_t k = 1; k <= steps; ++k) progress(100 * k / steps);
     if (!announcedSaved_) {
         announcedSaved_ = true;
@@ -603,6 +649,55 @@ CamResult<> SimulatedCamera::SetAfLock(bool locked) {
     return CamOk();
 }
 
+CamResult<> SimulatedCamera::DriveFocus(FocusDirection direction, FocusStepSize size) {
+    record("DriveFocus", std::string(direction == FocusDirection::Near ? "Near" : "Far"),
+           static_cast<int>(size));
+    if (auto e = check(Need::Body)) return *e;
+    if (!selected_->make.focusDrive) return unsupported("This camera cannot drive its focus");
+    static constexpr std::int32_t kSteps[] = {1, 3, 9};
+    const std::int32_t step = kSteps[static_cast<int>(size) - 1];
+    // The lens stops at the ends of its travel.
+    selected_->focus =
+        std::clamp(selected_->focus + (direction == FocusDirection::Near ? -step : step), -60, 60);
+    return CamOk();
+}
+
+namespace {
+
+// A box blur of `radius` pixels, across and then down: the stage as a lens
+// out of focus shows it, cheap enough for every live-view frame.
+void blur(imaging::PixelArray& picture, std::int32_t radius) {
+    const std::int32_t w = picture.Width(), h = picture.Height();
+    if (radius <= 0 || w == 0 || h == 0) return;
+    std::vector<std::uint32_t> sums;
+    const auto pass = [&](std::int32_t count, std::int32_t lines, auto at) {
+        sums.assign(static_cast<std::size_t>(count + 1) * 3, 0);
+        for (std::int32_t line = 0; line < lines; ++line) {
+            for (std::int32_t i = 0; i < count; ++i)
+                for (int c = 0; c < 3; ++c)
+                    sums[static_cast<std::size_t>(i + 1) * 3 + c] =
+                        sums[static_cast<std::size_t>(i) * 3 + c] + at(i, line, c);
+            for (std::int32_t i = 0; i < count; ++i) {
+                const std::int32_t lo = std::max(0, i - radius),
+                                   hi = std::min(count, i + radius + 1);
+                for (int c = 0; c < 3; ++c)
+                    at(i, line, c) =
+                        static_cast<std::uint8_t>((sums[static_cast<std::size_t>(hi) * 3 + c] -
+                                                   sums[static_cast<std::size_t>(lo) * 3 + c]) /
+                                                  static_cast<std::uint32_t>(hi - lo));
+            }
+        }
+    };
+    pass(w, h, [&](std::int32_t x, std::int32_t y, int c) -> std::uint8_t& {
+        return picture(3 * x + c, y);
+    });
+    pass(h, w, [&](std::int32_t y, std::int32_t x, int c) -> std::uint8_t& {
+        return picture(3 * x + c, y);
+    });
+}
+
+}  // namespace
+
 // ---- Live view
 
 CamResult<> SimulatedCamera::StartLiveView(std::int32_t output, bool onBody,
@@ -635,8 +730,9 @@ void SimulatedCamera::liveViewFrame() {
     imaging::PixelArray picture;
     const double angle = stageAngle();
     if (!cam::RenderStudio(picture, options_.liveViewSize.width, options_.liveViewSize.height,
-                           angle, lookOf(*selected_, 0)))
+                           angle, lookOf(*selected_, 0), options_.set))
         return;
+    blur(picture, std::min<std::int32_t>(std::abs(selected_->focus), 15));
     // Kept from frame to frame, as a picture's (see makePicture).
     thread_local std::vector<std::uint8_t> jpeg;
     const std::string stamp =
@@ -665,6 +761,12 @@ CamResult<bool> SimulatedCamera::HasAfLock() {
     record("HasAfLock");
     if (auto e = check(Need::Body)) return *e;
     return selected_->make.afLock;
+}
+
+CamResult<bool> SimulatedCamera::HasFocusDrive() {
+    record("HasFocusDrive");
+    if (auto e = check(Need::Body)) return *e;
+    return selected_->make.focusDrive;
 }
 
 CamResult<CamOffers> SimulatedCamera::OfferedSettings() {

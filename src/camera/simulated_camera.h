@@ -33,13 +33,21 @@ struct SimBody {
     bool pictureStyle = true;  // picture styles and the white-balance shift
     bool afLock = false;
     bool zoom = false;
+    bool focusDrive = false;  // the focus motor can be stepped from the computer
 };
 
 struct SimulatedCameraOptions {
     std::int32_t eosCount = 1;
     std::int32_t powerShotCount = 0;
-    SimBody eos{
-        "EOS Studio (simulated)", "KORVA Studio", "SIM-EOS-000172", 250, true, true, false, false};
+    SimBody eos{"EOS Studio (simulated)",
+                "KORVA Studio",
+                "SIM-EOS-000172",
+                250,
+                true,
+                true,
+                false,
+                false,
+                true};
     SimBody powerShot{"PowerShot Studio (simulated)",
                       "KORVA Studio",
                       "SIM-PS-000031",
@@ -51,10 +59,20 @@ struct SimulatedCameraOptions {
     cam::PictureSize pictureSize{1500, 1000};  // large JPEG pictures and RAW stand-ins
     cam::PictureSize liveViewSize{600, 400};
     float componentVersion = 1.3f;
-    std::int32_t exposureMs = 250;       // from the release to the picture's announcement
-    std::int32_t progressSteps = 4;      // progress notifications per transferred file
-    std::int32_t transferHoldMs = 5000;  // an unsaved picture holds back the next this long
-    bool jpegFirstInPairs = false;       // RAW+JPEG: announce the JPEG file first
+    std::int32_t exposureMs = 250;              // from the release to the picture's announcement
+    std::int32_t progressSteps = 4;             // progress notifications per transferred file
+    std::int32_t transferHoldMs = 5000;         // an unsaved picture holds back the next this long
+    bool jpegFirstInPairs = false;              // RAW+JPEG: announce the JPEG file first
+    cam::StudioSet set = cam::StudioSet::Vase;  // what stands on the table
+    // When set, each saved picture's true silhouette is written into this
+    // folder as NAME.png (NAME: the picture file's name without its ending),
+    // 8-bit grey at the picture's size: 255 the product, 0 all else. For the
+    // tests of the cut-out; nothing in the program reads it.
+    std::string truthFolder;
+    // When set, a label card with this text stands in front of the product
+    // (imaging/labels/label_card.h) until the table turns between two
+    // exposures: the test shots and a run's first frame show it.
+    std::string labelText;
 };
 
 class SimulatedCamera final : public Camera {
@@ -102,11 +120,13 @@ class SimulatedCamera final : public Camera {
     CamResult<> SetZoom(std::int32_t position) override;
     CamResult<> ConfirmZoom(bool confirm) override;
     CamResult<> SetAfLock(bool locked) override;
+    CamResult<> DriveFocus(FocusDirection direction, FocusStepSize size) override;
     CamResult<> StartLiveView(std::int32_t output, bool onBody, const std::string& folder) override;
     CamResult<> StopLiveView() override;
     CamResult<bool> HasPictureStyle() override;
     CamResult<bool> HasLiveView() override;
     CamResult<bool> HasAfLock() override;
+    CamResult<bool> HasFocusDrive() override;
     CamResult<CamOffers> OfferedSettings() override;
     CamResult<float> GetComponentVersion() override;
     void SetEOSViewfinderRefreshInterval(std::int32_t milliseconds) override;
@@ -155,6 +175,10 @@ class SimulatedCamera final : public Camera {
     void ReleaseFromWire(double angleDeg);
 
     bool LiveViewRunning() const { return liveTimer_.isActive(); }
+    // Where the selected body's focus stands: 0 sharp on the stage, below 0
+    // nearer, above 0 farther, in small steps (a medium step is 3, a large 9).
+    // Live view shows the stage blurred by the distance.
+    std::int32_t FocusPosition() const { return selected_ ? selected_->focus : 0; }
     int RefreshInterval() const { return liveTimer_.interval(); }
 
     // The time the body has spent making pictures (drawing the stage and
@@ -175,6 +199,7 @@ class SimulatedCamera final : public Camera {
         cam::BodySettings read;  // as ReadSettings last took them
         std::int32_t zoom = 0;
         bool afLocked = false;
+        std::int32_t focus = 0;
         bool onCard = false;
         std::int32_t shots = 0;
         int bracketNext = 0;  // the bracket exposure the next single release takes
@@ -188,6 +213,7 @@ class SimulatedCamera final : public Camera {
         bool raw;
         std::int32_t shot;
         std::string model;
+        bool labelCard = false;
     };
     enum class Need { Answer, Session, Body };
 
@@ -195,8 +221,12 @@ class SimulatedCamera final : public Camera {
     CamResult<> expose(double angleDeg);
     void exposureEnded();
     void announceNext();
-    bool render(const Picture& p, std::string& bytes, std::string& error) const;
-    bool makePicture(const Picture& p, std::string& bytes, std::string& error) const;
+    bool render(const Picture& p, std::string& bytes, std::string& error,
+                std::vector<std::uint8_t>* truth) const;
+    bool makePicture(const Picture& p, std::string& bytes, std::string& error,
+                     std::vector<std::uint8_t>* truth) const;
+    bool writeTruth(const Picture& p, const std::string& picturePath,
+                    const std::vector<std::uint8_t>& truth, std::string& error) const;
     mutable WorkTime work_;
     void liveViewFrame();
     cam::SceneLook lookOf(const Body& b, double bracketEv) const;
@@ -217,6 +247,10 @@ class SimulatedCamera final : public Camera {
     std::set<std::int32_t> dark_, busy_;
     std::function<void(std::int32_t)> exposureAnnounced_;
     std::int32_t lastAnnouncedShot_ = 0;
+    // The table's angle at the last exposure, and whether the label card has
+    // been taken away since.
+    std::optional<double> lastExposureAngle_;
+    bool labelCardTaken_ = false;
 
     std::deque<Picture> waiting_;       // taken, not yet announced
     std::optional<Picture> announced_;  // the picture SaveImage writes

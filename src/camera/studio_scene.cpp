@@ -1,6 +1,7 @@
 #include "camera/studio_scene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace korva::cam {
@@ -76,13 +77,18 @@ double tableLongitude(double psiDeg, double angleDeg) {
     return degreesIn360(angleDeg + 90.0 - psiDeg);
 }
 
-Colour discTop(double x, double y, double rho, double angleDeg) {
+// Where the product's contact shadow lies on the table top: its centre and radius.
+struct ShadowSpot {
+    double x = 0, y = kDiscY, radius = vaseRadius(1) * 1.7;
+};
+
+Colour discTop(double x, double y, double rho, double angleDeg, const ShadowSpot& spot) {
     const double psi = std::atan2((y - kDiscY) / kDiscB, x / kDiscA) * 180.0 / kPi;
     const double longitude = tableLongitude(psi, angleDeg);
     if (rho > 0.6 && rho < 0.97 && longitude < 4.0) return {0.85, 0.10, 0.08};
     if (rho > 0.86 && rho < 0.97 && std::fmod(longitude, 10.0) < 1.2) return {0.72, 0.72, 0.70};
     // The vase's contact shadow.
-    const double sx = x / (vaseRadius(1) * 1.7), sy = (y - kDiscY) / 0.03;
+    const double sx = (x - spot.x) / spot.radius, sy = (y - spot.y) / 0.03;
     const double shadow = std::clamp(sx * sx + sy * sy, 0.45, 1.0);
     return Colour{0.22, 0.22, 0.24} * ((0.85 + 0.15 * rho) * shadow);
 }
@@ -131,16 +137,141 @@ Colour bead(double dx, double dy) {
            Colour{1, 1, 1} * (2.5 * std::pow(nh, 80));
 }
 
+// The white mug: a glazed cylinder standing at the table's centre, open at the
+// top, with a ring handle that turns with the table and a blue print on the
+// side opposite it.
+constexpr double kMugRadius = 0.15, kMugTop = 0.46, kMugBottom = kDiscY;
+constexpr double kEllipse = kDiscB / kDiscA;  // how flat a horizontal circle looks
+constexpr double kHandleRing = 0.075, kHandleTube = 0.018, kHandleY = 0.63;
+constexpr double kHandleOut = kMugRadius + 0.025;  // the ring's centre from the axis
+constexpr int kHandleSteps = 96;
+constexpr Colour kMugGlaze{0.88, 0.91, 0.97};
+
+struct Handle {
+    double side = 0, depth = 0;  // the handle's direction in the picture (x) and towards the camera
+    std::array<double, kHandleSteps> x{}, y{}, z{};  // its centre line, projected
+    double left = 0, right = 0;
+};
+
+Handle handleAt(double angleDeg) {
+    Handle h;
+    const double phi = (90.0 - angleDeg) * kPi / 180.0;
+    h.side = std::sin(phi);
+    h.depth = std::cos(phi);
+    h.left = 1e9;
+    h.right = -1e9;
+    for (int i = 0; i < kHandleSteps; ++i) {
+        const double t = 2 * kPi * i / kHandleSteps;
+        // Out from the axis along the handle's direction; the part of the ring
+        // inside the wall is hidden by it.
+        const double out =
+            std::max(kMugRadius - kHandleTube, kHandleOut + kHandleRing * std::cos(t));
+        h.x[i] = out * h.side;
+        h.z[i] = out * h.depth;
+        h.y[i] = kHandleY + kHandleRing * std::sin(t);
+        h.left = std::min(h.left, h.x[i] - kHandleTube);
+        h.right = std::max(h.right, h.x[i] + kHandleTube);
+    }
+    return h;
+}
+
+// The handle's colour at (x, y) and how far towards the camera it is there;
+// false where the handle is not.
+bool onHandle(const Handle& h, double x, double y, Colour& c, double& z) {
+    if (x < h.left || x > h.right || std::abs(y - kHandleY) > kHandleRing + kHandleTube)
+        return false;
+    // The part of the tube nearest the camera at this point: where the ring
+    // is seen edge on, its near and far arcs fall on the same pixels.
+    int at = -1;
+    double nx = 0, ny = 0, nz = 0;
+    for (int i = 0; i < kHandleSteps; ++i) {
+        const double dx = (x - h.x[i]) / kHandleTube, dy = (y - h.y[i]) / kHandleTube;
+        const double d = dx * dx + dy * dy;
+        if (d >= 1) continue;
+        const double front = std::sqrt(1 - d);
+        if (at < 0 || h.z[i] + front * kHandleTube > z) {
+            at = i;
+            z = h.z[i] + front * kHandleTube;
+            nx = dx;
+            ny = dy;
+            nz = front;
+        }
+    }
+    if (at < 0) return false;
+    const double diffuse = std::max(0.0, -0.55 * nx - 0.2 * ny + 0.8 * nz);
+    c = kMugGlaze * (0.42 + 0.62 * diffuse) +
+        Colour{1, 1, 1} * (0.5 * std::exp(-std::pow((nx + 0.4) / 0.15, 2.0)));
+    return true;
+}
+
+// The mug's body and opening at (x, y), with the handle; false where neither is.
+bool onMug(const Handle& h, double x, double y, double angleDeg, Colour& c) {
+    Colour handle;
+    double handleZ = -1;
+    const bool handleHere = onHandle(h, x, y, handle, handleZ);
+    bool body = false;
+    Colour bodyColour;
+    double bodyZ = -1;
+    if (std::abs(x) < kMugRadius) {
+        const double across = std::sqrt(kMugRadius * kMugRadius - x * x);
+        const double rimY = (y - kMugTop) / kEllipse;
+        if (x * x + rimY * rimY < kMugRadius * kMugRadius) {
+            // The opening: the rim, and the inside wall beyond it.
+            const double inner = kMugRadius - 0.012;
+            body = true;
+            bodyZ = across;
+            bodyColour = x * x + rimY * rimY > inner * inner
+                             ? kMugGlaze * 0.98
+                             : kMugGlaze * (0.45 + 0.25 * std::max(0.0, -x / kMugRadius + 0.3));
+        } else if (y > kMugTop && y < kMugBottom + kEllipse * across) {
+            body = true;
+            bodyZ = across;
+            const double phi = std::asin(std::clamp(x / kMugRadius, -1.0, 1.0));
+            const double nx = std::sin(phi), nz = std::cos(phi);
+            const double diffuse = std::max(0.0, -0.55 * nx + 0.83 * nz);
+            const double longitude = degreesIn360(phi * 180.0 / kPi + angleDeg);
+            const double t = (y - kMugTop) / (kMugBottom - kMugTop);
+            Colour albedo = kMugGlaze;
+            if (longitude > 240 && longitude < 300 && t > 0.3 && t < 0.62)
+                albedo = Colour{0.12, 0.28, 0.72};  // the print
+            bodyColour = albedo * (0.40 + 0.70 * diffuse) +
+                         Colour{1, 1, 1} * (0.45 * std::exp(-std::pow((phi + 0.4) / 0.08, 2.0)));
+        }
+    }
+    if (handleHere && (!body || handleZ > bodyZ)) {
+        c = handle;
+        return true;
+    }
+    if (body) c = bodyColour;
+    return body;
+}
+
 std::uint8_t toByte(double v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
 }
 
 }  // namespace
 
+bool ParseStudioSet(const std::string& word, StudioSet& set) {
+    static const std::pair<const char*, StudioSet> kSets[] = {{"vase", StudioSet::Vase},
+                                                              {"empty", StudioSet::Empty},
+                                                              {"mug", StudioSet::Mug},
+                                                              {"offaxis", StudioSet::OffAxis}};
+    for (const auto& [name, value] : kSets)
+        if (word == name) {
+            set = value;
+            return true;
+        }
+    return false;
+}
+
 bool RenderStudio(imaging::PixelArray& picture, std::int32_t width, std::int32_t height,
-                  double angleDeg, const SceneLook& look) {
+                  double angleDeg, const SceneLook& look, StudioSet set,
+                  std::vector<std::uint8_t>* truth) {
+    if (truth) truth->clear();
     if (!picture.Create(width, height)) return false;
     if (width == 0 || height == 0) return true;
+    if (truth) truth->assign(static_cast<std::size_t>(width) * height, 0);
     angleDeg = degreesIn360(angleDeg);
 
     const double gain = std::pow(2.0, look.exposureEv);
@@ -154,37 +285,63 @@ bool RenderStudio(imaging::PixelArray& picture, std::int32_t width, std::int32_t
     const double beadX = kBeadOrbit * kDiscA * std::cos(psi);
     const double beadY = kDiscY + kBeadOrbit * kDiscB * std::sin(psi) - kBeadRadius;
     const bool beadInFront = std::sin(psi) > 0;
+    const bool withBead = set == StudioSet::Vase;
+    const bool withVase = set == StudioSet::Vase || set == StudioSet::OffAxis;
+
+    // The vase off the centre stands at table longitude 30, a third of the
+    // way out, and swings about the axis with the table.
+    double vaseX = 0, vaseDown = 0;
+    if (set == StudioSet::OffAxis) {
+        const double at = (angleDeg + 90.0 - 30.0) * kPi / 180.0;
+        vaseX = 0.3 * kDiscA * std::cos(at);
+        vaseDown = 0.3 * kDiscB * std::sin(at);
+    }
+    ShadowSpot spot;
+    spot.x = vaseX;
+    spot.y = kDiscY + vaseDown;
+    if (set == StudioSet::Mug) spot.radius = kMugRadius * 1.5;
+    if (set == StudioSet::Empty) spot.radius = 1e-9;  // nothing stands there to cast it
+    const Handle handle = handleAt(angleDeg);
 
     for (std::int32_t row = 0; row < height; ++row) {
         const double y = 0.5 + ((row + 0.5) / height - 0.5) / zoom;
         auto line = picture.ScanLine(height - 1 - row);
-        const double t = (y - kVaseTop) / (kVaseBottom - kVaseTop);
+        std::uint8_t* const truthLine =
+            truth ? truth->data() + static_cast<std::size_t>(row) * width : nullptr;
+        const double vy = y - vaseDown;
+        const double t = (vy - kVaseTop) / (kVaseBottom - kVaseTop);
         const double r = vaseRadius(std::clamp(t, 0.0, 1.0));
         for (std::int32_t col = 0; col < width; ++col) {
             const double x = ((col + 0.5) - width / 2.0) / height / zoom;
+            const double vx = x - vaseX;
             const double bx = (x - beadX) / kBeadRadius, by = (y - beadY) / kBeadRadius;
-            const bool onBead = bx * bx + by * by < 1;
-            const double mouthY = (y - kVaseTop) / 0.022;
-            const double mouth = (x / vaseRadius(0)) * (x / vaseRadius(0)) + mouthY * mouthY;
+            const bool onBead = withBead && bx * bx + by * by < 1;
+            const double mouthY = (vy - kVaseTop) / 0.022;
+            const double mouth = (vx / vaseRadius(0)) * (vx / vaseRadius(0)) + mouthY * mouthY;
             const double ex = x / kDiscA, ey = (y - kDiscY) / kDiscB,
                          eyRim = (y - kDiscY - kDiscRim) / kDiscB;
             const double rho = std::sqrt(ex * ex + ey * ey);
 
             Colour c;
+            bool product = true;
             if (onBead && beadInFront)
                 c = bead(bx, by);
-            else if (mouth < 1)
+            else if (withVase && mouth < 1)
                 c = mouth > 0.6 ? Colour{0.75, 0.72, 0.68} : Colour{0.05, 0.04, 0.04};
-            else if (t >= 0 && t <= 1 && std::abs(x) < r)
-                c = vase(x, y, r, angleDeg);
+            else if (withVase && t >= 0 && t <= 1 && std::abs(vx) < r)
+                c = vase(vx, vy, r, angleDeg);
             else if (onBead)
                 c = bead(bx, by);
-            else if (rho < 1)
-                c = discTop(x, y, rho, angleDeg);
-            else if (y > kDiscY && ex * ex + eyRim * eyRim < 1)
-                c = discRim(x);
-            else
-                c = backdrop(x, y, col, row);
+            else if (set != StudioSet::Mug || !onMug(handle, x, y, angleDeg, c)) {
+                product = false;
+                if (rho < 1)
+                    c = discTop(x, y, rho, angleDeg, spot);
+                else if (y > kDiscY && ex * ex + eyRim * eyRim < 1)
+                    c = discRim(x);
+                else
+                    c = backdrop(x, y, col, row);
+            }
+            if (truthLine && product) truthLine[col] = 255;
 
             c = Colour{c.r * balance.r, c.g * balance.g, c.b * balance.b} * gain;
             const double luma = 0.30 * c.r + 0.59 * c.g + 0.11 * c.b;

@@ -6,8 +6,17 @@
 // a glass bead near the rim. The vase and the bead turn with the table, so each
 // table angle gives a different picture, and the lights leave a few hot spots
 // that clip to white, as a studio picture's highlights do.
+//
+// Other sets stand on the same table for the cut-out's tests: the empty set (a
+// plate: backdrop and table alone), a white mug with a handle on the light
+// backdrop, and the vase placed off the table's centre, so that it swings
+// about the axis as the table turns. The renderer can also give the true
+// silhouette of what stands on the table (not the table, the backdrop or the
+// shadow), pixel for pixel.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "imaging/pixel_array.h"
 
@@ -24,10 +33,24 @@ struct SceneLook {
     std::int32_t wbGreenMagenta = 0;  // -9 (magenta) .. 9 (green)
 };
 
+// What stands on the table.
+enum class StudioSet {
+    Vase,     // the patterned vase and the glass bead at the table's centre
+    Empty,    // nothing: the plate of the set
+    Mug,      // a white mug with a handle, on the light backdrop
+    OffAxis,  // the vase (no bead) away from the table's centre
+};
+
+// "vase", "empty", "mug", "offaxis"; false for any other word.
+bool ParseStudioSet(const std::string& word, StudioSet& set);
+
 // Renders the studio at table angle `angleDeg` into `picture`, which becomes a
 // width × height picture. The same arguments always give the same pixels.
-// False, with `picture` empty, when the size cannot be held.
+// With `truth`, it becomes width × height bytes, top line first: 255 where the
+// pixel shows what stands on the table, 0 elsewhere. False, with `picture`
+// empty, when the size cannot be held.
 bool RenderStudio(imaging::PixelArray& picture, std::int32_t width, std::int32_t height,
-                  double angleDeg, const SceneLook& look);
+                  double angleDeg, const SceneLook& look, StudioSet set = StudioSet::Vase,
+                  std::vector<std::uint8_t>* truth = nullptr);
 
 }  // namespace korva::cam

@@ -52,6 +52,27 @@ double DelaySeconds(std::string_view text) {
     return Val(pointed);
 }
 
+std::string DelayRefusal(std::string_view caption, std::string_view text, double longest,
+                         bool manual) {
+    if (manual && text == "Manual") return {};
+    std::string_view t = text;
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    int digits = 0, separators = 0;
+    for (const char c : t) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.' || c == ',')
+            ++separators;
+        else
+            separators = 2;  // not a plain number
+    }
+    if (digits > 0 && separators <= 1 && DelaySeconds(t) <= longest) return {};
+    return std::string(caption) + " \"" + std::string(text) +
+           "\" is not a number of seconds from 0 to " + NumberText(longest) +
+           (manual ? " or \"Manual\"" : "");
+}
+
 double RoundHalfEven(double value) {
     return std::nearbyint(value);
 }

@@ -19,6 +19,14 @@ double Val(std::string_view text);
 // written with the locale's decimal separator, so a comma is read as a point.
 double DelaySeconds(std::string_view text);
 
+// Why the text of a delay list (named `caption` to the operator) may not be
+// used as a delay, empty when it may: a number of seconds from 0 to `longest`
+// in either decimal form ("2", ".25", "1,5"), blanks around it allowed, or,
+// where `manual` allows it, the entry "Manual". A negative delay, a word or a
+// number followed by more text would otherwise be taken as some other delay.
+std::string DelayRefusal(std::string_view caption, std::string_view text, double longest,
+                         bool manual);
+
 // Round half to even ("banker's rounding").
 double RoundHalfEven(double value);
 

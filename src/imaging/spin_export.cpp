@@ -28,6 +28,7 @@
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/resample.h"
+#include "imaging/spin_sets.h"
 #include "imaging/spin_viewer.h"
 #include "imaging/two_cores.h"
 
@@ -61,6 +62,8 @@ std::string fileNameProblem(const std::string& s) {
 struct FrameWork {
     std::vector<std::uint8_t> jpeg;
     RgbImage small;
+    SpinSetFrames sets;                    // the smaller copies for the web viewer
+    std::vector<std::uint8_t> smallAlpha;  // with a transparent background
     std::string error;
 };
 
@@ -69,6 +72,7 @@ struct Geometry {
     PixelRect region;
     int outWidth = 0, outHeight = 0;
     int smallWidth = 0, smallHeight = 0;
+    SpinSetPlan sets;
 };
 
 bool readHeader(std::span<const std::uint8_t> bytes, int& width, int& height, std::string& error) {
@@ -81,8 +85,11 @@ bool readHeader(std::span<const std::uint8_t> bytes, int& width, int& height, st
     return true;
 }
 
-// Reads, decodes at the smallest sufficient scale, crops and resizes one frame.
-FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
+// Reads, decodes at the smallest sufficient scale, crops and resizes one frame
+// (or has the stage make it of the decoded picture).
+FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality,
+                    const SpinFrameStage* stage, int index) {
+    const bool first = index == 0;
     FrameWork out;
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
@@ -125,6 +132,21 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
                     (fatal ? "" : "the picture is damaged or cut short: ") + tjGetErrorStr2(tj);
         return out;
     }
+    if (stage) {
+        SpinStageFrame made;
+        const SpinFrameSize size{g.region,      k,      g.outWidth, g.outHeight, g.smallWidth,
+                                 g.smallHeight, quality};
+        if (!stage->Frame(index, {decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, size, made,
+                          out.error))
+            out.error = source.string() + ": " + out.error;
+        if (!out.error.empty()) return out;
+        out.jpeg = std::move(made.file);
+        out.small = std::move(made.small);
+        out.smallAlpha = std::move(made.smallAlpha);
+        if (!MakeSpinSetFrames(made.full, g.sets, quality, first, out.sets, error))
+            out.error = source.string() + ": " + error;
+        return out;
+    }
     thread_local RgbImage frame;
     ResampleLanczos3({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, g.region.x * k,
                      g.region.y * k, g.region.width * k, g.region.height * k, g.outWidth,
@@ -141,6 +163,10 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality) {
     }
     out.jpeg.assign(buffer, buffer + size);
     tjFree(buffer);
+    if (!MakeSpinSetFrames(frame, g.sets, quality, first, out.sets, error)) {
+        out.error = source.string() + ": " + error;
+        return out;
+    }
     ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, g.smallWidth, g.smallHeight,
                      out.small);
     return out;
@@ -298,13 +324,23 @@ class WebpBuilder {
     WebpBuilder(const WebpBuilder&) = delete;
     WebpBuilder& operator=(const WebpBuilder&) = delete;
 
-    bool Add(const RgbImage& frame, std::string& error) {
+    bool Add(const RgbImage& frame, const std::vector<std::uint8_t>& alpha, std::string& error) {
         WebPPicture picture;
         if (!encoder_ || !WebPPictureInit(&picture)) return fail("cannot start the WebP", error);
         picture.width = frame.width;
         picture.height = frame.height;
         picture.use_argb = 1;
-        const bool imported = WebPPictureImportRGB(&picture, frame.pixels.data(), frame.width * 3);
+        std::vector<std::uint8_t> rgba;
+        if (!alpha.empty()) {
+            rgba.resize(alpha.size() * 4);
+            for (std::size_t i = 0; i < alpha.size(); ++i) {
+                std::copy_n(frame.pixels.data() + 3 * i, 3, rgba.data() + 4 * i);
+                rgba[4 * i + 3] = alpha[i];
+            }
+        }
+        const bool imported =
+            alpha.empty() ? WebPPictureImportRGB(&picture, frame.pixels.data(), frame.width * 3)
+                          : WebPPictureImportRGBA(&picture, rgba.data(), frame.width * 4);
         const bool added =
             imported && WebPAnimEncoderAdd(encoder_, &picture, timestamp_, &config_) != 0;
         WebPPictureFree(&picture);
@@ -379,14 +415,15 @@ const char* cropName(SpinCrop c) {
     return "none";
 }
 
-// `rows`: the rows of the turn, whose frames `names` lists one row after the other.
+// `names` lists the frames of the viewer's rows one row after the other.
 std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources,
                      const std::vector<std::string>& names, const Geometry& g,
-                     const std::string& webpName, const std::string& zipName, int rows) {
-    const int n = static_cast<int>(names.size()) / std::max(1, rows);
+                     const std::string& webpName, const std::string& zipName,
+                     const SpinViewerInfo& viewer) {
+    const int n = static_cast<int>(names.size()) / std::max(1, viewer.rows);
     QJsonObject o;
     o["frames"] = n;
-    o["rows"] = rows;
+    o["rows"] = viewer.rows;
     o["startAngle"] = 0.0;
     o["direction"] = s.clockwise ? "clockwise" : "counterclockwise";
     o["angle"] = s.angle;
@@ -401,6 +438,21 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     o["viewer"] = "index.html";
     o["webp"] = QString::fromStdString(webpName);
     o["zip"] = QString::fromStdString(zipName);
+    // What the web viewer loads besides the frames.
+    o["framesPerRow"] = n;
+    QJsonArray sizes;
+    for (const SpinFrameSet& set : viewer.smaller)
+        sizes.append(QJsonObject{{"folder", QString::fromStdString(set.folder)},
+                                 {"width", set.width},
+                                 {"height", set.height}});
+    o["sizes"] = sizes;
+    o["sheet"] = QJsonObject{{"file", QString::fromStdString(viewer.sheet)},
+                             {"columns", viewer.sheetColumns},
+                             {"frameWidth", viewer.cellWidth},
+                             {"frameHeight", viewer.cellHeight}};
+    o["poster"] = QString::fromStdString(viewer.poster);
+    o["script"] = "spin-viewer.js";
+    o["embed"] = "embed.html";
     QJsonObject settings;
     settings["base"] = QString::fromStdString(s.base);
     settings["nameTemplate"] = QString::fromStdString(s.nameTemplate);
@@ -411,6 +463,13 @@ std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources
     settings["quality"] = s.quality;
     settings["crop"] = cropName(s.crop);
     if (s.crop == SpinCrop::Axis) settings["axis"] = s.axis;
+    settings["background"] = s.background == SpinBackground::White         ? "white"
+                             : s.background == SpinBackground::Transparent ? "transparent"
+                                                                           : "keep";
+    if (!s.plate.empty()) settings["plate"] = QString::fromStdString(s.plate);
+    settings["centre"] = s.centre;
+    if (s.centre) settings["margin"] = s.margin;
+    settings["shadow"] = s.shadow;
     QJsonObject region;
     region["x"] = g.region.x;
     region["y"] = g.region.y;
@@ -448,16 +507,26 @@ bool stillAt(const fs::path& path, int fd) {
 }
 
 // Whether `folder` holds only what an export writes there: frames, the WebP,
-// the zip (and the temporary libzip writes it through), spin.json and the
-// viewer page, as ordinary files. Anything else is not this program's to remove.
-bool holdsOnlyExportFiles(const fs::path& folder) {
+// the zip (and the temporary libzip writes it through), spin.json, the viewer
+// page and its script, as ordinary files, and the frame sets of smaller sizes
+// as folders named by their size ("640") holding such files. Anything else is
+// not this program's to remove.
+bool holdsOnlyExportFiles(const fs::path& folder, bool topLevel = true) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
-        if (ec || !it->is_regular_file(ec) || it->is_symlink(ec)) return false;
+        if (ec || it->is_symlink(ec)) return false;
         const std::string name = it->path().filename().string();
+        if (it->is_directory(ec)) {
+            const bool sizeName = !name.empty() && name.size() <= 5 &&
+                                  std::all_of(name.begin(), name.end(),
+                                              [](unsigned char c) { return std::isdigit(c) != 0; });
+            if (!topLevel || !sizeName || !holdsOnlyExportFiles(it->path(), false)) return false;
+            continue;
+        }
+        if (!it->is_regular_file(ec)) return false;
         const std::string ext = it->path().extension().string();
         if (ext != ".jpg" && ext != ".webp" && ext != ".zip" && ext != ".json" && ext != ".html" &&
-            name.find(".zip.") == std::string::npos)
+            ext != ".js" && name.find(".zip.") == std::string::npos)
             return false;
     }
     return !ec;
@@ -578,7 +647,7 @@ std::string SpinFrameName(const SpinSettings& s, int row, int frame, std::string
         if (error) *error = "the name template " + t + " has no {frame}";
         return {};
     }
-    name += ".jpg";
+    name += s.background == SpinBackground::Transparent ? ".png" : ".jpg";
     if (const std::string why = fileNameProblem(name); !why.empty()) {
         if (error) *error = "the frame name \"" + name + "\" " + why;
         return {};
@@ -603,6 +672,11 @@ std::string CheckSpinSettings(const SpinSettings& s) {
         return "the axis must lie inside the picture (0 to 1 of its width)";
     if (s.crop == SpinCrop::Rectangle && (s.rect.width <= 0 || s.rect.height <= 0))
         return "the crop rectangle is empty";
+    if (s.centre && s.crop != SpinCrop::None)
+        return "centring makes the crop itself: choose no other crop with it";
+    if (!(s.margin >= 0 && s.margin <= 40)) return "the margin must be 0 to 40 percent";
+    if (s.shadow && s.background == SpinBackground::Keep)
+        return "the shadow is kept on a white or transparent background only";
     std::string error;
     if (SpinFrameName(s, 1, 1, &error).empty()) return error;
     return {};
@@ -692,10 +766,14 @@ std::vector<fs::path> FindSequence(const fs::path& folder, const std::string& ba
     return files;
 }
 
+bool SpinNeedsCutOut(const SpinSettings& s) {
+    return s.background != SpinBackground::Keep || !s.plate.empty() || s.centre;
+}
+
 SpinExportResult ExportSpin(const std::vector<fs::path>& sources, const fs::path& toFolder,
                             const SpinSettings& s, const SpinProgress& progress,
-                            const std::atomic<bool>* cancel) {
-    return ExportSpinRows({sources}, toFolder, s, progress, cancel);
+                            const std::atomic<bool>* cancel, SpinFrameStage* stage) {
+    return ExportSpinRows({sources}, toFolder, s, progress, cancel, stage);
 }
 
 std::vector<std::vector<fs::path>> FindRowSequences(const fs::path& folder, const std::string& base,
@@ -720,7 +798,8 @@ std::vector<std::vector<fs::path>> FindRowSequences(const fs::path& folder, cons
 
 SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& rows,
                                 const fs::path& toFolder, const SpinSettings& s,
-                                const SpinProgress& progress, const std::atomic<bool>* cancel) {
+                                const SpinProgress& progress, const std::atomic<bool>* cancel,
+                                SpinFrameStage* stage) {
     SpinExportResult result;
     auto failed = [&](const std::string& why) {
         result.outcome = SpinExportResult::Failed;
@@ -729,6 +808,7 @@ SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& rows,
     };
     if (std::string why = CheckSpinSettings(s); !why.empty()) return failed(why);
     if (rows.empty() || rows.front().empty()) return failed("no frames to export");
+    if (SpinNeedsCutOut(s) && !stage) return failed("the cut-out is not available to this export");
     const int perRow = static_cast<int>(rows.front().size());
     std::vector<fs::path> sources;
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -758,6 +838,17 @@ SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& rows,
             return failed("cannot read " + sources[0].string() + ": " + error);
     }
     g.region = SpinCropRect(s, g.pictureWidth, g.pictureHeight);
+    if (stage) {
+        std::string error;
+        if (!stage->Prepare(g.pictureWidth, g.pictureHeight, g.region, error)) {
+            if (cancel && cancel->load()) {
+                result.outcome = SpinExportResult::Cancelled;
+                result.message = "cancelled";
+                return result;
+            }
+            return failed(error);
+        }
+    }
     const std::string size =
         std::to_string(g.pictureWidth) + " x " + std::to_string(g.pictureHeight);
     if (g.region.width <= 0 || g.region.height <= 0) {
@@ -774,7 +865,20 @@ SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& rows,
                    std::min(s.webpLongEdge, std::max(g.outWidth, g.outHeight)), false, g.smallWidth,
                    g.smallHeight);
 
+    g.sets = PlanSpinSets(g.outWidth, g.outHeight, std::max(g.region.width, g.region.height), n);
+    // Transparent frames are PNG files, which the smaller sets (JPEG) cannot
+    // stand in for: the viewer takes the frames themselves; its sheet and
+    // poster show the product on white until they come.
+    if (s.background == SpinBackground::Transparent) g.sets.smaller.clear();
+
+    // The folders made here are published with the export.
+    std::vector<fs::path> made;
     std::error_code ec;
+    for (fs::path p = toFolder; !p.empty() && !fs::exists(fs::symlink_status(p, ec));
+         p = p.parent_path()) {
+        made.push_back(p);
+        if (p == p.parent_path()) break;
+    }
     fs::create_directories(toFolder, ec);
     if (ec || !fs::is_directory(toFolder, ec))
         return failed("cannot make the folder " + toFolder.string() +
@@ -801,7 +905,12 @@ SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& rows,
     // and written in order by the calling thread, which also feeds the WebP.
     // No frame is started more than a few frames ahead of the last written,
     // so memory holds a few frames whatever the length of the turn.
-    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s.quality); });
+    for (const SpinFrameSet& set : g.sets.smaller)
+        if (!fs::create_directory(work / set.folder, ec))
+            return failed("cannot make " + (work / set.folder).string() + ": " + ec.message());
+    SpinSheet sheet(g.sets, n);
+    const std::string sheetName = "spin-sheet.jpg", posterName = "spin-poster.jpg";
+    FramePipeline pipeline(n, [&](int i) { return makeFrame(sources[i], g, s.quality, stage, i); });
     for (int i = 0; i < n; ++i) {
         if (cancel && cancel->load()) {
             result.outcome = SpinExportResult::Cancelled;
@@ -812,8 +921,14 @@ SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& rows,
         if (!f.error.empty()) return failed(f.error);
         // The WebP, one picture, plays the first row's turn.
         if (!writeFile(work / result.frameNames[i], f.jpeg, error) ||
-            (i < perRow && !webp.Add(f.small, error)))
+            (i < perRow && !webp.Add(f.small, f.smallAlpha, error)))
             return failed(error);
+        for (std::size_t k = 0; k < g.sets.smaller.size(); ++k)
+            if (!writeFile(work / g.sets.smaller[k].folder / result.frameNames[i], f.sets.jpegs[k],
+                           error))
+                return failed(error);
+        if (i == 0 && !writeFile(work / posterName, f.sets.poster, error)) return failed(error);
+        sheet.Put(i, f.sets.cell);
         if (progress) progress(i + 1, n);
     }
     if (cancel && cancel->load()) {
@@ -825,24 +940,40 @@ SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& rows,
     std::vector<std::uint8_t> webpBytes;
     if (!webp.Finish(webpBytes, error) || !writeFile(work / webpName, webpBytes, error))
         return failed(error);
-    SpinViewerInfo viewer;
+    std::vector<std::uint8_t> sheetBytes;
+    if (!sheet.Encode(std::min(s.quality, 75), sheetBytes, error) ||
+        !writeFile(work / sheetName, sheetBytes, error))
+        return failed(error);
+    SpinViewerInfo& viewer = result.viewer;
     viewer.title = s.base;
-    // The page turns one row: the first, facing the camera at its height.
-    viewer.frames.assign(result.frameNames.begin(), result.frameNames.begin() + perRow);
+    viewer.frames = result.frameNames;
+    viewer.rows = static_cast<int>(rows.size());
     viewer.width = g.outWidth;
     viewer.height = g.outHeight;
+    viewer.smaller = g.sets.smaller;
+    viewer.sheet = sheetName;
+    viewer.sheetColumns = g.sets.columns;
+    viewer.cellWidth = g.sets.cellWidth;
+    viewer.cellHeight = g.sets.cellHeight;
+    viewer.poster = posterName;
     viewer.clockwise = s.clockwise;
     viewer.frameMs = s.frameMs;
     if (!writeText(work / "spin.json",
-                   spinJson(s, sources, result.frameNames, g, webpName, zipName,
-                            static_cast<int>(rows.size())),
-                   error) ||
+                   spinJson(s, sources, result.frameNames, g, webpName, zipName, viewer), error) ||
         !writeText(work / "index.html", SpinViewerPage(viewer), error) ||
-        !writeZip(work / zipName, work, result.frameNames, error) || !flushFolder(work, error))
+        !writeText(work / "spin-viewer.js", SpinViewerScript(viewer), error) ||
+        !writeText(work / "embed.html", SpinEmbedPage(viewer), error) ||
+        !writeZip(work / zipName, work, result.frameNames, error))
         return failed(error);
+    // Readable by a web server of another user once in place; the working
+    // folder stays this user's alone until it is complete.
+    for (const SpinFrameSet& set : g.sets.smaller)
+        if (!flushFolder(work / set.folder, error)) return failed(error);
+    if (!OpenToReaders(work, error) || !flushFolder(work, error)) return failed(error);
     const fs::path target = toFolder / s.base;
     if (!putInPlace(work, target, error)) return failed(error);
     cleanup.keep = true;
+    for (const fs::path& p : made) fs::permissions(p, fs::perms(0755), ec);
     result.outcome = SpinExportResult::Done;
     result.folder = target;
     return result;

@@ -3,7 +3,9 @@
 // Export of one captured turn as a spin for the web: the frames resized (and
 // cropped, when asked) and named as a shop's 360° viewer expects, a
 // description `spin.json`, a viewer page `index.html` that plays them from the
-// folder, an animated WebP of the turn and a zip of the frames alone.
+// folder (with `spin-viewer.js` and `embed.html` for other pages, and the
+// smaller frame sets, sheet and poster of imaging/spin_sets.h), an animated
+// WebP of the turn and a zip of the frames alone.
 //
 // Everything is written into a hidden folder beside the target and renamed into
 // place at the end: a cancelled or failed export leaves no output folder, and
@@ -25,6 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "imaging/resample.h"
+#include "imaging/spin_viewer.h"
+
 namespace korva::imaging {
 
 // Where the turntable's axis lies in the picture: the vertical centre line of
@@ -40,6 +45,13 @@ enum class SpinCrop {
 
 struct PixelRect {
     int x = 0, y = 0, width = 0, height = 0;
+};
+
+// What becomes of the background around the product (imaging/cutout/).
+enum class SpinBackground {
+    Keep,         // as photographed
+    White,        // pure white, the product's edge blended into it
+    Transparent,  // PNG frames with alpha, and a WebP with alpha
 };
 
 struct SpinSettings {
@@ -61,7 +73,17 @@ struct SpinSettings {
     int frameMs = 100;         // how long the WebP shows each frame, 20 to 5000
     double angle = 360;        // degrees the turn covered
     bool clockwise = true;     // the table's turn as seen from above
+    // The cut-out and the centring, made by imaging/cutout/'s stage.
+    SpinBackground background = SpinBackground::Keep;
+    std::string plate;    // a picture of the empty set, or a folder of a plate turn; "": none
+    bool centre = false;  // one crop for the turn, square, with the table's axis in its middle
+    double margin = 5;    // with `centre`: percent of the crop's side left free on each side
+    bool shadow = false;  // the product's shadow kept, soft, on the white or transparent background
 };
+
+// The export asks for the cut-out stage (a background other than Keep, a
+// plate, or centring).
+bool SpinNeedsCutOut(const SpinSettings& s);
 
 inline constexpr int kLeastLongEdge = 1000, kMostLongEdge = 4000;
 
@@ -105,25 +127,65 @@ struct SpinExportResult {
     int debrisCleared = 0;                // working folders of killed exports removed
     std::filesystem::path folder;         // the output folder, when done
     std::vector<std::string> frameNames;  // as written, in order
+    SpinViewerInfo viewer;                // what the viewer pages were given
 };
 
 // Called after each frame with frames done and in all; from the calling thread.
 using SpinProgress = std::function<void(int done, int total)>;
 
+// The sizes a frame is made at.
+struct SpinFrameSize {
+    PixelRect region;  // the part of the picture, in picture pixels (may reach past its edges)
+    double scale = 1;  // the decoded picture's size to the picture's
+    int outWidth = 0, outHeight = 0;
+    int smallWidth = 0, smallHeight = 0;  // the WebP's frame
+    int quality = 90;
+};
+
+// A frame as a stage makes it.
+struct SpinStageFrame {
+    std::vector<std::uint8_t> file;        // the frame's file: JPEG, or PNG with alpha
+    RgbImage small;                        // the WebP's frame
+    std::vector<std::uint8_t> smallAlpha;  // its coverage, one byte a pixel; empty when opaque
+    // The frame at its output size, opaque (a transparent one on white): the
+    // viewer's smaller frame sets, its sheet and its poster are made from it.
+    RgbImage full;
+};
+
+// A step between a frame's decode and its file, for exports that cut the
+// product out or centre it: the export itself stays free of the library that
+// takes (imaging/cutout/ makes one).
+class SpinFrameStage {
+  public:
+    virtual ~SpinFrameStage() = default;
+    // Once, before the first frame, with the pictures' size; may set `region`
+    // (it may reach past the picture's edges). False, with a reason, stops the
+    // export before anything is written.
+    virtual bool Prepare(int width, int height, PixelRect& region, std::string& error) = 0;
+    // Frame `index` of the sources, decoded at `size.scale`, made into its
+    // file and small picture. Called on two threads at once, for different frames.
+    virtual bool Frame(int index, const RgbView& decoded, const SpinFrameSize& size,
+                       SpinStageFrame& out, std::string& error) const = 0;
+};
+
 // Exports `sources` (in turn order, frame 1 facing the camera) into
 // `toFolder`/`settings.base`. `cancel`, when given, is polled between frames.
+// Settings that need the cut-out need its `stage` (see imaging/cutout/turn_cutout.h).
 SpinExportResult ExportSpin(const std::vector<std::filesystem::path>& sources,
                             const std::filesystem::path& toFolder, const SpinSettings& settings,
                             const SpinProgress& progress = {},
-                            const std::atomic<bool>* cancel = nullptr);
+                            const std::atomic<bool>* cancel = nullptr,
+                            SpinFrameStage* stage = nullptr);
 
 // Exports the rows of a turn shot in rows (each in turn order, as many frames
 // each) as one spin: frame names carry their row ("{row}"), `spin.json` says
-// how many rows and lists every row's frames one row after the other, and
-// the viewer page and the WebP turn the first row.
+// how many rows and lists every row's frames one row after the other, the
+// viewer is given the rows (it steps between them up and down) and the WebP
+// turns the first row. ExportSpin is the export of a turn of one row.
 SpinExportResult ExportSpinRows(const std::vector<std::vector<std::filesystem::path>>& rows,
                                 const std::filesystem::path& toFolder, const SpinSettings& settings,
                                 const SpinProgress& progress = {},
-                                const std::atomic<bool>* cancel = nullptr);
+                                const std::atomic<bool>* cancel = nullptr,
+                                SpinFrameStage* stage = nullptr);
 
 }  // namespace korva::imaging

@@ -10,9 +10,22 @@ namespace korva::imaging {
 
 namespace {
 
-const std::array<const char*, 13> kKeys = {"name",     "start", "padding",  "size", "enlarge",
-                                           "quality",  "crop",  "axis",     "rect", "webp",
-                                           "frame-ms", "angle", "direction"};
+const std::array<const char*, 18> kKeys = {
+    "name",      "start",      "padding", "size",   "enlarge",  "quality",
+    "crop",      "axis",       "rect",    "webp",   "frame-ms", "angle",
+    "direction", "background", "plate",   "centre", "margin",   "shadow"};
+
+bool yesNo(const std::string& text, bool& out) {
+    if (text == "yes" || text == "on" || text == "1") {
+        out = true;
+        return true;
+    }
+    if (text == "no" || text == "off" || text == "0") {
+        out = false;
+        return true;
+    }
+    return false;
+}
 
 bool whole(const std::string& text, int& out) {
     const char* end = text.data() + text.size();
@@ -81,6 +94,22 @@ bool ApplySpinOption(SpinSettings& s, const std::string& key, const std::string&
     } else if (key == "enlarge") {
         if (value != "yes" && value != "no") return bad("choose yes or no");
         s.enlarge = value == "yes";
+    } else if (key == "background") {
+        if (value == "keep")
+            s.background = SpinBackground::Keep;
+        else if (value == "white")
+            s.background = SpinBackground::White;
+        else if (value == "transparent")
+            s.background = SpinBackground::Transparent;
+        else
+            return bad("choose keep, white or transparent");
+    } else if (key == "plate") {
+        s.plate = value;
+    } else if (key == "centre" || key == "shadow") {
+        if (!yesNo(value, key == "centre" ? s.centre : s.shadow)) return bad("choose yes or no");
+    } else if (key == "margin") {
+        if (!decimal(value, d)) return bad("not a number");
+        s.margin = d;
     } else if (key == "direction") {
         if (value != "cw" && value != "ccw") return bad("choose cw or ccw");
         s.clockwise = value == "cw";

@@ -16,6 +16,14 @@
 //   frame-ms=MS      time each WebP frame shows, 20 to 5000 (default 100)
 //   angle=DEGREES    what the turn covered (default 360)
 //   direction=cw|ccw the table's turn seen from above (default cw)
+//   background=keep|white|transparent   the product cut out on white or on
+//                    transparency (PNG frames), or the background kept (default)
+//   plate=PATH       a picture of the empty set, or a folder of a plate turn
+//                    (matched to the frames by their order); without one, a
+//                    key against a plain backdrop
+//   centre=yes|no    one square crop for the turn with the table's axis in its middle
+//   margin=PERCENT   with centre: the crop's side left free on each side, 0 to 40 (default 5)
+//   shadow=yes|no    keep the product's shadow, soft, on white or transparency
 //   base=NAME        the output folder's name (the command line gives it as --export-spin)
 // Ranges are checked by CheckSpinSettings once all words are applied.
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "imaging/spin_viewer_script.h"
+
 namespace korva::imaging {
 
 namespace {
@@ -45,122 +47,143 @@ std::string htmlText(const std::string& s) {
     return out;
 }
 
-const char* const kStyle = R"(<style>
-html,body{margin:0;background:#f2f2f2;color:#222;font:15px/1.4 sans-serif}
-#spin{display:flex;flex-direction:column;align-items:center;padding:12px}
-#view{position:relative;cursor:grab;touch-action:none;user-select:none;-webkit-user-select:none;
-background:#fff;box-shadow:0 1px 4px rgba(0,0,0,.25);max-width:96vw}
-#view.dragging{cursor:grabbing}
-#view img{display:block;width:100%;height:auto;pointer-events:none}
-#progress{position:absolute;left:10%;right:10%;top:50%;height:8px;margin-top:-4px;
-background:#ddd;border-radius:4px;overflow:hidden}
-#fill{height:100%;width:0;background:#3a7bd5;transition:width .1s}
-#controls{display:flex;gap:16px;align-items:center;margin-top:10px}
-#play{font:inherit;padding:4px 14px}
-#number{min-width:7em;font-variant-numeric:tabular-nums}
-</style>
-)";
+// A name as part of an address: all but letters, digits and "-._~" escaped.
+std::string addressPart(const std::string& s) {
+    std::string out;
+    for (const unsigned char c : s) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
 
-const char* const kScript = R"JS(
-(function () {
-  var spin = document.getElementById("spin");
-  var view = document.getElementById("view");
-  var picture = document.getElementById("frame");
-  var fill = document.getElementById("fill");
-  var progress = document.getElementById("progress");
-  var number = document.getElementById("number");
-  var play = document.getElementById("play");
-  var n = frames.length, shown = 0, loaded = 0, failed = 0, timer = null;
-  // A clockwise table carries the object's front to the left from frame to
-  // frame, so following the pointer to the right means going back.
-  var sense = clockwise ? -1 : 1;
-  function show(i) {
-    shown = ((i % n) + n) % n;
-    picture.src = frames[shown];
-    number.textContent = "Frame " + (shown + 1) + " / " + n;
-    spin.setAttribute("data-frame", String(shown + 1));
-  }
-  function settled() {
-    fill.style.width = (100 * (loaded + failed) / n) + "%";
-    spin.setAttribute("data-loaded", String(loaded));
-    spin.setAttribute("data-failed", String(failed));
-    if (loaded + failed === n) progress.style.display = "none";
-  }
-  var store = [];
-  frames.forEach(function (name) {
-    var img = new Image();
-    img.onload = function () { loaded++; settled(); };
-    img.onerror = function () { failed++; settled(); };
-    img.src = name;
-    store.push(img);
-  });
-  show(0);
+std::string description(const SpinViewerInfo& info, bool page) {
+    const int n = static_cast<int>(info.frames.size());
+    const int rows = info.rows > 1 && n % info.rows == 0 ? info.rows : 1;
+    std::string d = "{\"title\":" + scriptString(info.title) + ",\"frames\":[";
+    for (std::size_t i = 0; i < info.frames.size(); ++i)
+        d += (i ? "," : "") + scriptString(info.frames[i]);
+    d += "],\"rows\":" + std::to_string(rows) + ",\"perRow\":" + std::to_string(n / rows);
+    d += ",\"width\":" + std::to_string(info.width) + ",\"height\":" + std::to_string(info.height);
+    d += std::string(",\"clockwise\":") + (info.clockwise ? "true" : "false");
+    d += ",\"frameMs\":" + std::to_string(info.frameMs) + ",\"sets\":[";
+    for (const SpinFrameSet& s : info.smaller)
+        d += "{\"dir\":" + scriptString(s.folder) + ",\"width\":" + std::to_string(s.width) +
+             ",\"height\":" + std::to_string(s.height) + "},";
+    d += "{\"dir\":\"\",\"width\":" + std::to_string(info.width) +
+         ",\"height\":" + std::to_string(info.height) + "}]";
+    d += ",\"sheet\":";
+    if (info.sheet.empty() || info.sheetColumns <= 0)
+        d += "null";
+    else
+        d += "{\"file\":" + scriptString(info.sheet) +
+             ",\"columns\":" + std::to_string(info.sheetColumns) +
+             ",\"width\":" + std::to_string(info.cellWidth) +
+             ",\"height\":" + std::to_string(info.cellHeight) + "}";
+    d += ",\"poster\":" + (info.poster.empty() ? std::string("null") : scriptString(info.poster));
+    d += std::string(",\"page\":") + (page ? "true" : "false") + "}";
+    return d;
+}
 
-  var dragX = null, dragFrame = 0;
-  view.addEventListener("pointerdown", function (e) {
-    stop();
-    dragX = e.clientX;
-    dragFrame = shown;
-    view.classList.add("dragging");
-    if (view.setPointerCapture) view.setPointerCapture(e.pointerId);
-    e.preventDefault();
-  });
-  view.addEventListener("pointermove", function (e) {
-    if (dragX === null) return;
-    var perFrame = view.clientWidth / n;
-    var steps = Math.round((e.clientX - dragX) / perFrame);
-    show(dragFrame + sense * steps);
-  });
-  function endDrag() { dragX = null; view.classList.remove("dragging"); }
-  view.addEventListener("pointerup", endDrag);
-  view.addEventListener("pointercancel", endDrag);
-  view.addEventListener("dragstart", function (e) { e.preventDefault(); });
-
-  document.addEventListener("keydown", function (e) {
-    if (e.key === "ArrowRight") { stop(); show(shown + sense); e.preventDefault(); }
-    else if (e.key === "ArrowLeft") { stop(); show(shown - sense); e.preventDefault(); }
-    else if (e.key === " " && e.target === document.body) { toggle(); e.preventDefault(); }
-  });
-  function stop() {
-    if (timer !== null) { clearInterval(timer); timer = null; play.textContent = "Play"; }
-  }
-  function toggle() {
-    if (timer !== null) { stop(); return; }
-    timer = setInterval(function () { show(shown + 1); }, frameMs);
-    play.textContent = "Pause";
-  }
-  play.addEventListener("click", toggle);
-})();
-)JS";
+std::string heading(const SpinViewerInfo& info) {
+    return htmlText(info.title) + " \xe2\x80\x93 360\xc2\xb0";
+}
 
 }  // namespace
 
+std::string CompactScript(std::string_view script) {
+    std::string out;
+    out.reserve(script.size());
+    while (!script.empty()) {
+        const std::size_t end = script.find('\n');
+        std::string_view line = script.substr(0, end);
+        script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos) continue;
+        line.remove_prefix(first);
+        if (line.substr(0, 2) == "//") continue;
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+std::string SpinViewerCode() {
+    static const std::string code = CompactScript(kSpinViewerScript);
+    return code;
+}
+
 std::string SpinViewerPage(const SpinViewerInfo& info) {
-    std::string list = "[";
-    for (std::size_t i = 0; i < info.frames.size(); ++i)
-        list += (i ? "," : "") + scriptString(info.frames[i]);
-    list += "]";
-    const std::string title = htmlText(info.title);
     std::string page;
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     page += "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n";
-    page += "<title>" + title + " \xe2\x80\x93 360\xc2\xb0</title>\n";
-    page += kStyle;
+    page += "<title>" + heading(info) + "</title>\n";
+    // No icon: the browser would ask the server's root for one.
+    page += "<link rel=\"icon\" href=\"data:,\">\n";
+    page += "<style>html,body{margin:0;background:#f2f2f2}</style>\n";
     page +=
         "</head>\n<body>\n<div id=\"spin\" data-frame=\"1\" data-loaded=\"0\" data-failed=\"0\" ";
-    page += "data-frames=\"" + std::to_string(info.frames.size()) + "\">\n";
-    page += "<div id=\"view\" style=\"width:" + std::to_string(info.width) +
-            "px;aspect-ratio:" + std::to_string(info.width) + "/" + std::to_string(info.height) +
-            "\"><img id=\"frame\" alt=\"" + title + "\" draggable=\"false\">";
-    page += "<div id=\"progress\"><div id=\"fill\"></div></div></div>\n";
-    page += "<div id=\"controls\"><button id=\"play\" type=\"button\">Play</button>";
+    page += "data-frames=\"" + std::to_string(info.frames.size()) + "\"></div>\n";
+    page += "<script>\n" + SpinViewerCode() + "(" + description(info, true) + ");\n</script>\n";
+    page += "</body>\n</html>\n";
+    return page;
+}
+
+std::string SpinViewerScript(const SpinViewerInfo& info) {
+    return SpinViewerCode() + "(" + description(info, false) + ");\n";
+}
+
+std::string SpinEmbedPage(const SpinViewerInfo& info) {
+    const std::string folder = htmlText(addressPart(info.title));
+    const int w = info.width, h = info.height;
+    const std::string ratio = std::to_string(w) + "/" + std::to_string(h);
+    std::string iframe = "<iframe src=\"" + folder + "/index.html\" title=\"" + heading(info) +
+                         "\" style=\"border:0;width:100%;max-width:" + std::to_string(w) +
+                         "px;aspect-ratio:" + ratio +
+                         "\" allow=\"fullscreen\" allowfullscreen loading=\"lazy\"></iframe>";
+    std::string script = "<script src=\"" + folder +
+                         "/spin-viewer.js\" data-autoplay=\"1\" data-speed=\"" +
+                         std::to_string(info.frameMs) + "\" data-zoom=\"4\" async></script>";
+    auto shown = [](const std::string& code) { return htmlText(code); };
+    auto local = [&](std::string code) {
+        // The working copy on this page lies inside the folder itself.
+        const std::string prefix = "\"" + folder + "/";
+        for (std::size_t at; (at = code.find(prefix)) != std::string::npos;)
+            code.replace(at, prefix.size(), "\"");
+        return code;
+    };
+    std::string page;
+    page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    page += "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n";
+    page += "<title>" + heading(info) + ": on a page</title>\n";
     page +=
-        "<span id=\"number\"></span><span>Drag, or use \xe2\x86\x90 \xe2\x86\x92</span></div>\n";
-    page += "</div>\n<script>\nvar frames = " + list + ";\n";
-    page += std::string("var clockwise = ") + (info.clockwise ? "true" : "false") + ";\n";
-    page += "var frameMs = " + std::to_string(info.frameMs) + ";\n";
-    page += kScript;
-    page += "</script>\n</body>\n</html>\n";
+        "<style>body{font:15px/1.5 system-ui,sans-serif;color:#222;max-width:62em;margin:0 "
+        "auto;padding:1em}pre{background:#f2f2f2;padding:.8em;overflow:auto;white-space:pre-wrap;"
+        "word-break:break-all}code{font-size:13px}</style>\n";
+    page += "</head>\n<body>\n<h1>" + heading(info) + " on a page</h1>\n";
+    page += "<p>Publish the folder <code>" + htmlText(info.title) +
+            "</code> on the web server as it is, then put one of the two forms below into the "
+            "shop's page. The addresses assume the page lies beside the folder; where it does "
+            "not, write the folder's address instead of <code>" +
+            folder + "/</code>.</p>\n";
+    page += "<h2>In an iframe</h2>\n<pre><code>" + shown(iframe) + "</code></pre>\n";
+    page +=
+        "<p>Settings go into the address: <code>index.html?autoplay=0&amp;frame=9</code>.</p>\n";
+    page += local(iframe) + "\n";
+    page += "<h2>With one script</h2>\n<pre><code>" + shown(script) + "</code></pre>\n";
+    page +=
+        "<p>The viewer appears where the script stands. Settings: <code>data-autoplay</code> "
+        "(1: one turn once the frames are in, 0: none), <code>data-frame</code> and "
+        "<code>data-row</code> (shown first, from 1), <code>data-speed</code> (milliseconds a "
+        "frame), <code>data-zoom</code> (largest zoom, 1 for none).</p>\n";
+    page += local(script) + "\n";
+    page += "</body>\n</html>\n";
     return page;
 }
 

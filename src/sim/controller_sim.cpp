@@ -120,14 +120,14 @@ void ControllerSim::log(std::string line) {
 }
 
 void ControllerSim::take(std::string_view chunk) {
-    received_ += chunk;
+    if (options_.keepReceived) received_ += chunk;
     for (Command& command : parser_.feed(chunk)) {
         if (command.malformed) {
             log("<- " + printable(command.text) + " (malformed, ignored)");
             continue;
         }
         log("<- " + printable(command.text));
-        commands_.push_back(command.text);
+        if (options_.keepReceived) commands_.push_back(command.text);
         queue_.push_back(std::move(command));
     }
     changed_.notify_all();

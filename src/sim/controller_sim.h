@@ -46,7 +46,8 @@ class ControllerSim {
 
     std::string path() const { return pty_.slavePath(); }
 
-    // Every byte received since start or the last clearReceived(), exactly.
+    // Every byte received since start or the last clearReceived(), exactly
+    // (none when SimOptions::keepReceived is off).
     std::string received() const;
     // The well-formed commands among them, as received (" " for the empty one).
     std::vector<std::string> commands() const;

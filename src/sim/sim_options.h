@@ -48,6 +48,10 @@ struct SimOptions {
     std::vector<ScheduledFault> faults;
     // Called on the simulator's thread with one line per command and reply.
     std::function<void(const std::string&)> log;
+    // Every byte and command received is kept for received(), commands() and
+    // waitForCommands(), which tests read. A simulator nobody reads keeps
+    // none: over a day of runs it would hold every command sent.
+    bool keepReceived = true;
 
     int effectivePulsesPerTurn() const {
         if (pulsesPerTurn > 0) return pulsesPerTurn;

@@ -44,6 +44,25 @@ std::string BuildSpeedCommand(std::string_view rpmText, std::string_view model) 
     return std::to_string(CInt16(PulsesPerTurn(model) / secondsPerTurn)) + "R";
 }
 
+int FastestSlewRpm(std::string_view model) {
+    return model == "Gyra-D" ? kGyraDFastestSlewRpm : kFastestSlewRpm;
+}
+
+std::string SlewRateRefusal(std::string_view rpmText, int fastest) {
+    std::string_view t = rpmText;
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    long rpm = 0;
+    bool whole = !t.empty();
+    for (const char c : t) {
+        if (c < '0' || c > '9') whole = false;
+        if (whole && rpm <= fastest) rpm = rpm * 10 + (c - '0');
+    }
+    if (whole && rpm >= 1 && rpm <= fastest) return {};
+    return "Slew Rate \"" + std::string(rpmText) + "\" is not a whole number of RPM from 1 to " +
+           std::to_string(fastest);
+}
+
 std::string ModelReadBack(std::string_view reply) {
     return Mid(reply, 9, 4);
 }

@@ -35,8 +35,21 @@ MoveCommand BuildMoveCommand(std::string_view angleText, std::string_view shotsT
                              std::string_view model, bool reverse);
 
 // Slew speed command: pulses per turn ÷ (60 ÷ rpm), rounded half to even,
-// followed by "R" (18 rpm on "Gyra-A" → "1920R").
+// followed by "R" (18 rpm on "Gyra-A" → "1920R"). The rate is taken as it
+// stands: check it with SlewRateRefusal first.
 std::string BuildSpeedCommand(std::string_view rpmText, std::string_view model);
+
+// The slew rates of the "Slew Rate RPM" list: whole turns a minute from 1 to
+// kFastestSlewRpm, and to kGyraDFastestSlewRpm on a "Gyra-D" table.
+inline constexpr int kFastestSlewRpm = 20;
+inline constexpr int kGyraDFastestSlewRpm = 5;
+int FastestSlewRpm(std::string_view model);
+
+// Why a slew rate text may not become a speed command, empty when it may: it
+// must be a whole number from 1 to `fastest`, blanks around it allowed. A
+// negative rate would turn the table backwards at the start of a jog, and 0,
+// a fraction below 1 or a word give "0R", a table that does not turn.
+std::string SlewRateRefusal(std::string_view rpmText, int fastest);
 
 // Value shown for the "16384?" read-back: characters 9 to 12 of the reply.
 std::string ModelReadBack(std::string_view reply);

@@ -43,7 +43,7 @@ const NamedWindow kWindows[] = {
 }  // namespace
 
 Windows::Windows(WindowDevices devices, const InstallationSettings& settings)
-    : devices_(devices), settings_(settings) {}
+    : devices_(devices), settings_(settings), viewSettings_(settings.viewSettingsFile) {}
 
 Windows::~Windows() {
     rows_.reset();

@@ -13,7 +13,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/camera.h"
@@ -25,6 +27,7 @@
 #include "turntable/serial_port.h"
 #include "ui/imaging/histogram_choice.h"
 #include "ui/sequence/picture_finishing.h"
+#include "ui/widgets/view_settings.h"
 
 class QWidget;
 
@@ -59,6 +62,12 @@ struct InstallationSettings {
     std::string suppliedFilesFolder = "/usr/share/korva-imaging";
     // Thresholds of the check made on every frame of a run.
     imaging::FrameLimits frameLimits;
+    // Where the operator's view choices are kept between starts (see
+    // ui/widgets/view_settings.h); empty: they are not kept.
+    std::string viewSettingsFile;
+    // The windows' zoom for this run (the command line's); without one, the
+    // zoom kept from the last run, or 100 %.
+    std::optional<ZoomChoice> zoom;
 };
 
 // The devices the windows talk to, owned elsewhere.
@@ -85,6 +94,8 @@ class Windows {
     Camera& camera() { return devices_.camera; }
     PortTable& portTable() { return devices_.portTable; }
     const InstallationSettings& settings() const { return settings_; }
+    // The operator's view choices kept between starts.
+    ViewSettings& viewSettings() { return viewSettings_; }
 
     // Runs once, right after the main window has been made and has run its
     // load (which makes the Sequence Setup window): the owner's wiring.
@@ -131,6 +142,15 @@ class Windows {
     HistogramChoice& histogramChoice() { return histogramChoice_; }
     // The tools that finish each downloaded picture, as their windows register them.
     FinishingTools& finishing() { return finishing_; }
+    // The spin export's choices of the product preset applied last
+    // (camera/product_presets.h), which every export starts from; the
+    // generation counts the presets applied, so the export window takes a
+    // new preset's choices into its fields once.
+    struct PresetExport {
+        std::vector<std::pair<std::string, std::string>> words;
+        int generation = 0;
+    };
+    PresetExport& presetExport() { return presetExport_; }
     // A window by its name ("Form2"), created hidden on first reference as the
     // program does; null for a name no window has. Operator scripts use it.
     QWidget* window(const std::string& name);
@@ -140,6 +160,7 @@ class Windows {
   private:
     WindowDevices devices_;
     const InstallationSettings& settings_;
+    ViewSettings viewSettings_;
     std::function<void()> mainWindowMade_;
     // Form1 is declared after Form2 so it is destroyed first: it holds the
     // devices the main window's closing still talks to.
@@ -159,6 +180,7 @@ class Windows {
     std::unique_ptr<frmRows> rows_;
     HistogramChoice histogramChoice_;
     FinishingTools finishing_;
+    PresetExport presetExport_;
 };
 
 }  // namespace korva

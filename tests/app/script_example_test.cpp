@@ -5,6 +5,7 @@
 
 #include "support/data_dir.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,15 +53,17 @@ struct ProgramRun {
 
 // A fast turntable unless the run is to go at the speed an operator sees.
 ProgramRun runProgram(const fs::path& folder, const std::string& scriptFile, bool realSpeed,
-                      const QString& simFault = {}) {
+                      const QStringList& extra = {},
+                      const std::vector<std::pair<QString, QString>>& environment = {}) {
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(folder.string()));
-    if (!simFault.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KORVA_SIM_FAULT", simFault);
-        p.setProcessEnvironment(env);
-    }
+    // The view choices a script makes stay in the test's folder.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
+    for (const auto& [name, value] : environment) env.insert(name, value);
+    p.setProcessEnvironment(env);
     QStringList args = {"--simulate", "--offscreen"};
+    args << extra;
     if (!realSpeed)
         args << "--sim-time-scale"
              << "50";
@@ -83,9 +86,10 @@ struct ProgramCase {
     const char* what;
     const char* script;  // the script's text, or "examples/NAME" for an example
     int exitCode;
-    const char* printed;     // on stdout for 0, on stderr otherwise
-    int pictures = 0;        // files the run leaves in the picture folder; -1: some, not 24
-    bool realSpeed = false;  // run as the README's command runs it
+    const char* printed;         // on stdout for 0, on stderr otherwise
+    int pictures = 0;            // files the run leaves in the picture folder; -1: some, not 24
+    bool realSpeed = false;      // run as the README's command runs it
+    const char* zoom = nullptr;  // --zoom
 };
 void PrintTo(const ProgramCase& c, std::ostream* os) {
     *os << c.what;
@@ -106,7 +110,9 @@ TEST_P(ScriptProgramTest, ExitsWithTheScriptsResult) {
         file = KORVA_EXAMPLES_DIR + script.substr(8);
     else
         std::ofstream(file) << script;
-    const ProgramRun r = runProgram(folder.path(), file, c.realSpeed);
+    QStringList extra;
+    if (c.zoom) extra << "--zoom" << c.zoom;
+    const ProgramRun r = runProgram(folder.path(), file, c.realSpeed, extra);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     const std::string& where = c.exitCode == 0 ? r.out : r.err;
     EXPECT_NE(where.find(c.printed), std::string::npos) << r.out << r.err;
@@ -173,6 +179,79 @@ TEST(ScriptProgramTest, ResumeExamplesEndWithEveryPictureAfterTheProgramWasClose
         }
         EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0013.jpg"));
     }
+}
+
+// The zoom chosen in the window at one start is the next start's; --zoom
+// is for its own run only.
+TEST(ScriptProgramTest, TheZoomChosenInTheWindowIsTheNextStarts) {
+    TempDir folder;
+    fs::create_directory(folder.path() / "pictures");
+    const auto run = [&](const char* script, const QStringList& extra = {}) {
+        const std::string file = (folder.path() / "script.txt").string();
+        std::ofstream(file) << script;
+        return runProgram(folder.path(), file, false, extra);
+    };
+    ProgramRun r = run("expect Form2.ZoomList \"100 %\"\nset Form2.ZoomList \"200 %\"\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    r = run("expect Form2.ZoomList \"125 %\"\n", {"--zoom", "125"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    r = run("expect Form2.ZoomList \"200 %\"\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::exists(folder.path() / "config" / "korva-imaging" / "view.conf"));
+}
+
+// The cut-out examples in one folder: the plate turn of the empty set, then
+// the product's turn, exported on white (centred) by the script and on
+// transparency through the window; the simulated camera also writes the true
+// silhouettes it was asked for.
+TEST(ScriptProgramTest, CutOutExamplesExportThePlateAndProductTurnsOnWhiteAndTransparent) {
+    TempDir folder;
+    for (const char* f : {"Seq404.txt", "Fast404.txt"})
+        fs::copy_file(TestDataDir() / f, folder.path() / f);
+    fs::create_directory(folder.path() / "pictures");
+    fs::create_directory(folder.path() / "plate");
+    const ProgramRun plate = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/cutout-plate.txt",
+                                        false, {}, {{"KORVA_SIM_SCENE", "empty"}});
+    ASSERT_EQ(plate.exitCode, 0) << plate.out << plate.err;
+    const ProgramRun product = runProgram(
+        folder.path(), KORVA_EXAMPLES_DIR "/cutout.txt", false, {},
+        {{"KORVA_SIM_SCENE", "offaxis"},
+         {"KORVA_SIM_TRUTH", QString::fromStdString((folder.path() / "truth").string())}});
+    ASSERT_EQ(product.exitCode, 0) << product.out << product.err;
+    EXPECT_NE(product.out.find("exported 24 frames to"), std::string::npos) << product.out;
+    for (int i = 1; i <= 24; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase_01_%03d", i);
+        const QImage white(QString::fromStdString(
+            (folder.path() / "white" / "Vase" / (std::string(name) + ".jpg")).string()));
+        ASSERT_FALSE(white.isNull()) << name;
+        EXPECT_EQ(white.width(), white.height()) << name;
+        EXPECT_EQ(white.pixel(2, 2), qRgb(255, 255, 255)) << name;
+        const QImage clear(QString::fromStdString(
+            (folder.path() / "pictures" / "clear" / "Vase" / (std::string(name) + ".png"))
+                .string()));
+        ASSERT_FALSE(clear.isNull()) << name;
+        EXPECT_EQ(qAlpha(clear.pixel(2, 2)), 0) << name;
+        std::snprintf(name, sizeof name, "Vase%04d.png", i);
+        const QImage truth(QString::fromStdString((folder.path() / "truth" / name).string()));
+        ASSERT_EQ(truth.format(), QImage::Format_Grayscale8) << name;
+        EXPECT_EQ(truth.size(), QSize(1500, 1000)) << name;
+        EXPECT_EQ(qGray(truth.pixel(750, 500)), 255) << name;  // the vase passes the middle
+        EXPECT_EQ(qGray(truth.pixel(2, 2)), 0) << name;
+    }
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / "cutout-window.png"));
+}
+
+// A scene the simulated studio does not have stops the program before it starts.
+TEST(ScriptProgramTest, AnUnknownSceneIsRefused) {
+    TempDir folder;
+    std::ofstream(folder.path() / "script.txt") << "print Form2.Text21\n";
+    const ProgramRun r = runProgram(folder.path(), (folder.path() / "script.txt").string(), false,
+                                    {}, {{"KORVA_SIM_SCENE", "teapot"}});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("KORVA_SIM_SCENE=teapot is not a scene (vase, empty, mug, offaxis)"),
+              std::string::npos)
+        << r.err;
 }
 
 // The wire-release resume example: halted at its first position, then
@@ -264,8 +343,8 @@ TEST(ScriptProgramTest, RetakeExampleEndsWithEveryFramePassingItsCheck) {
         fs::copy_file(TestDataDir() / f, folder.path() / f);
     const fs::path pictures = folder.path() / "pictures";
     fs::create_directory(pictures);
-    const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/retake.txt", false,
-                                    "stuck@7,dark@19,busy@28");
+    const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/retake.txt", false, {},
+                                    {{"KORVA_SIM_FAULT", "stuck@7,dark@19,busy@28"}});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::string error;
     const std::optional<rec::RunRecord> record =
@@ -301,6 +380,53 @@ TEST(ScriptProgramTest, RetakeExampleEndsWithEveryFramePassingItsCheck) {
     EXPECT_NE(r.out.find("taken again: table did not turn"), std::string::npos) << r.out;
 }
 
+// The label examples on a studio whose card shows the product's label: the
+// label names the run, and through the catalogue applies the product's preset.
+TEST(ScriptProgramTest, LabelExamplesNameTheRunFromTheTestShotsLabel) {
+    {
+        TempDir folder;
+        fs::copy_file(TestDataDir() / "Seq404.txt", folder.path() / "Seq404.txt");
+        fs::create_directory(folder.path() / "pictures");
+        const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/barcode-naming.txt",
+                                        false, {}, {{"KORVA_SIM_LABEL", "VASE-0042"}});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        for (int i = 1; i <= 12; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "VASE-0042%04d.jpg", i);
+            EXPECT_TRUE(fs::exists(folder.path() / "pictures" / name)) << name;
+        }
+        EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "VASE-00420013.jpg"));
+        EXPECT_TRUE(fs::exists(folder.path() / "barcode-naming.png"));
+    }
+    {
+        TempDir folder;
+        fs::copy_file(TestDataDir() / "Seq404.txt", folder.path() / "Seq404.txt");
+        fs::copy_file(KORVA_EXAMPLES_DIR "/Catalogue.csv", folder.path() / "Catalogue.csv");
+        fs::create_directory(folder.path() / "pictures");
+        const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/product-presets.txt",
+                                        false, {}, {{"KORVA_SIM_LABEL", "MUG-0007"}});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        std::string preset, error;
+        ASSERT_TRUE(ReadWholeFile(folder.path() / "Preset-Mug.txt", &preset, &error)) << error;
+        EXPECT_EQ(preset,
+                  "# KORVA-IMAGING preset\nslot=3\ncamera=Mug.cam\nexport=size=1000 crop=axis\n");
+        // The preset's 8 shots, not the window's 24 of before.
+        EXPECT_TRUE(fs::exists(folder.path() / "pictures" / "MUG-00070008.jpg"));
+        EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "MUG-00070009.jpg"));
+        const QImage frame(
+            QString::fromStdString((folder.path() / "spin" / "MUG-" / "MUG-_01_001.jpg").string()));
+        EXPECT_EQ(frame.size(), QSize(1000, 1000));
+    }
+    // A label no card can carry is refused before the program starts.
+    TempDir folder;
+    const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/barcode-naming.txt", false,
+                                    {}, {{"KORVA_SIM_LABEL", QString::fromUtf8("caf\xc3\xa9")}});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("KORVA_SIM_LABEL: a label card carries printable ASCII characters only"),
+              std::string::npos)
+        << r.err;
+}
+
 const ProgramCase kProgramCases[] = {
     {"ConsoleExample", "examples/console.txt", 0, "] expect Form1.Text2 *\n"},
     {"FirstCaptureExample", "examples/first-capture.txt", 0, "] Form2.Text6 = 101\n", 24, true},
@@ -312,6 +438,8 @@ const ProgramCase kProgramCases[] = {
      "] screenshot frmHistogram histogram-button.png\n"},
     {"MirrorLockExample", "examples/mirror-lock.txt", 0,
      "How it ended                              complete\n", 4},
+    {"ComfortExample", "examples/comfort.txt", 0, "] expect Form2.Check24 0\n", 4, false, "150"},
+    {"BadZoomIsRefusedAtStart", "", 2, "bad option or value: --zoom", 0, false, "20"},
     {"SpinPreviewExample", "examples/spin-preview.txt", 0, "] expect Rotation.Text1 23\n", 24},
     {"SpinExportExample", "examples/spin-export.txt", 0,
      "] wait frmExportSpin.lblStatus \"Exported 24 frames to dialog-export/Vase\" 60\n", 24},
@@ -319,6 +447,9 @@ const ProgramCase kProgramCases[] = {
      "line 1: export: the spin preview holds no frames"},
     {"ExportWordsAreCheckedBeforeAnythingRuns", "click Form2.Command27\nexport spin size=big\n", 2,
      "line 2: size=big: not a whole number"},
+    {"CutOutWordsAreCheckedBeforeAnythingRuns",
+     "click Form2.Command27\nexport spin background=white centre=maybe\n", 2,
+     "line 2: centre=maybe: choose yes or no"},
     // The pointer moved over the analysis window's current picture reaches
     // the window's readout through the picture.
     {"PointerMoveReachesTheAnalysisReadout",

@@ -174,10 +174,10 @@ TEST_P(ParseBadTest, NamesTheLine) {
 const BadCase kBad[] = {
     {"UnknownAction", "# setup\n\nclik Form2.Command4\n", 3,
      "unknown action \"clik\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag, move, export, show-run)"},
+     "expect, print, screenshot, sleep, close, drag, move, export, show-run, preset)"},
     {"ActionsAreLowerCase", "Set Form2.Text5 x", 1,
      "unknown action \"Set\" (actions: set, click, press, release, select, answer, input, wait, "
-     "expect, print, screenshot, sleep, close, drag, move, export, show-run)"},
+     "expect, print, screenshot, sleep, close, drag, move, export, show-run, preset)"},
     {"MissingValue", "sleep 1\nset Form2.Text5", 2, "usage: set FIELD VALUE"},
     {"ExtraWord", "click Form2.Command4 now", 1, "usage: click FIELD"},
     {"ValueWithBlanksUnquoted", "wait Form2.Text1 Gyra Found 10", 1,
@@ -277,7 +277,7 @@ TEST(LoadScriptTest, ReadsAFileAndReportsOneThatCannotBeRead) {
     EXPECT_EQ(error.Text(),
               "line 2: unknown action \"clik\" (actions: set, click, press, "
               "release, select, answer, input, wait, expect, print, screenshot, sleep, close, "
-              "drag, move, export, show-run)");
+              "drag, move, export, show-run, preset)");
 
     const std::string missing = (dir.path() / "none.txt").string();
     EXPECT_FALSE(LoadScript(missing, &error));

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <QImage>
+
+#include "camera/studio_scene.h"
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/pictures.h"
@@ -110,6 +113,38 @@ TEST(SpinCommand, BadInputsSayWhatIsWrongAndLeaveNothing) {
          2,
          "the frame name \".001.jpg\" starts with \".\""},
         {"enlarge neither yes nor no", {}, {"--enlarge", "maybe"}, 2, "choose yes or no"},
+        // The cut-out's words and what it refuses.
+        {"background of an unknown kind",
+         {},
+         {"--background", "pink"},
+         2,
+         "choose keep, white or transparent"},
+        {"margin out of range",
+         {},
+         {"--centre", "--margin", "50"},
+         2,
+         "the margin must be 0 to 40 percent"},
+        {"shadow on the kept background",
+         {},
+         {"--shadow"},
+         2,
+         "the shadow is kept on a white or transparent background only"},
+        {"centring with another crop",
+         {},
+         {"--centre", "--crop", "axis"},
+         2,
+         "centring makes the crop itself"},
+        {"nothing differs from the plate",
+         [](Shots& s) { fs::copy_file(s.from / "Jug0001.jpg", s.dir.path() / "plate.jpg"); },
+         {"--background", "white", "--plate", "PLATE"},
+         1,
+         "export failed: nothing found in frame 1 (Jug0001.jpg): it does not stand out from the "
+         "plate"},
+        {"no such plate",
+         {},
+         {"--background", "white", "--plate", "PLATE"},
+         1,
+         "export failed: no plate "},
     };
     for (const Case& c : cases) {
         Shots shots(3);
@@ -118,6 +153,7 @@ TEST(SpinCommand, BadInputsSayWhatIsWrongAndLeaveNothing) {
                                          shots.from.string(), "--to", shots.to.string()};
         for (std::string word : c.extra) {
             if (word == "FILE/out") word = (shots.dir.path() / "file" / "out").string();
+            if (word == "PLATE") word = (shots.dir.path() / "plate.jpg").string();
             args.push_back(word);
         }
         const Outcome r = run(args);
@@ -125,6 +161,50 @@ TEST(SpinCommand, BadInputsSayWhatIsWrongAndLeaveNothing) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_FALSE(fs::exists(shots.to / "Jug")) << c.what;
     }
+}
+
+// A product's turn and its plate on the simulated studio, cut out from the
+// command line: on white, centred (square frames), and on transparency (PNG).
+TEST(SpinCommand, CutsTheProductOutOnWhiteOrTransparencyAndCentresIt) {
+    TempDir dir;
+    const fs::path from = dir.path() / "shots", to = dir.path() / "out";
+    fs::create_directories(from);
+    auto store = [](const fs::path& file, cam::StudioSet set, double angle) {
+        imaging::PixelArray picture;
+        ASSERT_TRUE(cam::RenderStudio(picture, 1200, 800, angle, {}, set));
+        std::vector<std::uint8_t> jpeg;
+        ASSERT_TRUE(imaging::EncodeJpeg(picture, 92, 1, jpeg));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()),
+                   static_cast<std::streamsize>(jpeg.size()));
+    };
+    for (int i = 1; i <= 4; ++i)
+        store(from / ("Vase000" + std::to_string(i) + ".jpg"), cam::StudioSet::OffAxis, 90.0 * i);
+    store(dir.path() / "plate.jpg", cam::StudioSet::Empty, 0);
+    const std::vector<std::string> base = {
+        "--export-spin", "Vase",      "--from",  from.string(),
+        "--to",          to.string(), "--plate", (dir.path() / "plate.jpg").string(),
+        "--size",        "1000"};
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--background", "white", "--centre", "--margin", "8"});
+    Outcome r = run(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    QImage frame(QString::fromStdString((to / "Vase" / "Vase_01_001.jpg").string()));
+    ASSERT_FALSE(frame.isNull());
+    // Square; no larger than the crop, which is smaller than the size asked.
+    EXPECT_EQ(frame.width(), frame.height());
+    EXPECT_LT(frame.width(), 1000);
+    EXPECT_EQ(frame.pixel(3, 3), qRgb(255, 255, 255));
+
+    args = base;
+    args.insert(args.end(), {"--background", "transparent", "--shadow"});
+    r = run(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    frame = QImage(QString::fromStdString((to / "Vase" / "Vase_01_004.png").string()));
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(frame.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(frame.pixel(3, 3)), 0);
+    EXPECT_FALSE(fs::exists(to / "Vase" / "Vase_01_004.jpg"));
 }
 
 // A picture smaller than the size asked for keeps its own unless enlarging is asked.

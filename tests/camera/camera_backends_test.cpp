@@ -28,8 +28,9 @@ namespace fs = std::filesystem;
 template <class Rig>
 class Backends : public ::testing::Test {
   protected:
-    Backends()
-        : s(FastBoard(), rig.MakeCamera([this] {
+    // `focusDrive` false: a body whose focus cannot be stepped from the computer.
+    explicit Backends(bool focusDrive = true)
+        : rig(focusDrive), s(FastBoard(), rig.MakeCamera([this] {
               const Studio* st = studio.load();
               return st ? st->sim.stage().angleDeg : 0.0;
           })) {
@@ -333,6 +334,58 @@ TYPED_TEST(Backends, TheCameraParametersWindowReadsSetsSavesAndLoads) {
     EXPECT_EQ(body(cam::kAperture), 16);
     EXPECT_TRUE(f5.Text3.isHidden());
     EXPECT_TRUE(this->s.dialogs.messages().empty());
+}
+
+// Focusing from live view: the near and far steps reach the body's lens, by
+// the step chosen, as the body counts them.
+TYPED_TEST(Backends, LiveViewsFocusStepsDriveTheBodysLens) {
+    this->cameraOn();
+    test::CameraSpy spy(this->s.app.camera());
+    this->liveViewOn(spy);
+    frmLive& live = this->s.app.liveWindow();
+    ASSERT_TRUE(live.cmdNear.isEnabled()) << live.cmdNear.toolTip().toStdString();
+    EXPECT_TRUE(live.cmdFar.isEnabled());
+    const struct {
+        int step;  // the list's row: small, medium, large
+        bool near;
+        std::int32_t at;  // the lens's travel after it
+    } steps[] = {{0, true, -1}, {2, false, 8}, {2, false, 17}, {1, true, 14}};
+    for (const auto& st : steps) {
+        live.cmbFocusStep.SetListIndex(st.step);
+        (st.near ? live.cmdNear : live.cmdFar).Click();
+        EXPECT_EQ(this->rig.FocusPosition(), st.at) << live.lblInfo.Caption();
+    }
+    // Live view goes on with the body focused elsewhere.
+    const size_t before = spy.views.size();
+    EXPECT_TRUE(test::RunEventsUntil([&] { return spy.views.size() >= before + 2; }, 10));
+    this->s.app.form2().Command23.Click();
+    EXPECT_TRUE(this->s.dialogs.messages().empty());
+}
+
+template <class Rig>
+class BodyWithoutFocusDrive : public Backends<Rig> {
+  protected:
+    BodyWithoutFocusDrive() : Backends<Rig>(false) {}
+};
+TYPED_TEST_SUITE(BodyWithoutFocusDrive, Rigs, RigNames);
+
+TYPED_TEST(BodyWithoutFocusDrive, TheFocusButtonsAreDisabledAndSayWhy) {
+    this->cameraOn();
+    test::CameraSpy spy(this->s.app.camera());
+    this->liveViewOn(spy);
+    frmLive& live = this->s.app.liveWindow();
+    for (ButtonField* b : {&live.cmdNear, &live.cmdFar}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip().toStdString(),
+                  "This camera cannot drive its focus from the computer");
+    }
+    // Asked all the same, the body says it cannot, and nothing moves.
+    const CamResult<> r =
+        this->s.app.camera().DriveFocus(FocusDirection::Near, FocusStepSize::Small);
+    EXPECT_TRUE(r.unsupported());
+    EXPECT_EQ(r.error().message, "This camera cannot drive its focus");
+    EXPECT_EQ(this->rig.FocusPosition(), 0);
+    this->s.app.form2().Command23.Click();
 }
 
 }  // namespace

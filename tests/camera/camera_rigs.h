@@ -33,9 +33,18 @@ inline GphotoOptions QuickGphoto(const std::string& port) {
     return o;
 }
 
+// Focus steps are counted alike on both: a small step 1, a medium 3, a large
+// 9, towards the near end below 0.
+inline std::int32_t FocusTravel(std::int32_t step) {
+    static constexpr std::int32_t kTravel[] = {0, 1, 3, 9};
+    return step < 0 ? -kTravel[-step] : kTravel[step];
+}
+
 class SimulatedRig {
   public:
     static constexpr const char* kName = "Simulated";
+    // `focusDrive` false: a body whose focus cannot be stepped from the computer.
+    explicit SimulatedRig(bool focusDrive = true) : focusDrive_(focusDrive) {}
     // Whether the body lets a picture style's contrast, sharpness, saturation
     // and colour tone be read and set.
     static constexpr bool kStyleValues = true;
@@ -44,24 +53,34 @@ class SimulatedRig {
         o.pictureSize = {600, 400};
         o.exposureMs = 20;
         o.progressSteps = 2;
+        o.eos.focusDrive = focusDrive_;
         auto c = std::make_unique<SimulatedCamera>(o);
         c->SetStageSource(std::move(stage));
+        camera_ = c.get();
         return c;
     }
+    // Where the body's focus stands, from where it started.
+    std::int32_t FocusPosition() const { return camera_ ? camera_->FocusPosition() : 0; }
     BodyIdentity Identity() const {
         const SimulatedCameraOptions o;
         return {o.eos.model, o.eos.owner, o.eos.serial, o.eos.shotsLeft};
     }
+
+  private:
+    bool focusDrive_;
+    SimulatedCamera* camera_ = nullptr;
 };
 
 class GphotoRig {
   public:
     static constexpr const char* kName = "Gphoto";
+    explicit GphotoRig(bool focusDrive = true) : focusDrive_(focusDrive) {}
     static constexpr bool kStyleValues = false;  // libgphoto2 has no widget for them
     // The emulator outlives the camera: declare the rig before what holds the camera.
     std::unique_ptr<Camera> MakeCamera(std::function<double()> stage) {
         ptpip::EmulatorOptions o;
         o.stage = std::move(stage);
+        o.driveLens = focusDrive_;
         emulator = std::make_unique<ptpip::Emulator>(o);
         std::string error;
         if (!emulator->Start(&error)) return nullptr;
@@ -71,7 +90,17 @@ class GphotoRig {
         const ptpip::EmulatorOptions o;
         return {o.model, o.owner, o.serial, static_cast<std::int32_t>(o.shotsLeft)};
     }
+    // The lens's travel from the steps the body received.
+    std::int32_t FocusPosition() const {
+        std::int32_t at = 0;
+        if (emulator)
+            for (const std::int32_t step : emulator->FocusSteps()) at += FocusTravel(step);
+        return at;
+    }
     std::unique_ptr<ptpip::Emulator> emulator;
+
+  private:
+    bool focusDrive_;
 };
 
 }  // namespace korva::test

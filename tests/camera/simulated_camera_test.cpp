@@ -22,6 +22,8 @@
 #include "camera/studio_stamp.h"
 #include "core/atomic_file.h"
 #include "imaging/jpeg_file.h"
+#include "imaging/labels/label_reader.h"
+#include "imaging/shown_picture.h"
 #include "support/temp_dir.h"
 
 namespace korva {
@@ -137,6 +139,47 @@ TEST_F(StudioCamera, SaveImageWritesAJpegOfTheStageAtTheAngleOfTheRelease) {
     ASSERT_TRUE(cam::RenderStudio(away, kW, kH, 200, {}));
     EXPECT_LT(MeanDifference(saved, at), 3.0);
     EXPECT_GT(MeanDifference(saved, away), 6.0);
+}
+
+// The label a stored picture shows; empty when none can be read.
+std::string LabelIn(const std::filesystem::path& file) {
+    const QImage image = imaging::ReadShownPicture(file);
+    imaging::LabelPicture view;
+    view.pixels = image.constBits();
+    view.width = image.width();
+    view.height = image.height();
+    view.bytesPerLine = static_cast<int>(image.bytesPerLine());
+    return imaging::ReadLabel(view).text;
+}
+
+TEST_F(StudioCamera, TheLabelCardStandsInFrontOfTheProductUntilTheTableTurns) {
+    SimulatedCameraOptions o = SmallStudio();
+    o.pictureSize = {1500, 1000};
+    o.labelText = "VASE-0042";
+    open(o);
+    // Two test shots and a run's first frame at the table's rest, then the
+    // turn; the card does not come back when the table does.
+    const struct {
+        double angle;
+        const char* label;
+    } shots[] = {{350, "VASE-0042"}, {350, "VASE-0042"}, {350, "VASE-0042"},
+                 {20, ""},           {80, ""},           {350, ""}};
+    for (std::size_t i = 0; i < std::size(shots); ++i) {
+        SCOPED_TRACE(i);
+        angle = shots[i].angle;
+        ASSERT_TRUE(camera->ReleaseShutter());
+        ASSERT_TRUE(announced(i + 1));
+        const std::filesystem::path shot = file("shot" + std::to_string(i) + ".jpg");
+        ASSERT_TRUE(camera->SaveImage(shot.string(), 1));
+        EXPECT_EQ(LabelIn(shot), shots[i].label);
+    }
+    // Without a text the studio has no card.
+    o.labelText.clear();
+    open(o);
+    ASSERT_TRUE(camera->ReleaseShutter());
+    ASSERT_TRUE(RunEventsUntil([&] { return spy->count("RemoteEvent 8 2 0 2") == 1; }));
+    ASSERT_TRUE(camera->SaveImage(file("plain.jpg").string(), 1));
+    EXPECT_EQ(LabelIn(file("plain.jpg")), "");
 }
 
 TEST_F(StudioCamera, SaveImageWithoutAnAnnouncedPictureSaysSo) {
@@ -367,6 +410,51 @@ TEST_F(StudioCamera, LiveViewWritesFramesOfTheStageAndAnnouncesEach) {
     ASSERT_TRUE(imaging::ReadJpegInfo(last, info));
     EXPECT_EQ(info.width, 120);
     EXPECT_DOUBLE_EQ(jpegStamp(last).value().angleDeg, 30);
+}
+
+// How much neighbouring pixels differ across a frame: a sharp stage has its
+// edges, a blurred one loses them.
+double Sharpness(const std::filesystem::path& jpeg) {
+    imaging::PixelArray p;
+    EXPECT_TRUE(imaging::ReadJpegFile(p, jpeg, imaging::kReadWholeImage)) << jpeg;
+    double sum = 0;
+    for (std::int32_t y = 0; y < p.Height(); ++y)
+        for (std::int32_t x = 3; x < 3 * p.Width(); ++x) sum += std::abs(p(x, y) - p(x - 3, y));
+    return sum / (static_cast<double>(p.Width()) * p.Height());
+}
+
+TEST_F(StudioCamera, LiveViewShowsTheStageBlurredAsTheFocusLeavesIt) {
+    open(SmallStudio(1, 1));
+    camera->SetEOSViewfinderRefreshInterval(10);
+    const std::string live = (folder.path() / "Live View").string();
+    ASSERT_TRUE(camera->StartLiveView(0, false, live));
+    const auto frameNow = [&] {
+        const size_t n = spy->views.size();
+        EXPECT_TRUE(RunEventsUntil([&] { return spy->views.size() >= n + 2; }));
+        return std::filesystem::path(spy->views.back());
+    };
+    const double sharp = Sharpness(frameNow());
+    // Large steps to the far end, then as far back to the near side.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(camera->DriveFocus(FocusDirection::Far, FocusStepSize::Large));
+    EXPECT_EQ(camera->FocusPosition(), 18);
+    const double far = Sharpness(frameNow());
+    EXPECT_LT(far, sharp * 0.7);
+    ASSERT_TRUE(camera->DriveFocus(FocusDirection::Near, FocusStepSize::Large));
+    ASSERT_TRUE(camera->DriveFocus(FocusDirection::Near, FocusStepSize::Medium));
+    EXPECT_EQ(camera->FocusPosition(), 6);
+    const double nearer = Sharpness(frameNow());
+    EXPECT_GT(nearer, far);
+    EXPECT_LT(nearer, sharp);
+    // Back on the stage: as sharp as at the start.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(camera->DriveFocus(FocusDirection::Near, FocusStepSize::Medium));
+    EXPECT_EQ(camera->FocusPosition(), 0);
+    EXPECT_NEAR(Sharpness(frameNow()), sharp, sharp * 0.01);
+    ASSERT_TRUE(camera->StopLiveView());
+    // The PowerShot body has no focus drive.
+    ASSERT_TRUE(camera->SelectCamera(cam::Family::PowerShot, 0));
+    EXPECT_FALSE(camera->HasFocusDrive().value());
 }
 
 TEST_F(StudioCamera, TheWireReleaseTakesAPictureAtTheAngleItFiredAt) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace korva {
 namespace {
 
@@ -26,6 +28,43 @@ TEST(DelaySeconds, ReadsTheListsInEitherDecimalForm) {
         {"10", 10},    {"0", 0},      {"Manual", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(DelaySeconds(c.text), c.seconds) << c.text;
+}
+
+TEST(DelayRefusal, TakesSecondsUpToTheLongestInEitherFormAndManualWhereAllowed) {
+    const struct {
+        const char* text;
+        bool manual;
+        const char* refusal;  // nullptr: taken; else what follows the common words
+    } cases[] = {
+        {"0", true, nullptr},
+        {".25", true, nullptr},
+        {",25", true, nullptr},
+        {"1,5", false, nullptr},
+        {" 25 ", true, nullptr},
+        {"600", true, nullptr},
+        {"Manual", true, nullptr},
+        {"-5", true, " or \"Manual\""},
+        {"abc", true, " or \"Manual\""},
+        {"", true, " or \"Manual\""},
+        {".", true, " or \"Manual\""},
+        {"1.5.2", true, " or \"Manual\""},
+        {"2 s", true, " or \"Manual\""},
+        {"1e3", true, " or \"Manual\""},
+        {"600.5", true, " or \"Manual\""},
+        {"99999999999999999999", true, " or \"Manual\""},
+        {"Manual", false, ""},
+        {"manual", true, " or \"Manual\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.manual ? " (Manual allowed)" : ""));
+        const std::string got = DelayRefusal("Shoot Delay", c.text, 600, c.manual);
+        if (!c.refusal) {
+            EXPECT_EQ(got, "");
+            continue;
+        }
+        EXPECT_EQ(got, "Shoot Delay \"" + std::string(c.text) +
+                           "\" is not a number of seconds from 0 to 600" + c.refusal);
+    }
 }
 
 TEST(NumberText, IsAsShortAsTheNumberWithADecimalPoint) {

@@ -1,6 +1,9 @@
 #include "imaging/spin_export.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <webp/demux.h>
 #include <zip.h>
@@ -17,11 +20,14 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/pictures.h"
 #include "imaging/resample.h"
+#include "imaging/spin_sets.h"
+#include "imaging/spin_viewer.h"
 #include "support/temp_dir.h"
 
 namespace korva::imaging {
@@ -41,6 +47,12 @@ void writeJpeg(const fs::path& p, const PixelArray& picture) {
     std::ofstream(p, std::ios::binary)
         .write(reinterpret_cast<const char*>(jpeg.data()),
                static_cast<std::streamsize>(jpeg.size()));
+}
+
+PixelArray decodeJpeg(const std::vector<std::uint8_t>& bytes) {
+    PixelArray dib;
+    EXPECT_TRUE(DecodeJpeg(bytes, kReadWholeImage, dib));
+    return dib;
 }
 
 PixelArray readJpeg(const fs::path& p) {
@@ -324,7 +336,8 @@ TEST(SpinExport, WritesFramesDescriptionViewerWebpAndZip) {
                                              "Vase_01_005.jpg"};
     EXPECT_EQ(r.frameNames, frames);
     std::set<std::string> expected(frames.begin(), frames.end());
-    expected.insert({"spin.json", "index.html", "Vase.webp", "Vase.zip"});
+    expected.insert({"spin.json", "index.html", "spin-viewer.js", "embed.html", "Vase.webp",
+                     "Vase.zip", "spin-sheet.jpg", "spin-poster.jpg", "640"});
     EXPECT_EQ(namesIn(r.folder), expected);
 
     // Frames: 1200 × 800 at long edge 1000, in turn order (bar height grows).
@@ -411,7 +424,8 @@ TEST(SpinExport, WritesFramesDescriptionViewerWebpAndZip) {
 }
 
 // A turn shot in rows: the rows found beside each other, exported as one
-// spin whose names carry the row; the viewer page and the WebP turn row 1.
+// spin whose names carry the row; the viewer is given the rows, the WebP
+// turns row 1.
 TEST(SpinExport, TheRowsOfATurnBecomeOneSpinWithTheirRowsNamed) {
     TempDir dir;
     const fs::path from = dir.path() / "shots";
@@ -449,8 +463,10 @@ TEST(SpinExport, TheRowsOfATurnBecomeOneSpinWithTheirRowsNamed) {
     EXPECT_TRUE(near(test::PixelAt(second, barX, 20 * 7 + 4), {128, 128, 128}));
     std::string page;
     ASSERT_TRUE(ReadWholeFile(r.folder / "index.html", &page, &error)) << error;
-    EXPECT_NE(page.find("\"Vase_01_003.jpg\""), std::string::npos);
-    EXPECT_EQ(page.find("\"Vase_02_001.jpg\""), std::string::npos);
+    // The viewer steps between the rows; the WebP turns row 1.
+    EXPECT_EQ(r.viewer.rows, 2);
+    EXPECT_EQ(r.viewer.frames, r.frameNames);
+    EXPECT_NE(page.find("\"Vase_02_001.jpg\""), std::string::npos);
     const std::vector<std::uint8_t> webp = readBytes(r.folder / "Vase.webp");
     WebPData data{webp.data(), webp.size()};
     WebPAnimDecoderOptions options;
@@ -604,7 +620,10 @@ TEST(SpinExport, TheNextExportClearsWhatKilledExportsLeftAndNothingElse) {
     const auto folderWith = [&](const std::string& name, const std::vector<std::string>& files) {
         fs::create_directory(turn.to / name);
         fs::permissions(turn.to / name, fs::perms::owner_all, fs::perm_options::replace);
-        for (const std::string& f : files) fs::copy_file(turn.files[0], turn.to / name / f);
+        for (const std::string& f : files) {
+            fs::create_directories((turn.to / name / f).parent_path());
+            fs::copy_file(turn.files[0], turn.to / name / f);
+        }
         return turn.to / name;
     };
     const std::vector<fs::path> debris = {
@@ -612,6 +631,9 @@ TEST(SpinExport, TheNextExportClearsWhatKilledExportsLeftAndNothingElse) {
         folderWith(".Jug.export-Ab12Cd",
                    {"Jug_01_001.jpg", "spin.json", "index.html", "Jug.webp", "Jug.zip.x7Yz9Q"}),
         folderWith(".Vase.export-3mpty0", {}),
+        // A killed export with its smaller frame sets and the viewer's script.
+        folderWith(".Vase.export-s3ts00", {"Vase_01_001.jpg", "spin-viewer.js",
+                                           "640/Vase_01_001.jpg", "1280/Vase_01_001.jpg"}),
     };
     TempDir elsewhere;
     fs::copy_file(turn.files[0], elsewhere.path() / "Vase_01_001.jpg");
@@ -621,10 +643,13 @@ TEST(SpinExport, TheNextExportClearsWhatKilledExportsLeftAndNothingElse) {
         folderWith(".Vase.export-abc", {"Vase_01_001.jpg"}),
         folderWith(".export-Zz9Zz9", {"Vase_01_001.jpg"}),
         folderWith("Vase.export-Q1w2E3", {"Vase_01_001.jpg"}),
+        // A folder of the export's is only a frame set, named by its size.
+        folderWith(".Vase.export-subdir", {"Vase_01_001.jpg", "drafts/Vase_01_001.jpg"}),
+        folderWith(".Vase.export-deep00", {"640/640/Vase_01_001.jpg"}),
     };
     const SpinExportResult r = ExportSpin(turn.files, turn.to, vase());
     ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
-    EXPECT_EQ(r.debrisCleared, 3);
+    EXPECT_EQ(r.debrisCleared, 4);
     for (const fs::path& f : debris) EXPECT_FALSE(fs::exists(f)) << f;
     for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_TRUE(fs::is_symlink(turn.to / ".Vase.export-l1nked"));
@@ -673,6 +698,258 @@ TEST(SpinExport, UnwritableTargetIsReported) {
     EXPECT_EQ(r.outcome, SpinExportResult::Failed);
     EXPECT_NE(r.message.find("cannot make the folder " + to.string()), std::string::npos)
         << r.message;
+}
+
+// ---- what the web viewer loads, and publishing ------------------------------------
+
+TEST(SpinSets, StayBelowTheFramesAndTheSource) {
+    struct Case {
+        int width, height, source, frames;
+        std::vector<std::string> sets;  // "WxH" each, smallest first
+        int cellWidth, cellHeight, columns, sheetRows, posterWidth;
+    };
+    const std::vector<Case> cases = {
+        {2000, 1333, 6000, 36, {"640x427", "1280x853"}, 240, 160, 5, 8, 480},
+        {1333, 2000, 4000, 36, {"427x640", "853x1280"}, 160, 240, 8, 5, 320},
+        {2000, 2000, 4000, 24, {"640x640", "1280x1280"}, 240, 240, 5, 5, 480},
+        // 1280 is more than 0.8 of 1500: nearly the frames again.
+        {1500, 1000, 3000, 36, {"640x427"}, 240, 160, 5, 8, 480},
+        // Frames enlarged past the source: no set larger than the source.
+        {2000, 1333, 1000, 36, {"640x427"}, 240, 160, 5, 8, 480},
+        {700, 467, 700, 36, {}, 240, 160, 5, 8, 480},
+        // Many frames share the sheet's pixels; one frame gets the largest cell.
+        {2000, 1333, 6000, 144, {"640x427", "1280x853"}, 120, 80, 10, 15, 240},
+        {2000, 1333, 6000, 1, {"640x427", "1280x853"}, 320, 213, 1, 1, 640},
+        {100, 50, 100, 36, {}, 100, 50, 5, 8, 100},  // the frames themselves
+    };
+    for (const Case& c : cases) {
+        const SpinSetPlan plan = PlanSpinSets(c.width, c.height, c.source, c.frames);
+        std::vector<std::string> sets;
+        for (const SpinFrameSet& set : plan.smaller) {
+            sets.push_back(std::to_string(set.width) + "x" + std::to_string(set.height));
+            EXPECT_EQ(set.folder, std::to_string(std::max(set.width, set.height)));
+        }
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                 " from " + std::to_string(c.source) + ", " +
+                                 std::to_string(c.frames) + " frames";
+        EXPECT_EQ(sets, c.sets) << what;
+        EXPECT_EQ(plan.cellWidth, c.cellWidth) << what;
+        EXPECT_EQ(plan.cellHeight, c.cellHeight) << what;
+        EXPECT_EQ(plan.columns, c.columns) << what;
+        EXPECT_EQ(plan.sheetRows, c.sheetRows) << what;
+        EXPECT_GE(plan.columns * plan.sheetRows, c.frames) << what;
+        EXPECT_EQ(plan.posterWidth, c.posterWidth) << what;
+    }
+}
+
+TEST(SpinSets, EachFrameSmallerAndInItsPlaceOnTheSheet) {
+    // Frames of one colour each, left half and right half apart.
+    const int n = 7;
+    const SpinSetPlan plan = PlanSpinSets(2000, 1000, 2000, n);
+    ASSERT_EQ(plan.smaller.size(), 2u);
+    SpinSheet sheet(plan, n);
+    for (int i = 0; i < n; ++i) {
+        const Pixel left{30 * i, 200 - 20 * i, 90}, right{250 - 30 * i, 40, 20 * i};
+        const RgbImage frame = rgb(2000, 1000, [&](int x, int) { return x < 1000 ? left : right; });
+        SpinSetFrames out;
+        std::string error;
+        ASSERT_TRUE(MakeSpinSetFrames(frame, plan, 90, i == 0, out, error)) << error;
+        ASSERT_EQ(out.jpegs.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const PixelArray set = decodeJpeg(out.jpegs[k]);
+            ASSERT_EQ(set.Width(), plan.smaller[k].width) << k;
+            ASSERT_EQ(set.Height(), plan.smaller[k].height) << k;
+            EXPECT_TRUE(near(test::PixelAt(set, set.Width() / 4, set.Height() / 2), left)) << i;
+            EXPECT_TRUE(near(test::PixelAt(set, set.Width() * 3 / 4, set.Height() / 2), right))
+                << i;
+        }
+        EXPECT_EQ(out.poster.empty(), i != 0);
+        if (i == 0) {
+            const PixelArray poster = decodeJpeg(out.poster);
+            EXPECT_EQ(poster.Width(), plan.posterWidth);
+            EXPECT_EQ(poster.Height(), plan.posterHeight);
+        }
+        sheet.Put(i, out.cell);
+    }
+    std::vector<std::uint8_t> jpeg;
+    std::string error;
+    ASSERT_TRUE(sheet.Encode(90, jpeg, error)) << error;
+    const PixelArray s = decodeJpeg(jpeg);
+    ASSERT_EQ(s.Width(), plan.columns * plan.cellWidth);
+    ASSERT_EQ(s.Height(), plan.sheetRows * plan.cellHeight);
+    for (int i = 0; i < plan.columns * plan.sheetRows; ++i) {
+        const int x = (i % plan.columns) * plan.cellWidth, y = (i / plan.columns) * plan.cellHeight;
+        const int qx = plan.cellWidth / 4, cy = y + plan.cellHeight / 2;
+        if (i < n) {
+            EXPECT_TRUE(near(test::PixelAt(s, x + qx, cy), {30 * i, 200 - 20 * i, 90})) << i;
+            EXPECT_TRUE(near(test::PixelAt(s, x + 3 * qx, cy), {250 - 30 * i, 40, 20 * i})) << i;
+        } else {
+            EXPECT_TRUE(near(test::PixelAt(s, x + 2 * qx, cy), {255, 255, 255})) << i;
+        }
+    }
+}
+
+TEST(SpinExport, WritesFrameSetsSheetPosterAndTheirDescription) {
+    Turn turn(5, 3000, 2000);
+    SpinSettings s = vase();
+    s.longEdge = 2000;
+    const SpinExportResult r = ExportSpin(turn.files, turn.to, s);
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    for (const auto& [folder, w, h] :
+         {std::tuple{"640", 640, 427}, std::tuple{"1280", 1280, 853}}) {
+        EXPECT_EQ(namesIn(r.folder / folder),
+                  std::set<std::string>(r.frameNames.begin(), r.frameNames.end()));
+        for (int i = 0; i < 5; ++i) {
+            const PixelArray f = readJpeg(r.folder / folder / r.frameNames[i]);
+            ASSERT_EQ(f.Width(), w);
+            ASSERT_EQ(f.Height(), h);
+            // The frame's own bar, at its height.
+            const int barX = static_cast<int>((std::lround(kGuideAxis * 3000) + 60) * w / 3000);
+            const int barRows = 20 * (i + 1) * w / 3000;
+            EXPECT_TRUE(near(test::PixelAt(f, barX, barRows / 2), {20, 20, 200}, 40)) << i;
+            EXPECT_TRUE(near(test::PixelAt(f, barX, barRows + 6), {128, 128, 128}, 20)) << i;
+        }
+    }
+    std::string json, error;
+    ASSERT_TRUE(ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    const QJsonArray sizes = o["sizes"].toArray();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_EQ(sizes[0].toObject()["folder"].toString(), "640");
+    EXPECT_EQ(sizes[1].toObject()["width"].toInt(), 1280);
+    EXPECT_EQ(sizes[1].toObject()["height"].toInt(), 853);
+    EXPECT_EQ(o["framesPerRow"].toInt(), 5);
+    const QJsonObject sheet = o["sheet"].toObject();
+    EXPECT_EQ(sheet["file"].toString(), "spin-sheet.jpg");
+    const PixelArray sheetPicture = readJpeg(r.folder / "spin-sheet.jpg");
+    EXPECT_EQ(sheetPicture.Width(), sheet["columns"].toInt() * sheet["frameWidth"].toInt());
+    EXPECT_EQ(sheetPicture.Height() % sheet["frameHeight"].toInt(), 0);
+    EXPECT_EQ(o["poster"].toString(), "spin-poster.jpg");
+    EXPECT_EQ(o["script"].toString(), "spin-viewer.js");
+    EXPECT_EQ(o["embed"].toString(), "embed.html");
+    // What came before stays as it was.
+    EXPECT_EQ(o["width"].toInt(), 2000);
+    EXPECT_EQ(o["files"].toArray().size(), 5);
+    // The pages name what the viewer loads.
+    std::string page, script;
+    ASSERT_TRUE(ReadWholeFile(r.folder / "index.html", &page, &error)) << error;
+    ASSERT_TRUE(ReadWholeFile(r.folder / "spin-viewer.js", &script, &error)) << error;
+    for (const std::string& text : {page, script})
+        for (const char* part : {"\"sets\":[{\"dir\":\"640\",\"width\":640,\"height\":427},"
+                                 "{\"dir\":\"1280\",\"width\":1280,\"height\":853},"
+                                 "{\"dir\":\"\",\"width\":2000,\"height\":1333}]",
+                                 "\"file\":\"spin-sheet.jpg\"", "\"poster\":\"spin-poster.jpg\""})
+            EXPECT_NE(text.find(part), std::string::npos) << part;
+}
+
+// The mode bits of a path, as ls shows them.
+unsigned modeOf(const fs::path& p) {
+    return static_cast<unsigned>(fs::symlink_status(p).permissions()) & 0777;
+}
+
+// Exports under umask 077 into a folder that does not exist yet.
+struct UmaskExport {
+    Turn turn{3, 1200, 800};
+    fs::path to;
+    SpinExportResult result;
+    unsigned workMode = 0;  // the working folder's, while frames were written
+    UmaskExport() {
+        to = turn.dir.path() / "web" / "spins";
+        const mode_t before = ::umask(077);
+        result = ExportSpin(turn.files, to, vase(), [&](int, int) {
+            for (const auto& e : fs::directory_iterator(to))
+                if (e.path().filename().string().front() == '.') workMode = modeOf(e.path());
+        });
+        ::umask(before);
+    }
+};
+
+TEST(SpinExport, PublishedFoldersAndFilesReadableWhateverTheUmask) {
+    UmaskExport e;
+    ASSERT_EQ(e.result.outcome, SpinExportResult::Done) << e.result.message;
+    EXPECT_EQ(e.workMode, 0700u) << "the working folder is this user's alone until complete";
+    EXPECT_EQ(modeOf(e.result.folder), 0755u);
+    EXPECT_EQ(modeOf(e.to), 0755u) << "folders the export made";
+    EXPECT_EQ(modeOf(e.to.parent_path()), 0755u);
+    EXPECT_EQ(modeOf(e.turn.dir.path()), 0700u) << "a folder that was there is left as it was";
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(e.result.folder)) {
+        EXPECT_EQ(modeOf(entry.path()), entry.is_directory() ? 0755u : 0644u) << entry.path();
+        files += entry.is_regular_file();
+    }
+    EXPECT_EQ(files, 3 + 3 + 8);  // frames, the 640 set, the rest
+}
+
+TEST(SpinExport, AnotherUserCanReadThePublishedExport) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can become another user: the modes are checked above";
+    UmaskExport e;
+    ASSERT_EQ(e.result.outcome, SpinExportResult::Done) << e.result.message;
+    // The test's own temporary folder lets others pass, as a web root's parents do.
+    fs::permissions(e.turn.dir.path(), fs::perms(0711));
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(e.result.folder))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As "nobody", the user web servers run as: every file must open.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        for (const fs::path& f : files) {
+            std::ifstream in(f, std::ios::binary);
+            char c;
+            if (!in.get(c)) ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a file of the export could not be read by nobody";
+}
+
+TEST(SpinViewer, PagesCarryNamesSafelyAndTheRows) {
+    SpinViewerInfo info;
+    info.title = "Jug \"A\" </script><b>&";
+    info.frames = {"a'1.jpg", "b</script>.jpg", "c 3.jpg", "d#4.jpg", "e.jpg", "f.jpg"};
+    info.rows = 2;
+    info.width = 900;
+    info.height = 600;
+    info.smaller = {{"640", 640, 427}};
+    info.sheet = "spin-sheet.jpg";
+    info.sheetColumns = 3;
+    info.cellWidth = 90;
+    info.cellHeight = 60;
+    for (const std::string& text :
+         {SpinViewerPage(info), SpinViewerScript(info), SpinEmbedPage(info)}) {
+        EXPECT_EQ(text.find("</script><b>"), std::string::npos);
+        EXPECT_EQ(text.find("b</script>.jpg"), std::string::npos);
+    }
+    const std::string page = SpinViewerPage(info);
+    EXPECT_NE(page.find("<title>Jug &quot;A&quot; &lt;/script&gt;&lt;b&gt;&amp; \xe2\x80\x93"),
+              std::string::npos);
+    EXPECT_NE(page.find("\"rows\":2,\"perRow\":3"), std::string::npos);
+    EXPECT_NE(page.find("\"page\":true"), std::string::npos);
+    EXPECT_NE(page.find("\"poster\":null"), std::string::npos);
+    EXPECT_NE(SpinViewerScript(info).find("\"page\":false"), std::string::npos);
+    // Rows that do not divide the frames make one row.
+    info.rows = 4;
+    EXPECT_NE(SpinViewerPage(info).find("\"rows\":1,\"perRow\":6"), std::string::npos);
+    // The embedding's addresses carry the folder's name escaped.
+    const std::string embed = SpinEmbedPage(info);
+    EXPECT_NE(embed.find("Jug%20%22A%22%20%3C%2Fscript%3E%3Cb%3E%26/index.html"),
+              std::string::npos);
+    EXPECT_NE(embed.find("<script src=\"spin-viewer.js\" data-autoplay=\"1\""), std::string::npos);
+    EXPECT_NE(embed.find("<iframe src=\"index.html\""), std::string::npos);
+}
+
+TEST(SpinViewer, CompactScriptDropsCommentLinesAndIndentation) {
+    EXPECT_EQ(CompactScript("// about\n  var a = 1; // kept\n\n\t  // gone\n  if (a) {\n"
+                            "    b(\"//x\");\n  }\n"),
+              "var a = 1; // kept\nif (a) {\nb(\"//x\");\n}\n");
+    EXPECT_EQ(SpinViewerCode().find("\n//"), std::string::npos);
+    EXPECT_EQ(SpinViewerCode().find("http"), std::string::npos) << "nothing from the network";
 }
 
 // ---- the viewer page in a real browser ---------------------------------------

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Opens an exported spin's index.html in headless Chromium, waits for every
-frame to load, drags across the view and presses an arrow key, and checks
+"""Opens an exported spin's index.html from the disk in headless Chromium,
+waits for every frame to load, drags across the view and presses an arrow key, and checks
 through the page that the frame shown followed.
 
 usage: spin_viewer_browser.py CHROMIUM INDEX_HTML FRAMES CLOCKWISE(1|0)
@@ -68,7 +68,10 @@ def send(method, params=None, session=None):
 
 
 try:
-    target = send("Target.createTarget", {"url": "file://" + os.path.abspath(page)})["targetId"]
+    # Without the first turn the page plays by itself, so that the frame
+    # shown is the one the drag and the key made.
+    target = send("Target.createTarget",
+                  {"url": "file://" + os.path.abspath(page) + "?autoplay=0"})["targetId"]
     session = send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
 
     def evaluate(expression):
@@ -80,7 +83,7 @@ try:
         return evaluate("(function(){var s=document.getElementById('spin');"
                         "if(!s)return null;return {frame:+s.dataset.frame,"
                         "loaded:+s.dataset.loaded,failed:+s.dataset.failed,"
-                        "number:document.getElementById('number').textContent};})()")
+                        "number:document.querySelector('#spin .ks-num').textContent};})()")
 
     while True:
         s = state()
@@ -94,7 +97,7 @@ try:
     if s["frame"] != 1:
         fail("the first frame shown is not frame 1: " + json.dumps(s))
 
-    box = evaluate("(function(){var r=document.getElementById('view').getBoundingClientRect();"
+    box = evaluate("(function(){var r=document.querySelector('#spin .ks-view').getBoundingClientRect();"
                    "return {x:r.left,y:r.top,w:r.width,h:r.height};})()")
     # A quarter of the view to the right: a quarter of a turn.
     x0, y = box["x"] + box["w"] * 0.3, box["y"] + box["h"] * 0.5

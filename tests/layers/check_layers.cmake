@@ -11,6 +11,13 @@
 # (all but ui and app) must not include Qt Widgets headers either. A source
 # comment that points the reader at another file ("(ui/main/slew.cpp)") must
 # name a file that exists under src/, so such pointers cannot go stale either.
+#
+# A folder inside a layer's folder may have a row of its own
+# (`src/imaging/labels/`): its files follow that row, not the enclosing one's,
+# and every folder inside a layer's folder (but ui's window groups) must have
+# one. A large library is included only by the folder that brings it: the
+# barcode library only by src/imaging/labels/, OpenCV only by
+# src/imaging/cutout/.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -26,9 +33,14 @@ file(STRINGS "${doc}" lines)
 set(folders "")
 set(failures "")
 foreach(line IN LISTS lines)
-    if(line MATCHES "^\\| `src/([a-z_]+)/` \\|[^|]*\\|([^|]*)\\|")
+    # (The window groups' table, `src/ui/main/` and so on, is not a layer table.)
+    if(line MATCHES "^\\| `src/([a-z_]+(/[a-z_]+)?)/` \\|[^|]*\\|([^|]*)\\|")
         set(folder "${CMAKE_MATCH_1}")
-        string(REGEX MATCHALL "`[a-z_]+`" allowed "${CMAKE_MATCH_2}")
+        set(includes_column "${CMAKE_MATCH_3}")
+        if(folder MATCHES "^ui/")
+            continue()
+        endif()
+        string(REGEX MATCHALL "`[a-z_]+`" allowed "${includes_column}")
         string(REPLACE "`" "" allowed "${allowed}")
         list(APPEND folders "${folder}")
         set(allowed_${folder} "${allowed}")
@@ -46,6 +58,25 @@ foreach(entry IN LISTS entries)
     endif()
 endforeach()
 
+# Every folder inside a layer's folder has a row too (the window groups of ui
+# have a table of their own).
+foreach(folder IN LISTS folders)
+    if(folder MATCHES "/" OR folder STREQUAL "ui")
+        continue()
+    endif()
+    file(GLOB inner LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/${folder}/*")
+    foreach(entry IN LISTS inner)
+        if(IS_DIRECTORY "${SOURCE_DIR}/src/${entry}" AND NOT entry IN_LIST folders)
+            list(APPEND failures "src/${entry}/ has no row in the layer table of docs/architecture.md")
+        endif()
+    endforeach()
+endforeach()
+
+# The large libraries and the one folder each may be included from.
+set(library_headers "ZXing|opencv2")
+set(library_folder_ZXing "imaging/labels")
+set(library_folder_opencv2 "imaging/cutout")
+
 # Qt Widgets headers: the window toolkit.
 set(widget_headers "QtWidgets|QApplication|QWidget|QLabel|QPushButton|QCheckBox|QComboBox|QLineEdit|QSlider|QScrollBar|QListWidget|QMessageBox|QFileDialog|QColorDialog|QInputDialog|QDialog|QMainWindow|QRadioButton|QGroupBox|QFrame|QProgressBar|QTextEdit|QMenu|QMenuBar")
 
@@ -53,6 +84,22 @@ foreach(folder IN LISTS folders)
     file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/${folder}/*.h"
          "${SOURCE_DIR}/src/${folder}/*.cpp")
     foreach(f IN LISTS files)
+        # A file in a folder with a row of its own follows that row.
+        get_filename_component(dir "${f}" DIRECTORY)
+        string(REGEX REPLACE "^src/" "" dir "${dir}")
+        set(owner "")
+        foreach(candidate IN LISTS folders)
+            if(dir STREQUAL candidate OR dir MATCHES "^${candidate}/")
+                string(LENGTH "${candidate}" len)
+                string(LENGTH "${owner}" best)
+                if(len GREATER best)
+                    set(owner "${candidate}")
+                endif()
+            endif()
+        endforeach()
+        if(NOT owner STREQUAL folder)
+            continue()
+        endif()
         file(STRINGS "${SOURCE_DIR}/${f}" includes REGEX "^[ \t]*#[ \t]*include")
         foreach(inc IN LISTS includes)
             if(inc MATCHES "#[ \t]*include[ \t]*\"([a-z_]+)/")
@@ -65,6 +112,12 @@ foreach(folder IN LISTS folders)
                    AND inc MATCHES "#[ \t]*include[ \t]*<(${widget_headers})[>/]")
                 string(STRIP "${inc}" inc)
                 list(APPEND failures "${f}: ${inc} (a window header in device or picture code)")
+            elseif(inc MATCHES "#[ \t]*include[ \t]*<(${library_headers})[>/]")
+                set(lib "${CMAKE_MATCH_1}")
+                if(NOT folder STREQUAL library_folder_${lib})
+                    string(STRIP "${inc}" inc)
+                    list(APPEND failures "${f}: ${inc} (only src/${library_folder_${lib}}/ includes ${lib})")
+                endif()
             endif()
         endforeach()
     endforeach()

@@ -182,6 +182,40 @@ TEST_F(CaptureRun, AnAngleAbove360BecomesAFullTurn) {
     EXPECT_TRUE(fs::exists(pictures / "Vase0304.jpg"));
 }
 
+// The shoot delay waited before every shot after the first is checked with
+// the other settings: a delay the list cannot mean is refused before
+// anything is sent, "Manual" and either decimal form are taken.
+TEST_F(CaptureRun, AShootDelayTheListCannotMeanIsRefusedBeforeAnythingIsSent) {
+    const struct {
+        const char* delay;
+        bool taken;
+    } cases[] = {
+        {"-5", false},   {"abc", false}, {"", false},   {"99999", false},
+        {"1.5s", false}, {",25", true},  {" 0 ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay);
+        setUp("02", "360");
+        s.app.form2().Combo1.SetText(c.delay);
+        s.sim.clearReceived();
+        s.dialogs.clear();
+        start();
+        if (c.taken) {
+            ASSERT_TRUE(waitDone());
+            EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{});
+            EXPECT_EQ(s.sent("-3200S"), 2);
+            continue;
+        }
+        EXPECT_EQ(s.dialogs.messages(),
+                  std::vector<std::string>{"Shoot Delay \"" + std::string(c.delay) +
+                                           "\" is not a number of seconds from 0 to 600 or "
+                                           "\"Manual\""});
+        EXPECT_EQ(s.sim.received(), "");
+        EXPECT_EQ(calls("ReleaseShutter"), 0);
+        EXPECT_EQ(s.app.form2().Text21.Text(), "Done");
+    }
+}
+
 // A motion file the loader refuses ends the run with the row and field named,
 // before anything is sent, and leaves the table as it was.
 TEST_F(CaptureRun, AMotionFileThatWouldBeMisreadEndsTheRunBeforeAnythingIsSent) {

@@ -231,6 +231,40 @@ TEST_F(WireRelease, StopEndsTheRunAtTheNextLoopBackWithHome) {
     EXPECT_EQ(s.dialogs.beeps(), 1);
 }
 
+// The delays of the "Delay1" and "Delay2" rows are checked with the lists,
+// before anything is sent; the turntable delay only when it is used.
+TEST_F(WireRelease, DelaysTheListsCannotMeanAreRefusedBeforeAnythingIsSent) {
+    const struct {
+        const char *shoot, *turntable;
+        const char* refusal;  // nullptr: the run goes ahead
+    } cases[] = {
+        {"-5", "0", "Shoot Delay \"-5\" is not a number of seconds from 0 to 600 or \"Manual\""},
+        {"abc", "0", "Shoot Delay \"abc\" is not a number of seconds from 0 to 600 or \"Manual\""},
+        {"1e30", "0",
+         "Shoot Delay \"1e30\" is not a number of seconds from 0 to 600 or \"Manual\""},
+        {"0", "-1", "Turntable Delay \"-1\" is not a number of seconds from 0 to 600"},
+        {",25", "2 s", "Turntable Delay \"2 s\" is not a number of seconds from 0 to 600"},
+        {"0", "99999", "Turntable Delay \"99999\" is not a number of seconds from 0 to 600"},
+        {"0", ",25", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.shoot) + " / " + c.turntable);
+        setUp("04");
+        Form2& f2 = s.app.form2();
+        f2.Combo1.SetText(c.shoot);
+        f2.Combo7.SetText(c.turntable);
+        s.dialogs.clear();
+        s.app.form1().Command5_Click();
+        if (!c.refusal) {
+            EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{});
+            EXPECT_EQ(s.sent("-1600S"), 4);
+            continue;
+        }
+        EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{c.refusal});
+        EXPECT_EQ(s.sim.received(), "");
+    }
+}
+
 TEST_F(WireRelease, TheLoopCountOverrideAndThePositionSkip) {
     setUp("24");
     s.app.form1().Text15.SetText("5");

@@ -49,6 +49,22 @@ TEST(ControllerSimTest, ClientOpensTheSlavePath) {
     EXPECT_TRUE(rig.client.isOpen());
 }
 
+// A simulator nobody reads back (the program's own studio) answers as
+// always but keeps nothing of what it received.
+TEST(ControllerSimTest, WithoutKeepingWhatArrivedItStillAnswersAndKeepsNothing) {
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        SimOptions o;
+        o.keepReceived = keep;
+        Rig rig(o);
+        EXPECT_EQ(rig.client.ask("2V"), "*");
+        EXPECT_EQ(rig.client.ask("520D"), "*");
+        EXPECT_EQ(rig.sim.received(), keep ? "2V520D" : "");
+        const std::vector<std::string> kept = {"2V", "520D"};
+        EXPECT_EQ(rig.sim.commands(), keep ? kept : std::vector<std::string>{});
+    }
+}
+
 struct AckCase {
     const char* name;
     const char* command;

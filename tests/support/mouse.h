@@ -3,12 +3,15 @@
 // Mouse events at window positions in twips, delivered as the window system
 // delivers them: to the control under the pointer at the press, which keeps
 // the mouse until the release; what a control leaves unhandled reaches its
-// window.
+// window. Twips are those of the window's designed layout, so the same
+// positions reach the same controls at any zoom of the window.
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+
+#include "ui/widgets/zoom.h"
 
 namespace korva::test {
 
@@ -37,7 +40,10 @@ class Mouse {
     }
 
   private:
-    static QPointF pixels(double x, double y) { return QPointF(x / 15.0, y / 15.0); }
+    QPointF pixels(double x, double y) const {
+        const double zoom = WindowZoom(&window_);
+        return QPointF(x * zoom / 15.0, y * zoom / 15.0);
+    }
     void send(QEvent::Type type, QPointF windowPos, Qt::MouseButton button) {
         QWidget* target = grab_ ? grab_.data() : &window_;
         const QPointF local = target->mapFrom(&window_, windowPos);

@@ -73,6 +73,7 @@ constexpr std::uint16_t kEosSetUiLock = 0x911B;
 constexpr std::uint16_t kEosResetUiLock = 0x911C;
 constexpr std::uint16_t kEosKeepDeviceOn = 0x911D;
 constexpr std::uint16_t kEosGetViewFinderData = 0x9153;
+constexpr std::uint16_t kEosDriveLens = 0x9155;
 
 // Events on the event connection (generic flavour).
 constexpr std::uint16_t kObjectAdded = 0x4002;
@@ -151,6 +152,7 @@ struct Emulator::Impl {
     Faults faults;
     std::vector<std::uint16_t> ops;
     std::int32_t releases = 0, pictures = 0;
+    std::vector<std::int32_t> focusSteps;
     bool vanishDue = false, vanished = false, connected = false;
     bool reappearDue = false, reappearFailed = false;
 
@@ -273,6 +275,11 @@ std::uint16_t Emulator::Port() const {
 std::string Emulator::PortPath() const {
     const std::string p = std::to_string(Port());
     return "ptpip:127.0.0.1:" + p + ":" + p;
+}
+
+std::vector<std::int32_t> Emulator::FocusSteps() const {
+    std::lock_guard lock(impl_->m);
+    return impl_->focusSteps;
 }
 
 void Emulator::SetFaults(const Faults& faults) {
@@ -813,6 +820,15 @@ Reply Emulator::Impl::dispatch(std::uint16_t code, const std::vector<std::uint32
             if (it != objects.end() && it->second.storage == 0) objects.erase(it);
             return Code(kOk);
         }
+        case kEosDriveLens: {
+            if (!o.driveLens) return Code(kNotSupported);
+            // 1 to 3 towards the near end, 0x8000 with 1 to 3 towards the far end.
+            const std::uint32_t step = param(0) & 0x7FFF;
+            if (step < 1 || step > 3) return Code(kInvalidValue);
+            const std::int32_t size = static_cast<std::int32_t>(step);
+            focusSteps.push_back(param(0) & 0x8000 ? size : -size);
+            return Code(kOk);
+        }
         case kEosGetViewFinderData: {
             if (faults.failPreview) return Code(kGeneralError);
             if (!(props.value(eos::kEvfOutputDevice) & eos::kEvfToComputer))
@@ -977,6 +993,7 @@ Bytes Emulator::Impl::deviceInfo() const {
               kEosPcHddCapacity, kEosSetUiLock, kEosResetUiLock, kEosKeepDeviceOn,
               kEosGetViewFinderData})
             operations.push_back(c);
+        if (o.driveLens) operations.push_back(kEosDriveLens);
         events = {0xC181, 0xC186, 0xC189, 0xC18A};
     } else {
         for (std::uint16_t c :

@@ -49,6 +49,9 @@ struct EmulatorOptions {
     // The table angle in degrees each picture shows; without one every
     // picture turns 15 degrees further than the one before.
     std::function<double()> stage;
+    // EOS: the body drives its lens (DriveLens), so libgphoto2 offers the
+    // manual focus steps; without it they are not offered.
+    bool driveLens = true;
     // Each operation received, on stderr.
     bool verbose = false;
 };
@@ -99,6 +102,9 @@ class Emulator {
     std::int32_t Releases() const;
     std::int32_t Pictures() const;     // pictures taken
     std::int32_t FilesOnCard() const;  // picture files on the card now
+    // The focus steps DriveLens received, in order: -1, -2, -3 towards the
+    // near end (small to large), 1, 2, 3 towards the far end.
+    std::vector<std::int32_t> FocusSteps() const;
     bool Connected() const;
 
   private:

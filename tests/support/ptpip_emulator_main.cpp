@@ -19,6 +19,7 @@ const char* kUsage =
     "Usage: ptpip-emulator [options]\n"
     "  --port N          listen on 127.0.0.1:N (default 15740; 0 picks a free port)\n"
     "  --generic         a plain PTP camera instead of an EOS body\n"
+    "  --no-focus-drive  EOS: a lens that cannot be focused from the computer\n"
     "  --shots N         pictures that fit on the card (default 250)\n"
     "  --size WxH        size of the large JPEG pictures (default 600x400)\n"
     "  --slow-ms N       answer every operation N ms late\n"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--generic") {
             options.flavour = Flavour::Generic;
+        } else if (a == "--no-focus-drive") {
+            options.driveLens = false;
         } else if (a == "--shots" && more && number(argv[i + 1], v)) {
             options.shotsLeft = static_cast<std::uint32_t>(v);
             ++i;

@@ -43,6 +43,42 @@ TEST(BuildSpeedCommand, PulsesPerTurnOverSecondsPerTurn) {
     EXPECT_EQ(BuildSpeedCommand("1", "Gyra-B"), "107R");  // 106.67 rounds up
 }
 
+TEST(SlewRateRefusal, TakesTheWholeRatesOfTheListOnly) {
+    const struct {
+        const char* rpm;
+        int fastest;
+        bool taken;
+    } cases[] = {
+        {"1", 20, true},      {"18", 20, true},      {"20", 20, true},
+        {" 7 ", 20, true},    {"05", 5, true},       {"21", 20, false},
+        {"6", 5, false},      {"0", 20, false},      {"-5", 20, false},
+        {"0.001", 20, false}, {"2.5", 20, false},    {"abc", 20, false},
+        {"", 20, false},      {"18 rpm", 20, false}, {"+5", 20, false},
+        {"1e1", 20, false},   {"99999", 20, false},  {"99999999999999999999", 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rpm);
+        const std::string refusal = SlewRateRefusal(c.rpm, c.fastest);
+        if (c.taken)
+            EXPECT_EQ(refusal, "");
+        else
+            EXPECT_EQ(refusal, "Slew Rate \"" + std::string(c.rpm) +
+                                   "\" is not a whole number of RPM from 1 to " +
+                                   std::to_string(c.fastest));
+    }
+    EXPECT_EQ(FastestSlewRpm("Gyra-D"), 5);
+    EXPECT_EQ(FastestSlewRpm("Gyra-A"), 20);
+    EXPECT_EQ(FastestSlewRpm(""), 20);
+}
+
+// Every rate the check takes fits the controller's 16-bit speed on its model.
+TEST(SlewRateRefusal, EveryRateItTakesMakesASpeedCommand) {
+    for (const char* model : {"Gyra-A", "Gyra-B", "Gyra-C", "Gyra-D"})
+        for (int rpm = 1; rpm <= FastestSlewRpm(model); ++rpm)
+            EXPECT_NO_THROW(BuildSpeedCommand(std::to_string(rpm), model)) << model << " " << rpm;
+    EXPECT_EQ(BuildSpeedCommand("20", "Gyra-A"), "2133R");
+}
+
 TEST(ReadBacks, ExtractTheValueAsTheDisplayShowsIt) {
     EXPECT_EQ(ModelReadBack("R16384: 1200*"), "1200");
     EXPECT_EQ(ValueReadBack("R16418: 3.10 :Y*"), "3.10");

@@ -36,8 +36,16 @@ std::string shownText(QWidget& w) {
 TEST_F(Form2FieldsTest, WindowHasItsCaptionAndFixedClientArea) {
     EXPECT_EQ(f.windowTitle().toStdString(), "KORVA-IMAGING");
     EXPECT_EQ(f.objectName().toStdString(), "Form2");
-    EXPECT_EQ(f.minimumSize(), QSize(Px(14490), Px(7890)));
-    EXPECT_EQ(f.maximumSize(), QSize(Px(14490), Px(7890)));
+    // The designed client area, and below it a foot of 330 twips that holds
+    // only the zoom and the keys: every other field lies in the designed area.
+    EXPECT_EQ(f.minimumSize(), QSize(Px(14490), Px(7890 + 330)));
+    EXPECT_EQ(f.maximumSize(), QSize(Px(14490), Px(7890 + 330)));
+    const std::set<std::string> foot = {"ZoomLabel", "ZoomList", "KeysLabel"};
+    for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const std::string name = w->objectName().toStdString();
+        if (name.empty()) continue;
+        EXPECT_EQ(w->geometry().bottom() < Px(7890), foot.count(name) == 0) << name;
+    }
 }
 
 TEST_F(Form2FieldsTest, CaptionsAndStartingTextsAreTheProgramsOwn) {
@@ -207,8 +215,9 @@ TEST_F(Form2FieldsTest, TipsAreTheProgramsOwn) {
         {"Command1", "Right Mouse Button for Continuous"},
         {"Command3", "Right Mouse Button forContinuous"},
     };
+    // A button that has a key names it on a line of its own below the tip.
     for (const auto& [name, tip] : tips)
-        EXPECT_EQ(field(name).toolTip().toStdString(), tip) << name;
+        EXPECT_EQ(field(name).toolTip().split('\n').first().toStdString(), tip) << name;
 }
 
 TEST_F(Form2FieldsTest, ListsHoldTheirItems) {
@@ -295,10 +304,10 @@ TEST_F(Form2FieldsTest, SlidersBarsAndSelectorStartWithinTheirRanges) {
 
 TEST_F(Form2FieldsTest, InternalFieldsAreHiddenAndTheRestShown) {
     const std::set<std::string> hidden = {
-        "Check10", "Check25", "Label1", "Check9",  "Check28",   "Check29", "Text8",   "Check22",
-        "Combo9",  "Text31",  "Text32", "Check23", "Text37",    "Text38",  "Text33",  "Text34",
-        "Text39",  "Text40",  "Text36", "Text35",  "Text21",    "Text20",  "Check15", "Text24",
-        "Text19",  "Text22",  "Text23", "Text26",  "Command28", "Shape1"};
+        "Check10", "Check25", "Label1", "Check9",  "Check28",   "Check29", "Text8",     "Check22",
+        "Combo9",  "Text31",  "Text32", "Check23", "Text37",    "Text38",  "Text33",    "Text34",
+        "Text39",  "Text40",  "Text36", "Text35",  "Text21",    "Text20",  "Check15",   "Text24",
+        "Text19",  "Text22",  "Text23", "Text26",  "Command28", "Shape1",  "CropNotice"};
     for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         const std::string name = w->objectName().toStdString();
         if (name.empty()) continue;

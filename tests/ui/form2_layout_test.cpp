@@ -1,5 +1,6 @@
-// The main window at its fixed size: every field the operator can see lies
-// inside the window, none covers another, and every caption fits its control.
+// The main window at its fixed size, at each zoom the operator can choose:
+// every field the operator can see lies inside the window, none covers
+// another, and every caption fits its control.
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -18,9 +19,10 @@
 namespace korva {
 namespace {
 
-class Form2LayoutTest : public MainWindowTest {
+class Form2LayoutTest : public MainWindowTest, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
+        f.SetZoom(ZoomChoice{GetParam()}, false);
         // The options "Raw+" reveals need their room too.
         for (QWidget* w : std::initializer_list<QWidget*>{&f.Check9, &f.Check29, &f.Check28,
                                                           &f.Label1, &f.Combo9, &f.Check22})
@@ -51,7 +53,7 @@ class Form2LayoutTest : public MainWindowTest {
     static std::string name(const QWidget* w) { return w->objectName().toStdString(); }
 };
 
-TEST_F(Form2LayoutTest, ShownFieldsLieInsideTheWindowAndApart) {
+TEST_P(Form2LayoutTest, ShownFieldsLieInsideTheWindowAndApart) {
     const std::vector<Placed> fields = shownFields();
     ASSERT_GT(fields.size(), 100u);
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -63,7 +65,7 @@ TEST_F(Form2LayoutTest, ShownFieldsLieInsideTheWindowAndApart) {
     }
 }
 
-TEST_F(Form2LayoutTest, GroupBoxesStayBehindTheirFields) {
+TEST_P(Form2LayoutTest, GroupBoxesStayBehindTheirFields) {
     // Lowest in the stack, so a box never takes a click meant for a field.
     bool fieldSeen = false;
     for (QObject* o : f.children()) {
@@ -78,7 +80,7 @@ TEST_F(Form2LayoutTest, GroupBoxesStayBehindTheirFields) {
     }
 }
 
-TEST_F(Form2LayoutTest, EveryCaptionFitsItsControl) {
+TEST_P(Form2LayoutTest, EveryCaptionFitsItsControl) {
     for (const Placed& p : shownFields()) {
         QWidget* w = p.w;
         const QFontMetrics fm = w->fontMetrics();
@@ -112,6 +114,9 @@ TEST_F(Form2LayoutTest, EveryCaptionFitsItsControl) {
         EXPECT_LE(fm.height(), w->height()) << name(w);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Zooms, Form2LayoutTest, ::testing::Values(100, 125, 150, 200),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 }  // namespace
 }  // namespace korva

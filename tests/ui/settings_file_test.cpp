@@ -284,8 +284,40 @@ INSTANTIATE_TEST_SUITE_P(Lines, UnfitLineTest,
                                            UnfitCase{"PortNotANumber", 1, "\"COM1\""},
                                            UnfitCase{"ModelNotInTheList", 5, "\"Gyra-D\""},
                                            UnfitCase{"ZoomOutsideTheSlider", 7, "29"},
-                                           UnfitCase{"CheckValueThree", 12, "3"}),
+                                           UnfitCase{"CheckValueThree", 12, "3"},
+                                           UnfitCase{"SlewRateNegative", 4, "\"-5\""},
+                                           UnfitCase{"SlewRateZero", 4, "\"0\""},
+                                           UnfitCase{"SlewRateBelowOne", 4, "\"0.001\""},
+                                           UnfitCase{"SlewRateAWord", 4, "\"abc\""},
+                                           UnfitCase{"SlewRateAboveTheList", 4, "\"21\""}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A slew rate the list does not offer stops the reading at its line with
+// the value and the reason on the status line, and the jog that follows
+// turns at the rate the window had: "-5" would have gone out as "-533R".
+TEST_F(SettingsFileTest, ASlewRateLineTheListDoesNotOfferIsNotTakenAndNeverSent) {
+    setFirst();
+    f.Combo4.SetText("-5");
+    f.Command11.Click();
+    f.Combo4.SetText("3");
+    f.Combo5.SetText("Gyra-B");
+    f.Command12.Click();
+    EXPECT_EQ(f.Text2.Text(),
+              "Settings read to line 3 of Settings.txt; line 4: Slew Rate \"-5\" is not a whole "
+              "number of RPM from 1 to 20");
+    EXPECT_EQ(f.Combo4.Text(), "3");
+    EXPECT_EQ(f.Combo5.Text(), "Gyra-B");
+
+    s.connect();
+    ASSERT_EQ(f.Text1.Text(), "Gyra Found");
+    s.sim.clearReceived();
+    f.Command1.Press(1);
+    const std::vector<std::string> sent = s.sim.commands();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2], "320R");
+    EXPECT_EQ(sent.back(), "+S");
+    f.Command1.Release(1);
+}
 
 TEST_F(SettingsFileTest, FileSavedBeforeAnyModelWasChosenReadsBackWhole) {
     f.Text38.SetText("3333");

@@ -153,44 +153,77 @@ TEST_F(JogTest, ThePictureWindowsTurnTheTableWhileTheMouseIsDownOnThem) {
     }
 }
 
-// A speed the controller's 16-bit rate cannot hold is refused on the status
-// line before anything is sent; the fastest one that fits still turns.
-TEST(SlewSpeedTest, ASpeedTooFastForTheModelIsRefusedBeforeAnythingIsSent) {
+// The rate of the "Slew Rate RPM" list is checked before anything is sent:
+// only the list's whole rates, 1 to 20 and 1 to 5 on "Gyra-D", make a speed.
+// A refused press sends nothing and starts nothing; its release still stops
+// the table (it may be turning from an earlier right-button press), without
+// the slew rows and the speed.
+TEST(SlewSpeedTest, ARateTheListDoesNotOfferIsRefusedBeforeAnythingIsSent) {
     Studio s(FastBoard(sim::BoardKind::Gyra1200));
     s.connect();
     Form2& f = s.app.form2();
     ASSERT_EQ(f.Text1.Text(), "Gyra Found");
+    const auto rows = [&s] {
+        std::string sent;
+        for (int r = 1; r <= 7; ++r) sent += CellCommand(s.app.form1().Text4[r]->Text());
+        return sent;
+    };
     const struct {
         const char* model;
         const char* rpm;
-        const char* speedCommand;  // nullptr: refused
+        const char* speed;  // the speed command sent; nullptr: refused
+        const char* refusal;
     } cases[] = {
-        {"Gyra-D", "41", nullptr},
-        {"Gyra-A", "400", nullptr},
-        {"Gyra-D", "40", "32640R"},
+        {"Gyra-A", "-5", nullptr, "Slew Rate \"-5\" is not a whole number of RPM from 1 to 20"},
+        {"Gyra-A", "0", nullptr, "Slew Rate \"0\" is not a whole number of RPM from 1 to 20"},
+        {"Gyra-A", "0.001", nullptr,
+         "Slew Rate \"0.001\" is not a whole number of RPM from 1 to 20"},
+        {"Gyra-A", "abc", nullptr, "Slew Rate \"abc\" is not a whole number of RPM from 1 to 20"},
+        {"Gyra-A", "", nullptr, "Slew Rate \"\" is not a whole number of RPM from 1 to 20"},
+        {"Gyra-C", "21", nullptr, "Slew Rate \"21\" is not a whole number of RPM from 1 to 20"},
+        {"Gyra-A", "99999", nullptr,
+         "Slew Rate \"99999\" is not a whole number of RPM from 1 to 20"},
+        {"Gyra-D", "6", nullptr,
+         "Slew Rate \"6\" is not a whole number of RPM from 1 to 5 on Gyra-D"},
+        {"Gyra-D", "40", nullptr,
+         "Slew Rate \"40\" is not a whole number of RPM from 1 to 5 on Gyra-D"},
+        {"Gyra-A", "1", "107R", nullptr},
+        {"Gyra-A", "20", "2133R", nullptr},
+        {"Gyra-C", "20", "1067R", nullptr},
+        {"Gyra-D", "5", "4080R", nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.model) + " " + c.rpm);
+        SCOPED_TRACE(std::string(c.model) + " \"" + c.rpm + "\"");
         f.Combo5.SetText(c.model);
         ASSERT_EQ(f.Combo5.Text(), c.model);
         f.Combo4.SetText(c.rpm);
         f.Text2.SetText("");
         s.sim.clearReceived();
         f.Command1.Press(1);
-        if (!c.speedCommand) {
-            EXPECT_EQ(f.Text2.Text(),
-                      std::string("Slew Rate ") + c.rpm + " RPM is too fast for " + c.model);
-            EXPECT_TRUE(s.sim.commands().empty());
+        if (!c.speed) {
+            EXPECT_EQ(f.Text2.Text(), c.refusal);
+            EXPECT_EQ(s.sim.received(), "");
             EXPECT_FALSE(f.Jogging());
+            f.Command1.Release(1);
+            EXPECT_EQ(s.sim.received(), "ZI1H");
         } else {
-            const std::vector<std::string> sent = s.sim.commands();
-            ASSERT_GE(sent.size(), 2u);
-            EXPECT_EQ(sent[sent.size() - 2], c.speedCommand);
-            EXPECT_EQ(sent.back(), "+S");
+            EXPECT_EQ(s.sim.received(), rows() + c.speed + "+S");
+            EXPECT_EQ(s.app.form1().Text4[17]->Text(), c.speed);
+            f.Command1.Release(1);
         }
-        f.Command1.Release(1);
         EXPECT_EQ(s.sim.stage().continuousDirection, 0);
     }
+}
+
+// The other windows' jogs go through the same check: nothing is sent.
+TEST_F(JogTest, TheOtherWindowsSendNothingForARateTheListDoesNotOffer) {
+    f.Combo4.SetText("-5");
+    s.app.liveWindow().Command1.Press(1);
+    Mouse(s.app.form4(), QEvent::MouseButtonPress, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(s.sim.received(), "");
+    EXPECT_EQ(f.Text2.Text(), "Slew Rate \"-5\" is not a whole number of RPM from 1 to 20");
+    EXPECT_EQ(s.sim.stage().continuousDirection, 0);
 }
 
 using ModelTest = MainWindowTest;

@@ -38,6 +38,7 @@ void LiveView::Command22_Click(Windows& app) {
         f2.Text2.SetText("Live view not started: " + started.error().message);
         return;
     }
+    app.liveWindow().UpdateFocusButtons();
     app.liveWindow().show();
     f2.Check24.SetValue(1);
 }
@@ -54,7 +55,7 @@ void LiveView::Command23_Click(Windows& app) {
 
 void LiveView::OnViewImage(Windows& app, const std::string& path) {
     app.form4().Image1.LoadPicture(path);
-    app.liveWindow().Image1.LoadPicture(path);
+    app.liveWindow().ShowFrame(path);
 }
 
 void LiveView::Stopped(Windows& app, const std::string& message) {

@@ -48,8 +48,9 @@ constexpr int kH = 300;
 constexpr int kRow = 330;
 constexpr int kTitle = 240;
 
+// At the window's zoom: the layout is designed at 100 % and scaled whole.
 void place(QWidget& w, int left, int top, int width, int height = kH) {
-    w.setGeometry(TwipsRect(left, top, width, height));
+    PlaceTwips(w, left, top, width, height);
 }
 
 // Labels are nudged down to line up with the text of the control beside them.
@@ -58,14 +59,24 @@ void placeLabel(QWidget& w, int left, int top, int width) {
 }
 
 // A group box drawn behind the fields that lie inside it: the fields stay
-// children of the window, so the box takes none of their input.
-Frame* group(QWidget* window, const char* name, const char* title, int left, int top, int width,
+// children of the window, so the box takes none of their input. Made on the
+// first layout, placed again at every later one.
+Frame* group(QWidget* window, const char* name, const QString& title, int left, int top, int width,
              int height) {
-    auto* box = new Frame(window, name, title);
+    auto* box = window->findChild<Frame*>(name, Qt::FindDirectChildrenOnly);
+    if (!box) {
+        box = new Frame(window, name, title.toStdString());
+        box->lower();
+    }
     place(*box, left, top, width, height);
-    box->lower();
     return box;
 }
+
+// The window's own font at 100 %; a zoom scales it with the layout.
+constexpr double kFontPoints = 8;
+// The strip at the window's foot that holds the zoom and the keys.
+constexpr int kDesignedHeight = 7890;
+constexpr int kFootHeight = 330;
 
 }  // namespace
 
@@ -176,7 +187,7 @@ Form2::Form2(Windows& app)
       Text2(this, "Text2", "Status"),
       Text1(this, "Text1", "Select Com Port\n"),
       Text3(this, "Text3", "Com Port"),
-      Frame3(this, "Frame3", "Controller"),
+      Frame3(this, "Frame3", tr("Controller").toStdString()),
       Option3(&Frame3, "Option3", "Com Port"),
       Text41(this, "Text41"),
       Text42(this, "Text42"),
@@ -233,10 +244,6 @@ Form2::Form2(Windows& app)
       windows_(app) {
     setObjectName("Form2");
     setWindowTitle(kProgramTitle);
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
-    setFixedSize(Px(14490), Px(7890));
 
     Combo1.setToolTip("Delay after turntable stops to shutter opening");
     Combo7.setToolTip("Delay from shutter closed to turntable resume");
@@ -278,6 +285,7 @@ Form2::Form2(Windows& app)
     Image1.setAttribute(Qt::WA_TransparentForMouseEvents);
     // The crop rectangle: hidden, no size yet, a thick border.
     Shape1.SetBorderWidth(3);
+    Shape1.SetTwipsRect(4440, 3240, 0, 0);
     Shape1.hide();
     // Guide lines over the preview: two vertical, two horizontal, and the short
     // centre ticks.
@@ -307,6 +315,7 @@ Form2::Form2(Windows& app)
 
     layOut();
     wireReactions();
+    setUpComfort();
 }
 
 Form2::~Form2() = default;
@@ -317,11 +326,17 @@ void Form2::layOut() {
     // and the picture browser on the right. Places are in twips, gaps of 45
     // between neighbours.
 
+    // The window's size and font at its zoom.
+    QFont small = font();
+    small.setPointSizeF(kFontPoints * zoom_);
+    setFont(small);
+    setFixedSize(ZoomPx(14490, zoom_), ZoomPx(kDesignedHeight + kFootHeight, zoom_));
+
     // --- Left column -------------------------------------------------------
     constexpr int kLeftX = 60, kLeftW = 4260, kL = kLeftX + 120;
 
     constexpr int kTurnY = 30;
-    group(this, "turntableGroup", "Turntable", kLeftX, kTurnY, kLeftW, kTitle + 6 * kRow + 90);
+    group(this, "turntableGroup", tr("Turntable"), kLeftX, kTurnY, kLeftW, kTitle + 6 * kRow + 90);
     {
         const auto row = [](int r) { return kTurnY + kTitle + r * kRow; };
         constexpr int kFieldX = kL + 1410, kRightX = kL + 2700;
@@ -340,8 +355,8 @@ void Form2::layOut() {
         placeLabel(Label14, kL, row(4), 1380);
         place(Check8, kFieldX, row(4), 270);
         // A little smaller than its neighbours, so its caption fits the group.
-        QFont smaller = Check30.font();
-        smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+        QFont smaller = font();
+        smaller.setPointSizeF(kFontPoints * zoom_ * 0.9);
         Check30.setFont(smaller);
         place(Check30, kFieldX + 285, row(4), 2325);
         placeLabel(Label19, kL, row(5), 1380);
@@ -368,11 +383,11 @@ void Form2::layOut() {
     }
 
     constexpr int kFilesY = kPortY + kTitle + 3 * kRow + 150;
-    group(this, "filesGroup", "Files and Numbering", kLeftX, kFilesY, kLeftW, 7860 - kFilesY);
+    group(this, "filesGroup", tr("Files and Numbering"), kLeftX, kFilesY, kLeftW, 7860 - kFilesY);
     {
         const auto row = [](int r) { return kFilesY + kTitle + r * kRow; };
-        auto* source = new QLabel("Source Directory", this);
-        placeLabel(*source, kL, row(0), 1440);
+        if (!sourceLabel_) sourceLabel_ = new QLabel("Source Directory", this);
+        placeLabel(*sourceLabel_, kL, row(0), 1440);
         place(Text7, kL + 1470, row(0), 2550);
         place(Command16, kL, row(1), 1590);
         place(Text25, kL + 1635, row(1), 2385);
@@ -397,14 +412,15 @@ void Form2::layOut() {
         // Revealed by the "Raw+" status command.
         place(Check22, kL, row(9), 1740);
         place(Combo9, kL + 1785, row(9), 1800);
-        place(chkRetake, kL, row(10), 4020);
+        place(cmdNameFromLabel, kL, row(10), 1590);
+        place(chkLabelTestShots, kL + 1635, row(10), 2385);
     }
 
     // --- Middle column -----------------------------------------------------
     constexpr int kMidX = 4380, kMidW = 4500, kM = kMidX + 120;
 
     constexpr int kRunY = 30;
-    group(this, "runGroup", "Run", kMidX, kRunY, kMidW, kTitle + 420 + 3 * kRow + 60);
+    group(this, "runGroup", tr("Run"), kMidX, kRunY, kMidW, kTitle + 420 + 3 * kRow + 60);
     {
         constexpr int kButtonsY = kRunY + kTitle;
         const auto row = [](int r) { return kButtonsY + 420 + r * kRow; };
@@ -430,7 +446,7 @@ void Form2::layOut() {
     }
 
     constexpr int kToolsY = kRunY + kTitle + 420 + 3 * kRow + 120;
-    group(this, "toolsGroup", "Image Tools", kMidX, kToolsY, kMidW, 3210 - kToolsY);
+    group(this, "toolsGroup", tr("Image Tools"), kMidX, kToolsY, kMidW, 3210 - kToolsY);
     {
         const auto row = [](int r) { return kToolsY + kTitle + r * kRow; };
         place(Check12, kM, row(0), 1740);
@@ -447,8 +463,9 @@ void Form2::layOut() {
     // The preview frame, its guide-line offsets beside and below it. The
     // guides were placed over it above; the crop rectangle starts there with
     // no size.
-    place(Image1, 4440, 3240, 4005, 2670);
-    place(Shape1, 4440, 3240, 0, 0);
+    place(Image1, 4440, 3240, previewWidthTwips_, 2670);
+    Shape1.Rezoom();
+    for (LineField* line : {&Line1, &Line2, &Line3, &Line4, &Line5, &Line6}) line->Rezoom();
     place(Slider3, 8475, 3240, 360, 2670);
     place(Slider2, 4440, 5925, 4005, 390);
     // Crop rectangle fields, never shown.
@@ -460,7 +477,7 @@ void Form2::layOut() {
     place(Text32, 4440, 5925, 600);
 
     constexpr int kPreviewY = 6360;
-    group(this, "previewGroup", "Preview", kMidX, kPreviewY, kMidW, 7860 - kPreviewY);
+    group(this, "previewGroup", tr("Preview"), kMidX, kPreviewY, kMidW, 7860 - kPreviewY);
     {
         const auto row = [](int r) { return kPreviewY + kTitle + r * kRow; };
         place(Check17, kM, row(0), 1410);
@@ -471,6 +488,8 @@ void Form2::layOut() {
         place(Slider4, kM + 930, row(1) - 30, 1320, 360);
         place(Command5, kM + 2370, row(1), 1890);
         placeLabel(Label15, kM, row(2) + 30, 600);
+        // The crop the next pictures get, beside the preview.
+        placeLabel(CropNotice, kM + 630, row(2) + 30, 1710);
         place(Command27, kM + 2370, row(2) + 30, 1890);
     }
 
@@ -478,7 +497,7 @@ void Form2::layOut() {
     constexpr int kRightX = 8940, kRightW = 5490, kR = kRightX + 120;
 
     constexpr int kCamY = 30;
-    group(this, "cameraGroup", "Camera", kRightX, kCamY, kRightW, kTitle + 9 * kRow + 90);
+    group(this, "cameraGroup", tr("Camera"), kRightX, kCamY, kRightW, kTitle + 9 * kRow + 90);
     {
         const auto row = [](int r) { return kCamY + kTitle + r * kRow; };
         place(Command10, kR, row(0), 1050);
@@ -496,6 +515,8 @@ void Form2::layOut() {
         place(Command22, kR, row(3), 1260);
         place(Command23, kR + 1305, row(3), 1335);
         place(Check24, kR + 2685, row(3), 270);
+        // A frame the run's check flags is taken again (beside the camera, which takes it).
+        place(chkRetake, kR + 3000, row(3), 2250);
         placeLabel(Label9, kR, row(4), 900);
         placeLabel(Label10, kR + 900, row(4), 570);
         place(Slider1, kR + 1515, row(4), 2070);
@@ -519,7 +540,7 @@ void Form2::layOut() {
     }
 
     constexpr int kTestY = kCamY + kTitle + 9 * kRow + 150;
-    group(this, "testGroup", "Test Shots", kRightX, kTestY, kRightW, kTitle + 2 * kRow + 90);
+    group(this, "testGroup", tr("Test Shots"), kRightX, kTestY, kRightW, kTitle + 2 * kRow + 90);
     {
         const auto row = [](int r) { return kTestY + kTitle + r * kRow; };
         place(Check7, kR, row(0), 1710);
@@ -532,11 +553,19 @@ void Form2::layOut() {
     }
 
     constexpr int kBrowseY = kTestY + kTitle + 2 * kRow + 150;
-    group(this, "browserGroup", "Pictures", kRightX, kBrowseY, kRightW, 7860 - kBrowseY);
+    group(this, "browserGroup", tr("Pictures"), kRightX, kBrowseY, kRightW, 7860 - kBrowseY);
     {
         constexpr int kListY = kBrowseY + kTitle, kListH = 7860 - 90 - kListY;
         place(Dir1, kR, kListY, 2595, kListH);
         place(File1, kR + 2640, kListY, 2595, kListH);
+    }
+
+    // --- The foot: the zoom and the keys, below the designed window --------
+    {
+        constexpr int kFootY = kDesignedHeight;
+        placeLabel(ZoomLabel, 180, kFootY, 540);
+        place(ZoomList, 735, kFootY, 1650);
+        placeLabel(KeysLabel, 2520, kFootY, 11850);
     }
 }
 
@@ -579,6 +608,7 @@ void Form2::wireReactions() {
     // Run control.
     Command4.onClick = [this] { Command4_Click(); };
     Command13.onClick = [this] { Command13_Click(); };
+    cmdNameFromLabel.onClick = [this] { cmdNameFromLabel_Click(); };
     Command6.onClick = [this] { Command6_Click(); };
     Command17.onClick = [this] { Command17_Click(); };
     Command18.onClick = [this] { Command18_Click(); };

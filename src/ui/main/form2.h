@@ -8,6 +8,10 @@
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
 #include "ui/widgets/picture_box.h"
+#include "ui/widgets/zoom.h"
+
+class QLabel;
+class QShortcut;
 
 namespace korva {
 
@@ -188,6 +192,14 @@ class Form2 : public QWidget {
     // exposure is taken again at its position before the run goes on.
     CheckField chkRetake{this, "chkRetake", "Retake flagged frames"};
 
+    // Added around the layout for the operator's comfort (ui/main/comfort.cpp):
+    // the window's zoom and the keys at its foot, and beside the preview the
+    // size the next pictures are cut to while a crop applies.
+    LabelField ZoomLabel{this, "ZoomLabel", tr("Zoom").toStdString()};
+    ListField ZoomList{this, "ZoomList", {}, "", false};
+    LabelField KeysLabel{this, "KeysLabel"};
+    LabelField CropNotice{this, "CropNotice"};
+
     // Procedures of the turntable subsystem reached through this window.
     void FindComPort();
     // The port selector changed: find the controller and bring it to its working state.
@@ -226,6 +238,18 @@ class Form2 : public QWidget {
     bool RunStepActive() const { return runStepActive_; }
     // Runs `step` unless such a run is already on its way; false when it was not run.
     bool RunExclusive(const std::function<void()>& step);
+
+    // Names from a product label (ui/main/label_naming.cpp): the label read in
+    // the picture shown becomes the File Name, and the catalogue's preset for
+    // it is applied; "On Each Test Shot" reads the label of every test shot.
+    ButtonField cmdNameFromLabel{this, "cmdNameFromLabel", "Name from Label"};
+    CheckField chkLabelTestShots{this, "chkLabelTestShots", "On Each Test Shot"};
+    void cmdNameFromLabel_Click();
+    // The test shot stored at `path`, already in the preview when `shown`.
+    void LabelFromTestShot(const std::string& path, bool shown);
+    void NameFromLabel(const QImage& picture);
+    // Applies the catalogue's preset for `label`; what was done, for the status line.
+    std::string ApplyLabelPreset(const std::string& label);
 
     // Settings files (ui/main/settings_file.cpp).
     std::string SettingsFileName() const;
@@ -275,7 +299,27 @@ class Form2 : public QWidget {
     float PreviewWidth() const;
     bool OverPreview(float X, float Y) const;
 
+    // The window's zoom (1 at its designed size): every twip position and
+    // size of the layout times the factor. SetZoom keeps the choice for the
+    // next start when `keep` is set.
+    double Zoom() const { return zoom_; }
+    ZoomChoice ZoomChosen() const { return zoomChosen_; }
+    void SetZoom(ZoomChoice zoom, bool keep);
+    // A window position in pixels as twips of the designed layout.
+    float TwipsOf(double pixels) const;
+    // Whether a crop applies to the next pictures ("Crop Image" with a
+    // rectangle that cuts something), and the cut-out's size in pixels.
+    bool CropApplies() const;
+    QSize CropSize() const;
+    // The notice beside the preview follows the crop.
+    void ShowCropNotice();
+    // Before START: a crop under a tenth of the picture is asked about once.
+    // False when the operator chose not to start.
+    bool ConfirmSmallCrop();
+
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -284,10 +328,13 @@ class Form2 : public QWidget {
   private:
     void layOut();
     void wireReactions();
+    void setUpComfort();
+    // A jog key pressed (-1 "Left", 1 "Right") or released; false when the
+    // key is not one.
+    bool jogKey(int key, Qt::KeyboardModifiers modifiers, bool press, bool repeat);
     void FillDelayLists();
     void jogPress(const char* command);
     void jogRelease(int Button);
-    void stopHandshake();
     Windows& windows_;
     // Set while one of "AutoFile  Reset" and "Auto Folder" clears the other.
     bool clearingPartner_ = false;
@@ -300,6 +347,15 @@ class Form2 : public QWidget {
     float cropPictureWidth_ = 0, cropPictureHeight_ = 0;
     // A press landed on the preview and its button is still down.
     bool cropDragging_ = false;
+    // The preview frame's width in twips ("1.5" and "1.3" change it).
+    int previewWidthTwips_ = 4005;
+    double zoom_ = 1.0;
+    ZoomChoice zoomChosen_;
+    QLabel* sourceLabel_ = nullptr;
+    // The jog key held (Qt key code), 0 when none.
+    int jogKeyHeld_ = 0;
+    // The crop rectangle START last asked about, in picture pixels.
+    QRect cropAsked_;
 };
 
 }  // namespace korva

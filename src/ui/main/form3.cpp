@@ -2,12 +2,13 @@
 
 #include "ui/main/form3.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 
 #include "ui/main/form2.h"
 #include "ui/main/run_messages.h"
 #include "ui/sequence/form1.h"
-#include "ui/widgets/twips.h"
+#include "ui/widgets/zoom.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -20,15 +21,24 @@ Form3::Form3(Windows& app)
       windows_(app) {
     setObjectName("Form3");
     setWindowTitle(kProgramTitle);
-    setFixedSize(Px(3240), Px(1170));
-    Text1.setGeometry(TwipsRect(120, 120, 3000, 300));
-    Command1.setGeometry(TwipsRect(120, 540, 1455, 495));
-    Command2.setGeometry(TwipsRect(1665, 540, 1455, 495));
+    Rezoom();
     Command1.onClick = [this] { Command1_Click(); };
     Command2.onClick = [this] { Command2_Click(); };
 }
 
 Form3::~Form3() = default;
+
+void Form3::Rezoom() {
+    const double zoom = windows_.form2().Zoom();
+    SetWindowZoom(this, zoom);
+    QFont f = QApplication::font();
+    f.setPointSizeF(f.pointSizeF() * zoom);
+    setFont(f);
+    setFixedSize(ZoomPx(3240, zoom), ZoomPx(1170, zoom));
+    PlaceTwips(Text1, 120, 120, 3000, 300);
+    PlaceTwips(Command1, 120, 540, 1455, 495);
+    PlaceTwips(Command2, 1665, 540, 1455, 495);
+}
 
 void Form3::Command1_Click() {
     Form2& f2 = windows_.form2();

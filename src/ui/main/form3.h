@@ -25,6 +25,8 @@ class Form3 : public QWidget {
     void Command1_Click();
     // "Restore": the main window comes back in place of this one.
     void Command2_Click();
+    // Lays the window out again at the main window's zoom.
+    void Rezoom();
 
   protected:
     // Closing this window closes every other one, which ends the program.

@@ -16,6 +16,7 @@
 #include "ui/main/form2.h"
 #include "ui/widgets/common_dialog.h"
 #include "ui/widgets/twips.h"
+#include "ui/widgets/zoom.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -25,6 +26,8 @@ namespace {
 // The preview frame's top left on the window, and the guide lines' centre.
 constexpr float kPreviewLeft = 4440;
 constexpr float kPreviewTop = 3240;
+// The frame's height in twips: nothing changes it.
+constexpr int kPreviewHeight = 2670;
 constexpr int kCentreX = 6420;
 constexpr int kCentreY = 4560;
 // The live view window's picture lies this far up and left of the preview.
@@ -137,14 +140,19 @@ void Form2::Command21_Click() {
     Slider3.SetValue(0);
 }
 
+// The frame's width is kept in twips, so a zoom shows the changed frame too.
 void Form2::Command14_Click() {
-    const float height = Twips(Image1.height());
-    Image1.resize(Px(whole(height * 1.5f)), Image1.height());
+    const float height = static_cast<float>(Twips(Px(kPreviewHeight)));
+    previewWidthTwips_ = whole(height * 1.5f);
+    PlaceTwips(Image1, static_cast<int>(kPreviewLeft), static_cast<int>(kPreviewTop),
+               previewWidthTwips_, kPreviewHeight);
 }
 
 void Form2::Command15_Click() {
-    const float height = Twips(Image1.height());
-    Image1.resize(Px(whole(height * 1.333333f)), Image1.height());
+    const float height = static_cast<float>(Twips(Px(kPreviewHeight)));
+    previewWidthTwips_ = whole(height * 1.333333f);
+    PlaceTwips(Image1, static_cast<int>(kPreviewLeft), static_cast<int>(kPreviewTop),
+               previewWidthTwips_, kPreviewHeight);
     for (LineField* line : {&Line1, &Line2, &Line3, &Line4, &Line5, &Line6}) line->hide();
     Shape1.hide();
     Slider4.SetValue(0);
@@ -175,14 +183,15 @@ void Form2::Combo9_Click() {
 
 // --- The crop drag -----------------------------------------------------------
 
+// In whole pixels of the designed window, whatever the zoom.
 float Form2::PreviewWidth() const {
-    return static_cast<float>(Twips(Image1.width()));
+    return static_cast<float>(Twips(Px(previewWidthTwips_)));
 }
 
 // The mouse area is the frame with its edges; after "1.3" or "1.5" its right
 // edge follows the frame, so what is cut is what was drawn over.
 bool Form2::OverPreview(float X, float Y) const {
-    const float bottom = kPreviewTop + static_cast<float>(Twips(Image1.height()));
+    const float bottom = kPreviewTop + static_cast<float>(Twips(Px(kPreviewHeight)));
     return X >= kPreviewLeft && X <= kPreviewLeft + PreviewWidth() && Y >= kPreviewTop &&
            Y <= bottom;
 }
@@ -196,14 +205,14 @@ void Form2::Form_MouseDown(int, float X, float Y) {
     worker.mnuFileOpen_Click();
     cropPictureWidth_ = static_cast<float>(worker.picOriginal.ScaleWidth());
     cropPictureHeight_ = static_cast<float>(worker.picOriginal.ScaleHeight());
-    Shape1.setGeometry(TwipsRect(whole(X), whole(Y), 0, 0));
+    Shape1.SetTwipsRect(whole(X), whole(Y), 0, 0);
     Shape1.show();
     ShapeField& live = windows_.liveWindow().Shape1;
-    live.setGeometry(TwipsRect(whole(X - kLiveOffsetX), whole(Y - kLiveOffsetY), 0, 0));
+    live.SetTwipsRect(whole(X - kLiveOffsetX), whole(Y - kLiveOffsetY), 0, 0);
     live.show();
     cropStartX_ = X;
     cropStartY_ = Y;
-    const float frameHeight = static_cast<float>(Twips(Image1.height()));
+    const float frameHeight = static_cast<float>(Twips(Px(kPreviewHeight)));
     worker.MouseDown2((X - kPreviewLeft) / PreviewWidth() * cropPictureWidth_,
                       (Y - kPreviewTop) / frameHeight * cropPictureHeight_);
 }
@@ -213,10 +222,10 @@ void Form2::Form_MouseMove(int Button, float X, float Y) {
     const float width = X - cropStartX_, height = Y - cropStartY_;
     // A drag up or to the left of its start leaves the rectangle as it was.
     if (width < 0 || height < 0) return;
-    Shape1.setGeometry(
-        TwipsRect(whole(cropStartX_), whole(cropStartY_), whole(width), whole(height)));
-    windows_.liveWindow().Shape1.resize(Px(whole(width)), Px(whole(height)));
-    const float frameHeight = static_cast<float>(Twips(Image1.height()));
+    Shape1.SetTwipsRect(whole(cropStartX_), whole(cropStartY_), whole(width), whole(height));
+    ShapeField& live = windows_.liveWindow().Shape1;
+    live.SetTwipsRect(live.TwipsRect().x(), live.TwipsRect().y(), whole(width), whole(height));
+    const float frameHeight = static_cast<float>(Twips(Px(kPreviewHeight)));
     bool pressed = true;
     windows_.cropWorker().MouseMove2((X - kPreviewLeft) / PreviewWidth() * cropPictureWidth_,
                                      (Y - kPreviewTop) / frameHeight * cropPictureHeight_, pressed);
@@ -232,7 +241,7 @@ void Form2::Form_MouseUp(int, float X, float Y) {
     }
     Text33.SetText(localeNumber(X));
     Text34.SetText(localeNumber(Y));
-    const float frameHeight = static_cast<float>(Twips(Image1.height()));
+    const float frameHeight = static_cast<float>(Twips(Px(kPreviewHeight)));
     const float x = (X - kPreviewLeft) / PreviewWidth() * cropPictureWidth_;
     const float y = (Y - kPreviewTop) / frameHeight * cropPictureHeight_;
     Text39.SetText(localeNumber(x));
@@ -241,24 +250,22 @@ void Form2::Form_MouseUp(int, float X, float Y) {
     // A release that cuts nothing (no movement) ends quietly, as the drag does.
     (void)windows_.cropWorker().MouseUp2(x, y, pressed);
     Check23.SetValue(1);
+    ShowCropNotice();
 }
 
 void Form2::mousePressEvent(QMouseEvent* event) {
-    Form_MouseDown(MouseButtonNumber(event->button()),
-                   static_cast<float>(event->position().x() * kTwipsPerPixel),
-                   static_cast<float>(event->position().y() * kTwipsPerPixel));
+    Form_MouseDown(MouseButtonNumber(event->button()), TwipsOf(event->position().x()),
+                   TwipsOf(event->position().y()));
 }
 
 void Form2::mouseMoveEvent(QMouseEvent* event) {
-    Form_MouseMove(heldButtons(event->buttons()),
-                   static_cast<float>(event->position().x() * kTwipsPerPixel),
-                   static_cast<float>(event->position().y() * kTwipsPerPixel));
+    Form_MouseMove(heldButtons(event->buttons()), TwipsOf(event->position().x()),
+                   TwipsOf(event->position().y()));
 }
 
 void Form2::mouseReleaseEvent(QMouseEvent* event) {
-    Form_MouseUp(MouseButtonNumber(event->button()),
-                 static_cast<float>(event->position().x() * kTwipsPerPixel),
-                 static_cast<float>(event->position().y() * kTwipsPerPixel));
+    Form_MouseUp(MouseButtonNumber(event->button()), TwipsOf(event->position().x()),
+                 TwipsOf(event->position().y()));
 }
 
 }  // namespace korva

@@ -79,11 +79,13 @@ void Form2::Start() {
             std::error_code ec;
             if (!std::filesystem::is_directory(folder, ec)) {
                 dialogs.Beep();
-                dialogs.MsgBox(keepTests
-                                   ? "Test Folder " + folder +
-                                         " not found.\nUse Root/Drive/Folder Button to "
-                                         "Select Test Folder"
-                                   : "Image Folder " + folder + " not found.\nSelect Image Folder");
+                const QString where = QString::fromStdString(folder);
+                dialogs.MsgBox(
+                    (keepTests ? tr("Test Folder %1 not found.\nUse Root/Drive/Folder "
+                                    "Button to Select Test Folder")
+                                     .arg(where)
+                               : tr("Image Folder %1 not found.\nSelect Image Folder").arg(where))
+                        .toStdString());
                 return;
             }
         }
@@ -101,6 +103,8 @@ void Form2::Start() {
         dialogs.MsgBox(kChooseStorage);
         return;
     }
+    // A crop left on by a stray drag would cut every picture of the run.
+    if (!test && !ConfirmSmallCrop()) return;
     Text21.SetText(test ? "Done" : "Start");
     ProgressBar1.SetValue(0);
     ProgressBar2.SetValue(0);

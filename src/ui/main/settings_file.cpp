@@ -7,6 +7,7 @@
 #include "camera/file_names.h"
 #include "core/atomic_file.h"
 #include "core/settings_format.h"
+#include "turntable/commands.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/frm_rows.h"
 #include "ui/windows.h"
@@ -103,6 +104,7 @@ void Form2::GetSettings() {
         SettingsFileLines(bytes, kSettingsLines + frmRows::kNumberValues + frmRows::kLines);
     const std::string file = std::filesystem::path(name).filename().string();
     std::string foldersNotTaken;  // one line per folder, for the operator
+    std::string unfit;            // why the line that stopped the reading was not taken
 
     // Sets the field of line n (1-based) from its value; false when the value
     // does not fit the field. Each assignment runs the field's own reaction.
@@ -127,6 +129,10 @@ void Form2::GetSettings() {
                 }
                 if (Combo5.findText(QString::fromStdString(value)) < 0) return false;
             }
+            // The rate becomes the speed of the next jog. The model's own
+            // limit comes with line 5, and with the jog's check.
+            if (&list == &Combo4) unfit = SlewRateRefusal(value, kFastestSlewRpm);
+            if (!unfit.empty()) return false;
             list.SetText(value);
         } else if (n == 7) {
             const std::optional<long> zoom = number();
@@ -167,7 +173,8 @@ void Form2::GetSettings() {
         const bool present = n <= static_cast<int>(lines.size());
         if (!present || !apply(n, SettingsLineValue(lines[static_cast<size_t>(n - 1)]))) {
             // The fields read so far keep their new values, the rest theirs.
-            Text2.SetText("Settings read to line " + std::to_string(n - 1) + " of " + file);
+            Text2.SetText("Settings read to line " + std::to_string(n - 1) + " of " + file +
+                          (unfit.empty() ? "" : "; line " + std::to_string(n) + ": " + unfit));
             tellFoldersNotTaken();
             return;
         }

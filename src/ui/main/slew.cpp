@@ -20,23 +20,22 @@ constexpr int kFirstSlewRow = 1;
 constexpr int kLastSlewRow = 7;
 constexpr int kSpeedRow = 17;
 constexpr int kRightButton = 2;
-// "Gyra-D" turns at most this fast.
-constexpr int kGyraDMaxRpm = 5;
-constexpr int kSlewRates = 20;
 }  // namespace
 
 bool Form2::Slew() {
     Form1& f1 = windows_.form1();
     Link& link = windows_.link();
-    if (!LoadModelTable(windows_)) return false;
-    std::string speed;
-    try {
-        speed = BuildSpeedCommand(Combo4.Text(), Combo5.Text());
-    } catch (const Overflow&) {
-        Text2.SetText("Slew Rate " + Combo4.Text() + " RPM is too fast for " + Combo5.Text());
+    // The rate is checked before anything is sent: a rate the list does not
+    // offer would set a speed the table cannot keep, or none at all. Every
+    // rate it lets through fits the controller's 16-bit speed.
+    const int fastest = FastestSlewRpm(Combo5.Text());
+    if (std::string why = SlewRateRefusal(Combo4.Text(), fastest); !why.empty()) {
+        if (fastest < kFastestSlewRpm) why += " on " + Combo5.Text();
+        Text2.SetText(why);
         return false;
     }
-    f1.Text4[kSpeedRow]->SetText(speed);
+    if (!LoadModelTable(windows_)) return false;
+    f1.Text4[kSpeedRow]->SetText(BuildSpeedCommand(Combo4.Text(), Combo5.Text()));
     // Answers to commands sent without a wait (a speed, a tool window's jog)
     // may still be waiting; a row's wait must see its own answer alone.
     link.ReadInput();
@@ -50,16 +49,6 @@ bool Form2::Slew() {
     // Its answer stays in the input buffer.
     link.WaitAnyByte();
     return true;
-}
-
-void Form2::stopHandshake() {
-    Link& link = windows_.link();
-    link.ReadInput();
-    for (const char* command : {"Z", "I", "1H"}) {
-        link.Send(command);
-        link.WaitWholeStar();
-        if (command[0] == 'Z') jogging_ = false;
-    }
 }
 
 void Form2::jogPress(const char* command) {
@@ -123,27 +112,26 @@ void Form2::JogStopAndPark() {
     } catch (const LinkError&) {
         // The stop below is sent all the same: the table must not go on turning.
     }
-    try {
-        stopHandshake();
-    } catch (const LinkError&) {
-    }
+    // Stopped, then parked; the controller status names a command that went
+    // unanswered.
+    (void)windows_.controller().StopAndPark([this] { jogging_ = false; });
 }
 
 void Form2::Combo5_Click() {
     if (Combo5.Text() == "Gyra-D") {
         std::string speed = Combo4.Text();
-        if (Val(speed) > kGyraDMaxRpm) speed = std::to_string(kGyraDMaxRpm);
+        if (Val(speed) > kGyraDFastestSlewRpm) speed = std::to_string(kGyraDFastestSlewRpm);
         for (int i = 0; i < Combo4.ListCount(); ++i)
-            Combo4.SetList(i, i < kGyraDMaxRpm ? std::to_string(i + 1) : "");
+            Combo4.SetList(i, i < kGyraDFastestSlewRpm ? std::to_string(i + 1) : "");
         Combo4.SetText(speed);
         Check2.setEnabled(false);
         Check2.SetValue(0);
         return;
     }
     // The speeds a "Gyra-D" took away come back for the other models.
-    if (Combo4.ListCount() > kGyraDMaxRpm && Combo4.List(kGyraDMaxRpm).empty()) {
+    if (Combo4.ListCount() > kGyraDFastestSlewRpm && Combo4.List(kGyraDFastestSlewRpm).empty()) {
         const std::string speed = Combo4.Text();
-        for (int i = 0; i < kSlewRates; ++i) Combo4.SetList(i, std::to_string(i + 1));
+        for (int i = 0; i < kFastestSlewRpm; ++i) Combo4.SetList(i, std::to_string(i + 1));
         Combo4.SetText(speed);
     }
     Check2.setEnabled(true);

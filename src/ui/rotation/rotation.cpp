@@ -12,6 +12,7 @@
 #include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/cover_decode.h"
+#include "imaging/cutout/turn_cutout.h"
 #include "imaging/spin_options.h"
 #include "ui/crop/select_file.h"
 #include "ui/main/form2.h"
@@ -392,7 +393,10 @@ bool Rotation::ExportSettings(const std::vector<std::pair<std::string, std::stri
     const double angle = Val(windows_.form2().Combo3.Text());
     if (angle > 0 && angle <= 360) s.angle = angle;
     bool rectGiven = false;
-    for (const auto& [key, value] : words) {
+    // A product preset's choices come first; the caller's own words override them.
+    std::vector<std::pair<std::string, std::string>> all = windows_.presetExport().words;
+    all.insert(all.end(), words.begin(), words.end());
+    for (const auto& [key, value] : all) {
         if (!imaging::ApplySpinOption(s, key, value, error)) return false;
         rectGiven = rectGiven || key == "rect";
     }
@@ -420,7 +424,7 @@ imaging::SpinExportResult Rotation::ExportFrames(
     if (!ExportSettings(words, settings, &result.message)) return result;
     const std::vector<std::vector<fs::path>> rows = ExportRows(&result.message);
     if (rows.empty()) return result;
-    return imaging::ExportSpinRows(rows, folder, settings, progress, cancel);
+    return imaging::cutout::ExportCutOutSpinRows(rows, folder, settings, progress, cancel);
 }
 
 void OpenRotation(Windows& app) {

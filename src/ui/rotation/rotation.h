@@ -31,6 +31,7 @@ class Rotation : public QWidget {
     Q_OBJECT
   public:
     explicit Rotation(Windows& app);
+    Windows& app() { return windows_; }
     ~Rotation() override;
 
     // Frame slots 1 to SlotCount(); frame i is held in slot i, slot 0 is not
@@ -80,7 +81,8 @@ class Rotation : public QWidget {
     // The export's choices from key=value words (imaging/spin_options.h) and
     // the windows: base= defaults to SequenceBase(), crop=rect without rect=
     // takes the rectangle drawn over the main window's preview, the angle is
-    // the main window's "Deg of Rotation". False with a reason when unusable.
+    // the main window's "Deg of Rotation"; the words of the product preset
+    // applied last come before `words`. False with a reason when unusable.
     bool ExportSettings(const std::vector<std::pair<std::string, std::string>>& words,
                         imaging::SpinSettings& settings, std::string* error) const;
     // Exports the frames loaded last into `folder`, on the calling thread.

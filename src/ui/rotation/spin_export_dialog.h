@@ -19,24 +19,34 @@ class Rotation;
 // spin, a progress bar and a cancel button. The export runs on a thread of
 // its own, so the window stays live and "Cancel" is heard between frames; the
 // frames, the crop rectangle and the angle are taken from the windows before
-// it starts.
+// it starts. With a cut-out asked for (a white or transparent background, a
+// plate, centring), "Preview" and "Export" first show the first frame's
+// cut-out beside the choices, made as the export will make it, so a wrong
+// plate is seen (and said) before anything is written.
 class SpinExportDialog : public QWidget {
     Q_OBJECT
   public:
     explicit SpinExportDialog(Rotation& rotation);
     ~SpinExportDialog() override;
 
-    TextField txtFolder;     // where the output folder is made
-    TextField txtBase;       // its name, and the frames' {base}
-    ListField cmbSize;       // long edge of the frames
-    TextField txtQuality;    // JPEG quality
-    ListField cmbCrop;       // "Whole picture", "Square about the axis", "Crop rectangle"
-    TextField txtName;       // frame name template
-    ListField cmbStart;      // "0" or "1"
-    ListField cmbPadding;    // digits of the frame number
-    TextField txtWebp;       // long edge of the animated WebP
-    TextField txtFrameMs;    // its frame time
-    ListField cmbDirection;  // "Clockwise", "Counter-clockwise"
+    TextField txtFolder;      // where the output folder is made
+    TextField txtBase;        // its name, and the frames' {base}
+    ListField cmbSize;        // long edge of the frames
+    TextField txtQuality;     // JPEG quality
+    ListField cmbCrop;        // "Whole picture", "Square about the axis", "Crop rectangle"
+    TextField txtName;        // frame name template
+    ListField cmbStart;       // "0" or "1"
+    ListField cmbPadding;     // digits of the frame number
+    TextField txtWebp;        // long edge of the animated WebP
+    TextField txtFrameMs;     // its frame time
+    ListField cmbDirection;   // "Clockwise", "Counter-clockwise"
+    ListField cmbBackground;  // "Keep", "White", "Transparent"
+    TextField txtPlate;       // a plate picture or a plate turn's folder; empty: a key
+    CheckField chkCentre;     // centred on the table's axis
+    TextField txtMargin;      // the margin of the centred crop, percent
+    CheckField chkShadow;     // the product's shadow kept
+    LabelField imgCutOut;     // the first frame's cut-out
+    ButtonField cmdPreview;   // "Preview"
     ProgressField prgExport;
     LabelField lblStatus;
     ButtonField cmdExport;  // "Export"
@@ -46,6 +56,9 @@ class SpinExportDialog : public QWidget {
     void Open();
     void cmdExport_Click();
     void cmdCancel_Click();
+    // Shows the first frame's cut-out; false (with the reason on the status
+    // line) when the choices or the plate cannot be used.
+    bool cmdPreview_Click();
     bool Running() const { return worker_.joinable(); }
     // Waits for a running export to end (tests and closing).
     void WaitForExport();
@@ -56,6 +69,10 @@ class SpinExportDialog : public QWidget {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    // The choices of a product preset applied since the window last opened
+    // become its fields' values.
+    void takePresetChoices();
+    int presetSeen_ = 0;
     void poll();
     void finish();
     Rotation& rotation_;

@@ -136,7 +136,9 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
             keep ? TestPicturePath(f2.Text30.Text(), f2.Text29.Text(), f2.Text28.Text())
                  : dumpPath(f2, "Dump.jpg");
         const bool saved = (!keep || plainBase(f2, f2.Text29.Text())) && Save(target);
-        if (saved && !(n == 5 && !reverseRaw) && !noDisplay) DisplayPicture(target);
+        const bool shown = saved && !(n == 5 && !reverseRaw) && !noDisplay;
+        if (shown) DisplayPicture(target);
+        if (saved && f2.chkLabelTestShots.Value() == 1) f2.LabelFromTestShot(target, shown);
         if (keep) {
             RefreshFileLists();
             AddOne(f2.Text28);

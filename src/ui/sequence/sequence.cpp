@@ -45,6 +45,10 @@ static bool settingsAllowRun(Windows& app) {
     };
     const std::string lists = RunListsRefusal(f2.Combo2, f2.Combo3);
     if (!lists.empty()) return refuse(lists);
+    // Waited before each shot from the second on.
+    const std::string delay =
+        DelayRefusal("Shoot Delay", f2.Combo1.Text(), kLongestDelaySeconds, true);
+    if (!delay.empty()) return refuse(delay);
     if (autoSave && !test && f2.Text5.Text() == "File Name") return refuse("File Name? (Seq)");
     const bool namesFiles = !test && (autoSave || f2.Check11.Value() == 1);
     if (const std::string why = namesFiles ? PictureBaseRefusal(f2.Text5.Text()) : ""; !why.empty())

@@ -36,6 +36,12 @@ void Form1::Sequence2(int first, int last) {
     RowStop();
     recorder_->SetRows({});
     std::string refusal = RunListsRefusal(f2.Combo2, f2.Combo3);
+    // The delays of the "Delay1" and "Delay2" rows; "Manual" makes both wait
+    // for the operator instead.
+    if (refusal.empty())
+        refusal = DelayRefusal("Shoot Delay", f2.Combo1.Text(), kLongestDelaySeconds, true);
+    if (refusal.empty() && f2.Combo1.Text() != "Manual")
+        refusal = DelayRefusal("Turntable Delay", f2.Combo7.Text(), kLongestDelaySeconds, false);
     // Rows follow the camera's own releases, row after row; the cable's
     // table has no row of its own.
     if (refusal.empty() && f2.Check7.Value() != 1 && windows_.hasRowsWindow() &&

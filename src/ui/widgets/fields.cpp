@@ -1,5 +1,6 @@
 #include "ui/widgets/fields.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 #include "core/vb.h"
@@ -28,6 +29,15 @@ void showLocked(QWidget* w, bool locked) {
     p.setColor(QPalette::Base, locked ? w->palette().color(QPalette::Window) : Qt::white);
     w->setPalette(p);
 }
+
+// A prompt in the placeholder colour, a value in the text colour.
+void showAsPrompt(QWidget* w, bool prompt) {
+    QPalette p = w->palette();
+    const QPalette normal = QApplication::palette(w);
+    p.setColor(QPalette::Text,
+               prompt ? normal.color(QPalette::PlaceholderText) : normal.color(QPalette::Text));
+    w->setPalette(p);
+}
 }  // namespace
 
 std::string Name(const char* base, int index) {
@@ -40,8 +50,18 @@ TextField::TextField(QWidget* parent, const char* name, const std::string& text)
     setText(q(text));
     setCursorPosition(0);
     connect(this, &QLineEdit::textChanged, this, [this] {
+        showPrompt();
         if (onChange) onChange();
     });
+}
+
+void TextField::SetPrompt(const std::string& prompt) {
+    prompt_ = prompt;
+    showPrompt();
+}
+
+void TextField::showPrompt() {
+    if (!prompt_.empty()) showAsPrompt(this, ShowsPrompt());
 }
 
 void TextField::SetText(const std::string& text) {
@@ -137,9 +157,19 @@ ListField::ListField(QWidget* parent, const char* name, const std::vector<std::s
     });
     if (editable) {
         connect(this, &QComboBox::editTextChanged, this, [this] {
+            showPrompt();
             if (!quiet_ && onChange) onChange();
         });
     }
+}
+
+void ListField::SetPrompt(const std::string& prompt) {
+    prompt_ = prompt;
+    showPrompt();
+}
+
+void ListField::showPrompt() {
+    if (!prompt_.empty() && lineEdit()) showAsPrompt(lineEdit(), ShowsPrompt());
 }
 
 void ListField::SetText(const std::string& text) {

@@ -44,9 +44,18 @@ class TextField : public QLineEdit, public Field {
     std::string Text() const { return text().toStdString(); }
     void SetText(const std::string& text);
     void SetLocked(bool locked);
+    // A prompt word the field starts on ("File Name"): while the field holds
+    // exactly it, it is drawn in the placeholder colour, so it does not read
+    // as a value. The text itself is the field's value as before.
+    void SetPrompt(const std::string& prompt);
+    bool ShowsPrompt() const { return !prompt_.empty() && Text() == prompt_; }
     std::function<void()> onChange;  // the text changed, by operator or code
     std::string FieldValue() const override { return Text(); }
     void SetFieldValue(const std::string& value) override { SetText(value); }
+
+  private:
+    void showPrompt();
+    std::string prompt_;
 };
 
 // A text box of several lines.
@@ -110,13 +119,18 @@ class ListField : public QComboBox, public Field {
     void SetList(int index, const std::string& text);
     void AddItem(const std::string& text) { addItem(QString::fromStdString(text)); }
     void Clear();
+    // As TextField::SetPrompt, for an editable list.
+    void SetPrompt(const std::string& prompt);
+    bool ShowsPrompt() const { return !prompt_.empty() && Text() == prompt_; }
     std::function<void()> onClick;   // an item was chosen
     std::function<void()> onChange;  // the text was typed
     std::string FieldValue() const override { return Text(); }
     void SetFieldValue(const std::string& value) override;
 
   private:
+    void showPrompt();
     bool quiet_ = false;
+    std::string prompt_;
 };
 
 class SliderField : public QSlider, public Field {

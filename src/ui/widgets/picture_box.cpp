@@ -7,6 +7,7 @@
 #include "imaging/recycled_image.h"
 #include "imaging/shown_picture.h"
 #include "ui/widgets/twips.h"
+#include "ui/widgets/zoom.h"
 
 namespace korva {
 
@@ -245,16 +246,26 @@ void ShapeField::SetBorderColor(QColor c) {
     update();
 }
 
+void ShapeField::SetTwipsRect(int left, int top, int width, int height) {
+    twips_ = QRect(left, top, width, height);
+    Rezoom();
+}
+
+void ShapeField::Rezoom() {
+    PlaceTwips(*this, twips_.x(), twips_.y(), twips_.width(), twips_.height());
+}
+
 void ShapeField::paintEvent(QPaintEvent*) {
     if (border_ <= 0) return;
     QPainter p(this);
-    QPen pen(color_, border_);
+    const int border = std::max(1, static_cast<int>(std::lround(border_ * WindowZoom(this))));
+    QPen pen(color_, border);
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
     // The pen straddles the outline, so an outline half a border inside
     // keeps all four edges on the widget, whatever the width.
-    const double half = border_ / 2.0;
-    p.drawRect(QRectF(half, half, width() - border_, height() - border_));
+    const double half = border / 2.0;
+    p.drawRect(QRectF(half, half, width() - border, height() - border));
 }
 
 LineField::LineField(QWidget* parent, const char* name) : QWidget(parent) {
@@ -280,10 +291,17 @@ void LineField::SetBorderColor(QColor c) {
     update();
 }
 
+int LineField::penWidth() const {
+    return std::max(1, static_cast<int>(std::lround(width_ * WindowZoom(this))));
+}
+
 void LineField::reshape() {
-    const int pad = std::max(width_, 1);
-    const int left = Px(std::min(x1_, x2_)) - pad, top = Px(std::min(y1_, y2_)) - pad;
-    const int right = Px(std::max(x1_, x2_)) + pad, bottom = Px(std::max(y1_, y2_)) + pad;
+    const double zoom = WindowZoom(this);
+    const int pad = std::max(penWidth(), 1);
+    const int left = ZoomPx(std::min(x1_, x2_), zoom) - pad,
+              top = ZoomPx(std::min(y1_, y2_), zoom) - pad;
+    const int right = ZoomPx(std::max(x1_, x2_), zoom) + pad,
+              bottom = ZoomPx(std::max(y1_, y2_), zoom) + pad;
     setGeometry(left, top, right - left + 1, bottom - top + 1);
     update();
 }
@@ -291,9 +309,11 @@ void LineField::reshape() {
 void LineField::paintEvent(QPaintEvent*) {
     if (width_ <= 0) return;
     QPainter p(this);
-    p.setPen(QPen(color_, width_));
+    p.setPen(QPen(color_, penWidth()));
+    const double zoom = WindowZoom(this);
     const QPoint origin = geometry().topLeft();
-    p.drawLine(QPoint(Px(x1_), Px(y1_)) - origin, QPoint(Px(x2_), Px(y2_)) - origin);
+    p.drawLine(QPoint(ZoomPx(x1_, zoom), ZoomPx(y1_, zoom)) - origin,
+               QPoint(ZoomPx(x2_, zoom), ZoomPx(y2_, zoom)) - origin);
 }
 
 }  // namespace korva

@@ -127,11 +127,18 @@ class PictureBox : public QWidget, public Field {
     int drawWidth_ = 1;
 };
 
-// A rectangle outline drawn over its parent (mouse events pass through).
+// A rectangle outline drawn over its parent (mouse events pass through). Its
+// border is drawn at its window's zoom.
 class ShapeField : public QWidget {
     Q_OBJECT
   public:
     ShapeField(QWidget* parent, const char* name);
+    // Places it at a twip rectangle of its window, at the window's zoom, and
+    // keeps the rectangle so that Rezoom can place it again.
+    void SetTwipsRect(int left, int top, int width, int height);
+    QRect TwipsRect() const { return twips_; }
+    // Its window's zoom changed.
+    void Rezoom();
     void SetBorderWidth(int w);
     int BorderWidth() const { return border_; }
     void SetBorderColor(QColor c);
@@ -143,10 +150,11 @@ class ShapeField : public QWidget {
   private:
     int border_ = 1;
     QColor color_ = Qt::red;
+    QRect twips_;
 };
 
 // A straight line between two points of its parent, in twips (mouse events
-// pass through).
+// pass through), drawn at its window's zoom.
 class LineField : public QWidget {
     Q_OBJECT
   public:
@@ -160,12 +168,15 @@ class LineField : public QWidget {
     int BorderWidth() const { return width_; }
     void SetBorderColor(QColor c);
     QColor BorderColor() const { return color_; }
+    // Its window's zoom changed.
+    void Rezoom() { reshape(); }
 
   protected:
     void paintEvent(QPaintEvent*) override;
 
   private:
     void reshape();
+    int penWidth() const;
     int x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
     int width_ = 1;
     QColor color_ = Qt::black;

@@ -1,0 +1,79 @@
+// Reading a product's label in a 24 MP picture, on one core: the simulated
+// studio's card in front of the product, the picture as the camera stores it
+// (JPEG) and the main window holds it (RGBX8888). Goal: a label found in at
+// most 300 ms. Run as
+//   taskset -c 0 build/bench/korva_label_bench
+// A picture without a label costs more (both reads run); it is timed too.
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "camera/studio_scene.h"
+#include "imaging/jpeg_codec.h"
+#include "imaging/labels/label_card.h"
+#include "imaging/labels/label_reader.h"
+#include "imaging/shown_picture.h"
+
+namespace korva::imaging {
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+const char* const kLabel = "VASE-0042";
+
+QImage StudioPicture(bool card) {
+    PixelArray picture;
+    if (!cam::RenderStudio(picture, kWidth, kHeight, 30, {})) std::abort();
+    std::string error;
+    if (card && !DrawLabelCard(picture, kLabel, &error)) std::abort();
+    std::vector<std::uint8_t> jpeg;
+    if (!EncodeJpeg(picture, 90, 1, jpeg, "")) std::abort();
+    return DecodeJpegForViews(jpeg);
+}
+
+LabelPicture ViewOf(const QImage& image) {
+    LabelPicture view;
+    view.pixels = image.constBits();
+    view.width = image.width();
+    view.height = image.height();
+    view.bytesPerLine = static_cast<int>(image.bytesPerLine());
+    return view;
+}
+
+void BM_LabelFound(benchmark::State& state) {
+    static const QImage picture = StudioPicture(true);
+    const LabelPicture view = ViewOf(picture);
+    for (auto _ : state) {
+        const LabelRead r = ReadLabel(view);
+        // A read that found nothing would be a fast one: it does not count.
+        if (!r.found || r.text != kLabel) {
+            state.SkipWithError("the label was not read");
+            return;
+        }
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_LabelFound)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_NoLabel(benchmark::State& state) {
+    static const QImage picture = StudioPicture(false);
+    const LabelPicture view = ViewOf(picture);
+    for (auto _ : state) {
+        const LabelRead r = ReadLabel(view);
+        if (r.found) {
+            state.SkipWithError("a label was read where there is none");
+            return;
+        }
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_NoLabel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace korva::imaging
+
+BENCHMARK_MAIN();

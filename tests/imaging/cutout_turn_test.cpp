@@ -1,0 +1,303 @@
+// The cut-out of a whole turn through the spin export: the axis and the
+// centred crop, white and transparent frames, one exposure for the turn, and
+// the bad input that stops the export with nothing published.
+
+#include <gtest/gtest.h>
+#include <webp/decode.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "camera/studio_stamp.h"
+#include "imaging/cutout/turn_cutout.h"
+#include "imaging/cutout_pictures.h"
+#include "imaging/jpeg_comment.h"
+#include "support/temp_dir.h"
+
+namespace korva::imaging::cutout {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kW = 1200, kH = 800;
+
+// A picture as the simulated body stores it: JPEG with the body's note.
+void store(const fs::path& file, const RgbImage& picture,
+           const std::string& model = "EOS Studio (simulated)") {
+    tjhandle c = tjInitCompress();
+    unsigned char* raw = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(c, picture.pixels.data(), picture.width, picture.width * 3,
+                          picture.height, TJPF_RGB, &raw, &size, TJSAMP_422, 92, 0),
+              0);
+    std::vector<std::uint8_t> jpeg(raw, raw + size);
+    tjFree(raw);
+    tjDestroy(c);
+    ASSERT_TRUE(InsertJpegComment(jpeg, cam::FormatStudioStamp({0, 0, 1, model})));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()),
+               static_cast<std::streamsize>(jpeg.size()));
+}
+
+RgbImage readRgb(const fs::path& file) {
+    QImage im(QString::fromStdString(file.string()));
+    im = im.convertToFormat(QImage::Format_RGB888);
+    RgbImage out;
+    out.width = im.width();
+    out.height = im.height();
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y)
+        std::copy_n(im.constScanLine(y), out.width * 3,
+                    out.pixels.data() + static_cast<std::size_t>(y) * out.width * 3);
+    return out;
+}
+
+// A product turn and its plate turn on the simulated studio.
+struct Turn {
+    TempDir dir;
+    fs::path shots = dir.path() / "shots", plates = dir.path() / "plates", out = dir.path() / "out";
+    std::vector<fs::path> frames;
+    std::vector<std::vector<std::uint8_t>> truth;
+    Turn(cam::StudioSet set, int n, double flickerEv = 0) {
+        fs::create_directories(shots);
+        fs::create_directories(plates);
+        for (int i = 0; i < n; ++i) {
+            const double angle = 360.0 * i / n;
+            const double ev = flickerEv * (i % 2 ? 1 : -1);
+            const test::StudioShot shot = test::ShootStudio(set, angle, kW, kH, ev);
+            char name[32];
+            std::snprintf(name, sizeof name, "Vase%04d.jpg", i + 1);
+            frames.push_back(shots / name);
+            store(frames.back(), shot.picture);
+            truth.push_back(shot.truth);
+            std::snprintf(name, sizeof name, "Plate%04d.jpg", i + 1);
+            store(plates / name, test::ShootStudio(cam::StudioSet::Empty, angle, kW, kH).picture);
+        }
+    }
+};
+
+SpinSettings settingsFor(SpinBackground background, const fs::path& plate) {
+    SpinSettings s;
+    s.base = "Vase";
+    s.longEdge = 1000;
+    s.background = background;
+    s.plate = plate.string();
+    return s;
+}
+
+bool white(const std::uint8_t* p) {
+    return p[0] == 255 && p[1] == 255 && p[2] == 255;
+}
+
+TEST(CutOutTurn, CentredOffAxisTurnHasTheTablesAxisInTheMiddleOfEveryFrame) {
+    Turn turn(cam::StudioSet::OffAxis, 12);
+    SpinSettings s = settingsFor(SpinBackground::White, turn.plates);
+    s.centre = true;
+    s.margin = 5;
+    TurnCutOut stage(turn.frames, s);
+    const SpinExportResult r = ExportSpin(turn.frames, turn.out, s, {}, nullptr, &stage);
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    // The table's axis is the picture's middle line.
+    EXPECT_NEAR(stage.Axis(), kW / 2.0, 0.003 * kW);
+    // In the frames: the product's left and right ends, midway between a
+    // frame and the one half a turn on, lie on the middle line.
+    std::vector<double> middles;
+    int side = 0;
+    for (const std::string& name : r.frameNames) {
+        const RgbImage frame = readRgb(r.folder / name);
+        ASSERT_EQ(frame.width, frame.height);  // one square crop
+        side = frame.width;
+        int left = frame.width, right = -1, top = frame.height, bottom = -1;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const std::uint8_t* p =
+                    frame.pixels.data() + (static_cast<std::size_t>(y) * frame.width + x) * 3;
+                if (std::max({255 - p[0], 255 - p[1], 255 - p[2]}) < 40) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        ASSERT_GT(right, left) << name;
+        // The margin holds the product inside the frame.
+        EXPECT_GT(left, 0) << name;
+        EXPECT_GT(top, 0) << name;
+        EXPECT_LT(right, frame.width - 1) << name;
+        EXPECT_LT(bottom, frame.height - 1) << name;
+        middles.push_back((left + right + 1) / 2.0);
+    }
+    for (std::size_t i = 0; i < middles.size() / 2; ++i) {
+        const double axis = (middles[i] + middles[i + middles.size() / 2]) / 2;
+        EXPECT_NEAR(axis, side / 2.0, 0.003 * side) << "frames " << i + 1;
+    }
+    // The product swings: centred on the axis, not on itself.
+    const auto [lo, hi] = std::minmax_element(middles.begin(), middles.end());
+    EXPECT_GT(*hi - *lo, 0.1 * side);
+}
+
+// The white frames as exported (JPEG), two pixels and more from the true
+// edge: the background is pure white.
+TEST(CutOutTurn, WhiteFramesArePureWhiteAwayFromTheProduct) {
+    Turn turn(cam::StudioSet::Vase, 4);
+    const SpinSettings s = settingsFor(SpinBackground::White, turn.plates);
+    const SpinExportResult r = ExportCutOutSpin(turn.frames, turn.out, s);
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    for (std::size_t i = 0; i < r.frameNames.size(); ++i) {
+        const RgbImage frame = readRgb(r.folder / r.frameNames[i]);
+        const double k = static_cast<double>(kW) / frame.width;  // picture pixels an output pixel
+        long long background = 0, pure = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                bool far = true;
+                const int cx = static_cast<int>((x + 0.5) * k),
+                          cy = static_cast<int>((y + 0.5) * k);
+                const int reach = static_cast<int>(std::ceil(2 * k)) + 1;
+                for (int dy = -reach; dy <= reach && far; ++dy)
+                    for (int dx = -reach; dx <= reach && far; ++dx) {
+                        const int px = std::clamp(cx + dx, 0, kW - 1),
+                                  py = std::clamp(cy + dy, 0, kH - 1);
+                        far = turn.truth[i][static_cast<std::size_t>(py) * kW + px] == 0;
+                    }
+                if (!far) continue;
+                ++background;
+                pure += white(frame.pixels.data() +
+                              (static_cast<std::size_t>(y) * frame.width + x) * 3);
+            }
+        const double share = static_cast<double>(pure) / background;
+        std::printf("frame %zu: %.4f of the background pure white\n", i + 1, share);
+        EXPECT_GE(share, 0.995) << r.frameNames[i];
+    }
+}
+
+TEST(CutOutTurn, TransparentFramesArePngWithAlphaAndTheWebpHasAlpha) {
+    Turn turn(cam::StudioSet::Mug, 4);
+    const SpinSettings s = settingsFor(SpinBackground::Transparent, turn.plates / "Plate0001.jpg");
+    const SpinExportResult r = ExportCutOutSpin(turn.frames, turn.out, s);
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    ASSERT_EQ(r.frameNames.front(), "Vase_01_001.png");
+    const QImage frame(QString::fromStdString((r.folder / r.frameNames.front()).string()));
+    ASSERT_TRUE(frame.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(frame.pixel(5, 5)), 0);  // backdrop
+    EXPECT_EQ(qAlpha(frame.pixel(frame.width() / 2 - 60, frame.height() * 6 / 10)),
+              255);                                                                   // the mug
+    EXPECT_EQ(qAlpha(frame.pixel(frame.width() / 2, frame.height() * 86 / 100)), 0);  // the table
+    std::ifstream in(r.folder / "Vase.webp", std::ios::binary);
+    const std::vector<std::uint8_t> webp{std::istreambuf_iterator<char>(in), {}};
+    WebPBitstreamFeatures features;
+    ASSERT_EQ(WebPGetFeatures(webp.data(), webp.size(), &features), VP8_STATUS_OK);
+    EXPECT_TRUE(features.has_alpha);
+    EXPECT_TRUE(features.has_animation);
+}
+
+// A flickering light (a third of a stop up and down from frame to frame):
+// the kept background comes out even, and the masks' areas do not jump.
+TEST(CutOutTurn, AFlickerIsTakenOutOfTheTurn) {
+    Turn turn(cam::StudioSet::OffAxis, 8, 1.0 / 3);
+    SpinSettings s = settingsFor(SpinBackground::Keep, turn.plates);
+    TurnCutOut stage(turn.frames, s);
+    const SpinExportResult r = ExportSpin(turn.frames, turn.out, s, {}, nullptr, &stage);
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    auto cornerLevel = [](const RgbImage& im) {
+        double sum = 0;
+        for (int y = 10; y < 60; ++y)
+            for (int x = 10; x < 60; ++x)
+                sum += im.pixels[(static_cast<std::size_t>(y) * im.width + x) * 3 + 1];
+        return sum / 2500;
+    };
+    std::vector<double> in, out;
+    for (std::size_t i = 0; i < turn.frames.size(); ++i) {
+        in.push_back(cornerLevel(readRgb(turn.frames[i])));
+        out.push_back(cornerLevel(readRgb(r.folder / r.frameNames[i])));
+    }
+    const auto [inLo, inHi] = std::minmax_element(in.begin(), in.end());
+    const auto [outLo, outHi] = std::minmax_element(out.begin(), out.end());
+    EXPECT_GT(*inHi - *inLo, 20);
+    EXPECT_LT(*outHi - *outLo, 2.5);
+    const std::vector<FrameFacts>& facts = stage.Facts();
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        const double a = stage.MaskShare(static_cast<int>(i)),
+                     b = stage.MaskShare(static_cast<int>((i + 1) % facts.size()));
+        EXPECT_LE(std::abs(a - b) / std::max(a, b), 0.01) << "frames " << i + 1 << " and next";
+    }
+}
+
+// The export by itself has no cut-out: it says so rather than export the
+// frames as they are.
+TEST(CutOutTurn, TheExportWithoutTheStageRefusesTheCutOutsSettings) {
+    Turn turn(cam::StudioSet::Vase, 2);
+    const SpinSettings s = settingsFor(SpinBackground::White, turn.plates);
+    const SpinExportResult r = ExportSpin(turn.frames, turn.out, s);
+    EXPECT_EQ(r.outcome, SpinExportResult::Failed);
+    EXPECT_EQ(r.message, "the cut-out is not available to this export");
+    EXPECT_FALSE(fs::exists(turn.out / "Vase"));
+}
+
+struct BadInput {
+    const char* what;
+    const char* says;
+};
+
+class CutOutRefusal : public ::testing::TestWithParam<BadInput> {};
+
+// Each: the export fails with a message saying why, and nothing is left in
+// the output folder, not even the hidden working folder.
+TEST_P(CutOutRefusal, SaysWhyAndPublishesNothing) {
+    const std::string what = GetParam().what;
+    TempDir dir;
+    const fs::path shots = dir.path() / "shots", out = dir.path() / "out";
+    fs::create_directories(shots);
+    fs::create_directories(out);
+    std::vector<fs::path> frames;
+    for (int i = 0; i < 3; ++i) {
+        frames.push_back(shots / ("Vase000" + std::to_string(i + 1) + ".jpg"));
+        RgbImage picture =
+            test::ShootStudio(what == "empty" ? cam::StudioSet::Empty : cam::StudioSet::Vase,
+                              120.0 * i, kW, kH)
+                .picture;
+        if (what == "fills" && i == 1)
+            for (std::size_t p = 0; p < picture.pixels.size(); p += 3) {
+                picture.pixels[p] = 200;
+                picture.pixels[p + 1] = 30;
+                picture.pixels[p + 2] = 40;
+            }
+        store(frames.back(), picture);
+    }
+    fs::path plate = dir.path() / "plate.jpg";
+    const RgbImage empty = test::ShootStudio(cam::StudioSet::Empty, 0, kW, kH).picture;
+    if (what == "size")
+        store(plate, test::ShootStudio(cam::StudioSet::Empty, 0, kW / 2, kH / 2).picture);
+    else if (what == "camera")
+        store(plate, empty, "PowerShot Studio (simulated)");
+    else
+        store(plate, empty);
+    if (what == "folder") {
+        plate = dir.path() / "plates";
+        fs::create_directories(plate);
+        for (int i = 0; i < 2; ++i)
+            store(plate / ("Plate000" + std::to_string(i + 1) + ".jpg"), empty);
+    }
+    if (what == "missing") plate = dir.path() / "no-such-plate.jpg";
+    SpinSettings s = settingsFor(SpinBackground::White, plate);
+    const SpinExportResult r = ExportCutOutSpin(frames, out, s);
+    EXPECT_EQ(r.outcome, SpinExportResult::Failed);
+    EXPECT_NE(r.message.find(GetParam().says), std::string::npos) << r.message;
+    EXPECT_TRUE(fs::is_empty(out)) << r.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInputs, CutOutRefusal,
+    ::testing::Values(BadInput{"size", "pixels, the frames 1200 x 800"},
+                      BadInput{"camera",
+                               "was taken with PowerShot Studio (simulated), the frames "
+                               "with EOS Studio (simulated)"},
+                      BadInput{"folder", "holds 2 pictures, fewer than the turn's 3 frames"},
+                      BadInput{"fills", "the product fills the whole of frame 2 (Vase0002.jpg)"},
+                      BadInput{"empty", "nothing found in frame 1 (Vase0001.jpg)"},
+                      BadInput{"missing", "no plate "}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace korva::imaging::cutout
