@@ -216,7 +216,7 @@ TEST_F(RowRun, ABadRowsTableIsRefusedLineByLineBeforeAnythingMoves) {
     EXPECT_FALSE(fs::exists(rec::RecordPath(pictures, "Vase")));
     // "Check Rows" says the same, in the window.
     w.Command1_Click();
-    EXPECT_EQ(w.Label3.Caption().substr(0, 41), "Row 2: 0 shots: a row takes at least one\n");
+    EXPECT_EQ(w.Text4.Text().substr(0, 41), "Row 2: 0 shots: a row takes at least one\n");
 }
 
 TEST_F(RowRun, RowsAreNotShotByTheWireReleaseRunner) {

@@ -50,21 +50,19 @@ frmRows::frmRows(Windows& app)
     : QWidget(nullptr),
       Check1(this, "Check1", "Shoot in Rows"),
       Command1(this, "Command1", "Check Rows"),
-      Label3(this, "Label3"),
+      Text4(this, "Text4"),
       Label2(this, "Label2"),
       Command2(this, "Command2", "Continue"),
       Command3(this, "Command3", "Stop"),
       windows_(app) {
     setObjectName("frmRows");
     setWindowTitle("Rows");
-    setFixedSize(Px(11160), Px(5760));
-
+    constexpr int kWidth = 11160;
     // Columns left to right, in twips.
     constexpr int kLabelX = 120, kShotsX = 840, kNoteX = 1560, kLeadX = 4200, kTextX = 5520;
-    constexpr int kTextW = 11160 - 120 - kTextX;
+    constexpr int kTextW = kWidth - 120 - kTextX;
     constexpr int kTop = 780, kRowH = 360;
     place(Check1, kLabelX, 120, 2400);
-    place(Label3, 2640, 120, 11160 - 120 - 2640);
     heading(this, "Shots", kShotsX, 480, 660);
     heading(this, "Note", kNoteX, 480, 2580);
     heading(this, "Before it", kLeadX, 480, 1260);
@@ -85,14 +83,20 @@ frmRows::frmRows(Windows& app)
         connect(Combo1[i], QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 [this, i] { leadChosen(i); });
     }
-    constexpr int kBottom = kTop + kLines * kRowH + 60;
-    place(Command1, kLabelX, kBottom, 1440, 360);
+    // The check's result, a line a bad row (scrolled when there are many),
+    // then the prompt a row waits on with its two buttons.
+    constexpr int kCheckY = kTop + kLines * kRowH + 60, kCheckH = 1080;
+    place(Command1, kLabelX, kCheckY, 1440, 360);
+    place(Text4, kNoteX + 120, kCheckY, kWidth - 120 - (kNoteX + 120), kCheckH);
+    Text4.SetLocked(true);
+    Text4.setFocusPolicy(Qt::NoFocus);
+    constexpr int kPromptY = kCheckY + kCheckH + 120, kButtonsX = kWidth - 120 - 2 * 1260 - 60;
     Label2.setWordWrap(true);
     Label2.setFrameShape(QFrame::StyledPanel);
-    place(Label2, kLabelX, kBottom + 480, 11160 - 240 - 2 * 1260 - 120, 720);
-    place(Command2, 11160 - 120 - 2 * 1260 - 60, kBottom + 480, 1260, 360);
-    place(Command3, 11160 - 120 - 1260, kBottom + 480, 1260, 360);
-    Label3.setWordWrap(true);
+    place(Label2, kLabelX, kPromptY, kButtonsX - 120 - kLabelX, 720);
+    place(Command2, kButtonsX, kPromptY, 1260, 360);
+    place(Command3, kWidth - 120 - 1260, kPromptY, 1260, 360);
+    setFixedSize(Px(kWidth), Px(kPromptY + 720 + 120));
     for (ButtonField* b : {&Command2, &Command3}) b->setEnabled(false);
 
     Command1.onClick = [this] { Command1_Click(); };
@@ -149,13 +153,13 @@ void frmRows::Command1_Click() {
     std::vector<std::string> refusals;
     const std::vector<TurnRow> rows = Rows(&refusals);
     if (!refusals.empty()) {
-        Label3.SetCaption(joined(refusals));
+        Text4.SetText(joined(refusals));
         return;
     }
     int shots = 0;
     for (const TurnRow& row : rows) shots += TurnRowShots(row);
-    Label3.SetCaption(std::to_string(rows.size()) + (rows.size() == 1 ? " row, " : " rows, ") +
-                      std::to_string(shots) + " pictures");
+    Text4.SetText(std::to_string(rows.size()) + (rows.size() == 1 ? " row, " : " rows, ") +
+                  std::to_string(shots) + " pictures");
 }
 
 void frmRows::Command2_Click() {

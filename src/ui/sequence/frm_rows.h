@@ -40,10 +40,10 @@ class frmRows : public QWidget {
     std::array<ListField*, kLines> Combo1{};   // "Nothing", "Prompt", "Tilt"
     std::array<TextField*, kLines> Text3{};    // the prompt, or the tilt commands ("a;b")
     ButtonField Command1;                      // "Check Rows"
-    LabelField Label3;                         // what the rows come to, or why they cannot be shot
-    LabelField Label2;                         // the prompt a row waits on ("" when none waits)
-    ButtonField Command2;                      // "Continue"
-    ButtonField Command3;                      // "Stop"
+    TextBox Text4;         // what the rows come to, or why they cannot be shot, a line a bad row
+    LabelField Label2;     // the prompt a row waits on ("" when none waits)
+    ButtonField Command2;  // "Continue"
+    ButtonField Command3;  // "Stop"
 
     // The table's rows: its lines up to the first empty one. A filled line
     // after an empty one is refused too, with the rows' own refusals
