@@ -42,7 +42,7 @@ void wireFinishing(App& app) {
         return CropResult{outcome == CropOutcome::Cut,
                           outcome == CropOutcome::Cut ? "" : CropOutcomeText(outcome)};
     };
-    t.cmdSaveStdPic_Click = [&app] { app.jpegWindow().cmdSaveStdPic_Click(); };
+    t.SaveStdPic = [&app](std::int32_t divisor) { app.jpegWindow().SaveStdPic(divisor); };
     t.cmdOpen_Click = [&app] {
         frmVBJPEG& w = app.jpegWindow();
         w.cmdOpen_Click();

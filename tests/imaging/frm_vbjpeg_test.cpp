@@ -152,6 +152,18 @@ TEST_F(JpegWindowTest, SavesFullSizeAndRewritesReduced) {
     EXPECT_EQ(Listing(dir.path()), std::set<fs::path>{"Vase0007.jpg"});
 }
 
+// The button writes at the main window's divisor; the finishing's full-size
+// rewrite names its own, and the divisor field is not touched for it.
+TEST_F(JpegWindowTest, TheDivisorIsTheButtonsFieldOrTheCallersOwn) {
+    w.picTest.SetPicture(MakeImage(64, 48, imaging::test::Pattern));
+    f2.Text32.SetText("4");
+    w.cmdSaveStdPic_Click();
+    EXPECT_EQ(QImage(QString::fromStdString(target.string())).size(), QSize(16, 12));
+    w.SaveStdPic(1);
+    EXPECT_EQ(QImage(QString::fromStdString(target.string())).size(), QSize(64, 48));
+    EXPECT_EQ(f2.Text32.Text(), "4");
+}
+
 TEST_F(JpegWindowTest, OpeningPaintsThePictureOnTheWindow) {
     w.picTest.SetPicture(MakeImage(40, 30, [](int, int) { return Rgb3{200, 100, 50}; }));
     w.cmdSaveStdPic_Click();

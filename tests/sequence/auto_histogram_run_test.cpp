@@ -103,9 +103,11 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
     };
     // The rewrite stores the painted picture as the view shows it: byte for
     // byte the file its conversion into the codec's layout would make.
-    const auto rewrite = t.cmdSaveStdPic_Click;
+    const auto rewrite = t.SaveStdPic;
     int rewritten = 0;
-    t.cmdSaveStdPic_Click = [&] {
+    t.SaveStdPic = [&](std::int32_t divisor) {
+        // The finishing's rewrite is always at full size.
+        EXPECT_EQ(divisor, 1);
         frmVBJPEG& w = s.app.jpegWindow();
         const std::string stored = w.TargetPath();
         const fs::path expected = s.folder.path() / "expected.jpg";
@@ -113,7 +115,7 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
         imaging::cDIBSection converted;
         ASSERT_TRUE(converted.CreateFromPicture(w.picTest.Picture()));
         ASSERT_TRUE(imaging::WriteJpegFile(converted, expected.string(), 100, 1));
-        rewrite();
+        rewrite(divisor);
         EXPECT_EQ(contents(stored), contents(expected)) << stored;
         ++rewritten;
     };

@@ -115,6 +115,8 @@ TEST_F(RowRun, EachRowIsShotFromTheTableStartUnderItsOwnNamesAndCount) {
     expectRow(2, 3, -2133);
     expectRow(3, 4, -1600);
     EXPECT_EQ(stored(), 11);
+    // Each picture was finished under its row's name.
+    EXPECT_EQ(f2.Text2.Text().find("Not finished"), std::string::npos) << f2.Text2.Text();
     EXPECT_FALSE(fs::exists(pictures / "Vase0001.jpg"));
     // The operator's count is back, and the numbers moved on once.
     EXPECT_EQ(f2.Combo2.Text(), "12");

@@ -89,6 +89,10 @@ std::string frmVBJPEG::TargetPath() {
 }
 
 void frmVBJPEG::cmdSaveStdPic_Click() {
+    SaveStdPic(FieldNumber(windows_.form2().Text32));
+}
+
+void frmVBJPEG::SaveStdPic(std::int32_t divisor) {
     const std::string path = TargetPath();
     Form2& f2 = windows_.form2();
     // A picture with its hot spots painted is still in the hot-spot engine's
@@ -101,7 +105,6 @@ void frmVBJPEG::cmdSaveStdPic_Click() {
     if (!painted) m_cDib.CreateFromPicture(picTest.Picture());
     const imaging::PixelArray& pixels = painted ? *painted : m_cDib.Pixels();
     takenReadBack_ = false;
-    const std::int32_t divisor = FieldNumber(f2.Text32);
     imaging::JpegResult written;
     if (f2.Check22.Value() == 1) {
         // The reduction usually writes next, at the read's own scale and this

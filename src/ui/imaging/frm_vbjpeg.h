@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,13 +34,15 @@ class frmVBJPEG : public QWidget {
     ButtonField cmdPaint;
     ButtonField cmdSaveStdPic;
 
+    // The button: SaveStdPic at the main window's divisor (Text32).
+    void cmdSaveStdPic_Click();
     // Writes picTest's picture to the target path at quality 100, reduced by
-    // the main window's divisor (Text32). With "Pixel Reduction" (Check22) on,
+    // `divisor` (1, 2, 4 or 8). With "Pixel Reduction" (Check22) on,
     // the reduction reads that file next: it is read back at the read mode
     // while it is written, and cmdOpen_Click takes that picture. The picture
     // is converted into the section kept here, unless it is the one the
     // hot-spot engine painted: that is encoded from the engine's pixels.
-    void cmdSaveStdPic_Click();
+    void SaveStdPic(std::int32_t divisor);
     // Reads the target path into the picture kept here, at the main window's
     // read mode (Text31), and paints it on the window. The picture read back
     // as the file was written is taken instead when the file is still that one

@@ -1,26 +1,64 @@
 #include "ui/sequence/picture_finishing.h"
 
+#include <filesystem>
+
+#include "camera/picture_names.h"
+#include "imaging/shown_picture.h"
 #include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
 #include "ui/windows.h"
 
 namespace korva {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The run's pictures carry their row in a turn shot in rows (Form1::PictureBase).
+std::string storedPicture(Windows& app) {
+    Form2& f2 = app.form2();
+    return PicturePath(f2.Text4.Text(), app.form1().PictureBase(), f2.Text8.Text(), ".jpg");
+}
+
+// A stored picture larger than the program takes is left as the camera wrote
+// it, and the status line says why.
+bool tooLarge(Windows& app) {
+    Form2& f2 = app.form2();
+    const std::string stored = storedPicture(app);
+    std::string refusal;
+    if (imaging::ShownPictureHeaderReads(stored, &refusal) || refusal.empty()) return false;
+    f2.Text2.SetText("Not finished: " + fs::path(stored).filename().string() + ", " + refusal);
+    return true;
+}
+
+// The histogram, the crop and the rewrite work on the picture the main window
+// shows, and the rewrite writes it over the stored one: the two must be the
+// same picture. One the window could not show (too large, or unreadable)
+// leaves the window with an earlier picture, whose pixels must never be
+// written over it; the status line says so.
+bool showsStored(Windows& app) {
+    Form2& f2 = app.form2();
+    const std::string stored = storedPicture(app);
+    if (f2.Image1.HasPicture() &&
+        fs::path(f2.Image1.FileName()).lexically_normal() == fs::path(stored).lexically_normal())
+        return true;
+    if (!tooLarge(app))
+        f2.Text2.SetText("Not finished: the main window does not show " +
+                         fs::path(stored).filename().string());
+    return false;
+}
+
 void run(const std::function<void()>& step) {
     if (step) step();
 }
 
-// Rewrites the stored picture from picTest at full size: the divisor is held
-// at 1 for this write and put back afterwards.
+// Rewrites the stored picture from picTest at full size, whatever the
+// divisor the main window holds for the reduction.
 void saveFullSize(Windows& app, bool fromCrop) {
     FinishingTools& t = app.finishing();
-    if (!t.SetPicTest || !t.cmdSaveStdPic_Click) return;
-    Form2& f2 = app.form2();
+    if (!t.SetPicTest || !t.SaveStdPic) return;
     t.SetPicTest(fromCrop);
-    const std::string divisor = f2.Text32.Text();
-    f2.Text32.SetText("1");
-    t.cmdSaveStdPic_Click();
-    f2.Text32.SetText(divisor);
+    t.SaveStdPic(1);
 }
 
 // Cuts the latest picture; when nothing could be cut the status line says
@@ -43,6 +81,8 @@ void reduce(Windows& app) {
 void FinishPicture(Windows& app) {
     Form2& f2 = app.form2();
     FinishingTools& t = app.finishing();
+    // "No Display" keeps the preview as it was, and no step writes.
+    if (f2.Check26.Value() == 0 && !showsStored(app)) return;
     const bool histogram = f2.Check12.Value() == 1 && t.HistoGram;
     if (histogram) {
         t.HistoGram();
@@ -71,9 +111,14 @@ void FinishPictureShort(Windows& app) {
         run(t.cmdOverExposure_Click);
     }
     if (f2.Check23.Value() == 1 && (test || halted) && t.CropLatestPicture) {
-        if (cropped(app) && halted) saveFullSize(app, true);
+        // A halted run writes the cut-out over the stored picture, so it is
+        // cut only from that picture.
+        const bool ofStored =
+            !halted || f2.Text10.Text() == "Raw" || f2.Check26.Value() == 1 || showsStored(app);
+        if (ofStored && cropped(app) && halted) saveFullSize(app, true);
     }
-    if (f2.Check22.Value() == 1 && halted) reduce(app);
+    // The reduction reads the stored picture itself.
+    if (f2.Check22.Value() == 1 && halted && !tooLarge(app)) reduce(app);
     if (histogram) run(t.FinishHotSpotsFile);
 }
 

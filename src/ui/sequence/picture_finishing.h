@@ -5,6 +5,7 @@
 // Each step calls the tool window that provides it; a tool that the program
 // does not have registered is not offered, and its step is left out.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,10 +34,10 @@ struct FinishingTools {
     // JPEG worker: take the crop picture (true) or the main picture (false)
     // as the picture to write.
     std::function<void(bool fromCrop)> SetPicTest;
-    // JPEG worker: write picTest to the stored picture at divisor 1; read the
-    // stored picture reduced (false when it could not be read); write it back
-    // reduced.
-    std::function<void()> cmdSaveStdPic_Click;
+    // JPEG worker: write picTest to the stored picture reduced by the divisor
+    // given; read the stored picture reduced (false when it could not be
+    // read); write it back reduced.
+    std::function<void(std::int32_t divisor)> SaveStdPic;
     std::function<bool()> cmdOpen_Click;
     std::function<void()> cmdSave_Click;
 };
