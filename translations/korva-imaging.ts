@@ -477,14 +477,6 @@ Select Image Folder</source>
         <source>draw the crop rectangle over the main window&apos;s preview first</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>the spin preview holds no frames</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>frame %1 could not be read</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>korva::RunRecorder</name>
@@ -568,6 +560,18 @@ Start a fresh run instead?</source>
     </message>
     <message>
         <source>Run record not written: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resume the run at row %1, frame %2 of %3?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The table was turned for another row, so its position is not known: turn the object back to its start mark first. The table is then turned to frame %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run resumed at row %1, frame %2 of %3</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

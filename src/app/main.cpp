@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "core/clock.h"
 #include "imaging/labels/label_card.h"
 #include "sim/controller_sim.h"
+#include "sim/studio_faults.h"
 #include "ui/main/form2.h"
 #include "ui/widgets/qt_dialogs.h"
 #include "ui/widgets/translated.h"
@@ -67,6 +69,17 @@ int main(int argc, char** argv) {
             return 2;
         }
         steps = std::move(*loaded);
+    }
+    // The simulated studio's faults, read before anything starts.
+    sim::StudioFaults studioFaults;
+    if (const QByteArray text = qgetenv("KORVA_SIM_FAULT"); options->simulate && !text.isEmpty()) {
+        std::optional<sim::StudioFaults> faults =
+            sim::ParseStudioFaults(text.toStdString(), &error);
+        if (!faults) {
+            std::fprintf(stderr, "korva-imaging: KORVA_SIM_FAULT %s\n", error.c_str());
+            return 2;
+        }
+        studioFaults = std::move(*faults);
     }
     if (options->offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
@@ -168,6 +181,15 @@ int main(int argc, char** argv) {
         auto studio = std::make_unique<SimulatedCamera>(studioOptions);
         if (controller)
             studio->SetStageSource([c = controller.get()] { return c->stage().angleDeg; });
+        for (const int shot : studioFaults.dark) studio->DarkenExposure(shot);
+        for (const int shot : studioFaults.busy) studio->BusyAtRelease(shot);
+        if (controller && !studioFaults.stuck.empty())
+            // The command after exposure K-1 is announced is the move toward exposure K.
+            studio->OnExposureAnnounced(
+                [c = controller.get(), stuck = studioFaults.stuck](int shot) {
+                    if (std::find(stuck.begin(), stuck.end(), shot + 1) != stuck.end())
+                        c->acknowledgeWithoutRunning(1);
+                });
         studioCamera = studio.get();
         camera = std::move(studio);
     }

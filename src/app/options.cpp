@@ -60,7 +60,11 @@ std::string UsageText() {
            "  KORVA_SIM_SCENE       what the simulated camera photographs: vase (default),\n"
            "                        empty (the set alone, for a plate), mug, offaxis\n"
            "  KORVA_SIM_TRUTH       a folder where the simulated camera writes each picture's\n"
-           "                        true silhouette as NAME.png (for tests)\n";
+           "                        true silhouette as NAME.png (for tests)\n"
+           "  KORVA_SIM_FAULT       with --simulate: faults the studio plays, at the camera's\n"
+           "                        exposure K: stuck@K (the table does not turn before it),\n"
+           "                        dark@K (the light does not fire), busy@K (its release\n"
+           "                        is answered busy once); \"stuck@7,dark@19,busy@28\"\n";
 }
 
 namespace {

@@ -22,16 +22,28 @@ int RunSpinExport(const Options& options, std::ostream& err) {
         err << "korva-imaging: " << why << "\n";
         return 2;
     }
-    const std::vector<std::filesystem::path> frames =
-        FindSequence(options.exportFrom, options.exportSpin, options.spinFrames, &error);
-    if (frames.empty()) {
-        err << "korva-imaging: " << error << "\n";
-        return 1;
+    std::vector<std::vector<std::filesystem::path>> rows{
+        FindSequence(options.exportFrom, options.exportSpin, options.spinFrames, &error)};
+    // No BASE0001.jpg...: a turn shot in rows (BASE_r1_0001.jpg...) is taken whole.
+    if (rows.front().empty()) {
+        std::string rowsError;
+        rows = FindRowSequences(options.exportFrom, options.exportSpin, options.spinFrames,
+                                &rowsError);
+        if (rows.empty()) {
+            // A row there in part says what is missing of it.
+            const bool noRows = rowsError.starts_with("no pictures named");
+            err << "korva-imaging: " << (noRows ? error : rowsError) << "\n";
+            return 1;
+        }
     }
-    err << "korva-imaging: exporting " << frames.size() << " frames of " << options.exportFrom
-        << " to " << (std::filesystem::path(options.exportTo) / settings.base).string() << "\n";
+    std::size_t frames = 0;
+    for (const auto& row : rows) frames += row.size();
+    err << "korva-imaging: exporting " << frames << " frames"
+        << (rows.size() > 1 ? " in " + std::to_string(rows.size()) + " rows" : std::string())
+        << " of " << options.exportFrom << " to "
+        << (std::filesystem::path(options.exportTo) / settings.base).string() << "\n";
     const SpinExportResult r =
-        cutout::ExportCutOutSpin(frames, options.exportTo, settings, [&](int done, int total) {
+        cutout::ExportCutOutSpinRows(rows, options.exportTo, settings, [&](int done, int total) {
             err << "korva-imaging: frame " << done << " of " << total << "\n" << std::flush;
         });
     if (r.debrisCleared > 0)

@@ -23,6 +23,10 @@ std::string PictureNumberPart(std::string_view fileNumberText, bool bracketing,
     return part;
 }
 
+std::string RowPictureBase(std::string_view base, int row) {
+    return std::string(base) + "_r" + std::to_string(row) + "_";
+}
+
 std::string PicturePath(std::string_view folder, std::string_view base, std::string_view numberPart,
                         std::string_view extension) {
     std::string name(base);

@@ -13,6 +13,10 @@ namespace korva {
 std::string PictureNumberPart(std::string_view fileNumberText, bool bracketing,
                               std::string_view bracketCounterText);
 
+// The base name of row `row` (from 1) of a turn shot in rows: "Vase" and 2
+// make "Vase_r2_", so its pictures are "Vase_r2_0007.jpg".
+std::string RowPictureBase(std::string_view base, int row);
+
 // folder / (base + numberPart + extension), with the platform's separator.
 std::string PicturePath(std::string_view folder, std::string_view base, std::string_view numberPart,
                         std::string_view extension);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "camera/file_names.h"
+#include "camera/picture_names.h"
 #include "core/atomic_file.h"
 #include "core/vb.h"
 
@@ -72,36 +73,103 @@ Fields fieldsOf(const QJsonObject& o) {
     return f;
 }
 
-QJsonObject frameJson(const Frame& f) {
+QJsonArray exchangesJson(const std::vector<Exchange>& list) {
     QJsonArray exchanges;
-    for (const Exchange& e : f.exchanges)
+    for (const Exchange& e : list)
         exchanges.append(QJsonObject{{"command", q(e.command)},
                                      {"reply", q(e.reply)},
                                      {"sent_at", q(e.sentAt)},
                                      {"answered_at", q(e.answeredAt)}});
+    return exchanges;
+}
+
+QJsonArray filesJson(const std::vector<StoredFile>& list) {
     QJsonArray files;
-    for (const StoredFile& file : f.files)
+    for (const StoredFile& file : list)
         files.append(QJsonObject{{"name", q(file.name)},
                                  {"size", static_cast<double>(file.size)},
                                  {"sha256", q(file.sha256)},
                                  {"width", file.width},
                                  {"height", file.height}});
+    return files;
+}
+
+QJsonObject checkJson(const FrameCheck& c) {
     QJsonArray flags;
-    for (const std::string& flag : f.check.flags) flags.append(q(flag));
-    const QJsonObject check{{"measured", f.check.measured},
-                            {"difference", f.check.difference},
-                            {"luminance", f.check.luminance},
-                            {"clipped", f.check.clipped},
-                            {"flags", flags}};
-    return QJsonObject{{"index", f.index},
-                       {"position", f.position},
-                       {"bracket", f.bracket},
-                       {"angle_degrees", f.angleDeg},
-                       {"angle_steps", static_cast<double>(f.angleSteps)},
-                       {"controller", exchanges},
-                       {"files", files},
-                       {"times", fieldsJson(f.times)},
-                       {"check", check}};
+    for (const std::string& flag : c.flags) flags.append(q(flag));
+    return QJsonObject{{"measured", c.measured},
+                       {"difference", c.difference},
+                       {"luminance", c.luminance},
+                       {"clipped", c.clipped},
+                       {"flags", flags}};
+}
+
+QJsonObject frameJson(const Frame& f) {
+    QJsonObject o{{"index", f.index},
+                  {"position", f.position},
+                  {"bracket", f.bracket},
+                  {"angle_degrees", f.angleDeg},
+                  {"angle_steps", static_cast<double>(f.angleSteps)},
+                  {"controller", exchangesJson(f.exchanges)},
+                  {"files", filesJson(f.files)},
+                  {"times", fieldsJson(f.times)},
+                  {"check", checkJson(f.check)}};
+    // A run without rows or taken-again exposures is written as it always was.
+    if (f.row > 0) o.insert("row", f.row);
+    if (!f.tries.empty()) {
+        QJsonArray tries;
+        for (const FrameTry& t : f.tries)
+            tries.append(QJsonObject{{"why", q(t.why)},
+                                     {"controller", exchangesJson(t.exchanges)},
+                                     {"files", filesJson(t.files)},
+                                     {"times", fieldsJson(t.times)},
+                                     {"check", checkJson(t.check)}});
+        o.insert("tries", tries);
+    }
+    return o;
+}
+
+std::vector<Exchange> exchangesOf(const QJsonValue& v) {
+    std::vector<Exchange> out;
+    for (const QJsonValue& e : v.toArray()) {
+        const QJsonObject x = e.toObject();
+        out.push_back({s(x.value("command")), s(x.value("reply")), s(x.value("sent_at")),
+                       s(x.value("answered_at"))});
+    }
+    return out;
+}
+
+// The files of a frame or a try; false with the reason when one lacks its
+// name, size or hash (`unfit` when its size is no whole number).
+bool filesOf(const QJsonValue& v, const std::string& frame, std::vector<StoredFile>& out,
+             std::string* error, bool* unfit) {
+    for (const QJsonValue& e : v.toArray()) {
+        const QJsonObject x = e.toObject();
+        if (!x.value("name").isString() || !x.value("size").isDouble() ||
+            !x.value("sha256").isString()) {
+            *error = frame + ": a file without name, size or hash";
+            return false;
+        }
+        long long size = 0;
+        if (!whole(x.value("size"), frame + ": size", &size, error)) {
+            *unfit = true;
+            return false;
+        }
+        out.push_back({s(x.value("name")), static_cast<std::int64_t>(size), s(x.value("sha256")),
+                       x.value("width").toInt(-1), x.value("height").toInt(-1)});
+    }
+    return true;
+}
+
+FrameCheck checkOf(const QJsonValue& v) {
+    const QJsonObject c = v.toObject();
+    FrameCheck check;
+    check.measured = c.value("measured").toBool();
+    check.difference = c.value("difference").toDouble(-1);
+    check.luminance = c.value("luminance").toDouble();
+    check.clipped = c.value("clipped").toDouble();
+    for (const QJsonValue& flag : c.value("flags").toArray()) check.flags.push_back(s(flag));
+    return check;
 }
 
 std::optional<Frame> frameOf(const QJsonValue& v, std::string* error, bool* unfit) {
@@ -120,34 +188,22 @@ std::optional<Frame> frameOf(const QJsonValue& v, std::string* error, bool* unfi
         *unfit = true;
         return std::nullopt;
     }
-    for (const QJsonValue& e : o.value("controller").toArray()) {
-        const QJsonObject x = e.toObject();
-        f.exchanges.push_back({s(x.value("command")), s(x.value("reply")), s(x.value("sent_at")),
-                               s(x.value("answered_at"))});
-    }
-    for (const QJsonValue& e : o.value("files").toArray()) {
-        const QJsonObject x = e.toObject();
-        if (!x.value("name").isString() || !x.value("size").isDouble() ||
-            !x.value("sha256").isString()) {
-            *error = "frame " + std::to_string(f.index) + ": a file without name, size or hash";
-            return std::nullopt;
-        }
-        long long size = 0;
-        if (!whole(x.value("size"), frame + ": size", &size, error)) {
-            *unfit = true;
-            return std::nullopt;
-        }
-        f.files.push_back({s(x.value("name")), static_cast<std::int64_t>(size),
-                           s(x.value("sha256")), x.value("width").toInt(-1),
-                           x.value("height").toInt(-1)});
-    }
+    f.exchanges = exchangesOf(o.value("controller"));
+    if (!filesOf(o.value("files"), frame, f.files, error, unfit)) return std::nullopt;
     f.times = fieldsOf(o.value("times").toObject());
-    const QJsonObject c = o.value("check").toObject();
-    f.check.measured = c.value("measured").toBool();
-    f.check.difference = c.value("difference").toDouble(-1);
-    f.check.luminance = c.value("luminance").toDouble();
-    f.check.clipped = c.value("clipped").toDouble();
-    for (const QJsonValue& flag : c.value("flags").toArray()) f.check.flags.push_back(s(flag));
+    f.check = checkOf(o.value("check"));
+    f.row = o.value("row").toInt();
+    for (const QJsonValue& e : o.value("tries").toArray()) {
+        const QJsonObject x = e.toObject();
+        FrameTry t;
+        t.why = s(x.value("why"));
+        t.exchanges = exchangesOf(x.value("controller"));
+        if (!filesOf(x.value("files"), frame + ", an earlier try", t.files, error, unfit))
+            return std::nullopt;
+        t.times = fieldsOf(x.value("times").toObject());
+        t.check = checkOf(x.value("check"));
+        f.tries.push_back(std::move(t));
+    }
     return f;
 }
 
@@ -165,26 +221,39 @@ namespace {
 
 // The record without its frames: the run's lines and an empty frame list.
 QJsonObject headJson(const RunRecord& r, const QJsonArray& frames) {
-    const QJsonObject table{{"moves_sent", static_cast<double>(r.movesSent)},
-                            {"moves_acknowledged", static_cast<double>(r.movesAcknowledged)},
-                            {"steps_per_move", static_cast<double>(r.stepsPerMove)},
-                            {"steps_per_turn", static_cast<double>(r.stepsPerTurn)}};
-    return QJsonObject{{"record", "korva-imaging run"},
-                       {"version", q(r.version)},
-                       {"runner", q(r.runner)},
-                       {"session", q(r.session)},
-                       {"started", q(r.started)},
-                       {"ended", q(r.ended)},
-                       {"how_it_ended", q(r.howItEnded)},
-                       {"base_name", q(r.baseName)},
-                       {"first_number", q(r.firstNumber)},
-                       {"shots", r.shots},
-                       {"positions", r.positions},
-                       {"degrees", r.degrees},
-                       {"table", table},
-                       {"settings", fieldsJson(r.settings)},
-                       {"camera", fieldsJson(r.camera)},
-                       {"frames", frames}};
+    QJsonObject table{{"moves_sent", static_cast<double>(r.movesSent)},
+                      {"moves_acknowledged", static_cast<double>(r.movesAcknowledged)},
+                      {"steps_per_move", static_cast<double>(r.stepsPerMove)},
+                      {"steps_per_turn", static_cast<double>(r.stepsPerTurn)}};
+    QJsonObject head{{"record", "korva-imaging run"},
+                     {"version", q(r.version)},
+                     {"runner", q(r.runner)},
+                     {"session", q(r.session)},
+                     {"started", q(r.started)},
+                     {"ended", q(r.ended)},
+                     {"how_it_ended", q(r.howItEnded)},
+                     {"base_name", q(r.baseName)},
+                     {"first_number", q(r.firstNumber)},
+                     {"shots", r.shots},
+                     {"positions", r.positions},
+                     {"degrees", r.degrees},
+                     {"settings", fieldsJson(r.settings)},
+                     {"camera", fieldsJson(r.camera)},
+                     {"frames", frames}};
+    // A run without rows is written as it always was.
+    if (!r.rows.empty()) {
+        QJsonArray rows;
+        for (const RecordRow& row : r.rows)
+            rows.append(QJsonObject{{"shots", row.shots},
+                                    {"note", q(row.note)},
+                                    {"before", q(row.before)},
+                                    {"text", q(row.text)},
+                                    {"steps_per_move", static_cast<double>(row.stepsPerMove)}});
+        head.insert("rows", rows);
+        table.insert("row", r.tableRow);
+    }
+    head.insert("table", table);
+    return head;
 }
 
 // An element of the record's frame list is written two levels deep.
@@ -306,6 +375,20 @@ std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error, 
     }
     r.settings = fieldsOf(o.value("settings").toObject());
     r.camera = fieldsOf(o.value("camera").toObject());
+    for (const QJsonValue& v : o.value("rows").toArray()) {
+        const QJsonObject x = v.toObject();
+        RecordRow row;
+        row.shots = x.value("shots").toInt();
+        row.note = s(x.value("note"));
+        row.before = s(x.value("before"));
+        row.text = s(x.value("text"));
+        if (!whole(x.value("steps_per_move"), "rows: steps_per_move", &row.stepsPerMove, error)) {
+            *unfit = true;
+            return std::nullopt;
+        }
+        r.rows.push_back(std::move(row));
+    }
+    r.tableRow = table.value("row").toInt();
     for (const QJsonValue& v : o.value("frames").toArray()) {
         std::optional<Frame> f = frameOf(v, error, unfit);
         if (!f) return std::nullopt;
@@ -419,30 +502,99 @@ bool isMoveCommand(const std::string& text) {
     return i > digits && i + 1 == text.size() && text[i] == 'S';
 }
 
-// The frames in order, each with the files a run of first number `first` names.
+// The exposures of a run or of one of its rows; bracketed runs take three a position.
+int bracketOf(const RunRecord& r) {
+    return r.positions > 0 && r.shots == 3 * r.positions ? 3 : 1;
+}
+
+// The frames in order, each with the files a run of first number `first`
+// names: within a row of a turn shot in rows, numbered from `first` again.
 std::string framesMisfit(const RunRecord& r, long long first, int bracket) {
     for (std::size_t i = 0; i < r.frames.size(); ++i) {
         const Frame& f = r.frames[i];
         const int at = static_cast<int>(i);
         const std::string which = "frame " + std::to_string(i + 1);
         if (f.index != at + 1) return which + " has the index " + std::to_string(f.index);
-        if (f.position != at / bracket + 1 || f.bracket != (bracket > 1 ? at % bracket : 0))
+        const std::optional<FrameSlot> slot = SlotOf(r, at + 1);
+        if (!slot) return which + " is more than the run's " + std::to_string(r.shots) + " frames";
+        if (f.row != slot->row)
+            return which + " is of row " + std::to_string(f.row) + ", not the run's row " +
+                   std::to_string(slot->row);
+        if (f.position != slot->position || f.bracket != slot->bracket)
             return which + " has the position " + std::to_string(f.position) + " and bracket " +
                    std::to_string(f.bracket) + ", not the run's";
-        std::string number = PaddedNumber(static_cast<long>(first + at));
-        if (bracket > 1) number += std::to_string(at % bracket);
+        const int exposure = (slot->position - 1) * bracket + slot->bracket;
+        std::string number = PaddedNumber(static_cast<long>(first + exposure));
+        if (bracket > 1) number += std::to_string(slot->bracket);
+        const std::string base = slot->row > 0 ? RowPictureBase(r.baseName, slot->row) : r.baseName;
         for (const StoredFile& file : f.files) {
-            if (file.name != r.baseName + number + ".jpg" &&
-                file.name != r.baseName + number + ".cr2")
+            if (file.name != base + number + ".jpg" && file.name != base + number + ".cr2")
                 return which + "'s file " + quoted(file.name) + " is not " +
-                       quoted(r.baseName + number + ".jpg") + " or its RAW file, as first_number " +
+                       quoted(base + number + ".jpg") + " or its RAW file, as first_number " +
                        quoted(r.firstNumber) + " names it";
         }
     }
     return {};
 }
 
+// The rows of a turn shot in rows: counts that add up to the run's
+// positions, moves a move command holds, leads the program writes.
+std::string rowsMisfit(const RunRecord& r) {
+    long long positions = 0;
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        const RecordRow& row = r.rows[i];
+        const std::string which = "row " + std::to_string(i + 1);
+        if (row.shots < 1 || row.shots > 999)
+            return which + " has " + std::to_string(row.shots) +
+                   " shots, not a shot count (1 to 999)";
+        positions += row.shots;
+        const long long move = row.stepsPerMove < 0 ? -row.stepsPerMove : row.stepsPerMove;
+        if (move == 0 || move > kLargestMove || move > r.stepsPerTurn)
+            return which + "'s steps_per_move " + std::to_string(row.stepsPerMove) +
+                   " is not a move of the table's turn";
+        if (row.before != "nothing" && row.before != "prompt" && row.before != "tilt")
+            return which + "'s before " + quoted(row.before) + " is not nothing, prompt or tilt";
+    }
+    if (r.rows.size() > 99) return std::to_string(r.rows.size()) + " rows are more than a turn has";
+    if (positions != r.positions)
+        return "the rows' " + std::to_string(positions) + " shots are not the run's " +
+               std::to_string(r.positions) + " positions";
+    if (r.rows.front().stepsPerMove != r.stepsPerMove)
+        return "row 1's steps_per_move " + std::to_string(r.rows.front().stepsPerMove) +
+               " is not the run's " + std::to_string(r.stepsPerMove);
+    if (r.tableRow < 1 || r.tableRow > static_cast<int>(r.rows.size()))
+        return "the table's row " + std::to_string(r.tableRow) + " is not a row of the run";
+    if (r.movesSent > r.rows[static_cast<std::size_t>(r.tableRow - 1)].shots)
+        return "moves_sent " + std::to_string(r.movesSent) + " is more than the moves of row " +
+               std::to_string(r.tableRow);
+    return {};
+}
+
 }  // namespace
+
+std::optional<FrameSlot> SlotOf(const RunRecord& r, int index) {
+    const int bracket = bracketOf(r);
+    if (index < 1 || index > r.shots) return std::nullopt;
+    int at = index - 1;
+    const auto slot = [bracket](int row, int exposure) {
+        return FrameSlot{row, exposure / bracket + 1, bracket > 1 ? exposure % bracket : 0};
+    };
+    if (r.rows.empty()) return slot(0, at);
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        const int exposures = r.rows[i].shots * bracket;
+        if (at < exposures) return slot(static_cast<int>(i) + 1, at);
+        at -= exposures;
+    }
+    return std::nullopt;
+}
+
+int IndexOf(const RunRecord& r, const FrameSlot& slot) {
+    const int bracket = bracketOf(r);
+    int before = 0;
+    for (int i = 0; i + 1 < slot.row && i < static_cast<int>(r.rows.size()); ++i)
+        before += r.rows[static_cast<std::size_t>(i)].shots * bracket;
+    return before + (slot.position - 1) * bracket + slot.bracket + 1;
+}
 
 std::string RecordMisfit(const RunRecord& r) {
     if (r.runner != "normal" && r.runner != "wire release")
@@ -482,10 +634,19 @@ std::string RecordMisfit(const RunRecord& r) {
     if (!digits || std::stoll(first) > kLargestFileNumber)
         return "first_number " + quoted(first) + " is not a file number (0 to " +
                std::to_string(kLargestFileNumber) + ")";
-    const long long last = std::stoll(first) + r.shots - 1;
+    if (!r.rows.empty())
+        if (const std::string misfit = rowsMisfit(r); !misfit.empty()) return misfit;
+    // Each row of a turn shot in rows is numbered from the first number again.
+    long long numbered = r.shots;
+    if (!r.rows.empty()) {
+        numbered = 0;
+        for (const RecordRow& row : r.rows)
+            numbered = std::max(numbered, static_cast<long long>(row.shots) * bracket);
+    }
+    const long long last = std::stoll(first) + numbered - 1;
     if (last > kLargestFileNumber)
         return "first_number " + quoted(first) + " leaves no file numbers for the run's " +
-               std::to_string(r.shots) + " frames: the last would be " + std::to_string(last) +
+               std::to_string(numbered) + " frames: the last would be " + std::to_string(last) +
                ", beyond " + std::to_string(kLargestFileNumber);
     return framesMisfit(r, std::stoll(first), bracket);
 }
@@ -504,7 +665,14 @@ std::string RecordTable(const RunRecord& r) {
                        std::to_string(r.positions) + " positions over " +
                        std::to_string(static_cast<int>(std::lround(r.degrees))) + " degrees");
     line("Table moves", std::to_string(r.movesSent) + " sent, " +
-                            std::to_string(r.movesAcknowledged) + " acknowledged");
+                            std::to_string(r.movesAcknowledged) + " acknowledged" +
+                            (r.rows.empty() ? "" : " in row " + std::to_string(r.tableRow)));
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        const RecordRow& row = r.rows[i];
+        line("Row " + std::to_string(i + 1),
+             std::to_string(row.shots) + " shots" + (row.note.empty() ? "" : ", " + row.note) +
+                 (row.before == "nothing" ? "" : "; before it: " + row.before + " " + row.text));
+    }
     for (const auto& [name, value] : r.camera) line("Camera " + name, value);
     std::size_t width = 0;
     for (const auto& l : lines) width = std::max(width, l.first.size());
@@ -518,6 +686,10 @@ std::string RecordTable(const RunRecord& r) {
     for (const Frame& f : r.frames) {
         std::string flags;
         for (const std::string& flag : f.check.flags) flags += (flags.empty() ? "" : ", ") + flag;
+        // The exposures taken again, after the frame's own flags.
+        for (const FrameTry& t : f.tries)
+            flags += (flags.empty() ? "" : "; ") +
+                     std::string(t.files.empty() ? "released again: " : "taken again: ") + t.why;
         const std::size_t rows = f.files.empty() ? 1 : f.files.size();
         for (std::size_t i = 0; i < rows; ++i) {
             const std::string name = f.files.empty() ? "(none)" : f.files[i].name;

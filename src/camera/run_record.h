@@ -63,9 +63,22 @@ struct FrameCheck {
     bool operator==(const FrameCheck&) const = default;
 };
 
+// An exposure of a frame that was not kept, and why: one the frame check
+// flagged, taken again at the same position under the same name, or a release
+// the body answered "busy", which brought no picture and was asked again.
+struct FrameTry {
+    std::string why;  // "table did not turn", "exposure jump", "camera busy: ..."
+    std::vector<Exchange> exchanges;
+    std::vector<StoredFile> files;  // as they were before the next try replaced them
+    Fields times;
+    FrameCheck check;
+    bool operator==(const FrameTry&) const = default;
+};
+
 struct Frame {
     int index = 0;     // exposure of the run, from 1
-    int position = 0;  // table position, from 1
+    int row = 0;       // row of a turn shot in rows, from 1; 0 for a run without rows
+    int position = 0;  // table position (within the row), from 1
     int bracket = 0;   // exposure within the position's bracket, 0 without bracketing
     double angleDeg = 0;
     long long angleSteps = 0;  // controller steps from the run's start
@@ -75,7 +88,20 @@ struct Frame {
     // "move", "settle", "release", "announcement", "download", "finishing": when each happened.
     Fields times;
     FrameCheck check;
+    // Earlier exposures of this frame, in the order they were made.
+    std::vector<FrameTry> tries;
     bool operator==(const Frame&) const = default;
+};
+
+// One row of a turn shot in rows: its positions, note, what came before it
+// ("nothing", "prompt", "tilt" with its text) and its move.
+struct RecordRow {
+    int shots = 0;  // positions of the row
+    std::string note;
+    std::string before;
+    std::string text;
+    long long stepsPerMove = 0;
+    bool operator==(const RecordRow&) const = default;
 };
 
 struct RunRecord {
@@ -96,8 +122,26 @@ struct RunRecord {
     Fields camera;               // the body and the exposure values it reported
     long long movesSent = 0;     // table position bookkeeping, from the run's start
     long long movesAcknowledged = 0;
+    // A turn shot in rows: its rows, in order (none for a run without rows).
+    // `shots` and `positions` are then those of all rows, each frame names its
+    // row, and the move counts are from the start of row `tableRow`, to which
+    // the table was turned back before it.
+    std::vector<RecordRow> rows;
+    int tableRow = 0;
     std::vector<Frame> frames;
 };
+
+// Where frame `index` (from 1) of a run lies: its row (0 without rows), its
+// position within the row and its bracket exposure; nothing when the run has
+// no such frame.
+struct FrameSlot {
+    int row = 0;
+    int position = 0;
+    int bracket = 0;
+};
+std::optional<FrameSlot> SlotOf(const RunRecord& record, int index);
+// The frame of a run at `slot` (from 1), the inverse of SlotOf.
+int IndexOf(const RunRecord& record, const FrameSlot& slot);
 
 // The record's file for pictures named `baseName`... in `folder`.
 std::filesystem::path RecordPath(const std::filesystem::path& folder, const std::string& baseName);

@@ -252,6 +252,8 @@ cam::SceneLook SimulatedCamera::lookOf(const Body& b, double bracketEv) const {
 CamResult<> SimulatedCamera::ReleaseShutter() {
     record("ReleaseShutter");
     if (auto e = check(Need::Body)) return *e;
+    if (busy_.erase(selected_->shots + 1) > 0)
+        return CamFail(CamErrc::Busy, "The camera is still busy with the last release");
     return expose(stageAngle());
 }
 
@@ -307,6 +309,7 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
         }
         cam::SceneLook look = lookOf(b, offset);
         if (b.shots + 1 == jumpShot_) look.exposureEv += jumpEv_;
+        if (dark_.count(b.shots + 1) > 0) look.exposureEv -= 3;
         const Picture jpeg{b.family, angleDeg,  look,         quality,
                            false,    ++b.shots, b.make.model, labelCard};
         if (quality == cam::kRawPlusJpeg) {
@@ -344,6 +347,10 @@ void SimulatedCamera::announceNext() {
     waiting_.pop_front();
     announcedSaved_ = false;
     const std::uint64_t number = ++announcement_;
+    if (announced_->shot != lastAnnouncedShot_) {
+        lastAnnouncedShot_ = announced_->shot;
+        if (exposureAnnounced_) exposureAnnounced_(announced_->shot);
+    }
     if (announced_->family == Family::Eos)
         raiseRemoteEvent(8, 2, 0, 2);
     else

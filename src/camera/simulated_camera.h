@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,17 @@ class SimulatedCamera final : public Camera {
         jumpShot_ = shot;
         jumpEv_ = ev;
     }
+    // The studio light does not fire for the body's `shot`-th exposure: it
+    // comes out three stops dark.
+    void DarkenExposure(std::int32_t shot) { dark_.insert(shot); }
+    // The release that would take the body's `shot`-th exposure is answered
+    // "busy" once, and takes nothing; asked again, the body takes it.
+    void BusyAtRelease(std::int32_t shot) { busy_.insert(shot); }
+    // Told the number of each exposure (counted over the body's life) as its
+    // first picture is announced, before the program hears of it.
+    void OnExposureAnnounced(std::function<void(std::int32_t shot)> hook) {
+        exposureAnnounced_ = std::move(hook);
+    }
 
     // The operator changes a setting on the selected body itself; the body
     // reports it with OnValueNotice(id, index). False for an unknown id or index.
@@ -232,6 +244,9 @@ class SimulatedCamera final : public Camera {
     std::int32_t jumpShot_ = 0;
     std::int32_t lastAnsweredShot_ = 0;
     double jumpEv_ = 0;
+    std::set<std::int32_t> dark_, busy_;
+    std::function<void(std::int32_t)> exposureAnnounced_;
+    std::int32_t lastAnnouncedShot_ = 0;
     // The table's angle at the last exposure, and whether the label card has
     // been taken away since.
     std::optional<double> lastExposureAngle_;

@@ -105,6 +105,13 @@ std::string FormatSettingsFile(const std::array<std::string, kSettingsLines>& va
     return out;
 }
 
+std::string FormatSettingsLines(const std::vector<std::string>& values, std::size_t numbers) {
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i < numbers ? values[i] : "\"" + values[i] + "\"") + "\r\n";
+    return out;
+}
+
 std::vector<std::string> SettingsFileLines(std::string_view bytes, std::size_t most) {
     const std::string text = validUtf8(bytes) ? std::string(bytes) : fromCp1252(bytes);
     std::vector<std::string> lines;

@@ -25,6 +25,10 @@ SettingKind SettingsLineKind(int line);
 // it is given; a text value between double quotes.
 std::string FormatSettingsFile(const std::array<std::string, kSettingsLines>& values);
 
+// Lines that follow the thirty in the same form: the first `numbers` values
+// written as numbers, the others as texts, each ended by CR LF.
+std::string FormatSettingsLines(const std::vector<std::string>& values, std::size_t numbers);
+
 // The lines of a settings file, without their line ends (CR LF or LF). A last
 // line without a line end counts; the empty piece after a final line end does
 // not. Text that is not valid UTF-8 is taken as Windows-1252, the code page

@@ -458,14 +458,15 @@ const char* cropName(SpinCrop c) {
     return "none";
 }
 
+// `names` lists the frames of the viewer's rows one row after the other.
 std::string spinJson(const SpinSettings& s, const std::vector<fs::path>& sources,
                      const std::vector<std::string>& names, const Geometry& g,
                      const std::string& webpName, const std::string& zipName,
                      const SpinViewerInfo& viewer) {
-    const int n = static_cast<int>(names.size());
+    const int n = static_cast<int>(names.size()) / std::max(1, viewer.rows);
     QJsonObject o;
     o["frames"] = n;
-    o["rows"] = 1;
+    o["rows"] = viewer.rows;
     o["startAngle"] = 0.0;
     o["direction"] = s.clockwise ? "clockwise" : "counterclockwise";
     o["angle"] = s.angle;
@@ -828,6 +829,33 @@ bool SpinNeedsCutOut(const SpinSettings& s) {
 SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::path& toFolder,
                             const SpinSettings& asked, const SpinProgress& progress,
                             const std::atomic<bool>* cancel, SpinFrameStage* stage) {
+    return ExportSpinRows({turnOrder}, toFolder, asked, progress, cancel, stage);
+}
+
+std::vector<std::vector<fs::path>> FindRowSequences(const fs::path& folder, const std::string& base,
+                                                    int frames, std::string* error) {
+    std::vector<std::vector<fs::path>> rows;
+    for (int row = 1;; ++row) {
+        std::string why;
+        std::vector<fs::path> found =
+            FindSequence(folder, base + "_r" + std::to_string(row) + "_", frames, &why);
+        if (found.empty()) {
+            // The rows end at the first one not there; one there in part is an error.
+            const bool none = why.starts_with("no pictures named") || why.starts_with("no folder");
+            if (row == 1 || !none) {
+                if (error) *error = why;
+                return {};
+            }
+            return rows;
+        }
+        rows.push_back(std::move(found));
+    }
+}
+
+SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& turnRows,
+                                const fs::path& toFolder, const SpinSettings& asked,
+                                const SpinProgress& progress, const std::atomic<bool>* cancel,
+                                SpinFrameStage* stage) {
     SpinExportResult result;
     auto failed = [&](const std::string& why) {
         result.outcome = SpinExportResult::Failed;
@@ -835,23 +863,36 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
         return result;
     };
     if (std::string why = CheckSpinSettings(asked); !why.empty()) return failed(why);
-    if (turnOrder.empty()) return failed("no frames to export");
+    if (turnRows.empty() || turnRows.front().empty()) return failed("no frames to export");
     if (SpinNeedsCutOut(asked) && !stage)
         return failed("the cut-out is not available to this export");
-    // A profile that wants the other turn takes frame 1, then the rest backwards.
+    // A profile that wants the other turn takes each row's frame 1, then the
+    // rest of the row backwards.
     const SpinProfile& profile = *FindSpinProfile(asked.profile);
     SpinSettings s = asked;
-    std::vector<fs::path> sources = turnOrder;
-    if (profile.counterClockwise && s.clockwise) {
-        std::reverse(sources.begin() + 1, sources.end());
+    std::vector<std::vector<fs::path>> rows = turnRows;
+    const bool reversed = profile.counterClockwise && s.clockwise;
+    if (reversed) {
+        for (std::vector<fs::path>& row : rows) std::reverse(row.begin() + 1, row.end());
         s.clockwise = false;
     }
-    const int n = static_cast<int>(sources.size());
-    for (int i = 0; i < n; ++i) {
-        std::string error;
-        result.frameNames.push_back(SpinFrameName(s, s.startIndex, s.startIndex + i, &error));
-        if (result.frameNames.back().empty()) return failed(error);
+    const int perRow = static_cast<int>(rows.front().size());
+    std::vector<fs::path> sources;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        // A viewer steps between rows frame for frame.
+        if (static_cast<int>(rows[r].size()) != perRow)
+            return failed("row " + std::to_string(r + 1) + " has " +
+                          std::to_string(rows[r].size()) + " frames and row 1 " +
+                          std::to_string(perRow) + ": the rows of a spin have as many each");
+        for (int i = 0; i < perRow; ++i) {
+            std::string error;
+            result.frameNames.push_back(
+                SpinFrameName(s, s.startIndex + static_cast<int>(r), s.startIndex + i, &error));
+            if (result.frameNames.back().empty()) return failed(error);
+        }
+        sources.insert(sources.end(), rows[r].begin(), rows[r].end());
     }
+    const int n = static_cast<int>(sources.size());
 
     // The first frame fixes the size of all, as it is seen upright.
     Geometry g;
@@ -965,11 +1006,12 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
             return failed("cannot make " + (work / set.folder).string() + ": " + ec.message());
     SpinSheet sheet(g.sets, n);
     const std::string sheetName = "spin-sheet.jpg", posterName = "spin-poster.jpg";
-    // The stage numbers the pictures as it was given them, in turn order.
-    const bool reversed = !s.clockwise && asked.clockwise;
+    // The stage numbers the pictures as it was given them, row after row in
+    // turn order.
     FramePipeline pipeline(n, [&](int i) {
+        const int row = i / perRow, j = i % perRow;
         return makeFrame(i, sources[i], g, s, prep, onWhite, profile.png, stage,
-                         reversed && i > 0 ? n - i : i);
+                         row * perRow + (reversed && j > 0 ? perRow - j : j));
     });
     for (int i = 0; i < n; ++i) {
         if (cancel && cancel->load()) {
@@ -979,8 +1021,10 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
         }
         FrameWork f = pipeline.Take(i);
         if (!f.error.empty()) return failed(f.error);
+        // The WebP, one picture, plays the first row's turn.
         if (!writeFile(work / result.frameNames[i], f.jpeg, error) ||
-            !webp.Add(f.small, f.smallAlpha, error) || (s.video && !video.Add(f.video, error)))
+            (i < perRow && !webp.Add(f.small, f.smallAlpha, error)) ||
+            (s.video && i < perRow && !video.Add(f.video, error)))
             return failed(error);
         for (std::size_t k = 0; k < g.sets.smaller.size(); ++k)
             if (!writeFile(work / g.sets.smaller[k].folder / result.frameNames[i], f.sets.jpegs[k],
@@ -1007,6 +1051,7 @@ SpinExportResult ExportSpin(const std::vector<fs::path>& turnOrder, const fs::pa
     SpinViewerInfo& viewer = result.viewer;
     viewer.title = s.base;
     viewer.frames = result.frameNames;
+    viewer.rows = static_cast<int>(rows.size());
     viewer.width = g.outWidth;
     viewer.height = g.outHeight;
     viewer.smaller = g.sets.smaller;

@@ -121,6 +121,13 @@ std::vector<std::filesystem::path> FindSequence(const std::filesystem::path& fol
                                                 const std::string& base, int frames,
                                                 std::string* error);
 
+// The rows of a turn shot in rows, as the download names them: `base` + "_r1_",
+// "_r2_", ... each a sequence as FindSequence finds it, from row 1 up to the
+// first row not there. Empty with a reason when row 1 is not there, or when a
+// row is there in part (a number missing).
+std::vector<std::vector<std::filesystem::path>> FindRowSequences(
+    const std::filesystem::path& folder, const std::string& base, int frames, std::string* error);
+
 struct SpinExportResult {
     enum Outcome { Done, Cancelled, Failed } outcome = Failed;
     std::string message;                  // why, when not done
@@ -177,5 +184,16 @@ SpinExportResult ExportSpin(const std::vector<std::filesystem::path>& sources,
                             const SpinProgress& progress = {},
                             const std::atomic<bool>* cancel = nullptr,
                             SpinFrameStage* stage = nullptr);
+
+// Exports the rows of a turn shot in rows (each in turn order, as many frames
+// each) as one spin: frame names carry their row ("{row}"), `spin.json` says
+// how many rows and lists every row's frames one row after the other, the
+// viewer is given the rows (it steps between them up and down) and the WebP
+// turns the first row. ExportSpin is the export of a turn of one row.
+SpinExportResult ExportSpinRows(const std::vector<std::vector<std::filesystem::path>>& rows,
+                                const std::filesystem::path& toFolder, const SpinSettings& settings,
+                                const SpinProgress& progress = {},
+                                const std::atomic<bool>* cancel = nullptr,
+                                SpinFrameStage* stage = nullptr);
 
 }  // namespace korva::imaging

@@ -13,6 +13,7 @@
 #include "ui/rotation/rotation.h"
 #include "ui/rotation/spin_export_dialog.h"
 #include "ui/sequence/form1.h"
+#include "ui/sequence/frm_rows.h"
 
 namespace korva {
 
@@ -35,6 +36,7 @@ const NamedWindow kWindows[] = {
     {"frmHistogram", [](Windows& a) -> QWidget* { return &a.histogramWindow(); }},
     {"frmLive", [](Windows& a) -> QWidget* { return &a.liveWindow(); }},
     {"frmMain", [](Windows& a) -> QWidget* { return &a.mainHistogramWindow(); }},
+    {"frmRows", [](Windows& a) -> QWidget* { return &a.rowsWindow(); }},
     {"frmVBJPEG", [](Windows& a) -> QWidget* { return &a.jpegWindow(); }},
     {"SelectFile", [](Windows& a) -> QWidget* { return &a.cropWorker(); }},
 };
@@ -44,6 +46,7 @@ Windows::Windows(WindowDevices devices, const InstallationSettings& settings)
     : devices_(devices), settings_(settings), viewSettings_(settings.viewSettingsFile) {}
 
 Windows::~Windows() {
+    rows_.reset();
     cropWorker_.reset();
     form8_.reset();
     histogram_.reset();
@@ -163,6 +166,11 @@ SelectFile& Windows::cropWorker() {
 Form8& Windows::form8() {
     if (!form8_) form8_ = std::make_unique<Form8>();
     return *form8_;
+}
+
+frmRows& Windows::rowsWindow() {
+    if (!rows_) rows_ = std::make_unique<frmRows>(*this);
+    return *rows_;
 }
 
 QWidget* Windows::window(const std::string& name) {

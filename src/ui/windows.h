@@ -46,6 +46,7 @@ class frmHistogram;
 class SelectFile;
 class Form8;
 class Rotation;
+class frmRows;
 
 // Settings of the installation (not of a capture: those are the main window's fields).
 struct InstallationSettings {
@@ -134,6 +135,9 @@ class Windows {
     bool hasCropWorker() const { return cropWorker_ != nullptr; }
     Form8& form8();
     bool hasForm8() const { return form8_ != nullptr; }
+    // "Rows": the rows of a turn shot at several camera heights.
+    frmRows& rowsWindow();
+    bool hasRowsWindow() const { return rows_ != nullptr; }
     // The histogram kind and method chosen last.
     HistogramChoice& histogramChoice() { return histogramChoice_; }
     // The tools that finish each downloaded picture, as their windows register them.
@@ -173,6 +177,7 @@ class Windows {
     std::unique_ptr<frmMain> histogramMain_;
     std::unique_ptr<Form8> form8_;
     std::unique_ptr<SelectFile> cropWorker_;
+    std::unique_ptr<frmRows> rows_;
     HistogramChoice histogramChoice_;
     FinishingTools finishing_;
     PresetExport presetExport_;

@@ -245,5 +245,21 @@ TEST(CommandLine, AFileNameOfADotIsRefusedAtStart) {
     EXPECT_TRUE(fs::is_empty(dir.path() / "pictures"));
 }
 
+TEST(CommandLine, AStudioFaultListThatCannotBeReadStopsTheProgramBeforeItStarts) {
+    TempDir dir;
+    std::ofstream(dir.path() / "shot.txt") << "click Form2.Command13\n";
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVA_SIM_FAULT", "stuck@7,jam@3");
+    p.setProcessEnvironment(env);
+    p.start(KORVA_IMAGING_EXE, {"--simulate", "--offscreen", "--script", "shot.txt"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_EQ(p.readAllStandardError().toStdString(),
+              "korva-imaging: KORVA_SIM_FAULT \"jam@3\": the faults are stuck@K, dark@K and "
+              "busy@K\n");
+}
+
 }  // namespace
 }  // namespace korva

@@ -6,6 +6,9 @@
 #include "support/data_dir.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "app/script_runner.h"
+#include "camera/run_record.h"
 #include "core/atomic_file.h"
 #include "support/studio.h"
 #include "support/temp_dir.h"
@@ -275,6 +279,105 @@ TEST(ScriptProgramTest, WireReleaseResumeExampleEndsWithEveryPictureAfterAHalt) 
         EXPECT_NEAR(StudioAngleOf(folder.path() / "pictures" / name), want, 0.2) << name;
     }
     EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Cup0013.jpg"));
+}
+
+// The multi-row example: three rows of twelve, each shot from the table's
+// start under its row's names, the prompts answered by the script; the
+// command line's export then takes the three rows into one spin.
+TEST(ScriptProgramTest, MultiRowExampleShootsEveryRowFromTheStartAndExportsThemAsOneSpin) {
+    TempDir folder;
+    for (const char* f : {"Seq404.txt", "Fast404.txt"})
+        fs::copy_file(TestDataDir() / f, folder.path() / f);
+    const fs::path pictures = folder.path() / "pictures";
+    fs::create_directory(pictures);
+    const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/multi-row.txt", false);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("How it ended                              complete\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Row 3                                     12 shots, camera at 60°; "
+                         "before it: prompt Set the camera for row 3: camera at 60°, then press "
+                         "Continue\n"),
+              std::string::npos)
+        << r.out;
+    int stored = 0;
+    for (const auto& e : fs::directory_iterator(pictures)) stored += e.path().extension() == ".jpg";
+    EXPECT_EQ(stored, 36);
+    for (int row = 1; row <= 3; ++row)
+        for (int i = 1; i <= 12; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Vase_r%d_%04d.jpg", row, i);
+            const double want = std::fmod(360.0 - (i - 1) * 533 * 360.0 / 6400, 360.0);
+            EXPECT_NEAR(StudioAngleOf(pictures / name), want, 0.2) << name;
+        }
+    EXPECT_TRUE(fs::exists(folder.path() / "multi-row-prompt.png"));
+
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(folder.path().string()));
+    p.start(KORVA_IMAGING_EXE,
+            {"--export-spin", "Vase", "--from", "pictures", "--to", "spins", "--size", "1000"});
+    ASSERT_TRUE(p.waitForFinished(100000));
+    const std::string err = p.readAllStandardError().toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << err;
+    EXPECT_NE(err.find("exporting 36 frames in 3 rows of pictures"), std::string::npos) << err;
+    std::string bytes, error;
+    ASSERT_TRUE(ReadWholeFile(folder.path() / "spins" / "Vase" / "spin.json", &bytes, &error))
+        << error;
+    const QJsonObject spin = QJsonDocument::fromJson(QByteArray::fromStdString(bytes)).object();
+    EXPECT_EQ(spin.value("rows").toInt(), 3);
+    EXPECT_EQ(spin.value("frames").toInt(), 12);
+    EXPECT_EQ(spin.value("degreesPerFrame").toDouble(), 30.0);
+    const QJsonArray files = spin.value("files").toArray();
+    ASSERT_EQ(files.size(), 36);
+    EXPECT_EQ(files.at(12).toString(), "Vase_02_001.jpg");
+    EXPECT_TRUE(spin.value("sources").toArray().at(35).toString().endsWith("Vase_r3_0012.jpg"));
+}
+
+// The retake example: a 36-shot run whose table does not turn before
+// exposure 7, whose light does not fire at exposure 19 and whose body answers
+// the release of exposure 28 "busy" ends with 36 frames that pass their
+// check, named and turned as an undisturbed run's, with at most three
+// exposures more than frames.
+TEST(ScriptProgramTest, RetakeExampleEndsWithEveryFramePassingItsCheck) {
+    TempDir folder;
+    for (const char* f : {"Seq404.txt", "Fast404.txt"})
+        fs::copy_file(TestDataDir() / f, folder.path() / f);
+    const fs::path pictures = folder.path() / "pictures";
+    fs::create_directory(pictures);
+    const ProgramRun r = runProgram(folder.path(), KORVA_EXAMPLES_DIR "/retake.txt", false, {},
+                                    {{"KORVA_SIM_FAULT", "stuck@7,dark@19,busy@28"}});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::string error;
+    const std::optional<rec::RunRecord> record =
+        rec::ReadRecord(rec::RecordPath(pictures, "Vase"), &error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->howItEnded, rec::kComplete);
+    ASSERT_EQ(record->frames.size(), 36u);
+    int extraExposures = 0;
+    std::vector<std::pair<int, std::string>> whys;
+    for (const rec::Frame& f : record->frames) {
+        EXPECT_TRUE(f.check.measured) << f.index;
+        EXPECT_TRUE(f.check.flags.empty()) << f.index << ": " << f.check.flags.front();
+        for (const rec::FrameTry& t : f.tries) {
+            extraExposures += t.files.empty() ? 0 : 1;
+            whys.emplace_back(f.index, t.why);
+        }
+    }
+    EXPECT_LE(extraExposures, 3);
+    EXPECT_EQ(whys, (std::vector<std::pair<int, std::string>>{
+                        {7, "table did not turn"},
+                        {18, "exposure jump"},
+                        {26, "camera busy: The camera is still busy with the last release"}}));
+    int stored = 0;
+    for (const auto& e : fs::directory_iterator(pictures)) stored += e.path().extension() == ".jpg";
+    EXPECT_EQ(stored, 36);
+    for (int i = 1; i <= 36; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
+        // Thirty-six moves of 178 steps of a 6400-step turn.
+        const double want = std::fmod(360.0 - (i - 1) * 178 * 360.0 / 6400, 360.0);
+        EXPECT_NEAR(StudioAngleOf(pictures / name), want, 0.2) << name;
+    }
+    EXPECT_NE(r.out.find("taken again: table did not turn"), std::string::npos) << r.out;
 }
 
 // The label examples on a studio whose card shows the product's label: the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTimer>
 
 #include <chrono>
@@ -247,6 +248,45 @@ TEST_F(StudioCamera, ANewReleaseIsAnnouncedOnlyOnceItsExposureHasEnded) {
     ASSERT_TRUE(announced(4));
     ASSERT_TRUE(camera->SaveImage(file("2.cr2").string(), 1));
     EXPECT_TRUE(cam::RawStandInStamp(read(file("2.cr2"))));
+}
+
+// The studio's faults for the retakes: a light that does not fire at an
+// exposure, a release answered "busy" once, and each exposure told as its
+// first picture is announced (a RAW+JPEG pair's second file is not another).
+TEST_F(StudioCamera, TheStudiosFaultsComeAtTheirExposureOnly) {
+    open();
+    ASSERT_TRUE(camera->SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    std::vector<int> told;
+    camera->OnExposureAnnounced([&told](int shot) { told.push_back(shot); });
+    camera->DarkenExposure(2);
+    camera->BusyAtRelease(3);
+    const auto luminance = [](const std::filesystem::path& p) {
+        const QImage picture(QString::fromStdString(p.string()));
+        double sum = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) sum += qGray(picture.pixel(x, y));
+        return sum / (picture.width() * picture.height());
+    };
+    std::vector<double> light;
+    for (int shot = 1; shot <= 3; ++shot) {
+        SCOPED_TRACE(shot);
+        CamResult<> fired = camera->ReleaseShutter();
+        if (shot == 3) {
+            ASSERT_FALSE(fired);
+            EXPECT_EQ(fired.error().code, CamErrc::Busy);
+            fired = camera->ReleaseShutter();
+        }
+        ASSERT_TRUE(fired);
+        ASSERT_TRUE(announced(2 * shot - 1));
+        ASSERT_TRUE(camera->SaveImage(file("raw").string(), 1));
+        ASSERT_TRUE(announced(2 * shot));
+        ASSERT_TRUE(camera->SaveImage(file("shot.jpg").string(), 1));
+        RunEventsFor(0.02);
+        light.push_back(luminance(file("shot.jpg")));
+    }
+    EXPECT_EQ(told, (std::vector<int>{1, 2, 3}));
+    EXPECT_LT(light[1], light[0] / 4);
+    EXPECT_NEAR(light[2], light[0], light[0] * 0.05);
 }
 
 TEST_F(StudioCamera, BracketingInContinuousDriveTakesAllThreeAtOneReleaseAndIsBusyUntilOut) {

@@ -423,6 +423,77 @@ TEST(SpinExport, WritesFramesDescriptionViewerWebpAndZip) {
     WebPAnimDecoderDelete(dec);
 }
 
+// A turn shot in rows: the rows found beside each other, exported as one
+// spin whose names carry the row; the viewer is given the rows, the WebP
+// turns row 1.
+TEST(SpinExport, TheRowsOfATurnBecomeOneSpinWithTheirRowsNamed) {
+    TempDir dir;
+    const fs::path from = dir.path() / "shots";
+    fs::create_directories(from);
+    const int axisX = static_cast<int>(std::lround(kGuideAxis * 600));
+    for (int row = 1; row <= 2; ++row)
+        for (int i = 0; i < 3; ++i)
+            writeJpeg(
+                from / ("Vase_r" + std::to_string(row) + "_000" + std::to_string(i + 1) + ".jpg"),
+                framePicture(600, 400, axisX, i + 3 * row));
+    std::ofstream(from / "Vase0001.jpg") << "x";  // another run's, of one turn
+    std::string error;
+    const std::vector<std::vector<fs::path>> rows = FindRowSequences(from, "Vase", 0, &error);
+    ASSERT_EQ(rows.size(), 2u) << error;
+    EXPECT_EQ(rows[1][2].filename(), "Vase_r2_0003.jpg");
+
+    const SpinExportResult r = ExportSpinRows(rows, dir.path() / "out", vase());
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    EXPECT_EQ(r.frameNames,
+              (std::vector<std::string>{"Vase_01_001.jpg", "Vase_01_002.jpg", "Vase_01_003.jpg",
+                                        "Vase_02_001.jpg", "Vase_02_002.jpg", "Vase_02_003.jpg"}));
+    std::string json;
+    ASSERT_TRUE(ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    EXPECT_EQ(o["rows"].toInt(), 2);
+    EXPECT_EQ(o["frames"].toInt(), 3);
+    EXPECT_DOUBLE_EQ(o["degreesPerFrame"].toDouble(), 120.0);
+    ASSERT_EQ(o["files"].toArray().size(), 6);
+    EXPECT_EQ(o["files"].toArray()[3].toString(), "Vase_02_001.jpg");
+    EXPECT_EQ(o["sources"].toArray()[5].toString().toStdString(), rows[1][2].filename().string());
+    // Row 2's first frame is its own picture, not row 1's.
+    const PixelArray second = readJpeg(r.folder / "Vase_02_001.jpg");
+    const int barX = static_cast<int>((axisX + 60) * 600 / 600);
+    EXPECT_TRUE(near(test::PixelAt(second, barX, 20 * 7 - 4), {20, 20, 200}));
+    EXPECT_TRUE(near(test::PixelAt(second, barX, 20 * 7 + 4), {128, 128, 128}));
+    std::string page;
+    ASSERT_TRUE(ReadWholeFile(r.folder / "index.html", &page, &error)) << error;
+    // The viewer steps between the rows; the WebP turns row 1.
+    EXPECT_EQ(r.viewer.rows, 2);
+    EXPECT_EQ(r.viewer.frames, r.frameNames);
+    EXPECT_NE(page.find("\"Vase_02_001.jpg\""), std::string::npos);
+    const std::vector<std::uint8_t> webp = readBytes(r.folder / "Vase.webp");
+    WebPData data{webp.data(), webp.size()};
+    WebPAnimDecoderOptions options;
+    ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
+    WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &options);
+    ASSERT_NE(dec, nullptr);
+    WebPAnimInfo info;
+    ASSERT_TRUE(WebPAnimDecoderGetInfo(dec, &info));
+    EXPECT_EQ(info.frame_count, 3u);
+    WebPAnimDecoderDelete(dec);
+
+    // Rows of different lengths make no spin, and leave nothing behind.
+    fs::remove(from / "Vase_r2_0003.jpg");
+    const std::vector<std::vector<fs::path>> uneven = FindRowSequences(from, "Vase", 0, &error);
+    ASSERT_EQ(uneven.size(), 2u) << error;
+    const SpinExportResult refused = ExportSpinRows(uneven, dir.path() / "again", vase());
+    EXPECT_EQ(refused.outcome, SpinExportResult::Failed);
+    EXPECT_EQ(refused.message,
+              "row 2 has 2 frames and row 1 3: the rows of a spin have as many each");
+    EXPECT_FALSE(fs::exists(dir.path() / "again" / "Vase"));
+    // A row there in part is named; no row 1 is no turn in rows.
+    EXPECT_TRUE(FindRowSequences(from, "Vase", 3, &error).empty());
+    EXPECT_NE(error.find("no Vase_r2_0003.jpg"), std::string::npos) << error;
+    EXPECT_TRUE(FindRowSequences(from, "Jug", 0, &error).empty());
+    EXPECT_NE(error.find("no pictures named Jug_r1_"), std::string::npos) << error;
+}
+
 TEST(SpinExport, SquareCropAboutTheAxisKeepsTheAxisInTheMiddle) {
     // The square is 1200 pixels, brought down to the long edge of 1000.
     Turn turn(2, 1800, 1200);

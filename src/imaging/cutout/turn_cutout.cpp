@@ -546,4 +546,18 @@ SpinExportResult ExportCutOutSpin(const std::vector<fs::path>& sources, const fs
     return ExportSpin(sources, toFolder, settings, progress, cancel, &stage);
 }
 
+SpinExportResult ExportCutOutSpinRows(const std::vector<std::vector<fs::path>>& rows,
+                                      const fs::path& toFolder, const SpinSettings& settings,
+                                      const SpinProgress& progress,
+                                      const std::atomic<bool>* cancel) {
+    // The stage takes the frames as the export numbers them: row after row.
+    std::vector<fs::path> sources;
+    for (const std::vector<fs::path>& row : rows)
+        sources.insert(sources.end(), row.begin(), row.end());
+    if (!SpinNeedsCutOut(settings) || sources.empty())
+        return ExportSpinRows(rows, toFolder, settings, progress, cancel);
+    TurnCutOut stage(sources, settings, cancel);
+    return ExportSpinRows(rows, toFolder, settings, progress, cancel, &stage);
+}
+
 }  // namespace korva::imaging::cutout

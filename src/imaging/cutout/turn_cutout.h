@@ -94,6 +94,13 @@ SpinExportResult ExportCutOutSpin(const std::vector<std::filesystem::path>& sour
                                   const std::filesystem::path& toFolder,
                                   const SpinSettings& settings, const SpinProgress& progress = {},
                                   const std::atomic<bool>* cancel = nullptr);
+// The same for the rows of a turn shot in rows (ExportSpinRows): one cut-out
+// stage, and so one crop, for all its frames.
+SpinExportResult ExportCutOutSpinRows(const std::vector<std::vector<std::filesystem::path>>& rows,
+                                      const std::filesystem::path& toFolder,
+                                      const SpinSettings& settings,
+                                      const SpinProgress& progress = {},
+                                      const std::atomic<bool>* cancel = nullptr);
 
 // Who took a picture, from its EXIF make, model and body serial number, or
 // the note a simulated body writes in it; empty when it does not say.

@@ -11,6 +11,7 @@
 #include "imaging/jpeg_adapter.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
@@ -84,7 +85,7 @@ frmVBJPEG::~frmVBJPEG() = default;
 
 std::string frmVBJPEG::TargetPath() {
     Form2& f2 = windows_.form2();
-    return PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg");
+    return PicturePath(f2.Text4.Text(), windows_.form1().PictureBase(), f2.Text8.Text(), ".jpg");
 }
 
 void frmVBJPEG::cmdSaveStdPic_Click() {

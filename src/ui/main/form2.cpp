@@ -11,6 +11,7 @@
 #include "ui/camera/form5.h"
 #include "ui/camera/live_view.h"
 #include "ui/main/session_controls.h"
+#include "ui/sequence/frm_rows.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
@@ -360,6 +361,7 @@ void Form2::layOut() {
         place(Check30, kFieldX + 285, row(4), 2325);
         placeLabel(Label19, kL, row(5), 1380);
         place(Combo7, kFieldX, row(5), 1200);
+        place(cmdRows, kRightX, row(5), 1320);
     }
 
     constexpr int kPortY = kTurnY + kTitle + 6 * kRow + 150;
@@ -513,6 +515,8 @@ void Form2::layOut() {
         place(Command22, kR, row(3), 1260);
         place(Command23, kR + 1305, row(3), 1335);
         place(Check24, kR + 2685, row(3), 270);
+        // A frame the run's check flags is taken again (beside the camera, which takes it).
+        place(chkRetake, kR + 3000, row(3), 2250);
         placeLabel(Label9, kR, row(4), 900);
         placeLabel(Label10, kR + 900, row(4), 570);
         place(Slider1, kR + 1515, row(4), 2070);
@@ -611,6 +615,11 @@ void Form2::wireReactions() {
     Command19.onClick = [this] { Command19_Click(); };
     Command9.onClick = [this] { Command9_Click(); };
     Command7.onClick = [this] { Command7_Click(); };
+    cmdRows.onClick = [this] {
+        frmRows& rows = windows_.rowsWindow();
+        rows.show();
+        rows.raise();
+    };
 
     // Settings files.
     Command11.onClick = [this] { SaveSettings(); };

@@ -186,6 +186,11 @@ class Form2 : public QWidget {
     ButtonField Command28;  // "Set Quality" (hidden)
     ButtonField Command1;   // "Left"
     ButtonField Command3;   // "Right"
+    // "Rows": the Rows window, where a turn is set to be shot in rows.
+    ButtonField cmdRows{this, "cmdRows", "Rows"};
+    // "Retake flagged frames": a frame the check finds not turned or off in
+    // exposure is taken again at its position before the run goes on.
+    CheckField chkRetake{this, "chkRetake", "Retake flagged frames"};
 
     // Added around the layout for the operator's comfort (ui/main/comfort.cpp):
     // the window's zoom and the keys at its foot, and beside the preview the

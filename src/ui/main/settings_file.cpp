@@ -1,5 +1,6 @@
 // "Save Settings" and "Get Settings": thirty main-window fields in a settings
-// file of the program folder, chosen by the slot list.
+// file of the program folder, chosen by the slot list, followed by the rows
+// of the Rows window.
 
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "core/settings_format.h"
 #include "turntable/commands.h"
 #include "ui/main/form2.h"
+#include "ui/sequence/frm_rows.h"
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
@@ -72,8 +74,18 @@ void Form2::SaveSettings() {
     line = 26;
     for (TextField Form2::*text : kTextLines) v[line++ - 1] = (this->*text).Text();
 
+    // The Rows window's rows follow the thirty lines, which older versions
+    // read alone.
+    const frmRows& rows = windows_.rowsWindow();
+    if (const std::string why = rows.SaveRefusal(); !why.empty()) {
+        windows_.dialogs().MsgBox("Settings not saved.\n" + why, MsgButtons::OK,
+                                  MsgIcon::Exclamation);
+        return;
+    }
+    const std::string text =
+        FormatSettingsFile(v) + FormatSettingsLines(rows.SettingsValues(), frmRows::kNumberValues);
     std::string error;
-    if (!WriteFileAtomically(SettingsFileName(), FormatSettingsFile(v), &error))
+    if (!WriteFileAtomically(SettingsFileName(), text, &error))
         windows_.dialogs().MsgBox(Filled(tr("Settings not saved.\n%1"), error), MsgButtons::OK,
                                   MsgIcon::Exclamation);
 }
@@ -90,7 +102,8 @@ void Form2::GetSettings() {
                                   MsgIcon::Exclamation);
         return;
     }
-    const std::vector<std::string> lines = SettingsFileLines(bytes);
+    const std::vector<std::string> lines =
+        SettingsFileLines(bytes, kSettingsLines + frmRows::kNumberValues + frmRows::kLines);
     const std::string file = std::filesystem::path(name).filename().string();
     std::string foldersNotTaken;  // one line per folder, for the operator
     std::string unfit;            // why the line that stopped the reading was not taken
@@ -171,6 +184,15 @@ void Form2::GetSettings() {
     }
     tellFoldersNotTaken();
     if (Text41.Text() == "1200") Combo5.SetList(3, "Gyra-D");
+    // The rows, read back whole or not at all; a file of thirty lines has none.
+    std::vector<std::string> rowValues;
+    for (std::size_t n = kSettingsLines; n < lines.size(); ++n)
+        rowValues.push_back(SettingsLineValue(lines[n]));
+    std::string why;
+    if (!windows_.rowsWindow().TakeSettingsValues(rowValues, kSettingsLines + 1, &why))
+        windows_.dialogs().MsgBox(
+            "Rows not read from " + file + ", they stay as they were:\n" + why, MsgButtons::OK,
+            MsgIcon::Exclamation);
 }
 
 }  // namespace korva

@@ -353,11 +353,39 @@ std::vector<fs::path> Rotation::FrameFiles() const {
     return files;
 }
 
+namespace {
+// The run's base name of a row's base ("Vase_r2_" → "Vase"), empty for another base.
+std::string runOfRowBase(const std::string& base) {
+    if (base.size() < 4 || base.back() != '_') return {};
+    const std::size_t r = base.rfind("_r", base.size() - 2);
+    if (r == std::string::npos || r == 0 || r + 2 >= base.size() - 1) return {};
+    const std::string digits = base.substr(r + 2, base.size() - 1 - (r + 2));
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return {};
+    return base.substr(0, r);
+}
+}  // namespace
+
 std::string Rotation::SequenceBase() const {
     const std::vector<fs::path> files = FrameFiles();
     if (files.empty() || files.front().empty()) return "spin";
     const std::string base = splitNumbered(files.front().filename().string()).base;
+    if (const std::string run = runOfRowBase(base); !run.empty()) return run;
     return base.empty() ? "spin" : base;
+}
+
+std::vector<std::vector<fs::path>> Rotation::ExportRows(std::string* error) const {
+    const std::vector<fs::path> files = FrameFiles();
+    const auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return std::vector<std::vector<fs::path>>{};
+    };
+    if (files.empty()) return fail("the spin preview holds no frames");
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i].empty()) return fail("frame " + std::to_string(i + 1) + " could not be read");
+    const std::string run = runOfRowBase(splitNumbered(files.front().filename().string()).base);
+    if (run.empty()) return {files};
+    return imaging::FindRowSequences(files.front().parent_path(), run,
+                                     static_cast<int>(files.size()), error);
 }
 
 bool Rotation::ExportSettings(const std::vector<std::pair<std::string, std::string>>& words,
@@ -397,17 +425,9 @@ imaging::SpinExportResult Rotation::ExportFrames(
     imaging::SpinExportResult result;
     imaging::SpinSettings settings;
     if (!ExportSettings(words, settings, &result.message)) return result;
-    const std::vector<fs::path> files = FrameFiles();
-    if (files.empty()) {
-        result.message = Filled(tr("the spin preview holds no frames"));
-        return result;
-    }
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (files[i].empty()) {
-            result.message = Filled(tr("frame %1 could not be read"), i + 1);
-            return result;
-        }
-    return imaging::cutout::ExportCutOutSpin(files, folder, settings, progress, cancel);
+    const std::vector<std::vector<fs::path>> rows = ExportRows(&result.message);
+    if (rows.empty()) return result;
+    return imaging::cutout::ExportCutOutSpinRows(rows, folder, settings, progress, cancel);
 }
 
 void OpenRotation(Windows& app) {

@@ -70,8 +70,14 @@ class Rotation : public QWidget {
     SpinExportDialog& exportDialog();
     // The files of the frames loaded last, in turn order.
     std::vector<std::filesystem::path> FrameFiles() const;
-    // The sequence's base name: the first frame's name without its number.
+    // The sequence's base name: the first frame's name without its number;
+    // for a row of a turn shot in rows ("Vase_r2_0001.jpg") the run's ("Vase").
     std::string SequenceBase() const;
+    // What an export of the frames loaded last takes: those frames; when they
+    // are a row of a turn shot in rows, every row of that turn from their
+    // folder (imaging::FindRowSequences), as many frames each. Empty with the
+    // reason when they cannot be exported.
+    std::vector<std::vector<std::filesystem::path>> ExportRows(std::string* error) const;
     // The export's choices from key=value words (imaging/spin_options.h) and
     // the windows: base= defaults to SequenceBase(), crop=rect without rect=
     // takes the rectangle drawn over the main window's preview, the angle is

@@ -222,6 +222,12 @@ void SpinExportDialog::cmdExport_Click() {
         lblStatus.SetCaption(Filled(tr("Load the frames in the spin preview first")));
         return;
     }
+    // A row of a turn shot in rows brings the turn's other rows with it.
+    const std::vector<std::vector<std::filesystem::path>> rows = rotation_.ExportRows(&error);
+    if (rows.empty()) {
+        lblStatus.SetCaption(error);
+        return;
+    }
     const std::filesystem::path folder = txtFolder.Text();
     if (folder.empty()) {
         lblStatus.SetCaption(Filled(tr("Choose the folder to export into")));
@@ -231,14 +237,15 @@ void SpinExportDialog::cmdExport_Click() {
     cancel_ = false;
     finished_ = false;
     done_ = 0;
-    total_ = static_cast<int>(frames.size());
+    total_ = 0;
+    for (const auto& row : rows) total_ += static_cast<int>(row.size());
     prgExport.SetMax(total_);
     prgExport.SetValue(0);
-    lblStatus.SetCaption(Filled(tr("Exporting %1 frames…"), frames.size()));
+    lblStatus.SetCaption(Filled(tr("Exporting %1 frames…"), total_.load()));
     cmdExport.setEnabled(false);
-    worker_ = std::thread([this, frames, folder, settings] {
-        result_ = imaging::cutout::ExportCutOutSpin(
-            frames, folder, settings, [this](int done, int) { done_ = done; }, &cancel_);
+    worker_ = std::thread([this, rows, folder, settings] {
+        result_ = imaging::cutout::ExportCutOutSpinRows(
+            rows, folder, settings, [this](int done, int) { done_ = done; }, &cancel_);
         finished_ = true;
     });
     timer_.start();

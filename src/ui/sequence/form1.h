@@ -4,9 +4,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "camera/camera.h"
 #include "turntable/motion_file.h"
+#include "turntable/turn_rows.h"
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
 
@@ -119,6 +122,18 @@ class Form1 : public QWidget {
     // The record of the run in progress.
     RunRecorder& Recorder() { return *recorder_; }
 
+    // A turn shot in rows (ui/sequence/row_run.cpp): the Rows window's
+    // "Continue" shoots the row whose prompt waits, "Stop" ends the run there
+    // as stopped by the operator (the next START offers to resume at that
+    // row). Neither does anything while no prompt waits.
+    void RowContinue();
+    void RowStop();
+    bool RowPromptWaiting() const { return rowRun_ && rowRun_->prompting; }
+    bool RowRunning() const { return rowRun_.has_value(); }
+    // The base name of the run's pictures: the main window's "File Name",
+    // with the row in a turn shot in rows ("Vase_r2_").
+    std::string PictureBase() const;
+
     // The table as a motion command file stores it, and back.
     MotionTable Table() const;
     void SetTable(const MotionTable& table);
@@ -138,12 +153,26 @@ class Form1 : public QWidget {
     void afterTransfer(bool pathA);
     void endOfRun(bool pathA, bool finishPicture, bool wireRelease);
     bool fire();
+    // The release, asked again while a body answers "busy" (RunRecorder::RetakesOn).
+    CamResult<> release();
+    // The frame just checked is taken again at its position (RunRecorder::RetakeDue).
+    void retake(bool pathA);
     void EndRunAfterFailure();
     // The shoot delay before the next exposure. It listens for the stop
     // request as the table's delays do; false when a stop ended it, the run
     // then halted at this position for "Shoot / Go".
     bool ShootDelay();
     void settleCameraLoss(const CamError& error);
+    // A turn shot in rows: the rows read and checked before anything moves
+    // (false: refused, the operator told), the fields set for the row being
+    // shot, what comes before it and its first exposure, the next row taken
+    // up at a row's end (false when the run has no row left), the operator's
+    // shot count given back when the run ends.
+    bool prepareRows();
+    bool startRow();
+    void rowLead();
+    bool nextRow(bool finishPicture);
+    void endRows();
     // Steps of the picture download.
     bool Save(const std::string& path);
     // False when the picture could not be read (the viewers keep theirs).
@@ -160,6 +189,14 @@ class Form1 : public QWidget {
   private:
     bool running_ = false;
     std::unique_ptr<RunRecorder> recorder_;
+    struct RowRun {
+        std::vector<TurnRow> rows;
+        std::size_t row = 0;        // the row being shot
+        std::string operatorShots;  // "Number of Shots" before the run set it for each row
+        std::string firstNumber;    // the file number every row starts from
+        bool prompting = false;     // the row's prompt waits for the operator
+    };
+    std::optional<RowRun> rowRun_;
 };
 
 }  // namespace korva

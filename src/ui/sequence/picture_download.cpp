@@ -115,10 +115,10 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
             extension = ".cr2";
         }
         const std::string second =
-            PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension);
+            PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), extension);
         if (plainBase(f2, f2.Text5.Text()) && Save(second)) recorder_->FileStored(second);
         if (!noDisplay && !reverseRaw)
-            ShowInViewers(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg"));
+            ShowInViewers(PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), ".jpg"));
         f2.Text24.SetText("0");
         RefreshFileLists();
         return;
@@ -175,7 +175,8 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
         f2.Text19.SetText(moveDue ? "0" : std::to_string(counter));
     }
     const bool lastOfPartTurn = Text21.Text() == "1" && Val(f2.Combo3.Text()) != 360;
-    if (moveDue && !lastOfPartTurn && !wireRelease) {
+    const auto moveOrHalt = [&] {
+        if (!moveDue || lastOfPartTurn || wireRelease) return;
         if (f2.Check10.Value() == 1) {
             f2.Check15.SetValue(1);
             AddOne(Text21);
@@ -189,16 +190,22 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
                 // for its "*" then ends the run.
             }
         }
-    }
+    };
+    // With "Retake flagged frames" the move waits for the frame's check, so a
+    // frame taken again is taken where it was; the table then does not turn
+    // while the picture comes down.
+    const bool checkFirst =
+        recorder_->RetakesOn() && f2.Check3.Value() == 1 && !noDisplay && extension == ".jpg";
+    if (!checkFirst) moveOrHalt();
 
     bool saved;
     if (f2.Check3.Value() == 1) {
         const std::string target =
-            PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), extension);
+            PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), extension);
         saved = plainBase(f2, f2.Text5.Text()) && Save(target);
         if (saved) recorder_->FileStored(target);
         if (saved && reverseRaw)
-            ShowInViewers(PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg"));
+            ShowInViewers(PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), ".jpg"));
         if (saved && extension == ".jpg" && !noDisplay) {
             DisplayPicture(target);
             recorder_->PictureShown(target);
@@ -208,6 +215,7 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
         saved = Save(target);
         if (saved && extension == ".jpg") ShowInViewers(target);
     }
+    if (checkFirst && saved && !recorder_->RetakeDue()) moveOrHalt();
     if (!saved) {
         // No transfer follows, so nothing would carry the run on: it ends
         // here, and the number stays for the picture still on the camera.
@@ -216,7 +224,8 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
         return;
     }
     RefreshFileLists();
-    AddOne(f2.Text6);
+    // A frame taken again keeps its number.
+    if (!recorder_->RetakeDue()) AddOne(f2.Text6);
     double elapsed = windows_.clock().secondsOfDay() - Val(f2.Text20.Text());
     if (elapsed < 0) elapsed += 86400.0;  // the run went past midnight
     // The start clock is a field's text: held within a day, whatever it holds.

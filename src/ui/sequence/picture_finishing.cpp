@@ -5,6 +5,7 @@
 #include "camera/picture_names.h"
 #include "imaging/shown_picture.h"
 #include "ui/main/form2.h"
+#include "ui/sequence/form1.h"
 #include "ui/windows.h"
 
 namespace korva {
@@ -13,14 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string storedPicture(Form2& f2) {
-    return PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg");
+// The run's pictures carry their row in a turn shot in rows (Form1::PictureBase).
+std::string storedPicture(Windows& app) {
+    Form2& f2 = app.form2();
+    return PicturePath(f2.Text4.Text(), app.form1().PictureBase(), f2.Text8.Text(), ".jpg");
 }
 
 // A stored picture larger than the program takes is left as the camera wrote
 // it, and the status line says why.
-bool tooLarge(Form2& f2) {
-    const std::string stored = storedPicture(f2);
+bool tooLarge(Windows& app) {
+    Form2& f2 = app.form2();
+    const std::string stored = storedPicture(app);
     std::string refusal;
     if (imaging::ShownPictureHeaderReads(stored, &refusal) || refusal.empty()) return false;
     f2.Text2.SetText("Not finished: " + fs::path(stored).filename().string() + ", " + refusal);
@@ -32,12 +36,13 @@ bool tooLarge(Form2& f2) {
 // same picture. One the window could not show (too large, or unreadable)
 // leaves the window with an earlier picture, whose pixels must never be
 // written over it; the status line says so.
-bool showsStored(Form2& f2) {
-    const std::string stored = storedPicture(f2);
+bool showsStored(Windows& app) {
+    Form2& f2 = app.form2();
+    const std::string stored = storedPicture(app);
     if (f2.Image1.HasPicture() &&
         fs::path(f2.Image1.FileName()).lexically_normal() == fs::path(stored).lexically_normal())
         return true;
-    if (!tooLarge(f2))
+    if (!tooLarge(app))
         f2.Text2.SetText("Not finished: the main window does not show " +
                          fs::path(stored).filename().string());
     return false;
@@ -77,7 +82,7 @@ void FinishPicture(Windows& app) {
     Form2& f2 = app.form2();
     FinishingTools& t = app.finishing();
     // "No Display" keeps the preview as it was, and no step writes.
-    if (f2.Check26.Value() == 0 && !showsStored(f2)) return;
+    if (f2.Check26.Value() == 0 && !showsStored(app)) return;
     const bool histogram = f2.Check12.Value() == 1 && t.HistoGram;
     if (histogram) {
         t.HistoGram();
@@ -109,11 +114,11 @@ void FinishPictureShort(Windows& app) {
         // A halted run writes the cut-out over the stored picture, so it is
         // cut only from that picture.
         const bool ofStored =
-            !halted || f2.Text10.Text() == "Raw" || f2.Check26.Value() == 1 || showsStored(f2);
+            !halted || f2.Text10.Text() == "Raw" || f2.Check26.Value() == 1 || showsStored(app);
         if (ofStored && cropped(app) && halted) saveFullSize(app, true);
     }
     // The reduction reads the stored picture itself.
-    if (f2.Check22.Value() == 1 && halted && !tooLarge(f2)) reduce(app);
+    if (f2.Check22.Value() == 1 && halted && !tooLarge(app)) reduce(app);
     if (histogram) run(t.FinishHotSpotsFile);
 }
 

@@ -70,12 +70,17 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-std::string RunListsRefusal(const ListField& shots, const ListField& angle) {
-    const std::string shotsText = shots.Text();
-    if (shotsText == "Number of Shots") return "Select Number of Shots";
+long LargestShotCount(const ListField& shots) {
     long most = 0;
     for (int i = 0; i < shots.ListCount(); ++i)
         most = std::max(most, WholeWithin(Val(shots.List(i)), 0, 999));
+    return most;
+}
+
+std::string RunListsRefusal(const ListField& shots, const ListField& angle) {
+    const std::string shotsText = shots.Text();
+    if (shotsText == "Number of Shots") return "Select Number of Shots";
+    const long most = LargestShotCount(shots);
     const std::string_view s = shotsText;
     const size_t blank = s.find(' ');
     bool shotsOk = wholeUpTo(s.substr(0, blank), most);

@@ -32,6 +32,8 @@ void AddOne(TextField& field);
 // Anything else ("-5", "0", "1e30", a prompt word) would make a move of no
 // meaning or a run that never ends.
 std::string RunListsRefusal(const ListField& shots, const ListField& angle);
+// The largest shot count the shot list offers.
+long LargestShotCount(const ListField& shots);
 
 // The refusal shown when a runner meets a row (0-based) whose command the
 // link may not send (SentCommandRefusal), empty when it may be sent.

@@ -104,12 +104,21 @@ ResumeChoice RunRecorder::OfferResume() {
         return refuseResume(Filled(
             unfit ? tr("%1 is of another run: %2.") : tr("%1 cannot be read: %2."), file, error));
     }
-    const int positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
+    int positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
+    if (!rows_.empty()) {
+        positions = 0;
+        for (const TurnRow& row : rows_) positions += TurnRowShots(row);
+    }
     const int bracket = f2.Check6.Value() == 1 ? 3 : 1;
     const char* runner = f2.Check8.Value() == 1 ? "wire release" : "normal";
+    // A turn in rows goes on only with the same rows.
+    bool sameRows = r->rows.size() == rows_.size();
+    for (std::size_t i = 0; sameRows && i < rows_.size(); ++i)
+        sameRows = r->rows[i].shots == TurnRowShots(rows_[i]);
     // A record of another size, name or runner leaves the overwrite question.
     if (r->howItEnded == rec::kComplete || r->baseName != f2.Text5.Text() ||
-        r->positions != positions || r->shots != positions * bracket || r->runner != runner)
+        r->positions != positions || r->shots != positions * bracket || r->runner != runner ||
+        !sameRows)
         return ResumeChoice::Fresh;
     // Positions listed after the shot count ("24 7") are passed over by the
     // wire-release runner, so its frames are not one a position: such a run
@@ -138,27 +147,39 @@ ResumeChoice RunRecorder::OfferResume() {
     if (k > r->shots) return ResumeChoice::Fresh;
     const bool unanswered = r->movesSent != r->movesAcknowledged;
     const bool anew = r->session != session_;
+    const std::optional<rec::FrameSlot> slot = rec::SlotOf(*r, k);
+    // The moves were counted from the start of another row than frame K's.
+    const bool otherRow = slot && slot->row > 0 && r->tableRow != slot->row;
     std::string text = Filled(tr("Resume the run at frame %1 of %2?"), k, r->shots);
+    if (slot && slot->row > 0) {
+        const int exposures = r->rows[static_cast<std::size_t>(slot->row - 1)].shots * bracket;
+        const int within = (slot->position - 1) * bracket + slot->bracket + 1;
+        text =
+            Filled(tr("Resume the run at row %1, frame %2 of %3?"), slot->row, within, exposures);
+    }
     if (changed)
         text += "\n\n" + Filled(first < unfinished
                                     ? tr("%1: the run goes on from the first exposure of its "
                                          "position.")
                                     : tr("%1: the run goes on from there."),
                                 why);
-    if (unanswered || anew)
+    if (unanswered || anew || otherRow)
         text +=
             "\n\n" + Filled(unanswered ? tr("The table's last move was not acknowledged, so its "
                                             "position is not known: turn the object back to its "
                                             "start mark first. The table is then turned to frame "
                                             "%1.")
-                                       : tr("The controller has been found anew since, so its "
-                                            "position is not known: turn the object back to its "
-                                            "start mark first. The table is then turned to frame "
-                                            "%1."),
+                            : anew     ? tr("The controller has been found anew since, so its "
+                                                "position is not known: turn the object back to its "
+                                                "start mark first. The table is then turned to frame "
+                                                "%1.")
+                                       : tr("The table was turned for another row, so its position "
+                                                "is not known: turn the object back to its start mark "
+                                                "first. The table is then turned to frame %1."),
                             k);
     switch (windows_.dialogs().MsgBox(text, MsgButtons::YesNoCancel, MsgIcon::Question)) {
         case MsgResult::Yes:
-            resumption_ = Resumption{std::move(*r), k, unanswered || anew};
+            resumption_ = Resumption{std::move(*r), k, unanswered || anew || otherRow};
             return ResumeChoice::Resume;
         case MsgResult::No:
             return ResumeChoice::Fresh;
@@ -182,24 +203,31 @@ bool RunRecorder::resume(const std::string& runner) {
     path_ = rec::RecordPath(folder_, record_.baseName);
     bracketCount_ = record_.positions > 0 ? std::max(1, record_.shots / record_.positions) : 1;
     figures_.assign(static_cast<std::size_t>(bracketCount_), {});
+    const int resumedRow = rec::SlotOf(record_, r.frame).value_or(rec::FrameSlot{}).row;
     for (const rec::Frame& f : record_.frames) {
-        if (!f.check.measured) continue;
+        // Each row is judged on its own frames.
+        if (!f.check.measured || f.row != resumedRow) continue;
         imaging::RunFigures& run =
             figures_[static_cast<std::size_t>(std::clamp(f.bracket, 0, bracketCount_ - 1))];
         run.luminances.push_back(f.check.luminance);
         if (f.check.difference >= 0 && f.bracket == 0)
             run.differences.push_back(f.check.difference);
     }
-    // Where the table stands, in steps from the run's start, and where frame K is.
-    const int position = (r.frame - 1) / bracketCount_ + 1;
-    const long long at = r.fromStartMark ? 0 : record_.movesAcknowledged * record_.stepsPerMove;
-    const long long target = static_cast<long long>(position - 1) * record_.stepsPerMove;
+    // Where the table stands, in steps from the run's (or the row's) start,
+    // and where frame K is.
+    const rec::FrameSlot slot = rec::SlotOf(record_, r.frame).value_or(rec::FrameSlot{});
+    const int position = slot.position;
+    const long long move = slot.row > 0
+                               ? record_.rows[static_cast<std::size_t>(slot.row - 1)].stepsPerMove
+                               : record_.stepsPerMove;
+    const long long at = r.fromStartMark ? 0 : record_.movesAcknowledged * move;
+    const long long target = static_cast<long long>(position - 1) * move;
     long long turn = target - at;
     // The shorter way round is not taken: the table turns as the run turns it.
     if (record_.stepsPerTurn > 0) {
         turn %= record_.stepsPerTurn;
-        if (turn != 0 && (turn < 0) != (record_.stepsPerMove < 0))
-            turn += record_.stepsPerMove < 0 ? -record_.stepsPerTurn : record_.stepsPerTurn;
+        if (turn != 0 && (turn < 0) != (move < 0))
+            turn += move < 0 ? -record_.stepsPerTurn : record_.stepsPerTurn;
     }
     if (const ControllerResult turned = windows_.controller().Turn(turn); !turned) {
         active_ = true;
@@ -207,14 +235,26 @@ bool RunRecorder::resume(const std::string& runner) {
         return false;
     }
     record_.movesSent = record_.movesAcknowledged = position - 1;
-    f1.Text21.SetText(std::to_string(record_.shots - (r.frame - 1)));
-    f2.Text6.SetText(
-        std::to_string(WholeWithin(Val(record_.firstNumber), 0, 999999999) + r.frame - 1));
+    // A row is numbered from the run's first number, as its shots count.
+    int done = r.frame - 1;
+    int exposures = record_.shots;
+    if (slot.row > 0) {
+        record_.tableRow = slot.row;
+        done = (position - 1) * bracketCount_ + slot.bracket;
+        exposures = record_.rows[static_cast<std::size_t>(slot.row - 1)].shots * bracketCount_;
+    }
+    f1.Text21.SetText(std::to_string(exposures - done));
+    f2.Text6.SetText(std::to_string(WholeWithin(Val(record_.firstNumber), 0, 999999999) + done));
     f2.Text19.SetText("0");
     resumedPosition_ = position;
+    resumedRow_ = slot.row;
+    resumeRunsLead_ = slot.row > 0 && (done == 0 || r.fromStartMark);
     // The wire-release runner counts its positions on the status line itself.
     if (runner == "normal")
-        f2.Text2.SetText(Filled(tr("Run resumed at frame %1 of %2"), r.frame, record_.shots));
+        f2.Text2.SetText(
+            slot.row > 0
+                ? Filled(tr("Run resumed at row %1, frame %2 of %3"), slot.row, done + 1, exposures)
+                : Filled(tr("Run resumed at frame %1 of %2"), r.frame, record_.shots));
     next_ = {};
     ending_.clear();
     flagText_.clear();
@@ -222,8 +262,8 @@ bool RunRecorder::resume(const std::string& runner) {
     // Frame K is checked against frame K - 1 as in a run without the break:
     // that frame's stored picture is read once, as the viewers read it. The
     // table was sent on to frame K's position since, by the run or now.
-    moveSinceLast_ = r.frame > 1;
-    if (r.frame > 1 && record_.frames.back().check.measured) {
+    moveSinceLast_ = r.frame > 1 && record_.frames.back().row == slot.row;
+    if (moveSinceLast_ && record_.frames.back().check.measured) {
         for (const rec::StoredFile& file : record_.frames.back().files) {
             QString extension = QString::fromStdString(fs::path(file.name).extension().string());
             extension = extension.toLower();
@@ -234,6 +274,11 @@ bool RunRecorder::resume(const std::string& runner) {
         }
     }
     pauseDue_ = false;
+    acrossGap_ = false;
+    retake_.clear();
+    retakeTurns_ = false;
+    retaken_.clear();
+    reopen_ = false;
     frameOpen_ = false;
     active_ = true;
     write();
@@ -303,6 +348,8 @@ bool RunRecorder::Begin(const std::string& runner) {
     active_ = false;
     frameOpen_ = false;
     resumedPosition_ = 0;
+    resumedRow_ = 0;
+    resumeRunsLead_ = false;
     if (resumption_ && resumption_->record.runner == runner) return resume(runner);
     resumption_.reset();
     if (f2.Check7.Value() == 1 || f2.Check3.Value() != 1 || f2.Text4.Text() == "Image Folder" ||
@@ -326,6 +373,25 @@ bool RunRecorder::Begin(const std::string& runner) {
         record_.stepsPerMove = -record_.stepsPerMove;
     record_.stepsPerTurn =
         static_cast<long long>(Val(windows_.form1().Text4[Form1::kRows - 1]->Text()));
+    if (!rows_.empty()) {
+        record_.positions = 0;
+        for (const TurnRow& row : rows_) {
+            rec::RecordRow kept{TurnRowShots(row), row.note, RowLeadName(row.lead), row.text, 0};
+            try {
+                const MoveCommand m = BuildMoveCommand(f2.Combo3.Text(), std::to_string(kept.shots),
+                                                       f2.Combo5.Text(), f2.Check13.Value() == 1);
+                kept.stepsPerMove = static_cast<long long>(Val(m.command));
+                if (m.command.find('-') != std::string::npos && kept.stepsPerMove > 0)
+                    kept.stepsPerMove = -kept.stepsPerMove;
+            } catch (const Overflow&) {
+                // The run refused such a row before it began.
+            }
+            record_.positions += kept.shots;
+            record_.rows.push_back(std::move(kept));
+        }
+        record_.shots = record_.positions * bracketCount_;
+        record_.tableRow = 1;
+    }
     collectSettings();
     collectCamera();
     next_ = {};
@@ -335,9 +401,35 @@ bool RunRecorder::Begin(const std::string& runner) {
     figures_.assign(static_cast<std::size_t>(bracketCount_), {});
     moveSinceLast_ = false;
     pauseDue_ = false;
+    acrossGap_ = false;
+    retake_.clear();
+    retakeTurns_ = false;
+    retaken_.clear();
+    reopen_ = false;
     active_ = true;
     write();
     return true;
+}
+
+void RunRecorder::TurningBack(int row) {
+    if (!active_) return;
+    // Sent and not yet answered: a break now leaves the table's place unknown.
+    record_.tableRow = row;
+    record_.movesSent = 1;
+    record_.movesAcknowledged = 0;
+    write();
+}
+
+void RunRecorder::RowStarted(int row) {
+    if (!active_) return;
+    record_.tableRow = row;
+    record_.movesSent = record_.movesAcknowledged = 0;
+    // Each row is judged on its own: another height looks otherwise.
+    previous_.reset();
+    acrossGap_ = false;
+    figures_.assign(static_cast<std::size_t>(bracketCount_), {});
+    moveSinceLast_ = false;
+    write();
 }
 
 void RunRecorder::Continue() {
@@ -388,10 +480,28 @@ void RunRecorder::PictureAnnounced() {
     frame_ = std::move(next_);
     next_ = {};
     const int index = static_cast<int>(record_.frames.size()) + 1;
+    if (reopen_) {
+        // The frame is taken again: its earlier tries come first.
+        reopen_ = false;
+        retaken_.insert(retaken_.end(), std::make_move_iterator(frame_.tries.begin()),
+                        std::make_move_iterator(frame_.tries.end()));
+        frame_.tries = std::move(retaken_);
+        retaken_.clear();
+    }
     frame_.index = index;
     frame_.position = (index - 1) / bracketCount_ + 1;
     frame_.bracket = bracketCount_ > 1 ? (index - 1) % bracketCount_ : 0;
-    frame_.angleSteps = static_cast<long long>(frame_.position - 1) * record_.stepsPerMove;
+    long long move = record_.stepsPerMove;
+    if (!record_.rows.empty()) {
+        // A picture beyond the rows' count keeps the last row's numbers.
+        const rec::FrameSlot slot =
+            rec::SlotOf(record_, std::min(index, record_.shots)).value_or(rec::FrameSlot{});
+        frame_.row = slot.row;
+        frame_.position = slot.position;
+        frame_.bracket = slot.bracket;
+        if (slot.row > 0) move = record_.rows[static_cast<std::size_t>(slot.row - 1)].stepsPerMove;
+    }
+    frame_.angleSteps = static_cast<long long>(frame_.position - 1) * move;
     frame_.angleDeg = record_.stepsPerTurn > 0 ? 360.0 * static_cast<double>(frame_.angleSteps) /
                                                      static_cast<double>(record_.stepsPerTurn)
                                                : 0;
@@ -427,11 +537,39 @@ void RunRecorder::PictureShown(const std::string& path) {
     const auto flagged = [&c](const char* flag) {
         return std::find(c.flags.begin(), c.flags.end(), flag) != c.flags.end();
     };
-    // A frame that did not turn would pull the median down for the rest.
-    if (moved && c.difference >= 0 && !flagged(imaging::kTableDidNotTurn))
+    const bool stayed = moved && flagged(imaging::kTableDidNotTurn);
+    const bool jumped = flagged(imaging::kExposureJump);
+    retake_.clear();
+    retakeTurns_ = false;
+    // Tries the check turned down so far; a busy release took no picture.
+    const auto retakes =
+        std::count_if(frame_.tries.begin(), frame_.tries.end(),
+                      [](const rec::FrameTry& t) { return !t.why.starts_with("camera busy"); });
+    if ((stayed || jumped) && RetakesOn() && retakes < 2) {
+        // Taken again before the run goes on: this try counts for nothing in
+        // the run's figures, and the next is judged against the same frame.
+        retake_ = stayed && jumped
+                      ? std::string(imaging::kTableDidNotTurn) + ", " + imaging::kExposureJump
+                  : stayed ? imaging::kTableDidNotTurn
+                           : imaging::kExposureJump;
+        retakeTurns_ = stayed;
+        flagText_.clear();
+        f2.Text2.SetText("Frame " + std::to_string(frame_.index) + ": " + retake_ +
+                         ", taken again");
+        return;
+    }
+    // A frame that did not turn would pull the median down for the rest. One
+    // off in exposure differs by its light, not by the turn, and so does the
+    // next frame from it: its difference would push the median up until
+    // turned frames read as still, and the next frame is judged against the
+    // last frame before it. A difference across such a gap spans two moves
+    // and is not the run's either.
+    const bool jump = flagged(imaging::kExposureJump);
+    if (moved && c.difference >= 0 && !flagged(imaging::kTableDidNotTurn) && !jump && !acrossGap_)
         run.differences.push_back(c.difference);
-    if (!flagged(imaging::kExposureJump)) run.luminances.push_back(c.luminance);
-    previous_ = std::move(sample);
+    if (!jump) run.luminances.push_back(c.luminance);
+    acrossGap_ = jump && previous_.has_value();
+    if (!acrossGap_) previous_ = std::move(sample);
     moveSinceLast_ = false;
     flagText_.clear();
     if (c.flags.empty()) return;
@@ -463,7 +601,18 @@ void RunRecorder::FrameDone() {
         }
         frame_.files = std::move(described);
         frame_.times.emplace_back("finishing", rec::NowText());
-        if (!frame_.files.empty()) record_.frames.push_back(std::move(frame_));
+        if (!retake_.empty()) {
+            // The try the next one replaces, with why.
+            retaken_.insert(retaken_.end(), std::make_move_iterator(frame_.tries.begin()),
+                            std::make_move_iterator(frame_.tries.end()));
+            retaken_.push_back(rec::FrameTry{retake_, std::move(frame_.exchanges),
+                                             std::move(frame_.files), std::move(frame_.times),
+                                             std::move(frame_.check)});
+            retake_.clear();
+            reopen_ = true;
+        } else if (!frame_.files.empty()) {
+            record_.frames.push_back(std::move(frame_));
+        }
         frame_ = {};
         // The status line keeps the flag after the run's own messages.
         if (!flagText_.empty()) windows_.form2().Text2.SetText(flagText_);
@@ -478,6 +627,27 @@ void RunRecorder::FrameDone() {
 
 void RunRecorder::SetEnding(const char* how) {
     if (active_) ending_ = how;
+}
+
+bool RunRecorder::RetakesOn() const {
+    const Form2& f2 = windows_.form2();
+    return active_ && record_.runner == "normal" && bracketCount_ == 1 &&
+           f2.chkRetake.Value() == 1 && f2.Check9.Value() == 0 && f2.Check8.Value() == 0;
+}
+
+void RunRecorder::MoveResent(const std::string& command) {
+    if (!active_) return;
+    // The move counted once already; the table stands a move short of the count.
+    if (record_.movesAcknowledged > 0) --record_.movesAcknowledged;
+    moveSinceLast_ = true;
+    next_.exchanges.push_back({command, "", rec::NowText(), ""});
+    next_.times.emplace_back("move", rec::NowText());
+}
+
+void RunRecorder::ReleaseBusy(const std::string& message) {
+    if (!active_) return;
+    next_.tries.push_back(
+        rec::FrameTry{"camera busy: " + message, {}, {}, {{"release", rec::NowText()}}, {}});
 }
 
 bool RunRecorder::PauseDue() {

@@ -15,6 +15,7 @@
 
 #include "camera/run_record.h"
 #include "imaging/frame_check.h"
+#include "turntable/turn_rows.h"
 
 namespace korva {
 
@@ -45,6 +46,11 @@ class RunRecorder {
     ResumeChoice OfferResume();
     // A runner starting: only the resume its own start offered may apply.
     void ForgetResume() { resumption_.reset(); }
+    // The rows of the run about to start (none: a turn of one row), for the
+    // resume offer and the record Begin() makes. A record of rows is resumed
+    // only by a run of as many rows of the same counts, at the row and frame
+    // it broke off ("Resume the run at row R, frame F of N?").
+    void SetRows(std::vector<TurnRow> rows) { rows_ = std::move(rows); }
 
     // A run starts shooting (`runner` "normal" or "wire release"): a new
     // record for the main window's image folder and base name, or the
@@ -57,6 +63,16 @@ class RunRecorder {
     // The table position a resumed run starts at (from 1); 0 when the run
     // Begin() started is not a resumed one.
     int ResumedPosition() const { return resumedPosition_; }
+    // The row a resumed turn shot in rows starts at (from 1), 0 otherwise;
+    // whether what comes before that row is to be done again: at the row's
+    // first frame, or when the table is turned from its start mark.
+    int ResumedRow() const { return resumedRow_; }
+    bool ResumeRunsLead() const { return resumeRunsLead_; }
+    // A turn shot in rows: at a row's end the table is sent back to its start
+    // for row `row` (from 1), and is back there, row `row` shot next. The
+    // move counts are then of that row.
+    void TurningBack(int row);
+    void RowStarted(int row);
 
     // The table's move toward the next frame was sent, and its reply; another
     // command of the next frame (the stop wait "I") and its reply.
@@ -81,6 +97,23 @@ class RunRecorder {
     // A flagged frame asks the normal runner to halt before the next
     // exposure ("Pause on a flagged frame"); true once per such frame.
     bool PauseDue();
+
+    // "Retake flagged frames": a frame the check finds not turned ("table did
+    // not turn") or off in exposure ("exposure jump") is taken again at its
+    // position, under its name, at most twice; the try it replaces is kept in
+    // the record with why. It applies to a run of the normal runner that is
+    // recorded, stores its JPEG pictures alone and does not bracket.
+    bool RetakesOn() const;
+    // The frame just checked is to be taken again: why ("" when it is not),
+    // and whether the table is to be turned to it again.
+    const std::string& RetakeReason() const { return retake_; }
+    bool RetakeDue() const { return !retake_.empty(); }
+    bool RetakeTurns() const { return retakeTurns_; }
+    // The move toward a frame taken again is sent once more: until it is
+    // answered, the table's place is in doubt (MoveAnswered settles it).
+    void MoveResent(const std::string& command);
+    // A release the body answered "busy": kept as a try of the next frame.
+    void ReleaseBusy(const std::string& message);
     // The run halts at a stop request; "Shoot / Go" may send it on.
     void Halt();
     // The run ends now: an open frame with files is written, then the ending.
@@ -129,10 +162,19 @@ class RunRecorder {
     std::string ending_;
     std::string flagText_;
     std::optional<imaging::FrameSample> previous_;
+    bool acrossGap_ = false;  // previous_ is not the frame before: one off in exposure came between
     std::vector<imaging::RunFigures> figures_;  // per bracket exposure
     int bracketCount_ = 1;
     bool pauseDue_ = false;
+    std::string retake_;  // why the frame just checked is taken again
+    bool retakeTurns_ = false;
+    // The tries of a frame being taken again, kept until its next try is announced.
+    std::vector<rec::FrameTry> retaken_;
+    bool reopen_ = false;
     int resumedPosition_ = 0;
+    int resumedRow_ = 0;
+    bool resumeRunsLead_ = false;
+    std::vector<TurnRow> rows_;
     std::string session_;
     std::optional<Resumption> resumption_;
 };

@@ -63,7 +63,8 @@ static bool settingsAllowRun(Windows& app) {
 }
 
 // Shows the next file name and asks before an existing sequence is overwritten.
-static bool fileNameCheckAllowsRun(Windows& app) {
+// `base`: the pictures' base name (a turn in rows names its first row's).
+static bool fileNameCheckAllowsRun(Windows& app, const std::string& base) {
     Form2& f2 = app.form2();
     const std::string number = PaddedNumber(WholeWithin(Val(f2.Text6.Text()), 0, 999999999));
     // The folder the pictures will really go to, whatever the working folder.
@@ -71,11 +72,11 @@ static bool fileNameCheckAllowsRun(Windows& app) {
         f2.Check11.Value() == 1
             ? fs::path(AutomaticFolderPath(f2.Text25.Text(), f2.Text5.Text(), f2.Text9.Text()))
             : fs::path(f2.Text4.Text());
-    const std::string existing = FirstFileStartingWith(target, f2.Text5.Text() + number);
+    const std::string existing = FirstFileStartingWith(target, base + number);
     f2.Text11.SetText(existing);
     const std::string extension =
         existing.size() >= 4 ? existing.substr(existing.size() - 4) : existing;
-    f2.Text12.SetText(f2.Text5.Text() + number + extension);
+    f2.Text12.SetText(base + number + extension);
     if (f2.Text11.Text() != f2.Text12.Text()) return true;
     return app.dialogs().MsgBox(
                "That File Name Sequence Already Exists. Continue and Overwrite the Files?",
@@ -88,9 +89,20 @@ void Form1::Sequence(int first, int last) {
     const bool test = f2.Check7.Value() == 1;
     // A run that ends before its first shot leaves the run state idle, so a
     // picture taken on the body afterwards is not taken for one of its shots.
-    auto endsUnshot = [&f2] { f2.Text21.SetText("Done"); };
+    auto endsUnshot = [this, &f2] {
+        endRows();
+        f2.Text21.SetText("Done");
+    };
 
     recorder_->ForgetResume();
+    // A run waiting at a row's prompt ends there, as its "Stop" ends it; the
+    // run state stays as the start set it, so the resume can be offered.
+    if (RowPromptWaiting()) {
+        const std::string state = f2.Text21.Text();
+        RowStop();
+        f2.Text21.SetText(state);
+    }
+    if (!prepareRows()) return endsUnshot();
     if (!settingsAllowRun(windows_)) return endsUnshot();
     if (!test && f2.Text4.Text() != "Image Folder") f2.File1.SetPath(f2.Text4.Text());
     const ResumeChoice resume = f2.Check3.Value() == 1 && !test && f2.Text21.Text() == "Start"
@@ -98,7 +110,7 @@ void Form1::Sequence(int first, int last) {
                                     : ResumeChoice::Fresh;
     if (resume == ResumeChoice::Cancel) return endsUnshot();
     if (resume == ResumeChoice::Fresh && f2.Check3.Value() == 1 && !test &&
-        !fileNameCheckAllowsRun(windows_))
+        !fileNameCheckAllowsRun(windows_, PictureBase()))
         return endsUnshot();
     if (!LoadModelTable(windows_)) return endsUnshot();
 
@@ -165,6 +177,30 @@ void Form1::ShootStep() {
             return;
         }
         f2.Dir1.SetPath(folder.string());
+    }
+    if (rowRun_) {
+        if (const int row = recorder_->ResumedRow(); row > 0) {
+            // The resume has set the count and the numbers for its frame.
+            rowRun_->row = static_cast<std::size_t>(row - 1);
+            rowRun_->firstNumber =
+                std::to_string(WholeWithin(Val(recorder_->Record().firstNumber), 0, 999999999));
+            // The count, the numbers and the shots left are the resume's.
+            const std::string left = Text21.Text(), number = f2.Text6.Text();
+            const bool moved = startRow();
+            Text21.SetText(left);
+            f2.Text6.SetText(number);
+            if (!moved) {
+                recorder_->End(rec::kStoppedByOperator);
+                EndRunAfterFailure();
+                return;
+            }
+            if (!recorder_->ResumeRunsLead()) return TakePicture();
+        } else if (!startRow()) {
+            recorder_->End(rec::kStoppedByOperator);
+            EndRunAfterFailure();
+            return;
+        }
+        return rowLead();
     }
     TakePicture();
 }

@@ -9,6 +9,7 @@
 #include "turntable/commands.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/sequence/frm_rows.h"
 #include "ui/sequence/model_table.h"
 #include "ui/sequence/run_helpers.h"
 #include "ui/sequence/run_recorder.h"
@@ -32,6 +33,9 @@ void Form1::Sequence2(int first, int last) {
     };
 
     recorder_->ForgetResume();
+    // This runner shoots one turn: a run waiting at a row's prompt ends.
+    RowStop();
+    recorder_->SetRows({});
     std::string refusal = RunListsRefusal(f2.Combo2, f2.Combo3);
     // The delays of the "Delay1" and "Delay2" rows; "Manual" makes both wait
     // for the operator instead.
@@ -39,6 +43,13 @@ void Form1::Sequence2(int first, int last) {
         refusal = DelayRefusal("Shoot Delay", f2.Combo1.Text(), kLongestDelaySeconds, true);
     if (refusal.empty() && f2.Combo1.Text() != "Manual")
         refusal = DelayRefusal("Turntable Delay", f2.Combo7.Text(), kLongestDelaySeconds, false);
+    // Rows follow the camera's own releases, row after row; the cable's
+    // table has no row of its own.
+    if (refusal.empty() && f2.Check7.Value() != 1 && windows_.hasRowsWindow() &&
+        windows_.rowsWindow().UseRows())
+        refusal =
+            "Rows are shot with the camera's own release: uncheck \"Wire Release\" or "
+            "\"Shoot in Rows\"";
     // The camera side stores this run's pictures under the file name too.
     const bool namesFiles = f2.Check7.Value() != 1 && f2.Check3.Value() == 1;
     if (const std::string why = namesFiles ? PictureBaseRefusal(f2.Text5.Text()) : "";

@@ -35,10 +35,11 @@ void Form1::TakePicture() {
     if (f2.Check16.Value() == 1) MirrorLock();
     // A body without this setting shoots as it is set.
     if (f2.Check14.Value() == 1) (void)cam.SetSettingIndex(7, 2);
-    const CamResult<> fired = cam.ReleaseShutter();
+    const CamResult<> fired = release();
     if (!fired) {
         // No picture will be announced, so nothing would carry the run on.
         f2.Text2.SetText(Filled(tr("Camera did not fire: %1"), fired.error().message));
+        endRows();
         f2.Text21.SetText("Done");
         settleCameraLoss(fired.error());
         recorder_->EndOnReleaseFailure();
@@ -119,6 +120,7 @@ void Form1::ResetNumbers() {
 
 void Form1::EndRunAfterFailure() {
     Form2& f2 = windows_.form2();
+    endRows();
     f2.Text21.SetText("Done");
     Text21.SetText(std::to_string(shotCount(f2)));
     windows_.dialogs().Beep();
@@ -168,6 +170,7 @@ void Form1::afterTransfer(bool pathA) {
     // In a wire-release run the motion table turns the table and the cable
     // fires the camera: the camera side waits for no step and fires nothing.
     const bool wireRelease = f2.Check8.Value() == 1;
+    if (recorder_->RetakeDue()) return retake(pathA);
     try {
         if (!wireRelease && TurntableStep() && pathA) f2.Text26.SetText("End I");
     } catch (const LinkError& e) {
@@ -214,8 +217,43 @@ void Form1::afterTransfer(bool pathA) {
     }
 }
 
+void Form1::retake(bool pathA) {
+    Form2& f2 = windows_.form2();
+    // No move went out for this frame: the table stands where it was shot.
+    // Where it did not turn, the move toward it is sent once more.
+    if (recorder_->RetakeTurns()) {
+        Link& link = windows_.link();
+        try {
+            recorder_->MoveResent(Text20.Text());
+            link.Send(Text20.Text());
+            recorder_->MoveAnswered(link.WaitWholeStar().text);
+            link.Send("I");
+            recorder_->Exchanged("I", link.WaitWholeStar().text);
+        } catch (const LinkError& e) {
+            recorder_->EndOnLinkError(e);
+            EndRunAfterFailure();
+            return;
+        }
+    }
+    // Not counted down, numbered as it was: the position is taken again.
+    AddOne(Text16);
+    if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
+    if (!ShootDelay()) return;
+    if (f2.Check16.Value() == 1) MirrorLock();
+    if (!fire()) return;
+    recorder_->Released();
+    if (pathA) {
+        f2.Text23.SetText("TakePicture");
+        f2.Text26.SetText("End Take");
+    } else {
+        f2.Text22.SetText("TakePicture");
+    }
+}
+
 void Form1::endOfRun(bool pathA, bool finishPicture, bool wireRelease) {
     Form2& f2 = windows_.form2();
+    // A turn in rows goes on with its next row.
+    if (nextRow(finishPicture)) return;
     recorder_->SetEnding(rec::kComplete);
     windows_.dialogs().Beep();
     f2.Text21.SetText("Done");
@@ -223,6 +261,12 @@ void Form1::endOfRun(bool pathA, bool finishPicture, bool wireRelease) {
     // The EOS path advances the numbers only with "AutoFile Numbering".
     if (!pathA || f2.Check27.Value() == 1) AdvanceNumbers();
     if (finishPicture) FinishPicture(windows_);
+    if (RowRunning()) {
+        // The last row's picture is finished under its name; the operator's
+        // count comes back, and with it the shots of the next run.
+        endRows();
+        Text21.SetText(std::to_string(shotCount(f2)));
+    }
     ResetNumbers();
     if (!pathA) return;
     if (f2.Check24.Value() == 1) {
@@ -261,8 +305,25 @@ bool Form1::ShootDelay() {
     return false;
 }
 
+CamResult<> Form1::release() {
+    CamResult<> fired = CamRemoteActiveXX2.ReleaseShutter();
+    // With "Retake flagged frames" a body still busy is asked again, twice at
+    // most, half a second apart; the wait lets its notifications through.
+    for (int again = 0;
+         again < 2 && !fired && fired.error().code == CamErrc::Busy && recorder_->RetakesOn();
+         ++again) {
+        recorder_->ReleaseBusy(fired.error().message);
+        TimedWait(windows_.clock(), 0.5, nullptr, [] {
+            QApplication::processEvents();
+            return false;
+        });
+        fired = CamRemoteActiveXX2.ReleaseShutter();
+    }
+    return fired;
+}
+
 bool Form1::fire() {
-    const CamResult<> fired = CamRemoteActiveXX2.ReleaseShutter();
+    const CamResult<> fired = release();
     if (fired) return true;
     Form2& f2 = windows_.form2();
     f2.Text2.SetText(Filled(tr("Camera did not fire: %1"), fired.error().message));

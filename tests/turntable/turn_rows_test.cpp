@@ -1,0 +1,120 @@
+// The rows of a turn shot in rows: each row judged on its own, named with
+// its number and reason; the one-line form they are saved in.
+
+#include <gtest/gtest.h>
+
+#include "turntable/turn_rows.h"
+
+namespace korva {
+namespace {
+
+constexpr long kLargest = 80;
+
+struct RefusalCase {
+    const char* what;
+    TurnRow row;
+    const char* refusal;  // "" when the row may be shot
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class TurnRowRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(TurnRowRefusalTest, NamesTheRowAndWhy) {
+    const RefusalCase& c = GetParam();
+    EXPECT_EQ(TurnRowRefusal(c.row, 3, kLargest), c.refusal);
+}
+
+const RefusalCase kRefusals[] = {
+    {"PlainRow", {"12", "camera at 0°", RowLead::Nothing, ""}, ""},
+    {"BlanksAroundTheCount", {" 24 ", "", RowLead::Nothing, ""}, ""},
+    {"TheLargestCount", {"80", "", RowLead::Nothing, ""}, ""},
+    {"PromptRow",
+     {"12", "camera at 30°", RowLead::Prompt,
+      "Set the camera for row 3: camera at 30°, then press Continue"},
+     ""},
+    {"TiltRow", {"12", "", RowLead::Tilt, "30A; 1G;"}, ""},
+    {"NoShots", {"0", "", RowLead::Nothing, ""}, "Row 3: 0 shots: a row takes at least one"},
+    {"MoreThanTheLargest",
+     {"81", "", RowLead::Nothing, ""},
+     "Row 3: 81 shots, more than the 80 the shot list offers"},
+    {"NoCount", {"", "high", RowLead::Nothing, ""}, "Row 3: no shot count"},
+    {"NotANumber", {"1e3", "", RowLead::Nothing, ""}, "Row 3: \"1e3\" is not a shot count"},
+    {"Negative", {"-5", "", RowLead::Nothing, ""}, "Row 3: \"-5\" is not a shot count"},
+    {"EmptyPrompt", {"12", "", RowLead::Prompt, "   "}, "Row 3: the prompt is empty"},
+    {"ControlCharacterInTheNote",
+     {"12", "camera\tat 30°", RowLead::Nothing, ""},
+     "Row 3: the note holds a control character"},
+    {"ControlCharacterInThePrompt",
+     {"12", "", RowLead::Prompt, "Set\x1b the camera"},
+     "Row 3: the prompt holds a control character"},
+    {"ControlCharacterInTheCount",
+     {"1\r", "", RowLead::Nothing, ""},
+     "Row 3: the shot count holds a control character"},
+    {"BarInTheNote",
+     {"12", "high | low", RowLead::Nothing, ""},
+     "Row 3: the note holds \"|\", which a saved row cannot hold"},
+    {"TiltWithoutCommands",
+     {"12", "", RowLead::Tilt, " "},
+     "Row 3: a tilt row needs the commands that tilt the camera"},
+    {"TiltWithAnEmptyCommand",
+     {"12", "", RowLead::Tilt, "30A;;1G"},
+     "Row 3: tilt command 2 is empty"},
+    {"TiltCommandTheLinkRefuses",
+     {"12", "", RowLead::Tilt, "30A;12"},
+     "Row 3: tilt command 2 \"12\" is not a controller command: it ends without a command "
+     "character"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, TurnRowRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(TurnRows, EveryBadRowIsNamedAndATableOfNoneOrTooManyIsRefusedWhole) {
+    const std::vector<TurnRow> rows{{"12", "", RowLead::Nothing, ""},
+                                    {"0", "", RowLead::Nothing, ""},
+                                    {"12", "", RowLead::Prompt, ""},
+                                    {"12", "", RowLead::Nothing, ""}};
+    EXPECT_EQ(TurnRowsRefusals(rows, kLargest),
+              (std::vector<std::string>{"Row 2: 0 shots: a row takes at least one",
+                                        "Row 3: the prompt is empty"}));
+    EXPECT_EQ(TurnRowsRefusals({}, kLargest),
+              std::vector<std::string>{"The Rows window holds no row"});
+    const std::vector<TurnRow> many(kMostTurnRows + 1, TurnRow{"4", "", RowLead::Nothing, ""});
+    EXPECT_EQ(TurnRowsRefusals(many, kLargest),
+              std::vector<std::string>{"10 rows, more than the 9 a turn may have"});
+    EXPECT_TRUE(TurnRowsRefusals({rows[0], rows[3]}, kLargest).empty());
+}
+
+TEST(TurnRows, TheDefaultPromptNamesTheRowAndItsNote) {
+    EXPECT_EQ(DefaultRowPrompt(2, "camera at 30°"),
+              "Set the camera for row 2: camera at 30°, then press Continue");
+    EXPECT_EQ(DefaultRowPrompt(4, "  "), "Set the camera for row 4, then press Continue");
+}
+
+TEST(TurnRows, ALineReadsBackAsTheRowItWasAndAnotherFormIsRefused) {
+    for (const TurnRow& row :
+         {TurnRow{"12", "camera at 30° \"high\"", RowLead::Prompt, "Set it"},
+          TurnRow{"4", "", RowLead::Tilt, "30A;1G"}, TurnRow{"", "", RowLead::Nothing, ""}}) {
+        std::string error;
+        const std::optional<TurnRow> back = ParseTurnRowLine(TurnRowLine(row), &error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(*back, row);
+    }
+    EXPECT_EQ(TurnRowLine({"12", "camera at 0°", RowLead::Nothing, ""}),
+              "12|camera at 0°|nothing|");
+    std::string error;
+    EXPECT_FALSE(ParseTurnRowLine("12|a|b|prompt|x", &error));
+    EXPECT_EQ(error, "a row has four parts split by \"|\" (shots|note|lead|text), this line 5");
+    EXPECT_FALSE(ParseTurnRowLine("12|a|ask|x", &error));
+    EXPECT_EQ(error, "\"ask\" is not what comes before a row (nothing, prompt or tilt)");
+}
+
+TEST(TurnRows, TiltCommandsAreSplitAtSemicolonsWithoutTheirBlanks) {
+    EXPECT_EQ(TiltCommands({"4", "", RowLead::Tilt, " 30A ; 1G ;"}),
+              (std::vector<std::string>{"30A", "1G"}));
+    EXPECT_TRUE(TiltCommands({"4", "", RowLead::Prompt, "30A"}).empty());
+    EXPECT_EQ(TurnRowShots({" 012", "", RowLead::Nothing, ""}), 12);
+}
+
+}  // namespace
+}  // namespace korva

@@ -1,0 +1,176 @@
+// The Rows window: its rows saved with the main window's settings slot after
+// the thirty lines and read back whole (or not at all), an older file of
+// thirty lines read as a turn without rows, and the window's own layout.
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/settings_format.h"
+#include "support/temp_dir.h"
+#include "ui/main_window_fixture.h"
+#include "ui/sequence/frm_rows.h"
+#include "ui/windows.h"
+
+namespace korva {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The first `n` lines of a settings file, and the lines after them.
+std::string FirstLines(const std::string& bytes, int n) {
+    size_t end = 0;
+    for (int i = 0; i < n; ++i) end = bytes.find("\r\n", end) + 2;
+    return bytes.substr(0, end);
+}
+std::string LinesAfter(const std::string& bytes, int n) {
+    return bytes.substr(FirstLines(bytes, n).size());
+}
+
+const std::vector<TurnRow> kRows{{"12", "camera at 0°", RowLead::Nothing, ""},
+                                 {"12", "camera at 30° \"high\"", RowLead::Prompt,
+                                  "Set the camera for row 2: camera at 30°, then press Continue"},
+                                 {"8", "", RowLead::Tilt, "30A;1G"}};
+
+class RowsWindowTest : public MainWindowTest {
+  protected:
+    RowsWindowTest() { f.Text7.SetText(folder.path().string()); }
+    fs::path file() const { return folder.path() / "Settings.txt"; }
+    TempDir folder;
+    frmRows& rows = app.rowsWindow();
+};
+
+TEST_F(RowsWindowTest, RowsAreSavedAfterTheThirtyLinesAndReadBackWhole) {
+    rows.SetRows(kRows);
+    rows.Check1.SetValue(1);
+    f.Combo2.SetText("24");
+    f.SaveSettings();
+    const std::string bytes = Read(file());
+    EXPECT_EQ(LinesAfter(bytes, kSettingsLines),
+              "1\r\n3\r\n\"12|camera at 0°|nothing|\"\r\n"
+              "\"12|camera at 30° \"high\"|prompt|Set the camera for row 2: camera at 30°, then "
+              "press Continue\"\r\n\"8||tilt|30A;1G\"\r\n");
+    // The thirty lines are as a version without rows writes and reads them.
+    const std::vector<std::string> lines = SettingsFileLines(bytes);
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(SettingsLineValue(lines[1]), "24");
+
+    rows.SetRows({{"4", "other", RowLead::Nothing, ""}});
+    rows.Check1.SetValue(0);
+    f.Combo2.SetText("36");
+    f.GetSettings();
+    EXPECT_EQ(rows.Rows(), kRows);
+    EXPECT_EQ(rows.Check1.Value(), 1);
+    EXPECT_EQ(f.Combo2.Text(), "24");
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(RowsWindowTest, AFileOfThirtyLinesIsReadAsATurnWithoutRows) {
+    f.Combo2.SetText("24");
+    f.SaveSettings();
+    Write(file(), FirstLines(Read(file()), kSettingsLines));
+    rows.SetRows(kRows);
+    rows.Check1.SetValue(1);
+    f.Combo2.SetText("36");
+    f.GetSettings();
+    EXPECT_EQ(f.Combo2.Text(), "24");
+    EXPECT_TRUE(rows.Rows().empty());
+    EXPECT_EQ(rows.Check1.Value(), 0);
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(RowsWindowTest, RowsThatDoNotReadBackWholeChangeNothingAndSayWhere) {
+    const struct {
+        const char* tail;
+        const char* why;
+    } cases[] = {
+        {"2\r\n", "line 31: \"2\" is not 0 or 1"},
+        {"1\r\n", "line 32: the number of rows is missing"},
+        {"1\r\nmany\r\n", "line 32: \"many\" is not a number of rows (0 to 9)"},
+        {"1\r\n3\r\n\"12|a|nothing|\"\r\n\"12|b|nothing|\"\r\n",
+         "line 35: the file ends before row 3"},
+        {"1\r\n2\r\n\"12|a|nothing|\"\r\n\"12|b|ask|x\"\r\n",
+         "line 34: \"ask\" is not what comes before a row (nothing, prompt or tilt)"},
+        {"0\r\n1\r\n\"12|a|nothing\"\r\n",
+         "line 33: a row has four parts split by \"|\" (shots|note|lead|text), this line 3"},
+    };
+    f.Combo2.SetText("24");
+    f.SaveSettings();
+    const std::string thirty = FirstLines(Read(file()), kSettingsLines);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        Write(file(), thirty + c.tail);
+        rows.SetRows(kRows);
+        rows.Check1.SetValue(1);
+        f.Combo2.SetText("36");
+        dialogs.clear();
+        f.GetSettings();
+        EXPECT_EQ(f.Combo2.Text(), "24");
+        EXPECT_EQ(rows.Rows(), kRows);
+        EXPECT_EQ(rows.Check1.Value(), 1);
+        EXPECT_EQ(
+            dialogs.messages(),
+            std::vector<std::string>{"Rows not read from Settings.txt, they stay as they were:\n" +
+                                     std::string(c.why)});
+    }
+}
+
+TEST_F(RowsWindowTest, ARowASettingsLineCannotHoldIsNotSavedAndTheFileStays) {
+    f.SaveSettings();
+    const std::string before = Read(file());
+    rows.SetRows({{"12", "high | low", RowLead::Nothing, ""}});
+    f.Combo2.SetText("36");
+    f.SaveSettings();
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<std::string>{
+                  "Settings not saved.\nRow 1 holds \"|\", which a settings file cannot hold"});
+    EXPECT_EQ(Read(file()), before);
+}
+
+TEST_F(RowsWindowTest, ChoosingAPromptWritesTheUsualWordingAndKeepsTheOperatorsOwn) {
+    rows.Text2[1]->SetText("camera at 30°");
+    rows.Combo1[1]->SetText("Prompt");
+    EXPECT_EQ(rows.Text3[1]->Text(),
+              "Set the camera for row 2: camera at 30°, then press Continue");
+    rows.Text3[2]->SetText("Raise the camera");
+    rows.Combo1[2]->SetText("Prompt");
+    EXPECT_EQ(rows.Text3[2]->Text(), "Raise the camera");
+}
+
+TEST_F(RowsWindowTest, FieldsLieInsideTheWindowApartAndCaptionsFit) {
+    rows.ShowPrompt("Set the camera for row 2: camera at 30°, then press Continue");
+    std::vector<QWidget*> fields;
+    for (QWidget* w : rows.findChildren<QWidget*>())
+        if (w->parentWidget() == &rows && w->isVisibleTo(&rows)) fields.push_back(w);
+    ASSERT_GT(fields.size(), 45u);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const QRect a = fields[i]->geometry();
+        EXPECT_TRUE(rows.rect().contains(a)) << fields[i]->objectName().toStdString();
+        for (std::size_t j = i + 1; j < fields.size(); ++j)
+            EXPECT_FALSE(a.intersects(fields[j]->geometry()))
+                << fields[i]->objectName().toStdString() << " "
+                << fields[j]->objectName().toStdString();
+    }
+    for (QAbstractButton* b : rows.findChildren<QAbstractButton*>()) {
+        const int text = QFontMetrics(b->font()).horizontalAdvance(b->text());
+        EXPECT_LE(text + 24, b->width()) << b->objectName().toStdString();
+    }
+    rows.ClearPrompt();
+}
+
+}  // namespace
+}  // namespace korva
