@@ -16,6 +16,14 @@
 // to F, TurboJPEG decoding the camera's picture and encoding it at quality 100
 // (4:4:4), and the resident memory is sampled after each shot's finishing.
 //
+// Every step is checked for its effect as it runs: each picture shown at its
+// size and its frame checked, and with "finish" the histogram counted over all
+// its pixels, the hot spots painted into the preview and "Dump4.bmp", the
+// stored picture replaced at full size and then reduced. A step that did not
+// do its work ends the benchmark with its shot and step named and exit status
+// 1: a run whose steps silently did nothing would be timed as a fast one. The
+// checks' own time is not counted as the program's.
+//
 // F is measured after every shot, by a process of its own started before the
 // program, while the program waits: so each run is set against F taken under
 // the machine's load of the same minutes (a shared machine's speed changes
@@ -43,15 +51,20 @@
 #include <vector>
 
 #include "camera/body_settings.h"
+#include "camera/picture_names.h"
 #include "camera/simulated_camera.h"
 #include "camera/studio_scene.h"
 #include "camera/studio_stamp.h"
+#include "core/atomic_file.h"
 #include "core/vb.h"
+#include "imaging/jpeg_adapter.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/jpeg_file.h"
 #include "support/studio.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
+#include "ui/sequence/run_recorder.h"
 
 namespace korva {
 namespace {
@@ -83,12 +96,15 @@ struct RunTimes {
     bool ok = false;
     std::vector<long> rssKb;  // resident memory after each shot's finishing
     StepTimes steps;
-    std::vector<double> finishing;  // each shot's finishing steps, seconds
-    double finishedBefore = 0;      // the steps' time up to the last shot
-    std::vector<double> floorWall;  // F after each shot, seconds
-    std::vector<double> floorCpu;   // its processor time, seconds
-    double floorPause = 0;          // the run's wall time spent waiting for F
-    double floorPauseCpu = 0;       // the program's processor time while waiting
+    std::vector<double> finishing;    // each shot's finishing steps, seconds
+    double finishedBefore = 0;        // the steps' time up to the last shot
+    std::vector<double> floorWall;    // F after each shot, seconds
+    std::vector<double> floorCpu;     // its processor time, seconds
+    double floorPause = 0;            // the run's wall time spent waiting for F
+    double floorPauseCpu = 0;         // the program's processor time while waiting
+    double checkPause = 0;            // the run's wall time spent checking the steps
+    double checkPauseCpu = 0;         // and its processor time
+    std::vector<std::string> undone;  // steps that did not do their work, with their shot
 };
 
 // Of an even count, the mean of the middle two: with two later runs the
@@ -224,10 +240,119 @@ class FloorProcess {
     int answer_ = -1;
 };
 
+// The size of a JPEG file from its header, read from the file's start;
+// nothing when it cannot be read.
+std::optional<std::pair<int, int>> JpegSize(const std::filesystem::path& file) {
+    std::vector<std::uint8_t> storage;
+    std::span<const std::uint8_t> start;
+    bool whole = false;
+    imaging::JpegInfo info;
+    if (ReadFileStartInto(file, std::size_t{256} << 10, storage, &start, &whole, nullptr) &&
+        imaging::ReadJpegInfo(start, info))
+        return std::pair{info.width, info.height};
+    if (!imaging::ReadJpegInfo(file, info)) return std::nullopt;
+    return std::pair{info.width, info.height};
+}
+
+// The length of an uncompressed 24-bit bitmap of the picture's size.
+std::uintmax_t BitmapBytes(int width, int height) {
+    return 54 + static_cast<std::uintmax_t>(imaging::BytesPerScanLine(width)) * height;
+}
+
+// What each finishing step must have done, checked right after it; a step
+// that did not do it is noted with its shot in `current->undone`. The checks'
+// own time is taken out of the run's, as the wait for F is.
+class StepChecks {
+  public:
+    StepChecks(Studio& s, RunTimes* current, int width, int height)
+        : s_(s), current_(current), width_(width), height_(height) {}
+
+    // Runs `check`, its time kept apart from the program's.
+    template <typename Check>
+    void Timed(Check check) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu = CpuSeconds();
+        check();
+        current_->checkPauseCpu += CpuSeconds() - cpu;
+        current_->checkPause += clock.nsecsElapsed() / 1e9;
+    }
+
+    std::string Stored() const {
+        const Form2& f2 = s_.app.form2();
+        return PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg");
+    }
+    void Undone(const std::string& step, const std::string& why) {
+        current_->undone.push_back(std::filesystem::path(Stored()).filename().string() + ": " +
+                                   step + " did not do its work: " + why);
+    }
+    // Before the histogram: the main window shows the stored picture whole.
+    void Shown() {
+        const PictureBox& preview = s_.app.form2().Image1;
+        if (preview.FileName() != Stored())
+            Undone("showing", "the preview shows \"" + preview.FileName() + "\"");
+        else if (preview.Picture().size() != QSize(width_, height_))
+            Undone("showing", "the preview's picture is " +
+                                  std::to_string(preview.Picture().width()) + " x " +
+                                  std::to_string(preview.Picture().height()));
+    }
+    void Histogram() {
+        const std::string total =
+            "Total pixels: " + std::to_string(static_cast<long long>(width_) * height_);
+        const std::string shown = s_.app.histogramWindow().lblTotalPixels.Caption();
+        if (shown != total) Undone("the histogram", "\"" + shown + "\"");
+        ExpectBitmap("the histogram", s_.app.mainHistogramWindow().Dump3Path());
+    }
+    // "Auto Paint": the views show the painted picture, whose file follows.
+    void HotSpots() {
+        const PictureBox& preview = s_.app.form2().Image1;
+        if (preview.FileName() != s_.app.mainHistogramWindow().Dump4Path().string() ||
+            !s_.app.histogramWindow().engine().PaintedPixels(s_.app.mainHistogramWindow().picMain))
+            Undone("the hot spots", "the preview does not show the painted picture");
+    }
+    void HotSpotsFile() { ExpectBitmap("the hot spots", s_.app.mainHistogramWindow().Dump4Path()); }
+    void BeforeRewrite() { stamp_ = imaging::StampOf(Stored()); }
+    void Rewrite() {
+        const auto size = JpegSize(Stored());
+        if (!stamp_ || imaging::StampOf(Stored()) == stamp_)
+            Undone("the rewrite", "the stored picture was not replaced");
+        else if (!size || *size != std::pair{width_, height_})
+            Undone("the rewrite", "the stored picture is not of the camera's size");
+    }
+    void Reduction() {
+        const auto size = JpegSize(Stored());
+        const std::pair half{imaging::ReducedLength(width_, 2), imaging::ReducedLength(height_, 2)};
+        if (!size || *size != half)
+            Undone("the reduction", "the stored picture is not of half size");
+    }
+    // After the run: every frame's check was made on the picture shown.
+    void FrameChecks(int shots) {
+        const rec::RunRecord& r = s_.app.form1().Recorder().Record();
+        int measured = 0;
+        for (const rec::Frame& f : r.frames) measured += f.check.measured ? 1 : 0;
+        if (measured != shots)
+            current_->undone.push_back(
+                "the frame check did not do its work: " + std::to_string(measured) + " of " +
+                std::to_string(shots) + " frames checked");
+    }
+
+  private:
+    void ExpectBitmap(const std::string& step, const std::filesystem::path& file) {
+        std::error_code ec;
+        if (std::filesystem::file_size(file, ec) != BitmapBytes(width_, height_))
+            Undone(step, file.filename().string() + " is not the picture's bitmap");
+    }
+
+    Studio& s_;
+    RunTimes* current_;
+    int width_, height_;
+    std::optional<imaging::FileStamp> stamp_;
+};
+
 // Every finishing step on: hot spots at 230 painted into every view, the
 // rewrite, and the reduction read and written at 1/2. The steps' times go to
-// the run `*current`.
-void FinishEverything(Studio& s, RunTimes* current, FloorProcess* floor) {
+// the run `*current`, and each step is checked after it (outside its time).
+void FinishEverything(Studio& s, RunTimes* current, FloorProcess* floor, StepChecks* checks) {
     Form2& f2 = s.app.form2();
     f2.Check21.SetValue(1);  // "Auto Paint", which checks "Auto Histogram"
     f2.Check22.SetValue(1);
@@ -235,14 +360,34 @@ void FinishEverything(Studio& s, RunTimes* current, FloorProcess* floor) {
     f2.Text32.SetText("2");
     s.app.histogramWindow().txtThreshold.SetText("230");
     FinishingTools& tools = s.app.finishing();
-    tools.HistoGram = Timed(tools.HistoGram, current, &StepTimes::histogram);
-    tools.cmdOverExposure_Click = Timed(tools.cmdOverExposure_Click, current, &StepTimes::hotSpots);
+    const auto histogram = Timed(tools.HistoGram, current, &StepTimes::histogram);
+    tools.HistoGram = [histogram, checks] {
+        checks->Timed([checks] { checks->Shown(); });
+        histogram();
+        checks->Timed([checks] { checks->Histogram(); });
+    };
+    const auto hotSpots = Timed(tools.cmdOverExposure_Click, current, &StepTimes::hotSpots);
+    tools.cmdOverExposure_Click = [hotSpots, checks] {
+        hotSpots();
+        checks->Timed([checks] { checks->HotSpots(); });
+    };
+    const auto hotSpotsFile = tools.FinishHotSpotsFile;
+    tools.FinishHotSpotsFile = [hotSpotsFile, checks] {
+        hotSpotsFile();
+        checks->Timed([checks] { checks->HotSpotsFile(); });
+    };
     tools.SetPicTest = Timed(tools.SetPicTest, current, &StepTimes::rewrite);
-    tools.cmdSaveStdPic_Click = Timed(tools.cmdSaveStdPic_Click, current, &StepTimes::rewrite);
+    const auto rewrite = Timed(tools.cmdSaveStdPic_Click, current, &StepTimes::rewrite);
+    tools.cmdSaveStdPic_Click = [rewrite, checks] {
+        checks->Timed([checks] { checks->BeforeRewrite(); });
+        rewrite();
+        checks->Timed([checks] { checks->Rewrite(); });
+    };
     tools.cmdOpen_Click = Timed(tools.cmdOpen_Click, current, &StepTimes::reduce);
     const auto save = Timed(tools.cmdSave_Click, current, &StepTimes::reduce);
-    tools.cmdSave_Click = [save, current, floor] {
+    tools.cmdSave_Click = [save, current, floor, checks] {
         save();
+        checks->Timed([checks] { checks->Reduction(); });
         current->rssKb.push_back(ResidentKb());
         const StepTimes& st = current->steps;
         const double spent =
@@ -277,11 +422,13 @@ struct Session {
         body = camera.get();
         studio = std::make_unique<Studio>(board, std::move(camera));
         body->SetStageSource([this] { return studio->sim.stage().angleDeg; });
-        if (floor) FinishEverything(*studio, &current, floor);
+        checks = std::make_unique<StepChecks>(*studio, &current, width, height);
+        if (floor) FinishEverything(*studio, &current, floor, checks.get());
     }
     SimulatedCamera* body = nullptr;
     RunTimes current;  // the run being timed, which the timed steps add to
     std::unique_ptr<Studio> studio;
+    std::unique_ptr<StepChecks> checks;
 };
 
 RunTimes TimeOneRun(Session& session, int run, const char* shots) {
@@ -309,12 +456,13 @@ RunTimes TimeOneRun(Session& session, int run, const char* shots) {
         std::fprintf(stderr, "The run did not end: %s\n", s.app.form2().Text2.Text().c_str());
         return t;
     }
-    t.total = clock.nsecsElapsed() / 1e9 - t.floorPause;
-    t.cpu = CpuSeconds() - cpu - t.floorPauseCpu;
+    t.total = clock.nsecsElapsed() / 1e9 - t.floorPause - t.checkPause;
+    t.cpu = CpuSeconds() - cpu - t.floorPauseCpu - t.checkPauseCpu;
     t.camera = {body->PictureWork().wall - before.wall, body->PictureWork().cpu - before.cpu};
     t.faults = MinorFaults() - faults;
     const double steps = std::abs(Val(s.app.form1().Text20.Text()));
     const double n = Val(shots);
+    session.checks->FrameChecks(static_cast<int>(n));
     t.motion = n * steps / s.sim.stage().speed / kTimeScale;
     t.ok = true;
     return t;
@@ -348,6 +496,12 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         const korva::RunTimes t = korva::TimeOneRun(session, r + 1, shots);
         if (!t.ok) return 1;
+        if (!t.undone.empty()) {
+            std::fprintf(stderr, "run %d: %zu steps did not do their work (status line \"%s\"):\n",
+                         r + 1, t.undone.size(), session.studio->app.form2().Text2.Text().c_str());
+            for (const std::string& why : t.undone) std::fprintf(stderr, "  %s\n", why.c_str());
+            return 1;
+        }
         const korva::SimulatedCamera::WorkTime camera = t.camera;
         totals.push_back(t.total);
         cameras.push_back(camera.wall);

@@ -1,14 +1,22 @@
 #include "imaging/bmp_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <span>
+#include <vector>
 
 #include "core/atomic_file.h"
 #include "imaging/dib_section.h"
+#include "imaging/picture_limit.h"
 #include "imaging/pixel_array.h"
 #include "imaging/pixel_rows.h"
+#include "imaging/recycled_image.h"
 #include "imaging/two_cores.h"
 
 namespace korva::imaging {
@@ -149,6 +157,83 @@ bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::
         return false;
     }
     return WriteFileAtomically(path, bytes, error, durability);
+}
+
+namespace {
+
+std::uint32_t Get32(const std::uint8_t* at) {
+    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
+           std::uint32_t{at[3]} << 24;
+}
+std::uint16_t Get16(const std::uint8_t* at) {
+    return static_cast<std::uint16_t>(at[0] | at[1] << 8);
+}
+
+// Reads exactly `count` bytes at `offset`; false at the file's end or an error.
+bool ReadAt(int fd, std::uint8_t* into, std::size_t count, off_t offset) {
+    while (count > 0) {
+        const ssize_t got = ::pread(fd, into, count, offset);
+        if (got <= 0) return false;
+        into += got;
+        count -= static_cast<std::size_t>(got);
+        offset += got;
+    }
+    return true;
+}
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+QImage ReadBmpPicture(const std::filesystem::path& path, std::string* refusal) {
+    const Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    std::uint8_t head[kPixelsOffset];
+    if (!ReadAt(file.fd, head, sizeof head, 0) || head[0] != 'B' || head[1] != 'M') return {};
+    const std::uint32_t pixelsAt = Get32(head + 10);
+    const std::int32_t width = static_cast<std::int32_t>(Get32(head + 18));
+    const std::int32_t signedHeight = static_cast<std::int32_t>(Get32(head + 22));
+    // A negative height is a picture stored top-down.
+    if (Get32(head + 14) < kInfoHeaderSize || Get16(head + 26) != 1 || Get16(head + 28) != 24 ||
+        Get32(head + 30) != 0 || width <= 0 || signedHeight == 0 ||
+        signedHeight == std::numeric_limits<std::int32_t>::min())
+        return {};
+    const std::int32_t height = signedHeight < 0 ? -signedHeight : signedHeight;
+    if (!PictureSizeAccepted(width, height)) {
+        if (refusal) *refusal = PictureSizeRefusal(width, height);
+        return {};
+    }
+    const std::size_t stride = static_cast<std::size_t>(BytesPerScanLine(width));
+    if (pixelsAt < kPixelsOffset || static_cast<std::uint64_t>(st.st_size) <
+                                        pixelsAt + stride * static_cast<std::size_t>(height))
+        return {};
+    QImage picture = RecycledImage(width, height, QImage::Format_RGBX8888);
+    if (picture.isNull()) return {};
+    // Some megabytes of lines at a time, each turned into the picture's row.
+    const std::size_t lines = std::max<std::size_t>(1, (std::size_t{4} << 20) / stride);
+    thread_local std::vector<std::uint8_t> block;
+    block.resize(lines * stride);
+    for (std::int32_t first = 0; first < height;) {
+        const std::int32_t count =
+            static_cast<std::int32_t>(std::min<std::size_t>(lines, height - first));
+        if (!ReadAt(file.fd, block.data(), stride * static_cast<std::size_t>(count),
+                    static_cast<off_t>(pixelsAt + stride * static_cast<std::size_t>(first))))
+            return {};
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t line = first + i;
+            const std::int32_t row = signedHeight > 0 ? height - 1 - line : line;
+            BgrRowToRgbx(block.data() + stride * static_cast<std::size_t>(i), picture.scanLine(row),
+                         width);
+        }
+        first += count;
+    }
+    return picture;
 }
 
 BehindWriter::~BehindWriter() {

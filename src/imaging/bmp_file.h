@@ -37,6 +37,15 @@ bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, st
 bool SavePictureAsSpare(const PixelArray& pixels, const std::filesystem::path& path,
                         std::string* error);
 
+// A BMP file of the kind SavePicture writes (uncompressed, 24 bits a pixel,
+// bottom-up or top-down), read straight into a Format_RGBX8888 picture, a line
+// at a time, without Qt's reader: a scratch picture of a 150 MP camera picture
+// is 450 MB, far past the allocation limit that reader may be held to. Null
+// when the file is not of that kind or cannot be read whole (Qt's reader may
+// still take it), or when the picture is larger than the program takes, in
+// which case `refusal` is set to the reason (PictureSizeRefusal).
+QImage ReadBmpPicture(const std::filesystem::path& path, std::string* refusal = nullptr);
+
 // One scratch picture saved (as SavePicture from the pixel layout) on a thread
 // of its own while the caller goes on: a window thread that encodes the same
 // pixels next leaves its second core to the write. The caller keeps the

@@ -2,11 +2,11 @@
 
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/shown_picture.h"
 
 #include <sys/mman.h>
 #include <turbojpeg.h>
 
-#include <QImageReader>
 #include <vector>
 
 namespace korva::imaging {
@@ -94,12 +94,8 @@ bool ReadPictureToCover(const std::filesystem::path& file, QSize view, QImage& o
     if (!ReadWholeFileInto(file, storage, &bytes, error)) return false;
     const bool jpeg = LooksLikeJpeg(bytes);
     if (jpeg) return DecodeJpegToCover(bytes, view, out, error);
-    QImageReader reader(QString::fromStdString(file.string()));
-    QImage image = reader.read();
-    if (image.isNull()) {
-        if (error) *error = reader.errorString().toStdString();
-        return false;
-    }
+    QImage image = ReadPictureWithQt(file, nullptr, error);
+    if (image.isNull()) return false;
     const QSize cover = image.size().scaled(view, Qt::KeepAspectRatioByExpanding);
     if (cover.width() < image.width())
         image = image.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

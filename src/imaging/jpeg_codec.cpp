@@ -17,6 +17,7 @@
 
 #include "core/vb.h"
 #include "imaging/jpeg_comment.h"
+#include "imaging/picture_limit.h"
 
 namespace korva::imaging {
 
@@ -154,6 +155,9 @@ JpegResult DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int32_t readMode,
         JpegInfo info;
         if (JpegResult header = ReadHeader(jpeg, info); !header) return header;
 
+        if (!PictureSizeAccepted(info.width, info.height))
+            return Failed(JpegStep::Decode,
+                          "The picture is " + PictureSizeRefusal(info.width, info.height));
         const std::int32_t divisor = ReadModeDivisor(readMode);
         if (divisor == 0)
             return Failed(JpegStep::Decode, "Unknown read mode " + std::to_string(readMode));

@@ -86,7 +86,9 @@ JpegResult ReadJpegInfo(std::span<const std::uint8_t> jpeg, JpegInfo& info);
 
 // Decodes a JPEG into `dib`, which becomes a zeroed picture of the file's full
 // size holding the image, scaled by the read mode, in its top-left part. Grey
-// pictures come out as three equal channels. On failure `dib` is left as it was.
+// pictures come out as three equal channels. On failure `dib` is left as it was;
+// a picture larger than the program's bound (picture_limit.h) fails at Decode
+// before any memory is taken for it.
 JpegResult DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int32_t readMode, PixelArray& dib);
 
 // A side of the part a write with `divisor` (above 0) encodes: length / divisor

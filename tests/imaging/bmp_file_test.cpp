@@ -6,12 +6,15 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
 
 #include "imaging/dib_section.h"
 #include "imaging/qt_pictures.h"
+#include "imaging/shown_picture.h"
+#include "support/qt_reader_limit.h"
 #include "support/temp_dir.h"
 #include "ui/widgets/picture_box.h"
 
@@ -83,6 +86,48 @@ TEST_F(BmpFileTest, ASavedPictureLoadsBackUnchanged) {
         EXPECT_EQ(box.Picture(), picture.convertToFormat(QImage::Format_RGBX8888));
     }
     EXPECT_EQ(Listing(dir.path()), std::set<fs::path>{"Dump2.bmp"});
+}
+
+// The program reads its own kind of bitmap itself (no allocation limit of Qt's
+// reader applies), bottom-up or top-down, to exactly Qt's pixels; a file of
+// another kind (a palette, one cut short) is left to Qt's reader.
+TEST_F(BmpFileTest, BitmapsOfTheProgramsKindAreReadWithoutQtsReader) {
+    const QImage picture = MakeImage(301, 203, Pattern);  // padded lines
+    std::string error;
+    ASSERT_TRUE(SavePicture(picture, dump, &error)) << error;
+    const std::string bottomUp = Contents(dump);
+    // The same picture stored top first, as a negative height says.
+    std::string topDown = bottomUp.substr(0, 54);
+    const std::int32_t negative = -203;
+    std::memcpy(topDown.data() + 22, &negative, 4);
+    const std::size_t line = (301 * 3 + 3) / 4 * 4;
+    for (int row = 202; row >= 0; --row) topDown += bottomUp.substr(54 + row * line, line);
+    const fs::path topDownFile = dir.path() / "top-down.bmp";
+    Put(topDownFile, topDown);
+    const fs::path cut = dir.path() / "cut.bmp";
+    Put(cut, bottomUp.substr(0, bottomUp.size() - 1));
+    const fs::path palette = dir.path() / "palette.bmp";
+    ASSERT_TRUE(picture.convertToFormat(QImage::Format_Indexed8)
+                    .save(QString::fromStdString(palette.string()), "BMP"));
+
+    const korva::test::QtReaderLimit unlimited(0);  // what Qt's reader gives
+    const QImage expected = picture.convertToFormat(QImage::Format_RGBX8888);
+    for (const fs::path& file : {dump, topDownFile}) {
+        SCOPED_TRACE(file.filename().string());
+        const QImage qt(QString::fromStdString(file.string()));
+        EXPECT_EQ(qt.convertToFormat(QImage::Format_RGBX8888), expected);
+        EXPECT_EQ(ReadBmpPicture(file), expected);
+    }
+    for (const fs::path& file : {cut, palette}) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_TRUE(ReadBmpPicture(file).isNull());
+    }
+    EXPECT_EQ(ReadShownPicture(topDownFile), expected);
+    QImage fromQt = ReadShownPicture(palette);
+    ASSERT_FALSE(fromQt.isNull());
+    EXPECT_EQ(
+        fromQt.convertToFormat(QImage::Format_RGBX8888),
+        QImage(QString::fromStdString(palette.string())).convertToFormat(QImage::Format_RGBX8888));
 }
 
 // A picture already in the pixel layout is written as it stands: the same

@@ -180,6 +180,9 @@ TEST(JpegCodecTest, BadDataIsAnErrorAndLeavesTheBufferAlone) {
          JpegStep::Decode},
         {"cut at scale", prefix((scan + good.size()) / 2), kReadOneEighth, JpegStep::Decode},
         {"unknown read mode", good, 3, JpegStep::Decode},
+        // Refused from its header, before a full-size buffer is taken for it.
+        {"larger than the program takes", test::WithClaimedSize(good, 20000, 12000),
+         kReadWholeImage, JpegStep::Decode},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,6 +194,10 @@ TEST(JpegCodecTest, BadDataIsAnErrorAndLeavesTheBufferAlone) {
         EXPECT_FALSE(r.message.empty());
         EXPECT_EQ(p, before);
     }
+    PixelArray p;
+    EXPECT_EQ(DecodeJpeg(test::WithClaimedSize(good, 20000, 12000), kReadOneEighth, p).message,
+              "The picture is 240.0 MP (20000 × 12000 pixels), more than the 200 MP the program "
+              "takes");
 }
 
 // The codec's handle is left unable to read headers after one it could not

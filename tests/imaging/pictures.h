@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "imaging/pixel_array.h"
 
@@ -50,6 +51,23 @@ inline int WorstDifference(const PixelArray& a, const PixelArray& b) {
             worst = std::max(worst, std::abs(int{x[i]} - int{y[i]}));
     }
     return worst;
+}
+
+// A JPEG whose frame header claims `width` × `height` pixels: its data still
+// holds the picture it was made of, so only what is read from the header
+// before any decoding can be trusted. The frame header is the first SOFn marker
+// (its size fields follow the segment length and the sample precision).
+inline std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> jpeg, int width,
+                                                 int height) {
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF || jpeg[i + 1] < 0xC0 || jpeg[i + 1] > 0xC2) continue;
+        jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+        jpeg[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
+        jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+        jpeg[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
+        break;
+    }
+    return jpeg;
 }
 
 }  // namespace korva::imaging::test

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "imaging/picture_limit.h"
+#include "imaging/pictures.h"
+#include "support/qt_reader_limit.h"
 #include "support/temp_dir.h"
 
 namespace korva::imaging {
@@ -136,33 +139,88 @@ TEST(ShownPictureTest, OtherFilesAreReadAsQtReadsThem) {
     EXPECT_TRUE(ReadShownPicture(dir.path() / "missing.jpg").isNull());
 }
 
-// A picture Qt's reader refuses for its size stays refused: the limit is
-// passed by more than its megabytes at four bytes a pixel, grey or colour.
-TEST(ShownPictureTest, PicturesPastQtsAllocationLimitAreRefusedAsBefore) {
+using korva::test::QtReaderLimit;
+
+// Which pictures the views take is the program's own bound, not Qt's
+// allocation limit: with that limit far below them, pictures of every kind
+// the views read (each of 1.4 MB and more as Qt counts) come out as Qt's
+// reader gives them without a limit.
+TEST(ShownPictureTest, PicturesWithinTheBoundAreReadWhateverQtsLimit) {
     TempDir dir;
-    struct Size {
-        int pixelFormat, subsampling, width, height;
-        bool refused;
+    QImage flat(640, 600, QImage::Format_RGB32);
+    flat.fill(QColor(10, 200, 30));
+    const auto save = [&](const char* name, const char* format) {
+        const auto path = dir.path() / name;
+        EXPECT_TRUE(flat.save(QString::fromStdString(path.string()), format));
+        return path;
     };
-    const Size sizes[] = {
-        {TJPF_RGB, TJSAMP_420, 512, 512, false},  // exactly 1 MB
-        {TJPF_RGB, TJSAMP_420, 512, 513, true},
-        {TJPF_GRAY, TJSAMP_GRAY, 512, 512, false},
-        {TJPF_GRAY, TJSAMP_GRAY, 1000, 600, true},  // 0.6 MB as bytes, 2.3 MB as Qt counts
+    const std::filesystem::path paths[] = {
+        Write(dir, "colour.jpg", Encode(TJPF_RGB, TJSAMP_422, 0, 640, 600)),
+        Write(dir, "grey.jpg", Encode(TJPF_GRAY, TJSAMP_GRAY, 0, 640, 600)),
+        Write(dir, "cmyk.jpg", Encode(TJPF_CMYK, TJSAMP_444, 0, 640, 600)),
+        save("picture.png", "PNG"),
+        save("picture.bmp", "BMP"),
     };
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(1);
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
-        const auto path =
-            Write(dir, "picture.jpg", Encode(s.pixelFormat, s.subsampling, 0, s.width, s.height));
-        const QImage shown = ReadShownPicture(path);
-        const QImage qt = ReadByQt(path);
-        EXPECT_EQ(qt.isNull(), s.refused);
-        EXPECT_EQ(shown.isNull(), s.refused);
-        EXPECT_TRUE(shown == qt);
+    std::vector<QImage> unlimited;
+    {
+        const QtReaderLimit none(0);
+        for (const auto& path : paths) unlimited.push_back(ReadByQt(path));
     }
-    QImageReader::setAllocationLimit(limit);
+    const QtReaderLimit low(1);
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+        SCOPED_TRACE(paths[i].filename().string());
+        ASSERT_FALSE(unlimited[i].isNull());
+        std::string refusal;
+        QImage shown = ReadShownPicture(paths[i], &refusal);
+        ASSERT_FALSE(shown.isNull());
+        shown.convertTo(QImage::Format_RGBX8888);
+        EXPECT_TRUE(shown == unlimited[i]);
+        EXPECT_EQ(refusal, "");
+        EXPECT_TRUE(ShownPictureHeaderReads(paths[i]));
+    }
+}
+
+// A picture larger than the program takes is refused from its header, on the
+// views' own decode and on Qt's reader alike, with the reason naming its size;
+// at the bound itself a picture is taken.
+TEST(ShownPictureTest, PicturesAboveTheBoundAreRefusedFromTheirHeaderWithTheirSize) {
+    EXPECT_TRUE(PictureSizeAccepted(14204, 10652));  // the largest camera pictures
+    EXPECT_TRUE(PictureSizeAccepted(20000, 10000));
+    EXPECT_FALSE(PictureSizeAccepted(20000, 10001));
+    EXPECT_FALSE(PictureSizeAccepted(65535, 65535));
+
+    TempDir dir;
+    const std::vector<std::uint8_t> jpeg = Encode(TJPF_RGB, TJSAMP_420, 0);
+    // A bitmap's width and height are the 32-bit fields at 18 and 22.
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    const auto bmp = dir.path() / "large.bmp";
+    ASSERT_TRUE(small.save(QString::fromStdString(bmp.string()), "BMP"));
+    {
+        std::fstream file(bmp, std::ios::in | std::ios::out | std::ios::binary);
+        const std::uint8_t size[] = {0x20, 0x4E, 0, 0, 0xE0, 0x2E, 0, 0};  // 20000, 12000
+        file.seekp(18);
+        file.write(reinterpret_cast<const char*>(size), sizeof size);
+    }
+    const std::string reason =
+        "240.0 MP (20000 × 12000 pixels), more than the 200 MP the program takes";
+    const std::filesystem::path paths[] = {
+        Write(dir, "large.jpg", test::WithClaimedSize(jpeg, 20000, 12000)),
+        Write(dir, "large-cmyk.jpg",
+              test::WithClaimedSize(Encode(TJPF_CMYK, TJSAMP_444, 0), 20000, 12000)),
+        bmp,
+    };
+    const QtReaderLimit none(0);  // Qt's reader itself would take them
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.filename().string());
+        std::string refusal;
+        EXPECT_TRUE(ReadShownPicture(path, &refusal).isNull());
+        EXPECT_EQ(refusal, reason);
+        refusal.clear();
+        EXPECT_FALSE(ShownPictureHeaderReads(path, &refusal));
+        EXPECT_EQ(refusal, reason);
+    }
+    EXPECT_TRUE(DecodeJpegForViews(test::WithClaimedSize(jpeg, 20000, 12000)).isNull());
 }
 
 // Picture after picture of one size lands in the memory the last one gave

@@ -99,8 +99,13 @@ void Form4::File1_Click() {
     const std::string name = File1.FileName();
     if (!ShowsAsPicture(name)) return;
     const std::string path = windows_.form2().Dir1.Path() + "/" + name;
-    // A file that cannot be read leaves the picture and its figures as they were.
-    if (!Image1.LoadPicture(path)) return;
+    // A file that cannot be read leaves the picture and its figures as they
+    // were; one too large to show is named on the main window's status line.
+    std::string refusal;
+    if (!Image1.LoadPicture(path, &refusal)) {
+        if (!refusal.empty()) windows_.form2().Text2.SetText(NotShownText(path, refusal));
+        return;
+    }
     Picture1.LoadPicture(path, Image1.Picture());
     const double width = Twips(Picture1.Picture().width());
     const double height = Twips(Picture1.Picture().height());

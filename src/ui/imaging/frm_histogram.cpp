@@ -17,6 +17,7 @@
 
 #include "core/vb.h"
 #include "imaging/bmp_file.h"
+#include "imaging/shown_picture.h"
 #include "ui/camera/form5.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
@@ -168,8 +169,8 @@ QImage frmMain::Dump3Picture() {
     if (!t) return {};
     if (!dump3_.isNull() && path == dump3Path_ && *t == dump3Time_) return dump3_;
     dump3_ = QImage();
-    QImage read(QString::fromStdString(path.string()));
-    return read;
+    // Read within the program's bound, as every view reads.
+    return imaging::ReadShownPicture(path);
 }
 
 bool frmMain::LoadDump3() {
@@ -206,7 +207,10 @@ void frmMain::MnuOpenImage_Click() {
     std::int32_t filterIndex = 1, flags = 0;
     if (dialog.VBGetOpenFileName(fileName, fileTitle, true, false, readOnly, true, filter,
                                  filterIndex, {}, "Open an image", {}, this, flags)) {
-        if (!picMain.LoadPicture(fileName)) status("Histogram: " + fileName + " cannot be read");
+        std::string refusal;
+        if (!picMain.LoadPicture(fileName, &refusal))
+            status("Histogram: " + fileName +
+                   (refusal.empty() ? " cannot be read" : " is " + refusal));
     }
     windows_.histogramWindow().GenerateHistogram();
 }

@@ -59,8 +59,13 @@ void Form2::File1_Click() {
     const std::string name = File1.FileName();
     if (!ShowsAsPicture(name)) return;
     const std::string path = Dir1.Path() + "/" + name;
-    // A file that is missing or no picture leaves both pictures as they were.
-    if (!imaging::ShownPictureHeaderReads(path)) return;
+    // A file that is missing or no picture leaves both pictures as they were;
+    // one too large to show is named on the status line.
+    std::string refusal;
+    if (!imaging::ShownPictureHeaderReads(path, &refusal)) {
+        if (!refusal.empty()) Text2.SetText(NotShownText(path, refusal));
+        return;
+    }
     // The pictures shown go first, so the new one is read into their memory
     // instead of a camera picture's size being held twice. A file damaged past
     // its header then leaves both views empty, which is what it shows.

@@ -43,10 +43,15 @@ void Form1::RefreshFileLists() {
     windows_.form4().File1.Refresh();
 }
 
-// The picture is read once and shared by the windows that show it.
+// The picture is read once and shared by the windows that show it. One too
+// large to show is named on the status line; the finishing then leaves it.
 bool Form1::ShowInViewers(const std::string& path) {
     PictureBox& preview = windows_.form2().Image1;
-    if (!preview.LoadPicture(path)) return false;
+    std::string refusal;
+    if (!preview.LoadPicture(path, &refusal)) {
+        if (!refusal.empty()) windows_.form2().Text2.SetText(NotShownText(path, refusal));
+        return false;
+    }
     windows_.form4().Image1.LoadPicture(path, preview.Picture());
     return true;
 }

@@ -1,11 +1,48 @@
 #include "ui/sequence/picture_finishing.h"
 
+#include <filesystem>
+
+#include "camera/picture_names.h"
+#include "imaging/shown_picture.h"
 #include "ui/main/form2.h"
 #include "ui/windows.h"
 
 namespace korva {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+std::string storedPicture(Form2& f2) {
+    return PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg");
+}
+
+// A stored picture larger than the program takes is left as the camera wrote
+// it, and the status line says why.
+bool tooLarge(Form2& f2) {
+    const std::string stored = storedPicture(f2);
+    std::string refusal;
+    if (imaging::ShownPictureHeaderReads(stored, &refusal) || refusal.empty()) return false;
+    f2.Text2.SetText("Not finished: " + fs::path(stored).filename().string() + ", " + refusal);
+    return true;
+}
+
+// The histogram, the crop and the rewrite work on the picture the main window
+// shows, and the rewrite writes it over the stored one: the two must be the
+// same picture. One the window could not show (too large, or unreadable)
+// leaves the window with an earlier picture, whose pixels must never be
+// written over it; the status line says so.
+bool showsStored(Form2& f2) {
+    const std::string stored = storedPicture(f2);
+    if (f2.Image1.HasPicture() &&
+        fs::path(f2.Image1.FileName()).lexically_normal() == fs::path(stored).lexically_normal())
+        return true;
+    if (!tooLarge(f2))
+        f2.Text2.SetText("Not finished: the main window does not show " +
+                         fs::path(stored).filename().string());
+    return false;
+}
+
 void run(const std::function<void()>& step) {
     if (step) step();
 }
@@ -43,6 +80,8 @@ void reduce(Windows& app) {
 void FinishPicture(Windows& app) {
     Form2& f2 = app.form2();
     FinishingTools& t = app.finishing();
+    // "No Display" keeps the preview as it was, and no step writes.
+    if (f2.Check26.Value() == 0 && !showsStored(f2)) return;
     const bool histogram = f2.Check12.Value() == 1 && t.HistoGram;
     if (histogram) {
         t.HistoGram();
@@ -71,9 +110,14 @@ void FinishPictureShort(Windows& app) {
         run(t.cmdOverExposure_Click);
     }
     if (f2.Check23.Value() == 1 && (test || halted) && t.CropLatestPicture) {
-        if (cropped(app) && halted) saveFullSize(app, true);
+        // A halted run writes the cut-out over the stored picture, so it is
+        // cut only from that picture.
+        const bool ofStored =
+            !halted || f2.Text10.Text() == "Raw" || f2.Check26.Value() == 1 || showsStored(f2);
+        if (ofStored && cropped(app) && halted) saveFullSize(app, true);
     }
-    if (f2.Check22.Value() == 1 && halted) reduce(app);
+    // The reduction reads the stored picture itself.
+    if (f2.Check22.Value() == 1 && halted && !tooLarge(f2)) reduce(app);
     if (histogram) run(t.FinishHotSpotsFile);
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "imaging/recycled_image.h"
 #include "imaging/shown_picture.h"
@@ -26,6 +27,10 @@ QPen solidPen(std::int32_t color, int width) {
 }
 }  // namespace
 
+std::string NotShownText(const std::string& path, const std::string& refusal) {
+    return "Not shown: " + std::filesystem::path(path).filename().string() + ", " + refusal;
+}
+
 PictureBox::PictureBox(QWidget* parent, const char* name, bool stretch)
     : QWidget(parent),
       stretch_(stretch),
@@ -33,8 +38,8 @@ PictureBox::PictureBox(QWidget* parent, const char* name, bool stretch)
     setObjectName(name);
 }
 
-bool PictureBox::LoadPicture(const std::string& path) {
-    QImage image = imaging::ReadShownPicture(path);
+bool PictureBox::LoadPicture(const std::string& path, std::string* refusal) {
+    QImage image = imaging::ReadShownPicture(path, refusal);
     if (image.isNull()) return false;
     adoptPicture(std::move(image));
     fileName_ = path;

@@ -10,6 +10,10 @@
 
 namespace korva {
 
+// The status line's words for a picture file that is not shown for its size
+// (`refusal` as LoadPicture gives it): "Not shown: NAME, 240.0 MP (…".
+std::string NotShownText(const std::string& path, const std::string& refusal);
+
 // Units of a picture box's drawing coordinates.
 enum class ScaleUnits { Twip = 1, Pixel = 3 };
 
@@ -33,8 +37,9 @@ class PictureBox : public QWidget, public Field {
     PictureBox(QWidget* parent, const char* name, bool stretch = true);
 
     // Loads a picture file (BMP, JPEG, GIF, PNG, icon); false when it cannot
-    // be read, leaving the old picture in place.
-    bool LoadPicture(const std::string& path);
+    // be read, leaving the old picture in place. A picture larger than the
+    // program takes sets `refusal` to the reason (see ReadShownPicture).
+    bool LoadPicture(const std::string& path, std::string* refusal = nullptr);
     // As LoadPicture(path) for a file known to hold exactly `image` (it has
     // just been read or written): the picture is shared, not read again.
     void LoadPicture(const std::string& path, const QImage& image);
