@@ -1,7 +1,6 @@
-// The picture windows' own speed and memory on camera-size pictures, against
-// the floor F measured in the same run (TurboJPEG decoding the camera's
-// picture and encoding it at quality 100, 4:4:4, as the imaging benchmark
-// defines it). A timed tool, not part of the test run; run it on the screen
+// The picture windows' own speed and memory on camera-size pictures (the
+// noise picture of camera_picture.h), against F of timed_floor.h measured on
+// that picture in the same run. A timed tool, not part of the test run; run it on the screen
 // it is about, e.g. under Xvfb at 1920 × 1080:
 //
 //   xvfb-run -s "-screen 0 1920x1080x24" build/bench/korva_picture_windows_bench
@@ -114,10 +113,12 @@ double decodeFloorMs(const std::vector<fs::path>& files, QSize view, int threads
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
-    double cpuF = 0;
-    const double F = floorMs(cpuF);
-    std::printf("F = TurboJPEG decode + encode q100 4:4:4 of 6000 x 4000: %.1f ms (CPU %.1f ms)\n",
-                F, cpuF);
+    const FloorTime floor = FloorOf(CameraJpeg());
+    const double F = floor.wallMs, cpuF = floor.cpuMs;
+    std::printf(
+        "F = TurboJPEG decode + encode q100 4:4:4 of the noise picture (6000 x 4000): %.1f ms "
+        "(CPU %.1f ms)\n",
+        F, cpuF);
 
     // 36 camera pictures on disk.
     const fs::path folder = fs::temp_directory_path() / ("korva-spin-" + std::to_string(getpid()));
