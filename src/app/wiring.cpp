@@ -55,6 +55,10 @@ void wireFinishing(App& app) {
     // The hot spots' file is written while the rewrite encodes the same pixels.
     t.cmdOverExposure_Click = [&app] { app.histogramWindow().PaintHotSpotsWritingBehind(); };
     t.FinishHotSpotsFile = [&app] { app.histogramWindow().FinishHotSpotsFile(); };
+    // The stored picture's preview, made on whatever core is left over.
+    t.KeepPreview = [&app](const std::string& stored) {
+        app.previews().Queue(stored, app.PreviewView());
+    };
 }
 
 // 2. The camera component's notifications reach the Sequence Setup window's

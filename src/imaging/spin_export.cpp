@@ -27,6 +27,7 @@
 
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/picture_preview.h"
 #include "imaging/resample.h"
 #include "imaging/spin_sets.h"
 #include "imaging/spin_viewer.h"
@@ -85,15 +86,57 @@ bool readHeader(std::span<const std::uint8_t> bytes, int& width, int& height, st
     return true;
 }
 
+// The frame's file; false with the reason in `out` when it cannot be encoded.
+bool encodeFrame(const RgbImage& frame, int quality, const fs::path& source, FrameWork& out) {
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    tjhandle enc = ThreadCompressor();
+    if (!enc || tjCompress2(enc, frame.pixels.data(), frame.width, frame.width * 3, frame.height,
+                            TJPF_RGB, &buffer, &size, TJSAMP_420, quality, 0) != 0) {
+        out.error = "cannot encode the frame of " + source.string() + ": " +
+                    (enc ? tjGetErrorStr2(enc) : "no encoder");
+        tjFree(buffer);
+        return false;
+    }
+    out.jpeg.assign(buffer, buffer + size);
+    tjFree(buffer);
+    return true;
+}
+
 // Reads, decodes at the smallest sufficient scale, crops and resizes one frame
 // (or has the stage make it of the decoded picture).
 FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality,
                     const SpinFrameStage* stage, int index) {
     const bool first = index == 0;
     FrameWork out;
+    std::string error;
+    // A fresh preview holding enough pixels for the frame and its smaller
+    // sets stands in for the picture (picture_preview.h): nothing is decoded.
+    if (!stage && g.region.width > 0 && g.region.height > 0) {
+        const QSize least((g.outWidth * g.pictureWidth + g.region.width - 1) / g.region.width,
+                          (g.outHeight * g.pictureHeight + g.region.height - 1) / g.region.height);
+        thread_local QImage preview;
+        QSize pictureSize;
+        if (ReadPreview(source, least, preview, &pictureSize) &&
+            pictureSize == QSize(g.pictureWidth, g.pictureHeight)) {
+            const double kx = static_cast<double>(preview.width()) / g.pictureWidth;
+            const double ky = static_cast<double>(preview.height()) / g.pictureHeight;
+            thread_local RgbImage frame;
+            ResampleLanczos3({preview.constBits(), preview.width(), preview.height(),
+                              static_cast<std::ptrdiff_t>(preview.bytesPerLine())},
+                             g.region.x * kx, g.region.y * ky, g.region.width * kx,
+                             g.region.height * ky, g.outWidth, g.outHeight, frame);
+            if (encodeFrame(frame, quality, source, out) &&
+                !MakeSpinSetFrames(frame, g.sets, quality, first, out.sets, error))
+                out.error = source.string() + ": " + error;
+            if (out.error.empty())
+                ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, g.smallWidth,
+                                 g.smallHeight, out.small);
+            return out;
+        }
+    }
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
-    std::string error;
     if (!ReadWholeFileInto(source, storage, &bytes, &error)) {
         out.error = "cannot read " + source.string() + ": " + error;
         return out;
@@ -151,18 +194,7 @@ FrameWork makeFrame(const fs::path& source, const Geometry& g, int quality,
     ResampleLanczos3({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, g.region.x * k,
                      g.region.y * k, g.region.width * k, g.region.height * k, g.outWidth,
                      g.outHeight, frame);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    tjhandle enc = ThreadCompressor();
-    if (!enc || tjCompress2(enc, frame.pixels.data(), frame.width, frame.width * 3, frame.height,
-                            TJPF_RGB, &buffer, &size, TJSAMP_420, quality, 0) != 0) {
-        out.error = "cannot encode the frame of " + source.string() + ": " +
-                    (enc ? tjGetErrorStr2(enc) : "no encoder");
-        tjFree(buffer);
-        return out;
-    }
-    out.jpeg.assign(buffer, buffer + size);
-    tjFree(buffer);
+    if (!encodeFrame(frame, quality, source, out)) return out;
     if (!MakeSpinSetFrames(frame, g.sets, quality, first, out.sets, error)) {
         out.error = source.string() + ": " + error;
         return out;

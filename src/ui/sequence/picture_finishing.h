@@ -39,6 +39,9 @@ struct FinishingTools {
     std::function<void()> cmdSaveStdPic_Click;
     std::function<bool()> cmdOpen_Click;
     std::function<void()> cmdSave_Click;
+    // Previews: the stored picture's preview made behind the finishing, once
+    // nothing writes the picture any more (see imaging/picture_preview.h).
+    std::function<void(const std::string& stored)> KeepPreview;
 };
 
 // Full form, after a stored run picture's download (JPEG, "Auto Save").
