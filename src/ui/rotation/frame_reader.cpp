@@ -18,7 +18,7 @@ ReadFrame readFrame(const std::string& file, QSize view, imaging::PreviewMaker* 
     ReadFrame f;
     f.picture = std::move(memory);
     if (imaging::ReadPreviewFor(file, view, f.picture)) {
-        f.ok = true;
+        f.ok = f.fromPreview = true;
         return f;
     }
     const std::optional<imaging::PictureStamp> stamp = imaging::PictureStampOf(file);

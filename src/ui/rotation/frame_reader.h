@@ -35,8 +35,9 @@ class PreviewMaker;
 
 struct ReadFrame {
     bool ok = false;
-    QImage picture;     // the frame, decoded to cover the reader's view
-    std::string error;  // why it could not be read, when !ok
+    QImage picture;            // the frame, decoded to cover the reader's view
+    std::string error;         // why it could not be read, when !ok
+    bool fromPreview = false;  // read from the picture's preview
 };
 
 class FrameReader {
