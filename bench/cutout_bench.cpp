@@ -1,6 +1,6 @@
-// The cut-out's speed and memory on camera-size pictures, against the floor F
-// measured in the same run (TurboJPEG decoding the camera's picture and
-// encoding it at quality 100, 4:4:4, as the imaging benchmark defines it). A
+// The cut-out's speed and memory on camera-size pictures of the simulated
+// studio, against F of timed_floor.h measured on the product's picture (as
+// the frames are stored: TurboJPEG at quality 95, 4:2:2) in the same run. A
 // timed tool, not part of the test run; the goals are for two cores:
 //
 //   taskset -c 0,1 build/bench/korva_cutout_bench
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "camera/studio_scene.h"
+#include "camera_picture.h"
 #include "imaging/cutout/mask.h"
 #include "imaging/cutout/turn_cutout.h"
 #include "imaging/two_cores.h"
@@ -125,12 +126,12 @@ int main() {
     std::printf("rendering the studio at 6000 x 4000 (the product, its plate)...\n");
     std::fflush(stdout);
     const Shot product = shoot(cam::StudioSet::Vase, 30), plate = shoot(cam::StudioSet::Empty, 30);
-    double cpuF = 0;
-    const double F = floorMs(cpuF);
+    const FloorTime floor = FloorOf(product.jpeg);
+    const double F = floor.wallMs, cpuF = floor.cpuMs;
     std::printf(
-        "F = TurboJPEG decode + encode q100 4:4:4 of 6000 x 4000: %.1f ms (processor "
-        "%.1f ms); cores: %d\n",
-        F, cpuF, UsableCores());
+        "F = TurboJPEG decode + encode q100 4:4:4 of the studio's product picture (6000 x 4000, "
+        "%.1f MB): %.1f ms (processor %.1f ms); cores: %d\n",
+        product.jpeg.size() / 1e6, F, cpuF, UsableCores());
 
     // The masks of one frame.
     {

@@ -1,7 +1,6 @@
-// The reference figures the others are measured against: the floor F (TurboJPEG
-// decoding the camera's picture and encoding it at quality 100, 4:4:4), TurboJPEG
-// alone doing what the program's reads and writes do, and a plain read of a
-// picture's bytes.
+// The reference figures the others are measured against: the floor F of
+// timed_floor.h on this program's picture (CameraJpeg), TurboJPEG alone doing
+// what the program's reads and writes do, and a plain read of a picture's bytes.
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -10,6 +9,7 @@
 
 #include "camera_picture.h"
 #include "imaging/jpeg_codec.h"
+#include "timed_floor.h"
 
 namespace korva::imaging::bench {
 namespace {
@@ -44,16 +44,11 @@ struct Turbo {
 };
 
 void BM_Floor(benchmark::State& state) {
-    Turbo turbo;
-    PixelArray dib;
-    dib.Create(kCameraWidth, kCameraHeight);
-    unsigned long size = 0;
-    turbo.decode(dib, 1);
-    turbo.encode(dib, 100, TJSAMP_444, size);
+    FloorSampler floor(CameraJpeg());
+    floor.Sample();
     for (auto _ : state) {
-        if (!turbo.decode(dib, 1) || !turbo.encode(dib, 100, TJSAMP_444, size))
-            state.SkipWithError(tjGetErrorStr2(nullptr));
-        benchmark::DoNotOptimize(size);
+        benchmark::DoNotOptimize(floor.Sample());
+        if (!floor.ok()) state.SkipWithError("the camera picture cannot be decoded and encoded");
     }
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);

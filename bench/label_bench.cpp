@@ -1,7 +1,8 @@
 // Reading a product's label in a 24 MP picture, on one core: the simulated
 // studio's card in front of the product, the picture as the camera stores it
 // (JPEG) and the main window holds it (RGBX8888). Goal: a label found in at
-// most 300 ms. Run as
+// most 300 ms. Each read is also given against F (timed_floor.h) of that
+// JPEG, measured before the reads. Run as
 //   taskset -c 0 build/bench/korva_label_bench
 // A picture without a label costs more (both reads run); it is timed too.
 
@@ -18,6 +19,7 @@
 #include "imaging/labels/label_card.h"
 #include "imaging/labels/label_reader.h"
 #include "imaging/shown_picture.h"
+#include "timed_floor.h"
 
 namespace korva::imaging {
 namespace {
@@ -25,14 +27,30 @@ namespace {
 constexpr int kWidth = 6000, kHeight = 4000;
 const char* const kLabel = "VASE-0042";
 
-QImage StudioPicture(bool card) {
+std::vector<std::uint8_t> StudioJpeg(bool card) {
     PixelArray picture;
     if (!cam::RenderStudio(picture, kWidth, kHeight, 30, {})) std::abort();
     std::string error;
     if (card && !DrawLabelCard(picture, kLabel, &error)) std::abort();
     std::vector<std::uint8_t> jpeg;
     if (!EncodeJpeg(picture, 90, 1, jpeg, "")) std::abort();
-    return DecodeJpegForViews(jpeg);
+    return jpeg;
+}
+
+QImage StudioPicture(bool card) {
+    return DecodeJpegForViews(StudioJpeg(card));
+}
+
+// F of the picture with the card, in ms; the reads' figures are given against it.
+double FloorMs() {
+    static const double f = bench::FloorOf(StudioJpeg(true)).wallMs;
+    return f;
+}
+
+// The time of each read, as a ratio to F, into the benchmark's counters.
+void PerF(benchmark::State& state, double ms) {
+    if (state.iterations() > 0 && FloorMs() > 0)
+        state.counters["x_F"] = ms / static_cast<double>(state.iterations()) / FloorMs();
 }
 
 LabelPicture ViewOf(const QImage& image) {
@@ -47,8 +65,12 @@ LabelPicture ViewOf(const QImage& image) {
 void BM_LabelFound(benchmark::State& state) {
     static const QImage picture = StudioPicture(true);
     const LabelPicture view = ViewOf(picture);
+    FloorMs();
+    double ms = 0;
     for (auto _ : state) {
+        const auto t = bench::Steady::now();
         const LabelRead r = ReadLabel(view);
+        ms += bench::msSince(t);
         // A read that found nothing would be a fast one: it does not count.
         if (!r.found || r.text != kLabel) {
             state.SkipWithError("the label was not read");
@@ -56,20 +78,26 @@ void BM_LabelFound(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(r);
     }
+    PerF(state, ms);
 }
 BENCHMARK(BM_LabelFound)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_NoLabel(benchmark::State& state) {
     static const QImage picture = StudioPicture(false);
     const LabelPicture view = ViewOf(picture);
+    FloorMs();
+    double ms = 0;
     for (auto _ : state) {
+        const auto t = bench::Steady::now();
         const LabelRead r = ReadLabel(view);
+        ms += bench::msSince(t);
         if (r.found) {
             state.SkipWithError("a label was read where there is none");
             return;
         }
         benchmark::DoNotOptimize(r);
     }
+    PerF(state, ms);
 }
 BENCHMARK(BM_NoLabel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -38,8 +38,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("\nFigures (ms; medians where repeated)%s\n",
                     floor ? "" : " - run BM_Floor too for the ratios to F");
         if (floor)
-            std::printf("  F = TurboJPEG decode q95 4:2:2 + encode q100 4:4:4: %.1f ms\n",
-                        floor->ms);
+            std::printf(
+                "  F = TurboJPEG decode + encode q100 4:4:4 of the noise picture (6000 x 4000, "
+                "q95 4:2:2): %.1f ms\n",
+                floor->ms);
         auto ratio = [&](const char* label, const char* name, const Figure* base,
                          const char* baseName, const char* goal) {
             const Figure* f = find(name);

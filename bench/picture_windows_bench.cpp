@@ -1,15 +1,17 @@
-// The picture windows' own speed and memory on camera-size pictures, against
-// the floor F measured in the same run (TurboJPEG decoding the camera's
-// picture and encoding it at quality 100, 4:4:4, as the imaging benchmark
-// defines it). A timed tool, not part of the test run; run it on the screen
+// The picture windows' own speed and memory on camera-size pictures (the
+// noise picture of camera_picture.h), against F of timed_floor.h measured on
+// that picture in the same run. A timed tool, not part of the test run; run it on the screen
 // it is about, e.g. under Xvfb at 1920 × 1080:
 //
 //   xvfb-run -s "-screen 0 1920x1080x24" build/bench/korva_picture_windows_bench
 //
 // Figures: loading a 36-frame sequence of 6000 × 4000 pictures into the spin
-// preview (goal ≤ 36 × 0.2 F, resident memory growth ≤ 12 MB a frame); the
-// worst frame of a spin in full screen (goal ≤ 50 ms, the spin's step); the
-// pointer readout over the image analysis window (goal ≤ 2 ms).
+// preview from the pictures themselves (goal ≤ 36 × 0.2 F, resident memory
+// growth ≤ 12 MB a frame) and from their previews (goal ≤ 36 × 0.03 F, the
+// frames within 2 levels of those read from the pictures as the full-screen
+// view shows them); the worst frame of a spin in full screen (goal ≤ 50 ms,
+// the spin's step); the pointer readout over the image analysis window (goal
+// ≤ 2 ms).
 
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -31,6 +33,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "imaging/cover_decode.h"
+#include "imaging/picture_preview.h"
 #include "imaging/top_down.h"
 #include "imaging/two_cores.h"
 #include "timed_floor.h"
@@ -114,10 +117,12 @@ double decodeFloorMs(const std::vector<fs::path>& files, QSize view, int threads
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
-    double cpuF = 0;
-    const double F = floorMs(cpuF);
-    std::printf("F = TurboJPEG decode + encode q100 4:4:4 of 6000 x 4000: %.1f ms (CPU %.1f ms)\n",
-                F, cpuF);
+    const FloorTime floor = FloorOf(CameraJpeg());
+    const double F = floor.wallMs, cpuF = floor.cpuMs;
+    std::printf(
+        "F = TurboJPEG decode + encode q100 4:4:4 of the noise picture (6000 x 4000): %.1f ms "
+        "(CPU %.1f ms)\n",
+        F, cpuF);
 
     // 36 camera pictures on disk.
     const fs::path folder = fs::temp_directory_path() / ("korva-spin-" + std::to_string(getpid()));
@@ -177,6 +182,58 @@ int main(int argc, char** argv) {
         // both threads, against F's CPU time does.
         std::printf("  CPU time of the load, all threads: %.0f ms = %.3f x (36 x 0.2 F CPU)\n", cpu,
                     cpu / (36 * 0.2 * cpuF));
+        if (pass == 1) r.close();
+        // The frames read whole have their previews made behind the load:
+        // they must not serve the next pass.
+        app.previews().WaitUntilIdle();
+        fs::remove_all(folder / imaging::kPreviewFolder);
+    }
+
+    // The same load from the previews, made as the finishing makes them.
+    std::vector<QImage> whole;
+    for (int i = 1; i <= 36; ++i) whole.push_back(r.Image1[i]->Picture());
+    r.close();
+    {
+        const auto t = Steady::now();
+        for (const fs::path& f : files) {
+            std::string error;
+            if (!imaging::MakePreview(f, r.LargestView(), &error))
+                std::printf("no preview of %s: %s\n", f.c_str(), error.c_str());
+        }
+        std::printf("previews made: %.1f ms a picture = %.3f F\n", msSince(t) / 36,
+                    msSince(t) / 36 / F);
+    }
+    for (int pass = 1; pass <= 2; ++pass) {
+        f2.File1.SetListIndex(0);
+        QApplication::processEvents();
+        const double before = residentMb();
+        const auto t = Steady::now();
+        const double c0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        f2.Command27.Click();
+        const double ms = msSince(t);
+        const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0;
+        const double grown = residentMb() - before;
+        // Each frame against the one read from its picture, both as the full-screen view shows
+        // them.
+        int most = 0;
+        const QSize full = r.LargestView();
+        for (int i = 1; i <= 36; ++i) {
+            const QImage a =
+                FrameBox::Fit(r.Image1[i]->Picture(), full).convertToFormat(QImage::Format_RGB888);
+            const QImage b =
+                FrameBox::Fit(whole[i - 1], full).convertToFormat(QImage::Format_RGB888);
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width() * 3; ++x)
+                    most = std::max(most, std::abs(a.constScanLine(y)[x] - b.constScanLine(y)[x]));
+        }
+        std::printf(
+            "load 36 frames from their previews (pass %d): %.1f ms = %.3f x (36 x 0.03 F) [goal "
+            "<= 1]; frame held %dx%d; resident growth %.1f MB; largest difference to the frames "
+            "read whole, full screen: %d levels [goal <= 2]\n",
+            pass, ms, ms / (36 * 0.03 * F), r.Image1[1]->Picture().width(),
+            r.Image1[1]->Picture().height(), grown, most);
+        std::printf("  CPU time of the load, all threads: %.0f ms = %.3f x (36 x 0.03 F CPU)\n",
+                    cpu, cpu / (36 * 0.03 * cpuF));
         if (pass == 1) r.close();
     }
 

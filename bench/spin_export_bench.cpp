@@ -1,6 +1,6 @@
-// The spin export's speed and memory on camera-size pictures, against the
-// floor F measured in the same run (TurboJPEG decoding the camera's picture
-// and encoding it at quality 100, 4:4:4, as the imaging benchmark defines it).
+// The spin export's speed and memory on camera-size pictures (the noise
+// picture of camera_picture.h), against F of timed_floor.h measured on that
+// picture in the same run.
 // A timed tool, not part of the test run:
 //
 //   build/bench/korva_spin_export_bench            # both cores
@@ -50,11 +50,11 @@ void resetPeak() {
 }  // namespace
 
 int main() {
-    double cpuF = 0;
-    const double F = floorMs(cpuF);
+    const FloorTime floor = FloorOf(CameraJpeg());
+    const double F = floor.wallMs, cpuF = floor.cpuMs;
     std::printf(
-        "F = TurboJPEG decode + encode q100 4:4:4 of 6000 x 4000: %.1f ms (processor "
-        "%.1f ms); cores: %d\n",
+        "F = TurboJPEG decode + encode q100 4:4:4 of the noise picture (6000 x 4000): %.1f ms "
+        "(processor %.1f ms); cores: %d\n",
         F, cpuF, UsableCores());
     const fs::path folder =
         fs::temp_directory_path() / ("korva-spin-export-" + std::to_string(getpid()));

@@ -1,9 +1,13 @@
 #pragma once
 
-// What the timed tools (not Google Benchmark) share: wall and processor clocks,
-// the median, and the floor F every figure is a ratio to: TurboJPEG decoding
-// the camera's picture whole and encoding it at quality 100, 4:4:4, measured
-// in the same run as the figures.
+// The one yardstick of every benchmark, F: TurboJPEG decoding a JPEG whole
+// (into 8-bit BGR) and encoding those pixels again at quality 100, colour
+// sampled 4:4:4. F is always measured on the picture the benchmark itself
+// works on, in the same run as its figures, and every figure is printed as a
+// ratio to it: a figure from one benchmark then means the same in another,
+// whatever its picture compresses like. FloorSampler is that measurement;
+// the Google Benchmark programs time it as BM_Floor, the timed tools call
+// FloorOf. Also here: wall and processor clocks and the median.
 
 #include <turbojpeg.h>
 
@@ -11,9 +15,8 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <vector>
-
-#include "camera_picture.h"
 
 namespace korva::imaging::bench {
 
@@ -37,30 +40,76 @@ inline double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// F in wall time, the median of five; its processor time goes to `cpu`.
-inline double floorMs(double& cpu) {
-    const std::vector<std::uint8_t>& jpeg = CameraJpeg();
-    tjhandle d = tjInitDecompress(), c = tjInitCompress();
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(kCameraWidth) * kCameraHeight * 3);
-    unsigned char* out =
-        tjAlloc(static_cast<int>(tjBufSize(kCameraWidth, kCameraHeight, TJSAMP_444)));
-    std::vector<double> runs, cpuRuns;
-    for (int i = 0; i < 5; ++i) {
+// Wall and processor (this thread's) milliseconds of one F or of a median of several.
+struct FloorTime {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// F of one JPEG, taken as often as asked: the handles and buffers are made
+// once, so a sample times the codec's work alone. The JPEG is copied.
+class FloorSampler {
+  public:
+    explicit FloorSampler(std::span<const std::uint8_t> jpeg)
+        : jpeg_(jpeg.begin(), jpeg.end()),
+          decompress_(tjInitDecompress()),
+          compress_(tjInitCompress()) {
+        int subsampling = 0, colourspace = 0;
+        if (tjDecompressHeader3(decompress_, jpeg_.data(), jpeg_.size(), &width_, &height_,
+                                &subsampling, &colourspace) != 0)
+            width_ = height_ = 0;
+        pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
+        out_ = tjAlloc(static_cast<int>(tjBufSize(width_, height_, TJSAMP_444)));
+    }
+    ~FloorSampler() {
+        tjFree(out_);
+        tjDestroy(compress_);
+        tjDestroy(decompress_);
+    }
+    FloorSampler(const FloorSampler&) = delete;
+    FloorSampler& operator=(const FloorSampler&) = delete;
+
+    // False when the JPEG cannot be decoded or encoded again.
+    bool ok() const { return width_ > 0 && ok_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    FloorTime Sample() {
         const auto t = Steady::now();
         const double c0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         unsigned long size = 0;
-        tjDecompress2(d, jpeg.data(), jpeg.size(), pixels.data(), kCameraWidth, 0, kCameraHeight,
-                      TJPF_BGR, 0);
-        tjCompress2(c, pixels.data(), kCameraWidth, 0, kCameraHeight, TJPF_BGR, &out, &size,
-                    TJSAMP_444, 100, TJFLAG_NOREALLOC);
-        runs.push_back(msSince(t));
-        cpuRuns.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - c0);
+        ok_ = ok_ && width_ > 0 &&
+              tjDecompress2(decompress_, jpeg_.data(), jpeg_.size(), pixels_.data(), width_, 0,
+                            height_, TJPF_BGR, 0) == 0 &&
+              tjCompress2(compress_, pixels_.data(), width_, 0, height_, TJPF_BGR, &out_, &size,
+                          TJSAMP_444, 100, TJFLAG_NOREALLOC) == 0;
+        return {msSince(t), cpuMs(CLOCK_THREAD_CPUTIME_ID) - c0};
     }
-    cpu = median(cpuRuns);
-    tjFree(out);
-    tjDestroy(c);
-    tjDestroy(d);
-    return median(runs);
+
+  private:
+    std::vector<std::uint8_t> jpeg_;
+    tjhandle decompress_;
+    tjhandle compress_;
+    int width_ = 0, height_ = 0;
+    std::vector<unsigned char> pixels_;
+    unsigned char* out_ = nullptr;
+    bool ok_ = true;
+};
+
+// F of `jpeg`: the median of `runs` samples after one unmeasured (which
+// brings in the memory), wall and processor time each. Zero when the JPEG
+// cannot be decoded.
+inline FloorTime FloorOf(std::span<const std::uint8_t> jpeg, int runs = 5) {
+    FloorSampler f(jpeg);
+    f.Sample();
+    if (!f.ok()) return {};
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < runs; ++i) {
+        const FloorTime t = f.Sample();
+        wall.push_back(t.wallMs);
+        cpu.push_back(t.cpuMs);
+    }
+    return {median(wall), median(cpu)};
 }
 
 }  // namespace korva::imaging::bench

@@ -13,8 +13,9 @@
 // With "finish" every picture gets the whole finishing: "Auto Histogram" with
 // hot spots painted at 230 and "Auto Paint", the quality-100 rewrite, and
 // "Pixel Reduction" at 1/2. The time per shot is then also given as a ratio
-// to F, TurboJPEG decoding the camera's picture and encoding it at quality 100
-// (4:4:4), and the resident memory is sampled after each shot's finishing.
+// to F (bench/timed_floor.h) measured on the picture the run works on: the
+// simulated studio's picture at the run's size as the body stores it. The
+// resident memory is sampled after each shot's finishing.
 //
 // Every step is checked for its effect as it runs: each picture shown at its
 // size and its frame checked, and with "finish" the histogram counted over all
@@ -61,6 +62,7 @@
 #include "imaging/jpeg_codec.h"
 #include "imaging/jpeg_file.h"
 #include "support/studio.h"
+#include "timed_floor.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
@@ -164,8 +166,8 @@ struct Spent {
 
 // F, measured by a process of its own: forked before the program starts (no
 // threads yet), it makes the camera's picture once and then, each time it is
-// asked, decodes it and encodes it at quality 100, 4:4:4, and answers with
-// the wall and processor seconds that took.
+// asked, takes one F of it (FloorSampler) and answers with the wall and
+// processor seconds that took.
 class FloorProcess {
   public:
     FloorProcess(int width, int height) {
@@ -213,26 +215,13 @@ class FloorProcess {
         std::vector<std::uint8_t> jpeg;
         cam::RenderStudio(picture, width, height, 30, cam::SceneLook{});
         imaging::EncodeJpeg(picture, cam::JpegQualityFor(0), 1, jpeg);
-        tjhandle decompress = tjInitDecompress();
-        tjhandle compress = tjInitCompress();
-        std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-        unsigned char* out = tjAlloc(static_cast<int>(tjBufSize(width, height, TJSAMP_444)));
+        imaging::bench::FloorSampler floor(jpeg);
         char go = 0;
         while (::read(ask, &go, 1) == 1) {
-            QElapsedTimer clock;
-            clock.start();
-            const double cpu = CpuSeconds();
-            unsigned long size = 0;
-            tjDecompress2(decompress, jpeg.data(), jpeg.size(), rgb.data(), width, 0, height,
-                          TJPF_BGR, 0);
-            tjCompress2(compress, rgb.data(), width, 0, height, TJPF_BGR, &out, &size, TJSAMP_444,
-                        100, TJFLAG_NOREALLOC);
-            const Spent f{clock.nsecsElapsed() / 1e9, CpuSeconds() - cpu};
+            const imaging::bench::FloorTime t = floor.Sample();
+            const Spent f{t.wallMs / 1e3, t.cpuMs / 1e3};
             if (::write(answer, &f, sizeof f) != sizeof f) break;
         }
-        tjFree(out);
-        tjDestroy(compress);
-        tjDestroy(decompress);
     }
 
     pid_t pid_ = -1;

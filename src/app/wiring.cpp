@@ -3,6 +3,9 @@
 #include "app/app.h"
 #include "camera/camera.h"
 #include "core/vb.h"
+#include "imaging/jpeg_codec.h"
+#include "imaging/jpeg_file.h"
+#include "imaging/shown_picture.h"
 #include "ui/camera/form5.h"
 #include "ui/camera/frm_live.h"
 #include "ui/camera/live_view.h"
@@ -55,6 +58,18 @@ void wireFinishing(App& app) {
     // The hot spots' file is written while the rewrite encodes the same pixels.
     t.cmdOverExposure_Click = [&app] { app.histogramWindow().PaintHotSpotsWritingBehind(); };
     t.FinishHotSpotsFile = [&app] { app.histogramWindow().FinishHotSpotsFile(); };
+    // The camera session knows the pictures' size before the first shot: the
+    // first run then pays no first touch of fresh memory.
+    t.KeepBuffersFor = [](int width, int height) {
+        const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        imaging::KeepCodecBuffersFor(width, height);
+        imaging::KeepFileBuffersFor(pixels);  // a quality-100 file is about a byte a pixel
+        imaging::KeepShownBuffersFor(width, height, pixels / 2, 2);
+    };
+    // The stored picture's preview, made on whatever core is left over.
+    t.KeepPreview = [&app](const std::string& stored) {
+        app.previews().Queue(stored, app.PreviewView());
+    };
 }
 
 // 2. The camera component's notifications reach the Sequence Setup window's

@@ -25,6 +25,7 @@
 #include <string>
 #include <variant>
 
+#include "camera/body_settings.h"
 #include "camera/setting_ids.h"
 
 namespace korva {
@@ -123,6 +124,9 @@ class Camera : public QObject {
                                    const std::string& folder) = 0;
     // Pictures that still fit on the memory card.
     virtual CamResult<std::int32_t> GetShotsLeft() = 0;
+    // The size in pixels of the JPEG pictures the selected body makes at its
+    // present settings; Unsupported when the body does not say.
+    virtual CamResult<cam::PictureSize> GetPictureSize() = 0;
 
     // One exposure (three when the body brackets); each finished picture is
     // announced later with OnRemoteEvent.

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -1169,6 +1170,25 @@ CamResult<std::int32_t> GphotoCamera::GetShotsLeft() {
                                   if (!v) return v.error();
                                   return std::atoi(v.value().text.c_str());
                               });
+}
+
+CamResult<cam::PictureSize> GphotoCamera::GetPictureSize() {
+    return call<cam::PictureSize>(
+        "GetPictureSize", options_.callSeconds, [](Core& c) -> CamResult<cam::PictureSize> {
+            if (auto e = c.usable()) return *e;
+            // Bodies that name the size give it as "6000x4000"; the others do not say.
+            if (!c.has("imagesize"))
+                return CamFail(CamErrc::Unsupported, "The camera does not tell its picture size");
+            const auto v = c.read("imagesize", "picture size");
+            if (!v) return v.error();
+            int width = 0, height = 0;
+            char x = 0;
+            if (std::sscanf(v.value().text.c_str(), "%d%c%d", &width, &x, &height) != 3 ||
+                (x != 'x' && x != 'X') || width <= 0 || height <= 0)
+                return CamFail(CamErrc::Unsupported,
+                               "The camera's picture size \"" + v.value().text + "\" is no size");
+            return cam::PictureSize{width, height};
+        });
 }
 
 CamResult<std::int32_t> GphotoCamera::FilesListedByLibrary() {

@@ -225,6 +225,12 @@ CamResult<std::int32_t> SimulatedCamera::GetShotsLeft() {
     return selected_->make.shotsLeft;
 }
 
+CamResult<cam::PictureSize> SimulatedCamera::GetPictureSize() {
+    record("GetPictureSize");
+    if (auto e = check(Need::Body)) return *e;
+    return cam::SizeForQuality(selected_->settings.at(cam::kImageQuality), options_.pictureSize);
+}
+
 void SimulatedCamera::FillCard() {
     eos_.make.shotsLeft = 0;
     powerShot_.make.shotsLeft = 0;

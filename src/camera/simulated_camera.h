@@ -98,6 +98,7 @@ class SimulatedCamera final : public Camera {
     CamResult<> SetStorage(std::int32_t destination, std::int32_t medium, bool keep,
                            const std::string& folder) override;
     CamResult<std::int32_t> GetShotsLeft() override;
+    CamResult<cam::PictureSize> GetPictureSize() override;
     CamResult<> ReleaseShutter() override;
     CamResult<> SaveImage(const std::string& path, std::int32_t what) override;
     CamResult<> ReadSettings() override;

@@ -56,7 +56,8 @@ CoverScale ScaleToCover(QSize picture, QSize view) {
 }
 
 bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& out,
-                       std::string* error) {
+                       std::string* error, bool* clean) {
+    if (clean) *clean = false;
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     if (!ReadThreadHeader(jpeg, width, height, subsampling, colourspace, error)) {
         out = QImage();
@@ -74,28 +75,36 @@ bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& o
         out = QImage();
         return false;
     }
-    if (tjDecompress2(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), image.bits(),
-                      size.width(), static_cast<int>(image.bytesPerLine()), size.height(), TJPF_RGB,
-                      TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT) != 0 &&
-        tjGetErrorCode(tj) == TJERR_FATAL) {
+    const int rc = tjDecompress2(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                                 image.bits(), size.width(), static_cast<int>(image.bytesPerLine()),
+                                 size.height(), TJPF_RGB, TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT);
+    if (rc != 0 && tjGetErrorCode(tj) == TJERR_FATAL) {
         if (error) *error = tjGetErrorStr2(tj);
         out = QImage();
         return false;
     }
+    if (clean) *clean = rc == 0;
     out = std::move(image);
     return true;
 }
 
 bool ReadPictureToCover(const std::filesystem::path& file, QSize view, QImage& out,
-                        std::string* error) {
+                        std::string* error, bool* clean, QSize* pictureSize) {
+    if (clean) *clean = false;
     // The file's memory is kept for the next frame read on this thread.
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
     if (!ReadWholeFileInto(file, storage, &bytes, error)) return false;
     const bool jpeg = LooksLikeJpeg(bytes);
-    if (jpeg) return DecodeJpegToCover(bytes, view, out, error);
+    if (jpeg) {
+        int width = 0, height = 0, subsampling = 0, colourspace = 0;
+        if (pictureSize && ReadThreadHeader(bytes, width, height, subsampling, colourspace))
+            *pictureSize = QSize(width, height);
+        return DecodeJpegToCover(bytes, view, out, error, clean);
+    }
     QImage image = ReadPictureWithQt(file, nullptr, error);
     if (image.isNull()) return false;
+    if (pictureSize) *pictureSize = image.size();
     const QSize cover = image.size().scaled(view, Qt::KeepAspectRatioByExpanding);
     if (cover.width() < image.width())
         image = image.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -28,9 +28,11 @@ CoverScale ScaleToCover(QSize picture, QSize view);
 // looked at, never stored. When `out` already has the decoded size and holds
 // its memory alone, the picture is decoded into that memory, so a caller that
 // keeps frames chooses where they live. False, with the codec's reason in
-// `error` and `out` left empty, when it cannot be read.
+// `error` and `out` left empty, when it cannot be read. A picture decoded
+// with a warning (damaged, cut short) is still given; `clean` tells whether
+// there was none.
 bool DecodeJpegToCover(std::span<const std::uint8_t> jpeg, QSize view, QImage& out,
-                       std::string* error);
+                       std::string* error, bool* clean = nullptr);
 
 // Memory for an 8-bit RGB frame. Frames are large and a spin preview takes
 // dozens of fresh ones at once: the memory is advised for the system's large
@@ -40,8 +42,9 @@ QImage NewFrame(QSize size);
 
 // A picture file read to cover `view`: a JPEG (by its content) through the
 // scaled decode; any other picture Qt reads, reduced after reading. The
-// result is 8-bit RGB.
+// result is 8-bit RGB. `clean`: the file was a JPEG decoded without warning;
+// `pictureSize`: the picture's own size.
 bool ReadPictureToCover(const std::filesystem::path& file, QSize view, QImage& out,
-                        std::string* error);
+                        std::string* error, bool* clean = nullptr, QSize* pictureSize = nullptr);
 
 }  // namespace korva::imaging

@@ -196,6 +196,20 @@ JpegResult DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int32_t readMode,
     });
 }
 
+void KeepCodecBuffersFor(std::int32_t width, std::int32_t height) {
+    if (!PictureSizeAccepted(width, height)) return;
+    CodecState& codec = Codec();
+    if (codec.spare.Width() < width || codec.spare.Height() < height) {
+        if (!codec.spare.CreateForOverwrite(width, height)) return;
+        std::memset(codec.spare.DIBSectionBitsPtr(), 0, codec.spare.ImageSize());
+    }
+    // The encoder fills about a byte a pixel at quality 100: those pages.
+    if (unsigned char* out = codec.output(width, height, kSubsampling))
+        std::memset(
+            out, 0,
+            std::min<std::size_t>(codec.encodedCapacity, static_cast<std::size_t>(width) * height));
+}
+
 void ReserveEncoded(std::vector<std::uint8_t>& jpeg, std::size_t size, std::size_t largest) {
     if (jpeg.capacity() < size) jpeg.reserve(std::max(size, largest));
 }

@@ -103,4 +103,9 @@ std::int32_t ReducedLength(std::int32_t length, std::int32_t divisor);
 JpegResult EncodeJpeg(const PixelArray& dib, std::int32_t quality, std::int32_t divisor,
                       std::vector<std::uint8_t>& jpeg, std::string_view comment = {});
 
+// Sizes this thread's codec buffers (the spare picture, the encoder's output)
+// for pictures of width × height and brings their memory in, so the first
+// picture of that size pays no first touch of fresh memory. Grows only.
+void KeepCodecBuffersFor(std::int32_t width, std::int32_t height);
+
 }  // namespace korva::imaging

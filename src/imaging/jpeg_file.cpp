@@ -36,6 +36,14 @@ JpegResult ReadBytes(const std::filesystem::path& file, std::span<const std::uin
 
 }  // namespace
 
+void KeepFileBuffersFor(std::size_t bytes) {
+    for (std::vector<std::uint8_t>* b : {&FileBytes(), &EncodedBytes()}) {
+        if (b->capacity() >= bytes) continue;
+        b->resize(bytes);  // written, so its pages are in
+        b->clear();
+    }
+}
+
 JpegResult ReadJpegInfo(const std::filesystem::path& file, JpegInfo& info) {
     std::span<const std::uint8_t> bytes;
     if (JpegResult read = ReadBytes(file, bytes); !read) return read;

@@ -40,4 +40,8 @@ JpegResult StoreJpegFile(const std::vector<std::uint8_t>& bytes, const std::file
 // The file's JPEG comment, or nothing when it has none.
 JpegResult ReadJpegComment(const std::filesystem::path& file, std::optional<std::string>& comment);
 
+// Sizes this thread's buffers for a file read and a file written of about
+// `bytes` each and brings their memory in (see KeepCodecBuffersFor).
+void KeepFileBuffersFor(std::size_t bytes);
+
 }  // namespace korva::imaging

@@ -4,6 +4,7 @@
 
 #include <QImageReader>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -103,10 +104,33 @@ QImage ReadPictureWithQt(const std::filesystem::path& file, std::string* refusal
     return picture;
 }
 
+namespace {
+// The file's memory is kept for the next picture read on this thread.
+std::vector<std::uint8_t>& ShownFileBytes() {
+    thread_local std::vector<std::uint8_t> storage;
+    return storage;
+}
+}  // namespace
+
+void KeepShownBuffersFor(int width, int height, std::size_t fileBytes, int pictures) {
+    if (!PictureSizeAccepted(width, height)) return;
+    std::vector<std::uint8_t>& storage = ShownFileBytes();
+    if (storage.capacity() < fileBytes) {
+        storage.resize(fileBytes);
+        storage.clear();
+    }
+    std::vector<QImage> made;
+    for (int i = 0; i < pictures; ++i) {
+        made.push_back(RecycledImage(width, height, QImage::Format_RGBX8888));
+        if (made.back().isNull()) break;
+        std::memset(made.back().bits(), 0, static_cast<std::size_t>(made.back().sizeInBytes()));
+    }
+    // Let go together, so the pool keeps them all for the pictures to come.
+}
+
 QImage ReadShownPicture(const std::filesystem::path& file, std::string* refusal) {
     {
-        // The file's memory is kept for the next picture read on this thread.
-        thread_local std::vector<std::uint8_t> storage;
+        std::vector<std::uint8_t>& storage = ShownFileBytes();
         std::span<const std::uint8_t> bytes;
         bool whole = false;
         // Only a JPEG is read here whole; any other file goes to Qt's reader

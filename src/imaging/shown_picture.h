@@ -53,4 +53,10 @@ QImage ReadPictureWithQt(const std::filesystem::path& file, std::string* refusal
 // still fails the read.
 bool ShownPictureHeaderReads(const std::filesystem::path& file, std::string* refusal = nullptr);
 
+// Sizes this thread's buffers for showing pictures of width × height whose
+// files hold about `fileBytes`, and brings their memory in: the file's bytes
+// and `pictures` pictures of the views' format, kept for the next pictures
+// (RecycledImage).
+void KeepShownBuffersFor(int width, int height, std::size_t fileBytes, int pictures);
+
 }  // namespace korva::imaging

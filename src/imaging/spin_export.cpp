@@ -89,9 +89,12 @@ FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const 
                     const SpinFrameStage* stage, int stageIndex) {
     const bool first = index == 0;
     FrameWork out;
+    std::string error;
+    // Published frames are made from the picture itself, never from its
+    // kept preview: the preview holds the picture as stored, and a frame is
+    // turned upright and converted to sRGB from the picture's own tags.
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
-    std::string error;
     if (!ReadWholeFileInto(source, storage, &bytes, &error)) {
         out.error = "cannot read " + source.string() + ": " + error;
         return out;

@@ -153,6 +153,12 @@ Rotation& Windows::rotation() {
     return *rotation_;
 }
 
+QSize Windows::PreviewView() {
+    // The spin preview's own screen when it is made (tests give it theirs).
+    return rotation_ ? rotation_->LargestView()
+                     : Rotation::LargestViewOn(Rotation::PrimaryScreen());
+}
+
 frmVBJPEG& Windows::jpegWindow() {
     if (!jpegWindow_) jpegWindow_ = std::make_unique<frmVBJPEG>(*this);
     return *jpegWindow_;

@@ -22,6 +22,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "imaging/frame_check.h"
+#include "imaging/picture_preview.h"
 #include "turntable/controller.h"
 #include "turntable/link.h"
 #include "turntable/serial_port.h"
@@ -142,6 +143,10 @@ class Windows {
     HistogramChoice& histogramChoice() { return histogramChoice_; }
     // The tools that finish each downloaded picture, as their windows register them.
     FinishingTools& finishing() { return finishing_; }
+    // Makes the stored pictures' previews in the background (imaging/picture_preview.h).
+    imaging::PreviewMaker& previews() { return previews_; }
+    // The view previews are made for: the spin preview's largest, on this screen.
+    QSize PreviewView();
     // The spin export's choices of the product preset applied last
     // (camera/product_presets.h), which every export starts from; the
     // generation counts the presets applied, so the export window takes a
@@ -161,6 +166,8 @@ class Windows {
     WindowDevices devices_;
     const InstallationSettings& settings_;
     ViewSettings viewSettings_;
+    // Before the windows, so it is gone only after them: they hand it work.
+    imaging::PreviewMaker previews_;
     std::function<void()> mainWindowMade_;
     // Form1 is declared after Form2 so it is destroyed first: it holds the
     // devices the main window's closing still talks to.

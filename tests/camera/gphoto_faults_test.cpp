@@ -87,11 +87,13 @@ class GphotoFaults : public ::testing::Test {
                cam::ParseStudioStamp(*comment);
     }
 
-    // The pictures in the folder; the run's record beside them is not one.
+    // The pictures in the folder; the run's record beside them is not one,
+    // nor the hidden folder of their previews.
     std::vector<std::string> storedFiles() {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(pictures))
-            if (!e.path().filename().string().ends_with(".run.json"))
+            if (!e.path().filename().string().ends_with(".run.json") &&
+                !e.path().filename().string().starts_with("."))
                 names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;

@@ -83,6 +83,7 @@ TEST_F(Session, BothBodiesAreSelectedPowerShotFirstAndTheStorageIsSetForThePower
                               "PowerShotCount",
                               "SetStorage(0, 1, true, \"\")",
                               "ReadSettings",
+                              "GetPictureSize",
                               "GetSettingIndex(0)",
                               "GetSettingIndex(2)",
                               "GetSettingIndex(1)",

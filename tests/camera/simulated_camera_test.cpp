@@ -354,6 +354,25 @@ TEST_F(StudioCamera, SettingsAreReportedAsReadSettingsTookThem) {
     EXPECT_EQ(camera->GetSettingIndex(4).error().code, CamErrc::BadArgument);
 }
 
+TEST_F(StudioCamera, ThePictureSizeFollowsTheImageQuality) {
+    camera.emplace(SmallStudio());
+    ASSERT_TRUE(camera->InitCamera());
+    EXPECT_EQ(camera->GetPictureSize().error().code, CamErrc::NoSession);
+    ASSERT_TRUE(camera->SelectCamera(cam::Family::Eos, 0));
+    struct Case {
+        std::int32_t jpegSize;
+        cam::PictureSize want;
+    } cases[] = {{0, {kW, kH}}, {1, cam::SizeForQuality(cam::kMediumFine, {kW, kH})}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(camera->SetQuality(1, 5, c.jpegSize, 0));
+        const CamResult<cam::PictureSize> size = camera->GetPictureSize();
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size.value().width, c.want.width) << c.jpegSize;
+        EXPECT_EQ(size.value().height, c.want.height) << c.jpegSize;
+    }
+    EXPECT_NE(cases[1].want.width, kW);  // the table tells the two apart
+}
+
 TEST_F(StudioCamera, ParameterFilesRestoreTheSettingsAndABadOneChangesNothing) {
     open();
     ASSERT_TRUE(camera->SetExposure(2, 25, 40));

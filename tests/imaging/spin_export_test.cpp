@@ -24,6 +24,7 @@
 
 #include "core/atomic_file.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/picture_preview.h"
 #include "imaging/pictures.h"
 #include "imaging/resample.h"
 #include "imaging/spin_sets.h"
@@ -514,6 +515,35 @@ TEST(SpinExport, SquareCropAboutTheAxisKeepsTheAxisInTheMiddle) {
     for (int y : {10, 500, 990}) {
         EXPECT_TRUE(near(test::PixelAt(f, 6, y), {128, 128, 128})) << y;
         EXPECT_TRUE(near(test::PixelAt(f, 993, y), {128, 128, 128})) << y;
+    }
+}
+
+// A published frame is made from its picture (upright, in sRGB, from the
+// picture's own tags), never from the kept preview beside it, however fresh.
+TEST(SpinExport, AKeptPreviewNeverStandsInForAPublishedFrame) {
+    // Three frames of 3600 x 2400 exported at 1000: a preview of 1800 x 1200 would hold enough.
+    Turn turn(3, 3600, 2400);
+    // Each preview is plain blue, so a frame made of it is told from one made of its picture.
+    QImage blue(1800, 1200, QImage::Format_RGB888);
+    blue.fill(QColor(0, 0, 255));
+    QImage small(900, 600, QImage::Format_RGB888);
+    small.fill(QColor(0, 0, 255));
+    std::string error;
+    for (const fs::path& f : turn.files) {
+        const std::optional<PictureStamp> stamp = PictureStampOf(f);
+        ASSERT_TRUE(stamp);
+        ASSERT_TRUE(
+            WritePreview(f, *stamp, {3600, 2400}, f == turn.files[2] ? small : blue, &error))
+            << error;
+    }
+    // The second picture is written again after its preview: that one is stale.
+    writeJpeg(turn.files[1], framePicture(3600, 2400, 1800, 1));
+    const SpinExportResult r = ExportSpin(turn.files, turn.to, vase());
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    for (int i = 0; i < 3; ++i) {  // fresh; stale; too small
+        const PixelArray f = readJpeg(r.folder / r.frameNames[i]);
+        ASSERT_EQ(f.Width(), 1000);
+        EXPECT_FALSE(near(test::PixelAt(f, 30, 30), {0, 0, 255})) << i;
     }
 }
 

@@ -145,7 +145,9 @@ TEST_F(Retake, ABusyReleaseIsAskedAgainOnlyWithRetakes) {
     int busyShot = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.retake);
-        for (const auto& e : fs::directory_iterator(pictures)) fs::remove(e.path());
+        // The previews of the run before are made behind it: done first.
+        s.app.previews().WaitUntilIdle();
+        for (const auto& e : fs::directory_iterator(pictures)) fs::remove_all(e.path());
         s.app.form2().chkRetake.SetValue(c.retake);
         camera->BusyAtRelease(busyShot);
         start();

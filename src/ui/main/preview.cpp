@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/dialogs.h"
+#include "imaging/picture_preview.h"
 #include "imaging/shown_picture.h"
 #include "ui/camera/frm_live.h"
 #include "ui/crop/select_file.h"
@@ -72,6 +73,14 @@ void Form2::File1_Click() {
     PictureBox& viewer = windows_.form4().Picture1;
     Image1.ClearPicture();
     viewer.ClearPicture();
+    // The picture's preview, when it has a fresh one, is shown at once, while
+    // the picture itself is read; a picture that then cannot be read leaves
+    // the box empty, as without it.
+    if (QImage first; isVisible() && imaging::ReadPreview(path, QSize(1, 1), first)) {
+        Image1.SetPicture(first);
+        Image1.repaint();
+        Image1.ClearPicture();
+    }
     // Read once, shown in both.
     if (!Image1.LoadPicture(path)) return;
     viewer.LoadPicture(path, Image1.Picture());

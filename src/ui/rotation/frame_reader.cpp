@@ -6,17 +6,29 @@
 #include <utility>
 
 #include "imaging/cover_decode.h"
+#include "imaging/picture_preview.h"
 #include "imaging/two_cores.h"
 
 namespace korva {
 
 namespace {
 // `memory`, when it has the frame's size, is decoded into rather than allocating.
-ReadFrame readFrame(const std::string& file, QSize view, QImage memory = {}) {
+ReadFrame readFrame(const std::string& file, QSize view, imaging::PreviewMaker* previews,
+                    QImage memory = {}) {
     ReadFrame f;
     f.picture = std::move(memory);
-    f.ok = imaging::ReadPictureToCover(file, view, f.picture, &f.error);
+    if (imaging::ReadPreviewFor(file, view, f.picture)) {
+        f.ok = f.fromPreview = true;
+        return f;
+    }
+    const std::optional<imaging::PictureStamp> stamp = imaging::PictureStampOf(file);
+    bool clean = false;
+    QSize pictureSize;
+    f.ok = imaging::ReadPictureToCover(file, view, f.picture, &f.error, &clean, &pictureSize);
     if (!f.ok) f.picture = QImage();
+    // The preview is made of the frame just read, nothing decoded again.
+    if (f.ok && clean && stamp && previews)
+        previews->Queue(file, view, f.picture, *stamp, pictureSize);
     return f;
 }
 }  // namespace
@@ -25,8 +37,8 @@ int FrameReader::DefaultHelpers() {
     return std::clamp(imaging::UsableCores() - 1, 1, kMostHelpers);
 }
 
-FrameReader::FrameReader(QSize view, int helpers)
-    : view_(view), helperCount_(std::clamp(helpers, 1, kMostHelpers)) {}
+FrameReader::FrameReader(QSize view, int helpers, imaging::PreviewMaker* previews)
+    : view_(view), helperCount_(std::clamp(helpers, 1, kMostHelpers)), previews_(previews) {}
 
 FrameReader::~FrameReader() {
     {
@@ -57,7 +69,7 @@ void FrameReader::serve() {
         lock.unlock();
         ReadFrame frame;
         try {
-            frame = readFrame(file, view_, std::move(memory));
+            frame = readFrame(file, view_, previews_, std::move(memory));
         } catch (const std::exception& e) {
             // Reported as a frame that cannot be read, as on the caller's thread.
             frame.error = e.what();
@@ -123,7 +135,7 @@ ReadFrame FrameReader::Read(const std::string& file, const std::vector<std::stri
     // Not read ahead, or still waiting for a helper: read here, now.
     if (mine) memory = std::move(mine->memory);
     lock.unlock();
-    return remember(readFrame(file, view_, std::move(memory)));
+    return remember(readFrame(file, view_, previews_, std::move(memory)));
 }
 
 ReadFrame FrameReader::remember(ReadFrame frame) {

@@ -11,6 +11,11 @@
 // sequence's length. The helpers serve the reader's whole life, keeping their
 // codecs and file buffers warm between frames; they are joined when the reader
 // is destroyed.
+//
+// A frame is read from its picture's preview (imaging/picture_preview.h) when
+// that is fresh and covers the view: a few milliseconds instead of a decode.
+// Without one the picture itself is read, and a clean read is handed to the
+// preview maker, when there is one, to make the preview of.
 
 #include <QImage>
 #include <QSize>
@@ -24,10 +29,15 @@
 
 namespace korva {
 
+namespace imaging {
+class PreviewMaker;
+}
+
 struct ReadFrame {
     bool ok = false;
-    QImage picture;     // the frame, decoded to cover the reader's view
-    std::string error;  // why it could not be read, when !ok
+    QImage picture;            // the frame, decoded to cover the reader's view
+    std::string error;         // why it could not be read, when !ok
+    bool fromPreview = false;  // read from the picture's preview
 };
 
 class FrameReader {
@@ -36,7 +46,8 @@ class FrameReader {
     // Helpers for this process: its usable cores less the caller's.
     static int DefaultHelpers();
 
-    explicit FrameReader(QSize view, int helpers = DefaultHelpers());
+    explicit FrameReader(QSize view, int helpers = DefaultHelpers(),
+                         imaging::PreviewMaker* previews = nullptr);
     ~FrameReader();
     FrameReader(const FrameReader&) = delete;
     FrameReader& operator=(const FrameReader&) = delete;
@@ -59,6 +70,7 @@ class FrameReader {
     ReadFrame remember(ReadFrame frame);
     QSize view_;
     int helperCount_;
+    imaging::PreviewMaker* previews_;
     QSize frameSize_;  // the last frame's, on the caller's thread only
     std::mutex mutex_;
     std::condition_variable changed_;

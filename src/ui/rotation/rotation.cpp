@@ -78,10 +78,7 @@ Rotation::Rotation(Windows& app)
       windows_(app) {
     setObjectName("Rotation");
     setWindowTitle("Rotation");
-    ScreenSize = [] {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return screen ? screen->size() : QSize(1024, 768);
-    };
+    ScreenSize = [] { return PrimaryScreen(); };
     const int slotTotal = slotsFor(windows_.form2().Combo2);
     for (int i = 0; i <= slotTotal; ++i) {
         Image1.push_back(std::make_unique<FrameBox>(this, nullptr));
@@ -132,8 +129,17 @@ void Rotation::layOut() {
 }
 
 QSize Rotation::LargestView() const {
-    const int h = ScreenSize().height();
+    return LargestViewOn(ScreenSize());
+}
+
+QSize Rotation::LargestViewOn(QSize screen) {
+    const int h = screen.height();
     return {static_cast<int>(std::lround(1.5 * h)), h};
+}
+
+QSize Rotation::PrimaryScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize(1024, 768);
 }
 
 int Rotation::requestedFrames() const {
@@ -209,7 +215,7 @@ void Rotation::Form_Load() {
         return;
     }
     const int n = std::min({requested, SlotCount(), list.ListCount() - k});
-    FrameReader reader(LargestView());
+    FrameReader reader(LargestView(), FrameReader::DefaultHelpers(), &windows_.previews());
     for (int i = 1; i <= n; ++i) {
         // The next frames are the list's next entries; should the main window
         // change its list when the selection moves, the frames read ahead are
@@ -262,7 +268,7 @@ void Rotation::Command1_Click() {
     for (long number = first; static_cast<int>(names.size()) < n && exists(number); ++number)
         names.push_back(numberedName(seq, number));
     const int found = static_cast<int>(names.size());
-    FrameReader reader(LargestView());
+    FrameReader reader(LargestView(), FrameReader::DefaultHelpers(), &windows_.previews());
     for (int i = 0; i < found; ++i) {
         std::vector<std::string> upcoming;
         for (int j = i + 1; j <= i + FrameReader::kMostHelpers && j < found; ++j)

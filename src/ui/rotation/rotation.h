@@ -64,6 +64,9 @@ class Rotation : public QWidget {
     int SlotCount() const { return static_cast<int>(Image1.size()) - 1; }
     // The size each frame is decoded to cover: the full-screen view.
     QSize LargestView() const;
+    // That view on a screen of `screen` pixels, and the primary screen's size.
+    static QSize LargestViewOn(QSize screen);
+    static QSize PrimaryScreen();
 
     // "Export Spin…": the export window, for the frames loaded last.
     void cmdExport_Click();

@@ -97,6 +97,7 @@ void FinishPicture(Windows& app) {
         if (f2.Check22.Value() == 1) reduce(app);
     }
     if (histogram) run(t.FinishHotSpotsFile);
+    if (t.KeepPreview) t.KeepPreview(storedPicture(app));
 }
 
 void FinishPictureShort(Windows& app) {

@@ -40,6 +40,12 @@ struct FinishingTools {
     std::function<void(std::int32_t divisor)> SaveStdPic;
     std::function<bool()> cmdOpen_Click;
     std::function<void()> cmdSave_Click;
+    // Previews: the stored picture's preview made behind the finishing, once
+    // nothing writes the picture any more (see imaging/picture_preview.h).
+    std::function<void(const std::string& stored)> KeepPreview;
+    // The kept buffers sized and their memory brought in for pictures of
+    // width × height, before the first of them arrives.
+    std::function<void(int width, int height)> KeepBuffersFor;
 };
 
 // Full form, after a stored run picture's download (JPEG, "Auto Save").

@@ -112,6 +112,10 @@ void Form1::CameraSetup() {
         if (f2.Check29.Value() == 1) need(cam.SetQuality(1, 5, 3, 3), "SetQuality");
 
         need(cam.ReadSettings(), "ReadSettings");
+        // A body that tells its pictures' size has the program ready for them now.
+        if (const CamResult<cam::PictureSize> size = cam.GetPictureSize();
+            size && windows_.finishing().KeepBuffersFor)
+            windows_.finishing().KeepBuffersFor(size.value().width, size.value().height);
         std::string code;
         for (const std::int32_t id :
              {cam::kImageQuality, cam::kDriveMode, cam::kWhiteBalance, cam::kBracketing})
