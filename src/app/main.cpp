@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("KORVA-IMAGING");
     // A translation of the program's own texts for the desktop's language,
     // when one is installed (share/korva-imaging/translations) or built
-    // beside the program (translations/); the captions and messages of the
-    // original program stay as they are written.
+    // beside the program (translations/); the program's established captions
+    // and messages stay as they are written.
     QTranslator translator;
     InstallTranslation(translator, QLocale(), TranslationFolders());
     // Qt gives the C library the desktop's locale; its numbers stay in the C

@@ -35,12 +35,12 @@ foreach(own "Fit the screen" "Files and Numbering" "Controller" "Magnifier"
         list(APPEND failed "not marked: ${own}")
     endif()
 endforeach()
-# Captions and messages of the original program stay as written, unmarked.
-foreach(original "START" "Test Shot" "Live View" "Left" "Right" "Status"
+# The program's established captions and messages stay as written, unmarked.
+foreach(established "START" "Test Shot" "Live View" "Left" "Right" "Status"
         "Choose Auto Save and/or CF Card to save your images")
-    string(FIND "${marked}" "<source>${original}</source>" at)
+    string(FIND "${marked}" "<source>${established}</source>" at)
     if(NOT at EQUAL -1)
-        list(APPEND failed "marked, but the original program's own: ${original}")
+        list(APPEND failed "marked, but an established caption or message: ${established}")
     endif()
 endforeach()
 

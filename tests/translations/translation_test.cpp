@@ -2,8 +2,8 @@
 // change of the code: the program finds it for its language and shows its own
 // texts translated, through every way they are marked (a window's tr(), a
 // text translated in a context of its window's name, lists of marked words),
-// with their values filled in; the original program's captions and messages
-// stay as they are written.
+// with their values filled in; the program's established captions and
+// messages stay as they are written.
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ TEST_F(TranslatedProgramTest, TheOriginalProgramsCaptionsAndMessagesStayAsWritte
     EXPECT_EQ(f.Command13.Caption(), "Test Shot");
     EXPECT_EQ(f.Text1.Text(), "Select Com Port\n");
     EXPECT_EQ(app.liveWindow().windowTitle().toStdString(), "Live View");
-    // "START" with no storage chosen: the original program's message.
+    // "START" with no storage chosen: an established message.
     f.Command4.Click();
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_EQ(dialogs.messages().back(), "Choose Auto Save and/or CF Card to save your images");

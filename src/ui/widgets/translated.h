@@ -3,8 +3,8 @@
 // The program's own texts in the operator's language. A text of the program's
 // own is marked where it is written, with its window's tr() or
 // QCoreApplication::translate() and a context, so that Qt's translation tools
-// find it (translations/korva-imaging.ts is their template); the captions and
-// messages of the original program are written as they are and never
+// find it (translations/korva-imaging.ts is their template); the program's
+// established captions and messages are written as they are and never
 // translated. The fields take std::string: Filled() fills a translated text's
 // %1, %2, ... in one pass (a value that holds "%2" is not filled again) and
 // hands it on.
