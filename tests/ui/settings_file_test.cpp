@@ -332,7 +332,7 @@ TEST_F(SettingsFileTest, FileSavedBeforeAnyModelWasChosenReadsBackWhole) {
     EXPECT_EQ(f.Combo9.Text(), "Pixel Reduction");
 }
 
-TEST_F(SettingsFileTest, ReadsAFileOfTheWindowsProgram) {
+TEST_F(SettingsFileTest, ReadsAFileWrittenOnWindows) {
     // Windows paths, CR LF, and an "é" in the Windows code page.
     const std::string file =
         "1\r\n\"24\"\r\n\"360\"\r\n\"18\"\r\n\"Gyra-B\"\r\n\"Pixel Reduction\"\r\n1\r\n"
