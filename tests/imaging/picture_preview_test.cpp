@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imaging/cover_decode.h"
+#include "imaging/qt_pictures.h"
 #include "imaging/spin_export.h"
 #include "support/temp_dir.h"
 #include "ui/widgets/file_lists.h"
@@ -31,18 +32,6 @@ void writePicture(const fs::path& file, QSize size, int seed, int quality = 92) 
                 x, y,
                 qRgb((x * 7 + seed * 31) % 256, (y * 5 + x / 3) % 256, ((x ^ y) * 3 + seed) % 256));
     ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "JPG", quality));
-}
-
-// The largest difference of any channel of any pixel; -1 when the sizes differ.
-int largestDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return -1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    int most = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int i = 0; i < x.width() * 3; ++i)
-            most = std::max(most, std::abs(x.constScanLine(row)[i] - y.constScanLine(row)[i]));
-    return most;
 }
 
 std::vector<char> bytesOf(const fs::path& file) {
@@ -76,7 +65,7 @@ TEST_F(PicturePreview, HoldsExactlyWhatTheFullScreenViewShowsOfThePicture) {
         QImage preview;
         ASSERT_TRUE(ReadPreviewFor(picture, v, preview));
         EXPECT_EQ(preview.size(), size) << v.width();
-        EXPECT_EQ(largestDifference(preview, shown), 0) << v.width();
+        EXPECT_EQ(test::LargestDifference(preview, shown), 0) << v.width();
     }
     // Never more than the picture has: a view larger than it takes it whole.
     EXPECT_EQ(PreviewSizeFor({1200, 800}, {2000, 1500}), QSize(1200, 800));
@@ -217,7 +206,7 @@ TEST_F(PicturePreview, TheMakerMakesThemBehindTheCallerFromFilesAndFromFramesRea
     QImage preview;
     EXPECT_TRUE(ReadPreviewFor(picture, view, preview));
     ASSERT_TRUE(ReadPreviewFor(second, view, preview));
-    EXPECT_EQ(largestDifference(preview, cover), 0);  // 300 × 200 is the cover size itself
+    EXPECT_EQ(test::LargestDifference(preview, cover), 0);  // 300 × 200 is the cover size itself
     EXPECT_FALSE(ReadPreviewFor(third, view, preview));
 }
 

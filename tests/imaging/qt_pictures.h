@@ -4,8 +4,10 @@
 // (r, g, b) as a viewer sees them.
 
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 namespace korva::imaging::test {
@@ -34,6 +36,19 @@ inline Rgb3 Pattern(int x, int row) {
 inline Rgb3 RgbAt(const QImage& image, int x, int row) {
     const QRgb p = image.pixel(x, row);
     return {qRed(p), qGreen(p), qBlue(p)};
+}
+
+// The largest difference of any channel of any pixel between two pictures;
+// -1 when their sizes differ.
+inline int LargestDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int i = 0; i < x.width() * 3; ++i)
+            most = std::max(most, std::abs(x.constScanLine(row)[i] - y.constScanLine(row)[i]));
+    return most;
 }
 
 // A colour value RGB(r, g, b) = r + 256·g + 65536·b.

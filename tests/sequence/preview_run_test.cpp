@@ -13,6 +13,7 @@
 #include "capture_fixture.h"
 #include "imaging/cover_decode.h"
 #include "imaging/picture_preview.h"
+#include "imaging/qt_pictures.h"
 #include "ui/main/form2.h"
 #include "ui/rotation/frame_reader.h"
 #include "ui/rotation/rotation.h"
@@ -22,17 +23,6 @@ namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
-
-int largestDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return -1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    int most = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int i = 0; i < x.width() * 3; ++i)
-            most = std::max(most, std::abs(x.constScanLine(row)[i] - y.constScanLine(row)[i]));
-    return most;
-}
 
 TEST_F(CaptureRun, ARunKeepsPreviewsTheSpinPreviewReadsAndAChangedPictureFallsBack) {
     s.app.rotation().ScreenSize = [] { return QSize(600, 400); };  // the view: 600 × 400
@@ -63,8 +53,9 @@ TEST_F(CaptureRun, ARunKeepsPreviewsTheSpinPreviewReadsAndAChangedPictureFallsBa
         std::string error;
         ASSERT_TRUE(imaging::ReadPictureToCover(files[i], view, whole, &error)) << error;
         const QSize shown = imaging::PreviewSizeFor({300, 200}, view);
-        EXPECT_EQ(
-            largestDifference(FrameBox::Fit(frame.picture, shown), FrameBox::Fit(whole, shown)), 0)
+        EXPECT_EQ(imaging::test::LargestDifference(FrameBox::Fit(frame.picture, shown),
+                                                   FrameBox::Fit(whole, shown)),
+                  0)
             << files[i];
     }
 
