@@ -66,10 +66,10 @@ double iou(const std::vector<std::uint8_t>& alpha, const std::vector<std::uint8_
     return either ? static_cast<double>(both) / either : 1;
 }
 
-Shot shoot(cam::StudioSet set, double angle) {
+Shot shoot(camera::StudioSet set, double angle) {
     Shot shot;
     PixelArray p;
-    cam::RenderStudio(p, kCameraWidth, kCameraHeight, angle, {}, set, &shot.truth);
+    camera::RenderStudio(p, kCameraWidth, kCameraHeight, angle, {}, set, &shot.truth);
     tjhandle c = tjInitCompress(), d = tjInitDecompress();
     unsigned char* raw = nullptr;
     unsigned long size = 0;
@@ -125,7 +125,8 @@ Run exportRuns(const std::vector<fs::path>& files, const fs::path& to, const Spi
 int main() {
     std::printf("rendering the studio at 6000 x 4000 (the product, its plate)...\n");
     std::fflush(stdout);
-    const Shot product = shoot(cam::StudioSet::Vase, 30), plate = shoot(cam::StudioSet::Empty, 30);
+    const Shot product = shoot(camera::StudioSet::Vase, 30),
+               plate = shoot(camera::StudioSet::Empty, 30);
     const FloorTime floor = FloorOf(product.jpeg);
     const double F = floor.wallMs, cpuF = floor.cpuMs;
     std::printf(

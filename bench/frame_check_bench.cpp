@@ -63,14 +63,14 @@ enum RecordWay {
 };
 
 void BM_RunRecordWrite(benchmark::State& state) {
-    rec::RunRecord r;
+    camera::rec::RunRecord r;
     r.version = "4.6";
     r.runner = "normal";
     r.baseName = "Vase";
     r.shots = 72;
     for (int i = 0; i < 24; ++i) r.settings.emplace_back("setting " + std::to_string(i), "value");
     for (int i = 1; i <= 72; ++i) {
-        rec::Frame f;
+        camera::rec::Frame f;
         f.index = i;
         f.position = i;
         f.exchanges = {{"-89S", "*", "2026-12-14T23:00:00.000Z", "2026-12-14T23:00:00.010Z"},
@@ -86,7 +86,7 @@ void BM_RunRecordWrite(benchmark::State& state) {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / "korva-bench-Vase.run.json";
     const auto way = static_cast<RecordWay>(state.range(0));
-    rec::RecordWriter writer;
+    camera::rec::RecordWriter writer;
     (void)writer.Pieces(r);
     std::string error;
     for (auto _ : state) {
@@ -95,25 +95,26 @@ void BM_RunRecordWrite(benchmark::State& state) {
         bool ok = true;
         switch (way) {
             case kJsonWhole:
-                benchmark::DoNotOptimize(rec::RecordJson(r));
+                benchmark::DoNotOptimize(camera::rec::RecordJson(r));
                 break;
             case kJsonKept:
                 benchmark::DoNotOptimize(writer.Pieces(r).data());
                 break;
             case kWriteWhole:
-                ok = rec::WriteRecord(path, r, &error);
+                ok = camera::rec::WriteRecord(path, r, &error);
                 break;
             case kWriteKept:
                 ok = writer.Write(path, r, &error);
                 break;
             case kWriteKeptUnflushed:
-                ok = WriteFileAtomically(path, writer.Pieces(r), &error, Durability::Scratch);
+                ok = core::WriteFileAtomically(path, writer.Pieces(r), &error,
+                                               core::Durability::Scratch);
                 break;
         }
         if (!ok) state.SkipWithError(error.c_str());
     }
     std::filesystem::remove(path);
-    std::filesystem::remove(ScratchSpare(path));
+    std::filesystem::remove(core::ScratchSpare(path));
 }
 BENCHMARK(BM_RunRecordWrite)
     ->ArgName("way")

@@ -29,9 +29,9 @@ const char* const kLabel = "VASE-0042";
 
 std::vector<std::uint8_t> StudioJpeg(bool card) {
     PixelArray picture;
-    if (!cam::RenderStudio(picture, kWidth, kHeight, 30, {})) std::abort();
+    if (!camera::RenderStudio(picture, kWidth, kHeight, 30, {})) std::abort();
     std::string error;
-    if (card && !DrawLabelCard(picture, kLabel, &error)) std::abort();
+    if (card && !labels::DrawLabelCard(picture, kLabel, &error)) std::abort();
     std::vector<std::uint8_t> jpeg;
     if (!EncodeJpeg(picture, 90, 1, jpeg, "")) std::abort();
     return jpeg;
@@ -53,8 +53,8 @@ void PerF(benchmark::State& state, double ms) {
         state.counters["x_F"] = ms / static_cast<double>(state.iterations()) / FloorMs();
 }
 
-LabelPicture ViewOf(const QImage& image) {
-    LabelPicture view;
+labels::LabelPicture ViewOf(const QImage& image) {
+    labels::LabelPicture view;
     view.pixels = image.constBits();
     view.width = image.width();
     view.height = image.height();
@@ -64,12 +64,12 @@ LabelPicture ViewOf(const QImage& image) {
 
 void BM_LabelFound(benchmark::State& state) {
     static const QImage picture = StudioPicture(true);
-    const LabelPicture view = ViewOf(picture);
+    const labels::LabelPicture view = ViewOf(picture);
     FloorMs();
     double ms = 0;
     for (auto _ : state) {
         const auto t = bench::Steady::now();
-        const LabelRead r = ReadLabel(view);
+        const labels::LabelRead r = labels::ReadLabel(view);
         ms += bench::msSince(t);
         // A read that found nothing would be a fast one: it does not count.
         if (!r.found || r.text != kLabel) {
@@ -84,12 +84,12 @@ BENCHMARK(BM_LabelFound)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_NoLabel(benchmark::State& state) {
     static const QImage picture = StudioPicture(false);
-    const LabelPicture view = ViewOf(picture);
+    const labels::LabelPicture view = ViewOf(picture);
     FloorMs();
     double ms = 0;
     for (auto _ : state) {
         const auto t = bench::Steady::now();
-        const LabelRead r = ReadLabel(view);
+        const labels::LabelRead r = labels::ReadLabel(view);
         ms += bench::msSince(t);
         if (r.found) {
             state.SkipWithError("a label was read where there is none");

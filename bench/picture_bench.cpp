@@ -32,7 +32,8 @@ const QImage& CameraImage() {
 void BM_SavePictureBmp(benchmark::State& state) {
     const QImage& image = CameraImage();
     const std::filesystem::path file = FileFolder(state.range(0)) / "Dump2.bmp";
-    const Durability durability = state.range(1) == 0 ? Durability::Scratch : Durability::Flushed;
+    const core::Durability durability =
+        state.range(1) == 0 ? core::Durability::Scratch : core::Durability::Flushed;
     std::string error;
     SavePicture(image, file, &error, durability);
     for (auto _ : state) {
@@ -61,9 +62,9 @@ BENCHMARK(BM_BmpFileBytes)->Unit(benchmark::kMillisecond);
 // A pixel array drawn onto a box of its own size, as the hot-spot painter does.
 void BM_SetImageData2D(benchmark::State& state) {
     const PixelArray& picture = CameraPicture();
-    PictureBox box(nullptr, "picBench", false);
+    ui::PictureBox box(nullptr, "picBench", false);
     box.resize(picture.Width(), picture.Height());
-    FastDrawing drawing;
+    ui::FastDrawing drawing;
     drawing.SetImageData2D(box, picture.Width(), picture.Height(), picture);
     for (auto _ : state) {
         drawing.SetImageData2D(box, picture.Width(), picture.Height(), picture);

@@ -63,7 +63,7 @@ double residentMb() {
 
 // The real clock, noting how long each frame of a spin took to show: the
 // spin's first wait of a frame asks for the whole step.
-class SpinClock final : public Clock {
+class SpinClock final : public core::Clock {
   public:
     double secondsOfDay() const override { return real.secondsOfDay(); }
     double monotonic() const override { return real.monotonic(); }
@@ -72,7 +72,7 @@ class SpinClock final : public Clock {
         real.sleep(seconds);
         lastWake = Steady::now();
     }
-    SystemClock real;
+    core::SystemClock real;
     Steady::time_point lastWake = Steady::now();
     std::vector<double> frameMs;
 };
@@ -141,24 +141,24 @@ int main(int argc, char** argv) {
     // and on as many as the load itself reads on (its helpers and the window thread).
     const QSize view(1620, 1080);  // the largest view on a 1920 x 1080 screen
     const double floor1 = decodeFloorMs(files, view, 1);
-    const int cores = std::min(imaging::UsableCores(), FrameReader::DefaultHelpers() + 1);
+    const int cores = std::min(imaging::UsableCores(), ui::FrameReader::DefaultHelpers() + 1);
     const double floor2 = decodeFloorMs(files, view, cores);
     std::printf(
         "codec floor of the load: the 36 frames' scaled decode alone takes %.0f ms on one core "
         "= %.3f x (36 x 0.2 F), %.0f ms on %d = %.3f x (36 x 0.2 F)\n",
         floor1, floor1 / (36 * 0.2 * F), floor2, cores, floor2 / (36 * 0.2 * F));
 
-    ScriptedDialogs dialogs;
+    core::ScriptedDialogs dialogs;
     SpinClock clock;
-    App app(dialogs, clock);
-    Form2& f2 = app.form2();
+    app::App app(dialogs, clock);
+    ui::Form2& f2 = app.form2();
     // As the folder list leaves them when the operator picks the folder: the
     // main window then shows the last frame in full as the selection moves
     // there, and that is part of the load.
     f2.Dir1.SetPath(folder.string());
     f2.File1.SetPath(folder.string());
     f2.Combo2.SetText("36");
-    Rotation& r = app.rotation();
+    ui::Rotation& r = app.rotation();
     r.ScreenSize = [] { return QSize(1920, 1080); };
 
     // Loading, twice: the first time the process also grows its heap.
@@ -218,10 +218,10 @@ int main(int argc, char** argv) {
         int most = 0;
         const QSize full = r.LargestView();
         for (int i = 1; i <= 36; ++i) {
-            const QImage a =
-                FrameBox::Fit(r.Image1[i]->Picture(), full).convertToFormat(QImage::Format_RGB888);
+            const QImage a = ui::FrameBox::Fit(r.Image1[i]->Picture(), full)
+                                 .convertToFormat(QImage::Format_RGB888);
             const QImage b =
-                FrameBox::Fit(whole[i - 1], full).convertToFormat(QImage::Format_RGB888);
+                ui::FrameBox::Fit(whole[i - 1], full).convertToFormat(QImage::Format_RGB888);
             for (int y = 0; y < a.height(); ++y)
                 for (int x = 0; x < a.width() * 3; ++x)
                     most = std::max(most, std::abs(a.constScanLine(y)[x] - b.constScanLine(y)[x]));
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
     r.close();
 
     // The pointer readout over the analysis window, with camera pictures shown.
-    Form6& w = app.form6();
+    ui::Form6& w = app.form6();
     const imaging::PixelArray& p = CameraPicture();
     QImage picture(p.Width(), p.Height(), QImage::Format_RGBX8888);
     imaging::StretchToTopDown(p, picture.bits(), picture.width(), picture.height(),

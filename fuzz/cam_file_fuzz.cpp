@@ -15,17 +15,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
-    korva::cam::BodySettings settings;
-    if (korva::cam::ParseCamFile(text, settings, &error)) {
-        korva::cam::BodySettings again;
-        if (!korva::cam::ParseCamFile(korva::cam::FormatCamFile(settings, "fuzz"), again, &error) ||
+    korva::camera::BodySettings settings;
+    if (korva::camera::ParseCamFile(text, settings, &error)) {
+        korva::camera::BodySettings again;
+        if (!korva::camera::ParseCamFile(korva::camera::FormatCamFile(settings, "fuzz"), again,
+                                         &error) ||
             !(again == settings))
             std::abort();
     } else if (error.empty()) {
         std::abort();
     }
 
-    namespace gp = korva::cam::gphoto;
+    namespace gp = korva::camera::gphoto;
     gp::GphotoParameters p;
     if (gp::ParseGphotoParameters(text, p, &error)) {
         if (p.settings.size() > gp::kMostGphotoParameters) std::abort();

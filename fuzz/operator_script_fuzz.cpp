@@ -11,17 +11,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    korva::script::ParseError error;
-    const auto steps = korva::script::ParseScript(text, &error);
+    korva::app::script::ParseError error;
+    const auto steps = korva::app::script::ParseScript(text, &error);
     if (!steps) {
         if (error.message.empty()) std::abort();
         return 0;
     }
-    for (const korva::script::Step& step : *steps) {
-        korva::script::ParseError again;
-        const auto back = korva::script::ParseScript(korva::script::StepText(step), &again);
+    for (const korva::app::script::Step& step : *steps) {
+        korva::app::script::ParseError again;
+        const auto back =
+            korva::app::script::ParseScript(korva::app::script::StepText(step), &again);
         if (!back || back->size() != 1) std::abort();
-        korva::script::Step expected = step;
+        korva::app::script::Step expected = step;
         expected.line = 1;
         if (!((*back)[0] == expected)) std::abort();
     }

@@ -11,13 +11,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto lines = korva::SettingsFileLines(bytes);
-    if (lines.size() > static_cast<std::size_t>(korva::kSettingsLines)) std::abort();
+    const auto lines = korva::core::SettingsFileLines(bytes);
+    if (lines.size() > static_cast<std::size_t>(korva::core::kSettingsLines)) std::abort();
     for (const std::string& line : lines) {
-        const std::string value = korva::SettingsLineValue(line);
+        const std::string value = korva::core::SettingsLineValue(line);
         if (value.size() > line.size()) std::abort();
-        if (const auto n = korva::SettingsNumber(value)) {
-            if (korva::SettingsNumber(std::to_string(*n)) != n) std::abort();
+        if (const auto n = korva::core::SettingsNumber(value)) {
+            if (korva::core::SettingsNumber(std::to_string(*n)) != n) std::abort();
         }
     }
     return 0;

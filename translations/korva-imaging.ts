@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1">
 <context>
-    <name>korva::App</name>
+    <name>korva::app::App</name>
     <message>
         <source>Program folder %1</source>
         <translation type="unfinished"></translation>
@@ -13,7 +13,7 @@
     </message>
 </context>
 <context>
-    <name>korva::Form1</name>
+    <name>korva::ui::Form1</name>
     <message>
         <source>Picture not saved: File Name &quot;%1&quot; %2</source>
         <translation type="unfinished"></translation>
@@ -79,7 +79,7 @@
     </message>
 </context>
 <context>
-    <name>korva::Form2</name>
+    <name>korva::ui::Form2</name>
     <message>
         <source>Key: %1</source>
         <translation type="unfinished"></translation>
@@ -337,7 +337,7 @@ Select Image Folder</source>
     </message>
 </context>
 <context>
-    <name>korva::Form5</name>
+    <name>korva::ui::Form5</name>
     <message>
         <source>The camera does not offer %1</source>
         <translation type="unfinished"></translation>
@@ -448,7 +448,7 @@ Select Image Folder</source>
     </message>
 </context>
 <context>
-    <name>korva::Rotation</name>
+    <name>korva::ui::Rotation</name>
     <message>
         <source>Export Spin…</source>
         <translation type="unfinished"></translation>
@@ -479,7 +479,7 @@ Select Image Folder</source>
     </message>
 </context>
 <context>
-    <name>korva::RunRecorder</name>
+    <name>korva::ui::RunRecorder</name>
     <message>
         <source>%1
 
@@ -576,7 +576,7 @@ Start a fresh run instead?</source>
     </message>
 </context>
 <context>
-    <name>korva::SelectFile</name>
+    <name>korva::ui::SelectFile</name>
     <message>
         <source>Picture cropped</source>
         <translation type="unfinished"></translation>
@@ -599,7 +599,7 @@ Start a fresh run instead?</source>
     </message>
 </context>
 <context>
-    <name>korva::SpinExportDialog</name>
+    <name>korva::ui::SpinExportDialog</name>
     <message>
         <source>Whole picture</source>
         <translation type="unfinished"></translation>
@@ -770,14 +770,14 @@ Start a fresh run instead?</source>
     </message>
 </context>
 <context>
-    <name>korva::ViewSettings</name>
+    <name>korva::ui::ViewSettings</name>
     <message>
         <source>The view settings could not be kept in %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
-    <name>korva::frmHistogram</name>
+    <name>korva::ui::frmHistogram</name>
     <message>
         <source>Histogram not drawn: choose a Histogram Type and Display</source>
         <translation type="unfinished"></translation>
@@ -800,7 +800,7 @@ Start a fresh run instead?</source>
     </message>
 </context>
 <context>
-    <name>korva::frmLive</name>
+    <name>korva::ui::frmLive</name>
     <message>
         <source>View Size</source>
         <translation type="unfinished"></translation>
@@ -891,7 +891,7 @@ Start a fresh run instead?</source>
     </message>
 </context>
 <context>
-    <name>korva::frmMain</name>
+    <name>korva::ui::frmMain</name>
     <message>
         <source>Histogram: %1 not written: %2</source>
         <translation type="unfinished"></translation>

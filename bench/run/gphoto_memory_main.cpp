@@ -171,24 +171,24 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
-    std::unique_ptr<Camera> camera;
-    GphotoCamera* gphoto = nullptr;
+    std::unique_ptr<camera::Camera> camera;
+    camera::GphotoCamera* gphoto = nullptr;
     if (simulated) {
-        SimulatedCameraOptions o;
+        camera::SimulatedCameraOptions o;
         o.pictureSize = {600, 400};  // as the emulator's
         o.exposureMs = 30;
         o.progressSteps = 2;
-        camera = std::make_unique<SimulatedCamera>(o);
+        camera = std::make_unique<camera::SimulatedCamera>(o);
     } else {
-        GphotoOptions o;
+        camera::GphotoOptions o;
         o.port = "ptpip:127.0.0.1:" + std::to_string(emulator->Port()) + ":" +
                  std::to_string(emulator->Port());
-        auto body = std::make_unique<GphotoCamera>(o);
+        auto body = std::make_unique<camera::GphotoCamera>(o);
         gphoto = body.get();
         camera = std::move(body);
     }
     Studio s(FastBoard(), std::move(camera));
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
 
     std::vector<Sample> samples;
     long taken = 0;

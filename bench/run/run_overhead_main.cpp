@@ -94,7 +94,7 @@ struct RunTimes {
     double motion = 0;  // the table's moves at the run speed
     double cpu = 0;     // the process's processor time over the same span
     long faults = 0;    // minor page faults over the same span (first touches of fresh memory)
-    SimulatedCamera::WorkTime camera;  // the body making its pictures, within the run
+    camera::SimulatedCamera::WorkTime camera;  // the body making its pictures, within the run
     bool ok = false;
     std::vector<long> rssKb;  // resident memory after each shot's finishing
     StepTimes steps;
@@ -213,8 +213,8 @@ class FloorProcess {
     static void Serve(int width, int height, int ask, int answer) {
         imaging::PixelArray picture;
         std::vector<std::uint8_t> jpeg;
-        cam::RenderStudio(picture, width, height, 30, cam::SceneLook{});
-        imaging::EncodeJpeg(picture, cam::JpegQualityFor(0), 1, jpeg);
+        camera::RenderStudio(picture, width, height, 30, camera::SceneLook{});
+        imaging::EncodeJpeg(picture, camera::JpegQualityFor(0), 1, jpeg);
         imaging::bench::FloorSampler floor(jpeg);
         char go = 0;
         while (::read(ask, &go, 1) == 1) {
@@ -236,7 +236,7 @@ std::optional<std::pair<int, int>> JpegSize(const std::filesystem::path& file) {
     std::span<const std::uint8_t> start;
     bool whole = false;
     imaging::JpegInfo info;
-    if (ReadFileStartInto(file, std::size_t{256} << 10, storage, &start, &whole, nullptr) &&
+    if (core::ReadFileStartInto(file, std::size_t{256} << 10, storage, &start, &whole, nullptr) &&
         imaging::ReadJpegInfo(start, info))
         return std::pair{info.width, info.height};
     if (!imaging::ReadJpegInfo(file, info)) return std::nullopt;
@@ -268,8 +268,8 @@ class StepChecks {
     }
 
     std::string Stored() const {
-        const Form2& f2 = s_.app.form2();
-        return PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg");
+        const ui::Form2& f2 = s_.app.form2();
+        return camera::PicturePath(f2.Text4.Text(), f2.Text5.Text(), f2.Text8.Text(), ".jpg");
     }
     void Undone(const std::string& step, const std::string& why) {
         current_->undone.push_back(std::filesystem::path(Stored()).filename().string() + ": " +
@@ -277,7 +277,7 @@ class StepChecks {
     }
     // Before the histogram: the main window shows the stored picture whole.
     void Shown() {
-        const PictureBox& preview = s_.app.form2().Image1;
+        const ui::PictureBox& preview = s_.app.form2().Image1;
         if (preview.FileName() != Stored())
             Undone("showing", "the preview shows \"" + preview.FileName() + "\"");
         else if (preview.Picture().size() != QSize(width_, height_))
@@ -294,7 +294,7 @@ class StepChecks {
     }
     // "Auto Paint": the views show the painted picture, whose file follows.
     void HotSpots() {
-        const PictureBox& preview = s_.app.form2().Image1;
+        const ui::PictureBox& preview = s_.app.form2().Image1;
         if (preview.FileName() != s_.app.mainHistogramWindow().Dump4Path().string() ||
             !s_.app.histogramWindow().engine().PaintedPixels(s_.app.mainHistogramWindow().picMain))
             Undone("the hot spots", "the preview does not show the painted picture");
@@ -316,9 +316,9 @@ class StepChecks {
     }
     // After the run: every frame's check was made on the picture shown.
     void FrameChecks(int shots) {
-        const rec::RunRecord& r = s_.app.form1().Recorder().Record();
+        const camera::rec::RunRecord& r = s_.app.form1().Recorder().Record();
         int measured = 0;
-        for (const rec::Frame& f : r.frames) measured += f.check.measured ? 1 : 0;
+        for (const camera::rec::Frame& f : r.frames) measured += f.check.measured ? 1 : 0;
         if (measured != shots)
             current_->undone.push_back(
                 "the frame check did not do its work: " + std::to_string(measured) + " of " +
@@ -342,13 +342,13 @@ class StepChecks {
 // rewrite, and the reduction read and written at 1/2. The steps' times go to
 // the run `*current`, and each step is checked after it (outside its time).
 void FinishEverything(Studio& s, RunTimes* current, FloorProcess* floor, StepChecks* checks) {
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Check21.SetValue(1);  // "Auto Paint", which checks "Auto Histogram"
     f2.Check22.SetValue(1);
     f2.Text31.SetText("14");
     f2.Text32.SetText("2");
     s.app.histogramWindow().txtThreshold.SetText("230");
-    FinishingTools& tools = s.app.finishing();
+    ui::FinishingTools& tools = s.app.finishing();
     const auto histogram = Timed(tools.HistoGram, current, &StepTimes::histogram);
     tools.HistoGram = [histogram, checks] {
         checks->Timed([checks] { checks->Shown(); });
@@ -403,18 +403,18 @@ struct Session {
     Session(int width, int height, FloorProcess* floor) {
         sim::SimOptions board = FastBoard();
         board.timeScale = kTimeScale;
-        SimulatedCameraOptions o;
+        camera::SimulatedCameraOptions o;
         o.pictureSize = {width, height};
         o.exposureMs = 0;
         o.progressSteps = 1;
-        auto camera = std::make_unique<SimulatedCamera>(o);
+        auto camera = std::make_unique<camera::SimulatedCamera>(o);
         body = camera.get();
         studio = std::make_unique<Studio>(board, std::move(camera));
         body->SetStageSource([this] { return studio->sim.stage().angleDeg; });
         checks = std::make_unique<StepChecks>(*studio, &current, width, height);
         if (floor) FinishEverything(*studio, &current, floor, checks.get());
     }
-    SimulatedCamera* body = nullptr;
+    camera::SimulatedCamera* body = nullptr;
     RunTimes current;  // the run being timed, which the timed steps add to
     std::unique_ptr<Studio> studio;
     std::unique_ptr<StepChecks> checks;
@@ -422,7 +422,7 @@ struct Session {
 
 RunTimes TimeOneRun(Session& session, int run, const char* shots) {
     Studio& s = *session.studio;
-    SimulatedCamera* body = session.body;
+    camera::SimulatedCamera* body = session.body;
     // Each run stores its pictures in a folder of its own.
     const std::filesystem::path pictures = s.folder.path() / ("pictures" + std::to_string(run));
     std::filesystem::create_directory(pictures);
@@ -439,7 +439,7 @@ RunTimes TimeOneRun(Session& session, int run, const char* shots) {
     clock.start();
     const double cpu = CpuSeconds();
     const long faults = MinorFaults();
-    const SimulatedCamera::WorkTime before = body->PictureWork();
+    const camera::SimulatedCamera::WorkTime before = body->PictureWork();
     s.start();
     if (!s.waitDone(600)) {
         std::fprintf(stderr, "The run did not end: %s\n", s.app.form2().Text2.Text().c_str());
@@ -449,8 +449,8 @@ RunTimes TimeOneRun(Session& session, int run, const char* shots) {
     t.cpu = CpuSeconds() - cpu - t.floorPauseCpu - t.checkPauseCpu;
     t.camera = {body->PictureWork().wall - before.wall, body->PictureWork().cpu - before.cpu};
     t.faults = MinorFaults() - faults;
-    const double steps = std::abs(Val(s.app.form1().Text20.Text()));
-    const double n = Val(shots);
+    const double steps = std::abs(core::Val(s.app.form1().Text20.Text()));
+    const double n = core::Val(shots);
     session.checks->FrameChecks(static_cast<int>(n));
     t.motion = n * steps / s.sim.stage().speed / kTimeScale;
     t.ok = true;
@@ -466,7 +466,7 @@ int main(int argc, char** argv) {
     const int height = argc > 3 ? std::atoi(argv[3]) : 1000;
     const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
     const bool finish = argc > 5 && std::string(argv[5]) == "finish";
-    const int n = static_cast<int>(korva::Val(shots));
+    const int n = static_cast<int>(korva::core::Val(shots));
     if (n <= 0 || width <= 0 || height <= 0) {
         std::fprintf(stderr, "usage: korva_run_bench [shots] [width height] [runs] [finish]\n");
         return 2;
@@ -491,7 +491,7 @@ int main(int argc, char** argv) {
             for (const std::string& why : t.undone) std::fprintf(stderr, "  %s\n", why.c_str());
             return 1;
         }
-        const korva::SimulatedCamera::WorkTime camera = t.camera;
+        const korva::camera::SimulatedCamera::WorkTime camera = t.camera;
         totals.push_back(t.total);
         cameras.push_back(camera.wall);
         overheads.push_back((t.total - t.motion - camera.wall) / n);

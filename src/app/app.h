@@ -18,32 +18,33 @@
 #include "turntable/serial_port.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::app {
 
-using AppSettings = InstallationSettings;
+using AppSettings = ui::InstallationSettings;
 
 namespace detail {
 // The devices, made before the registry that is handed them and let go after it.
 struct AppDevices {
-    AppDevices(Dialogs& dialogs, Clock& clock, AppSettings settings, std::unique_ptr<Port> port,
-               std::unique_ptr<Camera> camera);
-    Dialogs& dialogs_;
-    Clock& clock_;
+    AppDevices(core::Dialogs& dialogs, core::Clock& clock, AppSettings settings,
+               std::unique_ptr<turntable::Port> port, std::unique_ptr<camera::Camera> camera);
+    core::Dialogs& dialogs_;
+    core::Clock& clock_;
     AppSettings settings_;
-    PortTable portTable_;
-    std::unique_ptr<Port> port_;
-    std::unique_ptr<Link> link_;
-    std::unique_ptr<Camera> camera_;
+    turntable::PortTable portTable_;
+    std::unique_ptr<turntable::Port> port_;
+    std::unique_ptr<turntable::Link> link_;
+    std::unique_ptr<camera::Camera> camera_;
 };
 }  // namespace detail
 
-class App : private detail::AppDevices, public Windows {
+class App : private detail::AppDevices, public ui::Windows {
   public:
     // `port` replaces the real serial port (tests); null means the system's.
     // `camera` is the camera component; null means one with no body attached.
-    App(Dialogs& dialogs, Clock& clock, AppSettings settings = {},
-        std::unique_ptr<Port> port = nullptr, std::unique_ptr<Camera> camera = nullptr);
+    App(core::Dialogs& dialogs, core::Clock& clock, AppSettings settings = {},
+        std::unique_ptr<turntable::Port> port = nullptr,
+        std::unique_ptr<camera::Camera> camera = nullptr);
     ~App();
 };
 
-}  // namespace korva
+}  // namespace korva::app

@@ -31,39 +31,40 @@ int main(int argc, char** argv) {
     using namespace korva;
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    const std::optional<Options> options = ParseOptions(args, &error);
+    const std::optional<app::Options> options = app::ParseOptions(args, &error);
     if (!options) {
-        std::fprintf(stderr, "%s\n%s", error.c_str(), UsageText().c_str());
+        std::fprintf(stderr, "%s\n%s", error.c_str(), app::UsageText().c_str());
         return 2;
     }
     if (options->help) {
-        std::printf("%s", UsageText().c_str());
+        std::printf("%s", app::UsageText().c_str());
         return 0;
     }
     if (options->version) {
-        std::printf("%s", VersionText().c_str());
+        std::printf("%s", app::VersionText().c_str());
         return 0;
     }
     // An export needs no window and no device.
-    if (!options->exportSpin.empty()) return RunSpinExport(*options, std::cerr);
-    if (!options->checkProfile.empty()) return RunProfileCheck(*options, std::cout, std::cerr);
+    if (!options->exportSpin.empty()) return app::RunSpinExport(*options, std::cerr);
+    if (!options->checkProfile.empty()) return app::RunProfileCheck(*options, std::cout, std::cerr);
     if (!options->showRun.empty()) {
         // Headless: a studio audits its records on any machine.
         std::string why;
-        const std::optional<rec::RunRecord> record = rec::ReadRecord(options->showRun, &why);
+        const std::optional<camera::rec::RunRecord> record =
+            camera::rec::ReadRecord(options->showRun, &why);
         if (!record) {
             std::fprintf(stderr, "korva-imaging: not a readable run record: %s\n", why.c_str());
             return 1;
         }
-        std::printf("%s", rec::RecordTable(*record).c_str());
+        std::printf("%s", camera::rec::RecordTable(*record).c_str());
         return 0;
     }
     // A script is read whole before anything starts: a bad line stops it here.
-    std::vector<script::Step> steps;
+    std::vector<app::script::Step> steps;
     if (!options->script.empty()) {
-        script::ParseError parseError;
-        std::optional<std::vector<script::Step>> loaded =
-            script::LoadScript(options->script, &parseError);
+        app::script::ParseError parseError;
+        std::optional<std::vector<app::script::Step>> loaded =
+            app::script::LoadScript(options->script, &parseError);
         if (!loaded) {
             std::fprintf(stderr, "%s\n", parseError.Text().c_str());
             return 2;
@@ -89,18 +90,18 @@ int main(int argc, char** argv) {
     // beside the program (translations/); the program's established captions
     // and messages stay as they are written.
     QTranslator translator;
-    InstallTranslation(translator, QLocale(), TranslationFolders());
+    app::InstallTranslation(translator, QLocale(), app::TranslationFolders());
     // Qt gives the C library the desktop's locale; its numbers stay in the C
     // form so that libgphoto2's values ("5.6") read alike on every desktop.
     // The operator's fields follow the desktop through QLocale.
     std::setlocale(LC_NUMERIC, "C");
 
-    AppSettings settings;
+    app::AppSettings settings;
     settings.replyTimeout = options->replyTimeout;
     settings.ports = options->ports;
     // The operator's view choices are the user's own, whichever program folder is used.
-    settings.viewSettingsFile = ViewSettings::DefaultFile();
-    if (!options->zoom.empty()) settings.zoom = ParseZoom(options->zoom);
+    settings.viewSettingsFile = ui::ViewSettings::DefaultFile();
+    if (!options->zoom.empty()) settings.zoom = ui::ParseZoom(options->zoom);
     // The supplied files sit in share/korva-imaging beside the program's bin folder.
     settings.suppliedFilesFolder =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/korva-imaging")
@@ -112,14 +113,14 @@ int main(int argc, char** argv) {
     const std::string startFolder = std::filesystem::current_path(cwdError).string();
     const bool installed =
         std::filesystem::is_regular_file(settings.suppliedFilesFolder + "/Seq404.txt", cwdError);
-    const ProgramFolder programFolder =
-        ChooseProgramFolder(options->programFolder, qgetenv("KORVA_PROGRAM_FOLDER").toStdString(),
-                            settings.suppliedFilesFolder, installed,
-                            qgetenv("XDG_DATA_HOME").toStdString(), qgetenv("HOME").toStdString());
+    const app::ProgramFolder programFolder = app::ChooseProgramFolder(
+        options->programFolder, qgetenv("KORVA_PROGRAM_FOLDER").toStdString(),
+        settings.suppliedFilesFolder, installed, qgetenv("XDG_DATA_HOME").toStdString(),
+        qgetenv("HOME").toStdString());
     const bool firstStart =
         !programFolder.folder.empty() && !std::filesystem::exists(programFolder.folder, cwdError);
     std::string seedNotes;
-    if (!PrepareProgramFolder(programFolder, &seedNotes, &error)) {
+    if (!app::PrepareProgramFolder(programFolder, &seedNotes, &error)) {
         std::fprintf(stderr, "korva-imaging: %s\n", error.c_str());
         return 2;
     }
@@ -150,20 +151,21 @@ int main(int argc, char** argv) {
     // A real camera through libgphoto2, the simulated studio camera (which
     // photographs the simulated turntable's stage), or none: then the App's
     // own camera component has no body attached.
-    const CameraChoice choice = ChooseCamera(*options, qgetenv("KORVA_CAMERA").toStdString(),
-                                             qgetenv("KORVA_CAMERA_PORT").toStdString());
-    std::unique_ptr<Camera> camera;
-    SimulatedCamera* studioCamera = nullptr;
+    const app::CameraChoice choice =
+        app::ChooseCamera(*options, qgetenv("KORVA_CAMERA").toStdString(),
+                          qgetenv("KORVA_CAMERA_PORT").toStdString());
+    std::unique_ptr<camera::Camera> camera;
+    camera::SimulatedCamera* studioCamera = nullptr;
     if (choice.kind == "gphoto2") {
-        GphotoOptions real;
+        camera::GphotoOptions real;
         real.port = choice.port;
-        camera = std::make_unique<GphotoCamera>(real);
+        camera = std::make_unique<camera::GphotoCamera>(real);
     } else if (choice.kind == "simulated") {
         // The simulated studio's set and, for the cut-out's tests, where its
         // true silhouettes go.
-        SimulatedCameraOptions studioOptions;
+        camera::SimulatedCameraOptions studioOptions;
         if (const QByteArray set = qgetenv("KORVA_SIM_SCENE");
-            !set.isEmpty() && !cam::ParseStudioSet(set.toStdString(), studioOptions.set)) {
+            !set.isEmpty() && !camera::ParseStudioSet(set.toStdString(), studioOptions.set)) {
             std::fprintf(stderr,
                          "korva-imaging: KORVA_SIM_SCENE=%s is not a scene (vase, empty, mug, "
                          "offaxis)\n",
@@ -173,12 +175,12 @@ int main(int argc, char** argv) {
         studioOptions.truthFolder = qgetenv("KORVA_SIM_TRUTH").toStdString();
         // A label card in front of the product, for names read from labels.
         studioOptions.labelText = qgetenv("KORVA_SIM_LABEL").toStdString();
-        if (const std::string why = imaging::LabelCardRefusal(studioOptions.labelText);
+        if (const std::string why = imaging::labels::LabelCardRefusal(studioOptions.labelText);
             !studioOptions.labelText.empty() && !why.empty()) {
             std::fprintf(stderr, "korva-imaging: KORVA_SIM_LABEL: %s\n", why.c_str());
             return 2;
         }
-        auto studio = std::make_unique<SimulatedCamera>(studioOptions);
+        auto studio = std::make_unique<camera::SimulatedCamera>(studioOptions);
         if (controller)
             studio->SetStageSource([c = controller.get()] { return c->stage().angleDeg; });
         for (const int shot : studioFaults.dark) studio->DarkenExposure(shot);
@@ -194,13 +196,13 @@ int main(int argc, char** argv) {
         camera = std::move(studio);
     }
 
-    SystemClock clock;
-    QtDialogs screenDialogs;
+    core::SystemClock clock;
+    ui::QtDialogs screenDialogs;
     // A script answers the program's boxes from its own answer and input lines.
-    ScriptedDialogs scriptDialogs;
+    core::ScriptedDialogs scriptDialogs;
     const bool scripted = !options->script.empty();
-    Dialogs& dialogs = scripted ? static_cast<Dialogs&>(scriptDialogs) : screenDialogs;
-    App app(dialogs, clock, settings, nullptr, std::move(camera));
+    core::Dialogs& dialogs = scripted ? static_cast<core::Dialogs&>(scriptDialogs) : screenDialogs;
+    app::App app(dialogs, clock, settings, nullptr, std::move(camera));
     // In the simulated studio the controller's wire-release outputs fire the
     // camera, as a release cable would; the cable is unplugged before the
     // camera goes.
@@ -218,14 +220,14 @@ int main(int argc, char** argv) {
     app.form1();
     if (firstStart || !seedNotes.empty())
         app.form2().Text2.SetText(
-            Filled(QCoreApplication::translate("korva::App", "Program folder %1"),
-                   programFolder.folder) +
+            ui::Filled(QCoreApplication::translate("korva::app::App", "Program folder %1"),
+                       programFolder.folder) +
             (seedNotes.empty() ? "" : " (" + seedNotes + ")"));
     if (scripted) {
         // Runs once the main window is up, then quits with the script's result.
         QTimer::singleShot(0, [&] {
-            script::Runner runner(app, scriptDialogs, std::cout, startFolder);
-            const script::Outcome outcome = runner.Run(steps);
+            app::script::Runner runner(app, scriptDialogs, std::cout, startFolder);
+            const app::script::Outcome outcome = runner.Run(steps);
             if (!outcome.ok) std::fprintf(stderr, "%s\n", outcome.Text().c_str());
             // The program ends as when the operator closes it, even with a run
             // still going: the table stopped and parked, the camera let go,

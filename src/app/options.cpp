@@ -9,7 +9,7 @@
 #include "imaging/spin_options.h"
 #include "ui/widgets/zoom.h"
 
-namespace korva {
+namespace korva::app {
 
 std::string UsageText() {
     return "Usage: korva-imaging [options]\n"
@@ -201,7 +201,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         *field = last(name).toStdString();
     }
     if (parser.isSet("zoom")) {
-        if (!ParseZoom(last("zoom").toStdString())) return bad("--zoom");
+        if (!ui::ParseZoom(last("zoom").toStdString())) return bad("--zoom");
         o.zoom = last("zoom").toStdString();
     }
     if (parser.isSet("frames")) {
@@ -251,4 +251,4 @@ CameraChoice ChooseCamera(const Options& options, const std::string& envCamera,
     return c;
 }
 
-}  // namespace korva
+}  // namespace korva::app

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace korva {
+namespace korva::app {
 
 // The program's command line, read with Qt's parser: --OPTION VALUE and
 // --OPTION=VALUE alike, --help and --version, and Qt's own options passed on.
@@ -55,4 +55,4 @@ struct CameraChoice {
 CameraChoice ChooseCamera(const Options& options, const std::string& envCamera,
                           const std::string& envPort);
 
-}  // namespace korva
+}  // namespace korva::app

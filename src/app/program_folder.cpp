@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace korva {
+namespace korva::app {
 
 namespace fs = std::filesystem;
 
@@ -43,11 +43,13 @@ bool PrepareProgramFolder(const ProgramFolder& chosen, std::string* notes, std::
         if (ec) {
             fs::remove(part, ec);
             if (notes)
-                *notes += std::string(notes->empty() ? "" : "; ") +
-                          Filled(QCoreApplication::translate("korva::App", "%1 not copied"), name);
+                *notes +=
+                    std::string(notes->empty() ? "" : "; ") +
+                    ui::Filled(QCoreApplication::translate("korva::app::App", "%1 not copied"),
+                               name);
         }
     }
     return true;
 }
 
-}  // namespace korva
+}  // namespace korva::app

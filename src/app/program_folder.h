@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace korva {
+namespace korva::app {
 
 struct ProgramFolder {
     std::string folder;    // "" keeps the folder the program was started in
@@ -32,4 +32,4 @@ ProgramFolder ChooseProgramFolder(const std::string& option, const std::string& 
 // and does not stop the program.
 bool PrepareProgramFolder(const ProgramFolder& chosen, std::string* notes, std::string* error);
 
-}  // namespace korva
+}  // namespace korva::app

@@ -9,7 +9,7 @@
 #include "imaging/spin_options.h"
 #include "imaging/spin_profile.h"
 
-namespace korva::script {
+namespace korva::app::script {
 
 namespace {
 
@@ -268,7 +268,7 @@ bool parseArguments(const ActionInfo& info, const std::vector<std::string>& args
         }
         case Action::Preset: {
             if (args.empty() || args[0].find('=') != std::string::npos) return usage();
-            if (const std::string why = cam::PresetNameRefusal(args[0]); !why.empty()) {
+            if (const std::string why = camera::PresetNameRefusal(args[0]); !why.empty()) {
                 *error = "preset name \"" + args[0] + "\" " + why;
                 return false;
             }
@@ -283,7 +283,7 @@ bool parseArguments(const ActionInfo& info, const std::vector<std::string>& args
             }
             // Checked now as the preset file will be read.
             std::vector<std::string> refused;
-            if (!cam::PresetFromWords(step.options, &refused)) {
+            if (!camera::PresetFromWords(step.options, &refused)) {
                 *error = "preset " + args[0] + ": " + refused.front();
                 return false;
             }
@@ -415,7 +415,7 @@ std::optional<std::vector<Step>> LoadScript(const std::string& path, ParseError*
     // Read as the program's other text files are: a FIFO or a device such as
     // /dev/zero is refused at once, not waited on or read without end.
     std::string text, why;
-    if (!ReadWholeFile(path, &text, &why)) {
+    if (!core::ReadWholeFile(path, &text, &why)) {
         // The reader names the file itself; the message names it once.
         const std::string named = path + ": ";
         const std::size_t at = why.find(named);
@@ -505,4 +505,4 @@ std::string StepText(const Step& s) {
     return out;
 }
 
-}  // namespace korva::script
+}  // namespace korva::app::script

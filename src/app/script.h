@@ -39,7 +39,7 @@
 #include <utility>
 #include <vector>
 
-namespace korva::script {
+namespace korva::app::script {
 
 enum class Action {
     Set,
@@ -126,4 +126,4 @@ std::string SecondsText(double seconds);
 const char* ActionName(Action action);
 const char* ReplyName(Reply reply);
 
-}  // namespace korva::script
+}  // namespace korva::app::script

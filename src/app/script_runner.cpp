@@ -27,7 +27,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/widgets/zoom.h"
 
-namespace korva::script {
+namespace korva::app::script {
 
 namespace {
 
@@ -53,18 +53,18 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-MsgResult toMsgResult(Reply r) {
+core::MsgResult toMsgResult(Reply r) {
     switch (r) {
         case Reply::Yes:
-            return MsgResult::Yes;
+            return core::MsgResult::Yes;
         case Reply::No:
-            return MsgResult::No;
+            return core::MsgResult::No;
         case Reply::OK:
-            return MsgResult::OK;
+            return core::MsgResult::OK;
         case Reply::Cancel:
-            return MsgResult::Cancel;
+            return core::MsgResult::Cancel;
     }
-    return MsgResult::OK;
+    return core::MsgResult::OK;
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -100,25 +100,26 @@ bool RunEventLoop(double seconds, const std::function<bool()>& done) {
     return held;
 }
 
-Runner::Runner(App& app, ScriptedDialogs& dialogs, std::ostream& out, const std::string& baseFolder)
+Runner::Runner(App& app, core::ScriptedDialogs& dialogs, std::ostream& out,
+               const std::string& baseFolder)
     : app_(app), dialogs_(dialogs), out_(out) {
     std::error_code ec;
     baseFolder_ =
         baseFolder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(baseFolder);
     pending_ = dialogs_.pending();
-    dialogs_.setObserver([this](const ShownBox& box) {
+    dialogs_.setObserver([this](const core::ShownBox& box) {
         // A box that left the queue as it was took its default.
         const bool queued = dialogs_.pending() < pending_;
         pending_ = dialogs_.pending();
         const std::string how = queued ? "" : " (default)";
-        if (box.kind == ShownBox::Message) {
+        if (box.kind == core::ShownBox::Message) {
             say("    message box " + quoted(box.text) + " -> " + box.answer + how);
-        } else if (box.kind == ShownBox::Input) {
+        } else if (box.kind == core::ShownBox::Input) {
             // A code typed into a box that hides it is not printed either.
             const std::string typed = box.hidden ? "(hidden)" : quoted(box.answer);
             say("    input box " + quoted(box.text) + " -> " +
                 (box.answer == "Cancel" && queued ? "Cancel" : typed) + how);
-        } else if (box.kind == ShownBox::Beep) {
+        } else if (box.kind == core::ShownBox::Beep) {
             say("    beep");
         } else {
             say("    box " + quoted(box.text) + " -> " + quoted(box.answer));
@@ -203,10 +204,10 @@ void Runner::run(const Step& step) {
             break;
         case Action::ShowRun: {
             std::string error;
-            const std::optional<rec::RunRecord> record =
-                rec::ReadRecord(baseFolder_ / step.window, &error);
+            const std::optional<camera::rec::RunRecord> record =
+                camera::rec::ReadRecord(baseFolder_ / step.window, &error);
             if (!record) throw StepFailed("no run record: " + error);
-            say(rec::RecordTable(*record));
+            say(camera::rec::RecordTable(*record));
             break;
         }
         case Action::Close:
@@ -236,12 +237,13 @@ void Runner::run(const Step& step) {
             break;
         }
         case Action::Preset: {
-            const std::optional<cam::Preset> preset = cam::PresetFromWords(step.options, nullptr);
+            const std::optional<camera::Preset> preset =
+                camera::PresetFromWords(step.options, nullptr);
             if (!preset) throw StepFailed("preset: its words were refused");
-            const std::filesystem::path file =
-                std::filesystem::path(app_.form2().Text7.Text()) / cam::PresetFileName(step.value);
+            const std::filesystem::path file = std::filesystem::path(app_.form2().Text7.Text()) /
+                                               camera::PresetFileName(step.value);
             std::string error;
-            if (!WriteFileAtomically(file, cam::FormatPreset(*preset), &error))
+            if (!core::WriteFileAtomically(file, camera::FormatPreset(*preset), &error))
                 throw StepFailed("preset not written: " + error);
             say("wrote " + file.string());
             break;
@@ -277,8 +279,8 @@ QWidget& Runner::widget(const FieldRef& ref) {
     return *control;
 }
 
-Field& Runner::field(const FieldRef& ref) {
-    auto* f = dynamic_cast<Field*>(&widget(ref));
+ui::Field& Runner::field(const FieldRef& ref) {
+    auto* f = dynamic_cast<ui::Field*>(&widget(ref));
     if (!f) throw StepFailed(ref.Text() + " holds no value");
     return *f;
 }
@@ -291,18 +293,18 @@ void Runner::set(const Step& step) {
     QWidget& control = widget(step.field);
     if (!control.isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
     // A slider is taken hold of before it is moved, as under the pointer.
-    if (auto* slider = dynamic_cast<SliderField*>(&control); slider && slider->onMoveStart)
+    if (auto* slider = dynamic_cast<ui::SliderField*>(&control); slider && slider->onMoveStart)
         slider->onMoveStart();
     std::string refusal;
     const std::optional<std::string> value = SettableValue(control, step.value, &refusal);
     if (!value) throw StepFailed(step.field.Text() + " " + refusal);
-    dynamic_cast<Field&>(control).SetFieldValue(*value);
+    dynamic_cast<ui::Field&>(control).SetFieldValue(*value);
 }
 
 void Runner::click(const Step& step) {
     QWidget& control = widget(step.field);
     if (!control.isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
-    if (auto* button = dynamic_cast<ButtonField*>(&control)) {
+    if (auto* button = dynamic_cast<ui::ButtonField*>(&control)) {
         // A button without an action would let the script go on as if it had acted.
         if (!button->onClick) throw StepFailed(step.field.Text() + " has no click action");
         button->Click();
@@ -316,7 +318,7 @@ void Runner::click(const Step& step) {
 
 void Runner::pressOrRelease(const Step& step) {
     QWidget& control = widget(step.field);
-    auto* button = dynamic_cast<ButtonField*>(&control);
+    auto* button = dynamic_cast<ui::ButtonField*>(&control);
     if (!button) throw StepFailed(step.field.Text() + " is not a command button");
     if (!button->isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
     const int b = static_cast<int>(step.button);
@@ -332,10 +334,10 @@ void Runner::pressOrRelease(const Step& step) {
 void Runner::select(const Step& step) {
     QWidget& control = widget(step.field);
     if (!control.isEnabled()) throw StepFailed(step.field.Text() + " is disabled");
-    if (auto* files = dynamic_cast<FileListField*>(&control)) {
+    if (auto* files = dynamic_cast<ui::FileListField*>(&control)) {
         if (!files->Select(step.value))
             throw StepFailed(step.field.Text() + " does not list a file " + quoted(step.value));
-    } else if (auto* list = dynamic_cast<ListField*>(&control)) {
+    } else if (auto* list = dynamic_cast<ui::ListField*>(&control)) {
         const int i = list->findText(QString::fromStdString(step.value));
         if (i < 0) throw StepFailed(step.field.Text() + " has no item " + quoted(step.value));
         list->SetListIndex(i);
@@ -347,7 +349,7 @@ void Runner::select(const Step& step) {
 void Runner::wait(const Step& step) {
     // Resolved once, before the wait: a misspelt field fails at once, and
     // nothing inside the event loop can throw.
-    Field& f = field(step.field);
+    ui::Field& f = field(step.field);
     const bool held = RunEventLoop(step.seconds, [&] { return f.FieldValue() == step.value; });
     if (!held)
         throw StepFailed(step.field.Text() + " did not become " + quoted(step.value) + " within " +
@@ -358,10 +360,10 @@ void Runner::wait(const Step& step) {
 void Runner::drag(const Step& step) {
     QWidget& w = window(step.window);
     // Twips of the window's designed layout, at the zoom it is shown at.
-    const double zoom = WindowZoom(&w);
+    const double zoom = ui::WindowZoom(&w);
     const auto at = [zoom](int x, int y) {
-        return QPointF(static_cast<double>(x) * zoom / kTwipsPerPixel,
-                       static_cast<double>(y) * zoom / kTwipsPerPixel);
+        return QPointF(static_cast<double>(x) * zoom / ui::kTwipsPerPixel,
+                       static_cast<double>(y) * zoom / ui::kTwipsPerPixel);
     };
     const QPointF from = at(step.x1, step.y1), to = at(step.x2, step.y2);
     // The press goes to the control under the pointer, as the window system
@@ -388,9 +390,9 @@ void Runner::drag(const Step& step) {
 
 void Runner::movePointer(const Step& step) {
     QWidget& w = window(step.window);
-    const double zoom = WindowZoom(&w);
+    const double zoom = ui::WindowZoom(&w);
     // The pixel the layout's point lies in, as the window reads it back.
-    const QPoint at(PixelOfTwip(step.x, zoom), PixelOfTwip(step.y, zoom));
+    const QPoint at(ui::PixelOfTwip(step.x, zoom), ui::PixelOfTwip(step.y, zoom));
     if (!w.rect().contains(at))
         throw StepFailed("(" + std::to_string(step.x) + ", " + std::to_string(step.y) +
                          ") lies outside " + step.window);
@@ -416,4 +418,4 @@ void Runner::screenshot(const Step& step) {
                          out.errorString().toStdString());
 }
 
-}  // namespace korva::script
+}  // namespace korva::app::script

@@ -15,11 +15,16 @@
 
 class QWidget;
 
-namespace korva {
+namespace korva::core {
+class ScriptedDialogs;
+}
+namespace korva::ui {
+class Field;
+}
+
+namespace korva::app {
 
 class App;
-class Field;
-class ScriptedDialogs;
 
 namespace script {
 
@@ -38,7 +43,7 @@ class Runner {
     // folder at construction (a folder list may change the current folder later).
     // Relative paths of the script's actions are taken from `baseFolder`, the
     // folder the program was started in; "" is the current folder.
-    Runner(App& app, ScriptedDialogs& dialogs, std::ostream& out,
+    Runner(App& app, core::ScriptedDialogs& dialogs, std::ostream& out,
            const std::string& baseFolder = "");
     ~Runner();
     Runner(const Runner&) = delete;
@@ -51,7 +56,7 @@ class Runner {
     void run(const Step& step);
     QWidget& widget(const FieldRef& ref);
     QWidget& window(const std::string& name);
-    Field& field(const FieldRef& ref);
+    ui::Field& field(const FieldRef& ref);
     std::string valueOf(const FieldRef& ref);
     void set(const Step& step);
     void click(const Step& step);
@@ -64,7 +69,7 @@ class Runner {
     void say(const std::string& line);
 
     App& app_;
-    ScriptedDialogs& dialogs_;
+    core::ScriptedDialogs& dialogs_;
     std::ostream& out_;
     std::filesystem::path baseFolder_;
     size_t pending_ = 0;  // answers queued before the next box
@@ -75,4 +80,4 @@ class Runner {
 bool RunEventLoop(double seconds, const std::function<bool()>& done);
 
 }  // namespace script
-}  // namespace korva
+}  // namespace korva::app

@@ -10,7 +10,7 @@
 #include "ui/widgets/file_lists.h"
 #include "ui/widgets/picture_box.h"
 
-namespace korva::script {
+namespace korva::app::script {
 
 namespace {
 
@@ -43,11 +43,11 @@ std::optional<std::string> SettableValue(QWidget& control, const std::string& va
         *refusal = std::move(why);
         return std::nullopt;
     };
-    if (dynamic_cast<CheckField*>(&control)) {
+    if (dynamic_cast<ui::CheckField*>(&control)) {
         if (value == "0" || value == "1") return value;
         return refuse("is a check box: 0 or 1");
     }
-    if (dynamic_cast<OptionField*>(&control)) {
+    if (dynamic_cast<ui::OptionField*>(&control)) {
         if (lower(value) == "true") return std::string("True");
         if (lower(value) == "false") return std::string("False");
         return refuse("is an option button: True or False");
@@ -56,26 +56,26 @@ std::optional<std::string> SettableValue(QWidget& control, const std::string& va
         return inRange(value, s->minimum(), s->maximum(), refusal);
     if (auto* p = dynamic_cast<QProgressBar*>(&control))
         return inRange(value, p->minimum(), p->maximum(), refusal);
-    if (auto* list = dynamic_cast<ListField*>(&control)) {
+    if (auto* list = dynamic_cast<ui::ListField*>(&control)) {
         if (list->isEditable() || list->findText(QString::fromStdString(value)) >= 0) return value;
         return refuse("is a fixed list without the item \"" + value + "\"");
     }
-    if (dynamic_cast<DirListField*>(&control) || dynamic_cast<DriveListField*>(&control)) {
+    if (dynamic_cast<ui::DirListField*>(&control) || dynamic_cast<ui::DriveListField*>(&control)) {
         std::error_code ec;
         if (std::filesystem::is_directory(value, ec)) return value;
         return refuse("is a folder list and \"" + value + "\" is not a folder");
     }
-    if (auto* files = dynamic_cast<FileListField*>(&control)) {
+    if (auto* files = dynamic_cast<ui::FileListField*>(&control)) {
         for (int i = 0; i < files->ListCount(); ++i)
             if (files->List(i) == value) return value;
         return refuse("does not list a file \"" + value + "\"");
     }
-    if (dynamic_cast<PictureBox*>(&control)) {
+    if (dynamic_cast<ui::PictureBox*>(&control)) {
         if (QImageReader(QString::fromStdString(value)).canRead()) return value;
         return refuse("cannot load \"" + value + "\" as a picture");
     }
-    if (!dynamic_cast<Field*>(&control)) return refuse("holds no value");
+    if (!dynamic_cast<ui::Field*>(&control)) return refuse("holds no value");
     return value;
 }
 
-}  // namespace korva::script
+}  // namespace korva::app::script

@@ -9,11 +9,11 @@
 
 class QWidget;
 
-namespace korva::script {
+namespace korva::app::script {
 
 // The value to hand to the control's SetFieldValue (normalised where the
 // control needs it), or nothing with `refusal` saying why `value` does not fit.
 std::optional<std::string> SettableValue(QWidget& control, const std::string& value,
                                          std::string* refusal);
 
-}  // namespace korva::script
+}  // namespace korva::app::script

@@ -6,7 +6,7 @@
 #include "imaging/spin_options.h"
 #include "imaging/spin_profile.h"
 
-namespace korva {
+namespace korva::app {
 
 int RunSpinExport(const Options& options, std::ostream& err) {
     using namespace imaging;
@@ -79,4 +79,4 @@ int RunProfileCheck(const Options& options, std::ostream& out, std::ostream& err
     return report.Kept() ? 0 : 1;
 }
 
-}  // namespace korva
+}  // namespace korva::app

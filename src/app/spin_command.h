@@ -9,7 +9,7 @@
 
 #include "app/options.h"
 
-namespace korva {
+namespace korva::app {
 
 // Exit codes: 0 exported; 1 the export failed (missing frames, an unreadable
 // picture, a folder that cannot be written); 2 an option's value is wrong.
@@ -19,4 +19,4 @@ int RunSpinExport(const Options& options, std::ostream& err);
 // keeps the profile's rules; 1 it breaks one; 2 there is no such profile or folder.
 int RunProfileCheck(const Options& options, std::ostream& out, std::ostream& err);
 
-}  // namespace korva
+}  // namespace korva::app

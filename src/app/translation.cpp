@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-namespace korva {
+namespace korva::app {
 
 QStringList TranslationFolders() {
     const QString dir = QCoreApplication::applicationDirPath();
@@ -17,4 +17,4 @@ bool InstallTranslation(QTranslator& translator, const QLocale& locale,
     return false;
 }
 
-}  // namespace korva
+}  // namespace korva::app

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QTranslator>
 
-namespace korva {
+namespace korva::app {
 
 // The folders a translation is looked for in, the installed one first.
 QStringList TranslationFolders();
@@ -21,4 +21,4 @@ QStringList TranslationFolders();
 // installed) when none holds one.
 bool InstallTranslation(QTranslator& translator, const QLocale& locale, const QStringList& folders);
 
-}  // namespace korva
+}  // namespace korva::app

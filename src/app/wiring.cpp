@@ -19,14 +19,14 @@
 #include "ui/rotation/rotation.h"
 #include "ui/sequence/form1.h"
 
-namespace korva {
+namespace korva::app {
 
 namespace {
 
 // 1. The crop worker's cut and the JPEG worker's rewrite and pixel reduction,
 // offered to the finishing.
 void wireFinishing(App& app) {
-    FinishingTools& t = app.finishing();
+    ui::FinishingTools& t = app.finishing();
     // The crop picture is the one "Cropped Image" shows; otherwise the main
     // picture is written.
     t.SetPicTest = [&app](bool fromCrop) {
@@ -36,25 +36,26 @@ void wireFinishing(App& app) {
     // The crop worker cuts the remembered rectangle out of the new picture;
     // the positions it is handed are not used.
     t.CropLatestPicture = [&app] {
-        SelectFile& worker = app.cropWorker();
+        ui::SelectFile& worker = app.cropWorker();
         worker.mnuFileOpen_Click();
         bool pressed = true;
-        const CropOutcome outcome =
-            worker.MouseUp2(static_cast<float>(Val(app.form2().Text39.Text())),
-                            static_cast<float>(Val(app.form2().Text40.Text())), pressed);
-        return CropResult{outcome == CropOutcome::Cut,
-                          outcome == CropOutcome::Cut ? std::string() : CropOutcomeText(outcome)};
+        const ui::CropOutcome outcome =
+            worker.MouseUp2(static_cast<float>(core::Val(app.form2().Text39.Text())),
+                            static_cast<float>(core::Val(app.form2().Text40.Text())), pressed);
+        return ui::CropResult{outcome == ui::CropOutcome::Cut, outcome == ui::CropOutcome::Cut
+                                                                   ? std::string()
+                                                                   : ui::CropOutcomeText(outcome)};
     };
     t.SaveStdPic = [&app](std::int32_t divisor) { app.jpegWindow().SaveStdPic(divisor); };
     t.cmdOpen_Click = [&app] {
-        frmVBJPEG& w = app.jpegWindow();
+        ui::frmVBJPEG& w = app.jpegWindow();
         w.cmdOpen_Click();
         return w.cmdSave.isEnabled();  // a failed read greys "Save"
     };
     t.cmdSave_Click = [&app] { app.jpegWindow().cmdSave_Click(); };
     // The histogram windows: the histogram of the new picture, shown for the
     // Sequence Setup window, and its hot spots.
-    t.HistoGram = [&app] { HistoGram(app, app.form1()); };
+    t.HistoGram = [&app] { ui::HistoGram(app, app.form1()); };
     // The hot spots' file is written while the rewrite encodes the same pixels.
     t.cmdOverExposure_Click = [&app] { app.histogramWindow().PaintHotSpotsWritingBehind(); };
     t.FinishHotSpotsFile = [&app] { app.histogramWindow().FinishHotSpotsFile(); };
@@ -75,40 +76,40 @@ void wireFinishing(App& app) {
 // 2. The camera component's notifications reach the Sequence Setup window's
 // handlers through the event loop. They are connected with that window as
 // context, so its closing step can cut them all at once.
-void wireCameraToSequenceSetup(Form1& f1) {
-    Camera* cam = &f1.CamRemoteActiveXX2;
-    QObject::connect(cam, &Camera::OnFlagNotice, &f1,
+void wireCameraToSequenceSetup(ui::Form1& f1) {
+    camera::Camera* cam = &f1.CamRemoteActiveXX2;
+    QObject::connect(cam, &camera::Camera::OnFlagNotice, &f1,
                      [&f1](bool flag) { f1.CamRemoteActiveXX2_OnFlagNotice(flag); });
-    QObject::connect(cam, &Camera::OnValueNotice, &f1,
+    QObject::connect(cam, &camera::Camera::OnValueNotice, &f1,
                      [&f1](std::int32_t first, std::int32_t second) {
                          f1.CamRemoteActiveXX2_OnValueNotice(first, second);
                      });
     QObject::connect(
-        cam, &Camera::OnRemoteEvent, &f1,
+        cam, &camera::Camera::OnRemoteEvent, &f1,
         [&f1](std::int32_t num, std::int32_t valid, std::int32_t count, std::int32_t type) {
             f1.CamRemoteActiveXX2_OnRemoteEvent(num, valid, count, type);
         });
-    QObject::connect(cam, &Camera::OnProgressA, &f1,
+    QObject::connect(cam, &camera::Camera::OnProgressA, &f1,
                      [&f1](std::int32_t p) { f1.CamRemoteActiveXX2_OnProgressA(p); });
-    QObject::connect(cam, &Camera::OnProgressB, &f1,
+    QObject::connect(cam, &camera::Camera::OnProgressB, &f1,
                      [&f1](std::int32_t p) { f1.CamRemoteActiveXX2_OnProgressB(p); });
 }
 
 // 3. A body the camera reports lost ends the session as "Camera Off" does.
-void wireCameraLost(App& app, Form1& f1) {
-    QObject::connect(&f1.CamRemoteActiveXX2, &Camera::OnCameraLost, &f1,
+void wireCameraLost(App& app, ui::Form1& f1) {
+    QObject::connect(&f1.CamRemoteActiveXX2, &camera::Camera::OnCameraLost, &f1,
                      [&app](const std::string& message, bool reported) {
-                         CameraControls::CameraLost(app, message, reported);
+                         ui::CameraControls::CameraLost(app, message, reported);
                      });
 }
 
 // 4. Live view: the viewfinder pictures, its end, and its pause and resume
 // around run pictures.
-void wireLiveView(App& app, Form1& f1) {
-    QObject::connect(&f1.CamRemoteActiveXX2, &Camera::OnViewImage, &f1,
-                     [&app](const std::string& path) { LiveView::OnViewImage(app, path); });
-    QObject::connect(&f1.CamRemoteActiveXX2, &Camera::OnLiveViewStopped, &f1,
-                     [&app](const std::string& message) { LiveView::Stopped(app, message); });
+void wireLiveView(App& app, ui::Form1& f1) {
+    QObject::connect(&f1.CamRemoteActiveXX2, &camera::Camera::OnViewImage, &f1,
+                     [&app](const std::string& path) { ui::LiveView::OnViewImage(app, path); });
+    QObject::connect(&f1.CamRemoteActiveXX2, &camera::Camera::OnLiveViewStopped, &f1,
+                     [&app](const std::string& message) { ui::LiveView::Stopped(app, message); });
     f1.onLiveViewPaused = [&app] {
         if (app.hasLiveWindow()) app.liveWindow().hide();
     };
@@ -117,20 +118,20 @@ void wireLiveView(App& app, Form1& f1) {
 
 // 5. The camera's value notice loads the camera parameters window hidden, or
 // has it read the camera again while shown.
-void wireCameraParameters(App& app, Form1& f1) {
-    f1.onValueNotice = [&app] { CameraParametersNotice(app); };
+void wireCameraParameters(App& app, ui::Form1& f1) {
+    f1.onValueNotice = [&app] { ui::CameraParametersNotice(app); };
 }
 
 // 6. The main window's "Histogram" button opens the histogram windows.
 void wireHistogramButton(App& app) {
-    app.form2().Command25.onClick = [&app] { Command25_Click(app); };
+    app.form2().Command25.onClick = [&app] { ui::Command25_Click(app); };
 }
 
 // 7. The main window's "Preview" opens the spin preview, and the viewer's
 // file list follows the main window's folder.
 void wirePictureWindows(App& app) {
-    Form2& f2 = app.form2();
-    f2.Command27.onClick = [&app] { OpenRotation(app); };
+    ui::Form2& f2 = app.form2();
+    f2.Command27.onClick = [&app] { ui::OpenRotation(app); };
     f2.Dir1.onChange = [&app, own = std::move(f2.Dir1.onChange)] {
         if (own) own();
         if (app.hasForm4()) app.form4().File1.SetPath(app.form2().Dir1.Path());
@@ -140,7 +141,7 @@ void wirePictureWindows(App& app) {
 }  // namespace
 
 void WireProgram(App& app) {
-    Form1& f1 = app.form1();
+    ui::Form1& f1 = app.form1();
     wireFinishing(app);
     wireCameraToSequenceSetup(f1);
     wireCameraLost(app, f1);
@@ -150,4 +151,4 @@ void WireProgram(App& app) {
     wirePictureWindows(app);
 }
 
-}  // namespace korva
+}  // namespace korva::app

@@ -7,7 +7,7 @@
 // device to a window, or from one window to another's tool, is connected
 // here, once, in a fixed order.
 
-namespace korva {
+namespace korva::app {
 
 class App;
 
@@ -15,4 +15,4 @@ class App;
 // Setup window (its load does).
 void WireProgram(App& app);
 
-}  // namespace korva
+}  // namespace korva::app

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korva::cam {
+namespace korva::camera {
 
 const std::vector<SettingList>& SettingLists() {
     static const std::vector<SettingList> lists = {
@@ -87,4 +87,4 @@ std::int32_t JpegQualityFor(std::int32_t quality) {
     return quality == kLargeNormal || quality == kMediumNormal ? 80 : 92;
 }
 
-}  // namespace korva::cam
+}  // namespace korva::camera

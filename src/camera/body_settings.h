@@ -12,7 +12,7 @@
 
 #include "camera/setting_ids.h"
 
-namespace korva::cam {
+namespace korva::camera {
 
 // One setting of GetSettingIndex / SetSettingIndex.
 struct SettingList {
@@ -82,4 +82,4 @@ PictureSize SizeForQuality(std::int32_t quality, PictureSize large);
 // JPEG quality (1–100) the body encodes with at an image-quality index.
 std::int32_t JpegQualityFor(std::int32_t quality);
 
-}  // namespace korva::cam
+}  // namespace korva::camera

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <set>
 
-namespace korva::cam {
+namespace korva::camera {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool ParseCamFile(std::string_view text, BodySettings& settings, std::string* er
     return true;
 }
 
-}  // namespace korva::cam
+}  // namespace korva::camera

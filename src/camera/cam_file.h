@@ -18,7 +18,7 @@
 
 #include "camera/body_settings.h"
 
-namespace korva::cam {
+namespace korva::camera {
 
 std::string FormatCamFile(const BodySettings& settings, const std::string& model);
 
@@ -28,4 +28,4 @@ std::string FormatCamFile(const BodySettings& settings, const std::string& model
 // nothing and returns false with the reason (and line number) in `error`.
 bool ParseCamFile(std::string_view text, BodySettings& settings, std::string* error);
 
-}  // namespace korva::cam
+}  // namespace korva::camera

@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-namespace korva {
+namespace korva::camera {
 
 namespace {
 // Runs `emitter` later on `camera`'s thread, from its event loop.
@@ -46,4 +46,4 @@ void Camera::raiseLiveViewStopped(const std::string& message) {
     later(this, [this, message] { emit OnLiveViewStopped(message); });
 }
 
-}  // namespace korva
+}  // namespace korva::camera

@@ -28,7 +28,7 @@
 #include "camera/body_settings.h"
 #include "camera/setting_ids.h"
 
-namespace korva {
+namespace korva::camera {
 
 enum class CamErrc {
     Unsupported,   // this backend or body cannot do it at all
@@ -105,7 +105,7 @@ class Camera : public QObject {
     virtual CamResult<> InitCamera() = 0;
     virtual CamResult<std::int32_t> PowerShotCount() = 0;
     virtual CamResult<std::int32_t> EosCount() = 0;
-    virtual CamResult<> SelectCamera(cam::Family family, std::int32_t index) = 0;
+    virtual CamResult<> SelectCamera(Family family, std::int32_t index) = 0;
     virtual CamResult<> EndSession1() = 0;
     virtual CamResult<> EndSession2() = 0;
     virtual CamResult<> EndSession3() = 0;
@@ -126,7 +126,7 @@ class Camera : public QObject {
     virtual CamResult<std::int32_t> GetShotsLeft() = 0;
     // The size in pixels of the JPEG pictures the selected body makes at its
     // present settings; Unsupported when the body does not say.
-    virtual CamResult<cam::PictureSize> GetPictureSize() = 0;
+    virtual CamResult<PictureSize> GetPictureSize() = 0;
 
     // One exposure (three when the body brackets); each finished picture is
     // announced later with OnRemoteEvent.
@@ -231,4 +231,4 @@ class Camera : public QObject {
     void raiseLiveViewStopped(const std::string& message);
 };
 
-}  // namespace korva
+}  // namespace korva::camera

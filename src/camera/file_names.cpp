@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-namespace korva {
+namespace korva::camera {
 
 std::string PaddedNumber(long number) {
     const std::string digits = std::to_string(number);
@@ -43,4 +43,4 @@ std::string FirstFileStartingWith(const std::filesystem::path& folder, std::stri
     return *std::min_element(found.begin(), found.end());
 }
 
-}  // namespace korva
+}  // namespace korva::camera

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace korva {
+namespace korva::camera {
 
 // File number as picture names carry it: four digits for 0 to 999, one
 // leading zero from 1000 on ("7" → "0007", "123" → "0123", "1000" → "01000").
@@ -25,4 +25,4 @@ std::string PictureBaseRefusal(std::string_view base);
 // (letter case ignored, as camera files come as .JPG or .jpg); empty when none.
 std::string FirstFileStartingWith(const std::filesystem::path& folder, std::string_view prefix);
 
-}  // namespace korva
+}  // namespace korva::camera

@@ -33,11 +33,11 @@
 #include "camera/live_frames.h"
 #include "core/atomic_file.h"
 
-static_assert(korva::cam::gphoto::kUsbClaimFailed == GP_ERROR_IO_USB_CLAIM);
+static_assert(korva::camera::gphoto::kUsbClaimFailed == GP_ERROR_IO_USB_CLAIM);
 
-namespace korva {
+namespace korva::camera {
 
-namespace gp = cam::gphoto;
+namespace gp = gphoto;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -177,7 +177,7 @@ struct GphotoCamera::Core {
     GPContext* ctx = nullptr;
     bool open = false;
     bool selected = false;
-    cam::Family family = cam::Family::Eos;
+    Family family = Family::Eos;
     std::string lost;  // why the body went away; "" while it is there
     bool lostTold = false;
     bool lostNoticeDue = false;  // the windows are still to hear of it
@@ -236,7 +236,7 @@ struct GphotoCamera::Core {
         std::lock_guard lock(sinkMutex);
         if (sink) sink(n);
     }
-    bool eos() const { return family == cam::Family::Eos; }
+    bool eos() const { return family == Family::Eos; }
 
     // A libgphoto2 call, again after a "busy" answer, with a growing pause.
     template <class F>
@@ -363,14 +363,14 @@ struct GphotoCamera::Core {
         }
         open = true;
         family = has("availableshots") || has("eosremoterelease") || has("eosserialnumber")
-                     ? cam::Family::Eos
-                     : cam::Family::PowerShot;
+                     ? Family::Eos
+                     : Family::PowerShot;
         if (const auto v = read("shutterspeed", nullptr))
             exposureSeconds = gp::ExposureSeconds(v.value().text).value_or(0);
         // The body reports every setting once as the session starts; only a
         // value that differs from these is a dial turned.
         shown.clear();
-        for (const std::int32_t id : {cam::kAperture, cam::kShutterTime, cam::kIso})
+        for (const std::int32_t id : {kAperture, kShutterTime, kIso})
             if (const auto v = read(widgetOf(id), nullptr))
                 if (const auto index = gp::IndexForLabel(id, v.value().text)) shown[id] = *index;
         return CamOk();
@@ -538,7 +538,7 @@ struct GphotoCamera::Core {
     // The widget of a setting id; a plain PTP body names its aperture "f-number".
     std::string widgetOf(std::int32_t id) {
         const std::string name = *gp::WidgetFor(id);
-        if (id == cam::kAperture && !has(name) && has("f-number")) return "f-number";
+        if (id == kAperture && !has(name) && has("f-number")) return "f-number";
         return name;
     }
 
@@ -547,7 +547,7 @@ struct GphotoCamera::Core {
         const std::string widget = widgetOf(id);
         const CamResult<Value> v = read(widget, nullptr);
         if (!v) return v.error();
-        const std::vector<std::string>& list = cam::ProgramList(id);
+        const std::vector<std::string>& list = ProgramList(id);
         const std::string wanted = index < static_cast<std::int32_t>(list.size())
                                        ? "\"" + list[index] + "\""
                                        : "entry " + std::to_string(index);
@@ -623,13 +623,13 @@ struct GphotoCamera::Core {
     // A setting turned on the body itself: "PTP Property d101 changed, ...".
     void propertyChanged(const std::string& text) {
         static const std::vector<std::pair<std::string, std::int32_t>> watched = {
-            {"d101", cam::kAperture}, {"d102", cam::kShutterTime}, {"d103", cam::kIso}};
+            {"d101", kAperture}, {"d102", kShutterTime}, {"d103", kIso}};
         if (text.rfind("PTP Property ", 0) != 0) return;
         for (const auto& [code, id] : watched) {
             if (text.compare(13, 4, code) != 0) continue;
             const CamResult<Value> v = read(widgetOf(id), nullptr);
             if (!v) return;
-            if (id == cam::kShutterTime)
+            if (id == kShutterTime)
                 exposureSeconds = gp::ExposureSeconds(v.value().text).value_or(0);
             const auto index = gp::IndexForLabel(id, v.value().text);
             if (!index) continue;
@@ -822,7 +822,7 @@ struct GphotoCamera::Core {
                                                       std::to_string(d.bytes.size()) + " of " +
                                                       std::to_string(d.size) + " bytes arrived");
         std::string error;
-        if (!WriteFileAtomically(path, d.bytes, &error))
+        if (!core::WriteFileAtomically(path, d.bytes, &error))
             return CamFail(CamErrc::FileError, "The picture was not saved: " + error);
         progress(100);
         if (!dropFromBody(file)) dropFromCache(file);
@@ -871,8 +871,7 @@ struct GphotoCamera::Core {
         const char* data = nullptr;
         unsigned long size = 0;
         gp_file_get_data_and_size(frame, &data, &size);
-        const cam::LiveViewFrame written =
-            cam::WriteLiveViewFrame(liveFolder, liveFrames, data, size);
+        const LiveViewFrame written = WriteLiveViewFrame(liveFolder, liveFrames, data, size);
         gp_file_unref(frame);
         if (!written.written)
             return CamFail(CamErrc::FileError, "The live-view picture " + written.path.string() +
@@ -1054,14 +1053,13 @@ CamResult<std::int32_t> GphotoCamera::EosCount() {
         [](Core& c) -> CamResult<std::int32_t> { return c.open && c.eos() ? 1 : 0; });
 }
 
-CamResult<> GphotoCamera::SelectCamera(cam::Family family, std::int32_t index) {
+CamResult<> GphotoCamera::SelectCamera(Family family, std::int32_t index) {
     return call<std::monostate>(
         "SelectCamera", options_.callSeconds, [family, index](Core& c) -> CamResult<> {
             if (auto e = c.usable(false)) return *e;
             if (family != c.family || index != 0)
                 return CamFail(CamErrc::NoSession,
-                               std::string("No ") +
-                                   (family == cam::Family::Eos ? "EOS" : "PowerShot") +
+                               std::string("No ") + (family == Family::Eos ? "EOS" : "PowerShot") +
                                    " camera number " + std::to_string(index + 1) + " is attached");
             c.selected = true;
             return CamOk();
@@ -1172,9 +1170,9 @@ CamResult<std::int32_t> GphotoCamera::GetShotsLeft() {
                               });
 }
 
-CamResult<cam::PictureSize> GphotoCamera::GetPictureSize() {
-    return call<cam::PictureSize>(
-        "GetPictureSize", options_.callSeconds, [](Core& c) -> CamResult<cam::PictureSize> {
+CamResult<PictureSize> GphotoCamera::GetPictureSize() {
+    return call<PictureSize>(
+        "GetPictureSize", options_.callSeconds, [](Core& c) -> CamResult<PictureSize> {
             if (auto e = c.usable()) return *e;
             // Bodies that name the size give it as "6000x4000"; the others do not say.
             if (!c.has("imagesize"))
@@ -1187,7 +1185,7 @@ CamResult<cam::PictureSize> GphotoCamera::GetPictureSize() {
                 (x != 'x' && x != 'X') || width <= 0 || height <= 0)
                 return CamFail(CamErrc::Unsupported,
                                "The camera's picture size \"" + v.value().text + "\" is no size");
-            return cam::PictureSize{width, height};
+            return PictureSize{width, height};
         });
 }
 
@@ -1226,7 +1224,7 @@ CamResult<> GphotoCamera::ReadSettings() {
         [](Core& c) -> CamResult<std::shared_ptr<const Snapshot>> {
             if (auto e = c.usable()) return *e;
             auto s = std::make_shared<Snapshot>();
-            for (const cam::SettingList& list : cam::SettingLists()) {
+            for (const SettingList& list : SettingLists()) {
                 const std::string widget = c.widgetOf(list.id);
                 const auto v = c.read(widget, nullptr);
                 if (!v) {
@@ -1236,7 +1234,7 @@ CamResult<> GphotoCamera::ReadSettings() {
                 }
                 std::optional<std::int32_t> index = gp::IndexForLabel(list.id, v.value().text);
                 // Aperture, time and ISO the program's lists lack show as "-".
-                if (!index && !cam::ProgramList(list.id).empty()) index = 0;
+                if (!index && !ProgramList(list.id).empty()) index = 0;
                 if (index)
                     s->index.emplace(list.id, *index);
                 else
@@ -1248,21 +1246,20 @@ CamResult<> GphotoCamera::ReadSettings() {
             const auto style = c.read("picturestyle", "picture styles");
             if (style) {
                 const auto n = gp::StyleForLabel(style.value().text);
-                s->style.emplace(cam::kStyle,
-                                 n ? CamResult<std::int32_t>(*n)
-                                   : CamResult<std::int32_t>(CamFail(
-                                         CamErrc::Unsupported,
-                                         "The camera's picture style \"" + style.value().text +
-                                             "\" has no number in the program")));
-                s->style.emplace(cam::kStyleCount,
+                s->style.emplace(
+                    kStyle, n ? CamResult<std::int32_t>(*n)
+                              : CamResult<std::int32_t>(CamFail(
+                                    CamErrc::Unsupported, "The camera's picture style \"" +
+                                                              style.value().text +
+                                                              "\" has no number in the program")));
+                s->style.emplace(kStyleCount,
                                  static_cast<std::int32_t>(style.value().choices.size()));
             } else {
-                s->style.emplace(cam::kStyle, style.error());
-                s->style.emplace(cam::kStyleCount, style.error());
+                s->style.emplace(kStyle, style.error());
+                s->style.emplace(kStyleCount, style.error());
             }
-            for (const auto& [axis, widget] :
-                 {std::pair{cam::kAmberBlue, "whitebalanceadjusta"},
-                  std::pair{cam::kGreenMagenta, "whitebalanceadjustb"}}) {
+            for (const auto& [axis, widget] : {std::pair{kAmberBlue, "whitebalanceadjusta"},
+                                               std::pair{kGreenMagenta, "whitebalanceadjustb"}}) {
                 const auto v = c.read(widget, "white-balance shift");
                 if (!v) {
                     s->shift.emplace(axis, v.error());
@@ -1287,14 +1284,14 @@ CamResult<> GphotoCamera::ensureSnapshot() {
 }
 
 CamResult<std::int32_t> GphotoCamera::GetSettingIndex(std::int32_t id) {
-    if (!cam::FindSetting(id))
+    if (!FindSetting(id))
         return CamFail(CamErrc::BadArgument, "Setting " + std::to_string(id) + " is not known");
     if (auto r = ensureSnapshot(); !r) return r.error();
     return snapshot_->index.at(id);
 }
 
 CamResult<std::int32_t> GphotoCamera::GetStyleValue(std::int32_t item) {
-    if (item < cam::kStyleCount || item > cam::kColourTone)
+    if (item < kStyleCount || item > kColourTone)
         return CamFail(CamErrc::BadArgument,
                        "Picture style item " + std::to_string(item) + " is not known");
     if (auto r = ensureSnapshot(); !r) return r.error();
@@ -1306,7 +1303,7 @@ CamResult<std::int32_t> GphotoCamera::GetStyleValue(std::int32_t item) {
 }
 
 CamResult<std::int32_t> GphotoCamera::GetWbShift(std::int32_t axis) {
-    if (axis != cam::kAmberBlue && axis != cam::kGreenMagenta)
+    if (axis != kAmberBlue && axis != kGreenMagenta)
         return CamFail(CamErrc::BadArgument,
                        "White-balance axis " + std::to_string(axis) + " is not known");
     if (auto r = ensureSnapshot(); !r) return r.error();
@@ -1314,7 +1311,7 @@ CamResult<std::int32_t> GphotoCamera::GetWbShift(std::int32_t axis) {
 }
 
 CamResult<> GphotoCamera::SetSettingIndex(std::int32_t id, std::int32_t index) {
-    const cam::SettingList* list = cam::FindSetting(id);
+    const SettingList* list = FindSetting(id);
     if (!list)
         return CamFail(CamErrc::BadArgument, "Setting " + std::to_string(id) + " is not known");
     if (index < 0 || index >= list->count)
@@ -1335,10 +1332,10 @@ CamResult<> GphotoCamera::SetExposure(std::int32_t mode, std::int32_t apertureIn
     return call<std::monostate>(
         "SetExposure", options_.callSeconds, [apertureIndex, timeIndex](Core& c) -> CamResult<> {
             if (auto e = c.usable()) return *e;
-            if (auto r = c.writeIndex(cam::kAperture, apertureIndex); !r) return r;
-            if (auto r = c.writeIndex(cam::kShutterTime, timeIndex); !r) return r;
+            if (auto r = c.writeIndex(kAperture, apertureIndex); !r) return r;
+            if (auto r = c.writeIndex(kShutterTime, timeIndex); !r) return r;
             c.exposureSeconds =
-                gp::ExposureSeconds(cam::ProgramList(cam::kShutterTime)[timeIndex]).value_or(0);
+                gp::ExposureSeconds(ProgramList(kShutterTime)[timeIndex]).value_or(0);
             return CamOk();
         });
 }
@@ -1368,7 +1365,7 @@ CamResult<> GphotoCamera::SetPictureStyle(bool set, std::int32_t style, std::int
                                           bool /*useColourTone*/, std::int32_t /*filterEffect*/,
                                           bool /*useFilter*/, std::int32_t /*toningEffect*/,
                                           bool /*useToning*/) {
-    if (set && (style < cam::kStyleRange.min || style > cam::kStyleRange.max))
+    if (set && (style < kStyleRange.min || style > kStyleRange.max))
         return CamFail(CamErrc::BadArgument,
                        "Picture style " + std::to_string(style) + " is not known");
     const CamResult<> r = call<std::monostate>(
@@ -1380,7 +1377,7 @@ CamResult<> GphotoCamera::SetPictureStyle(bool set, std::int32_t style, std::int
             const auto choice = gp::ChoiceForStyle(style, v.value().choices);
             if (!choice)
                 return CamFail(CamErrc::BadArgument, "The camera has no picture style \"" +
-                                                         cam::ProgramStyles()[style] + "\"");
+                                                         ProgramStyles()[style] + "\"");
             return c.write("picturestyle", v.value().choices[*choice], "picture style");
         });
     if (!r) return r;
@@ -1393,7 +1390,7 @@ CamResult<> GphotoCamera::SetPictureStyle(bool set, std::int32_t style, std::int
 }
 
 CamResult<> GphotoCamera::SetWbShift(bool set, std::int32_t amberBlue, std::int32_t greenMagenta) {
-    const cam::StyleRange& range = cam::kWbShiftRange;
+    const StyleRange& range = kWbShiftRange;
     if (set && (amberBlue < range.min || amberBlue > range.max || greenMagenta < range.min ||
                 greenMagenta > range.max))
         return CamFail(CamErrc::BadArgument, "A white-balance shift runs from -9 to 9");
@@ -1415,7 +1412,7 @@ CamResult<> GphotoCamera::SetWbShift(bool set, std::int32_t amberBlue, std::int3
 
 CamResult<> GphotoCamera::LoadParameters(const std::string& path) {
     std::string text, error;
-    if (!ReadWholeFile(path, &text, &error))
+    if (!core::ReadWholeFile(path, &text, &error))
         return CamFail(CamErrc::FileError, "Camera parameters not loaded: " + error);
     gp::GphotoParameters p;
     if (!gp::ParseGphotoParameters(text, p, &error))
@@ -1460,7 +1457,7 @@ CamResult<> GphotoCamera::SaveParameters(const std::string& path) {
             c.collect(root, p);
             gp_widget_free(root);
             std::string error;
-            if (!WriteFileAtomically(path, gp::FormatGphotoParameters(p), &error))
+            if (!core::WriteFileAtomically(path, gp::FormatGphotoParameters(p), &error))
                 return CamFail(CamErrc::FileError, "Camera parameters not saved: " + error);
             return CamOk();
         });
@@ -1587,9 +1584,9 @@ CamResult<CamOffers> GphotoCamera::OfferedSettings() {
         "OfferedSettings", options_.callSeconds, [](Core& c) -> CamResult<CamOffers> {
             if (auto e = c.usable()) return *e;
             CamOffers o;
-            o.aperture = c.has(c.widgetOf(cam::kAperture));
-            o.shutterTime = c.has(c.widgetOf(cam::kShutterTime));
-            o.iso = c.has(c.widgetOf(cam::kIso));
+            o.aperture = c.has(c.widgetOf(kAperture));
+            o.shutterTime = c.has(c.widgetOf(kShutterTime));
+            o.iso = c.has(c.widgetOf(kIso));
             o.pictureStyle = c.has("picturestyle");
             // libgphoto2 has no widget for a style's values.
             o.styleValues = false;
@@ -1605,4 +1602,4 @@ CamResult<float> GphotoCamera::GetComponentVersion() {
     return gp::VersionNumber(version[0]);
 }
 
-}  // namespace korva
+}  // namespace korva::camera

@@ -38,7 +38,7 @@
 
 #include "camera/camera.h"
 
-namespace korva {
+namespace korva::camera {
 
 class DeviceWorker;
 
@@ -68,7 +68,7 @@ class GphotoCamera final : public Camera {
     CamResult<> InitCamera() override;
     CamResult<std::int32_t> PowerShotCount() override;
     CamResult<std::int32_t> EosCount() override;
-    CamResult<> SelectCamera(cam::Family family, std::int32_t index) override;
+    CamResult<> SelectCamera(Family family, std::int32_t index) override;
     CamResult<> EndSession1() override;
     CamResult<> EndSession2() override;
     CamResult<> EndSession3() override;
@@ -79,7 +79,7 @@ class GphotoCamera final : public Camera {
     CamResult<> SetStorage(std::int32_t destination, std::int32_t medium, bool keep,
                            const std::string& folder) override;
     CamResult<std::int32_t> GetShotsLeft() override;
-    CamResult<cam::PictureSize> GetPictureSize() override;
+    CamResult<PictureSize> GetPictureSize() override;
     CamResult<> ReleaseShutter() override;
     CamResult<> SaveImage(const std::string& path, std::int32_t what) override;
     CamResult<> ReadSettings() override;
@@ -134,4 +134,4 @@ class GphotoCamera final : public Camera {
     std::shared_ptr<const Snapshot> snapshot_;  // as ReadSettings last took it
 };
 
-}  // namespace korva
+}  // namespace korva::camera

@@ -8,7 +8,7 @@
 
 #include "camera/setting_ids.h"
 
-namespace korva::cam::gphoto {
+namespace korva::camera::gphoto {
 
 namespace {
 
@@ -366,4 +366,4 @@ std::string FailureWords(int result, const std::string& libraryWords) {
            "gvfs-gphoto2-volume-monitor), close any other camera program, then try again";
 }
 
-}  // namespace korva::cam::gphoto
+}  // namespace korva::camera::gphoto

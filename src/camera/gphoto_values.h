@@ -16,7 +16,7 @@
 
 #include "camera/program_lists.h"
 
-namespace korva::cam::gphoto {
+namespace korva::camera::gphoto {
 
 // The libgphoto2 widget that holds a setting id ("iso", "aperture", ...);
 // nothing for an id no widget holds.
@@ -94,4 +94,4 @@ constexpr int kUsbClaimFailed = -53;
 // desktop and how to let the camera go.
 std::string FailureWords(int result, const std::string& libraryWords);
 
-}  // namespace korva::cam::gphoto
+}  // namespace korva::camera::gphoto

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-namespace korva {
+namespace korva::camera {
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -151,4 +151,4 @@ bool DeviceWorker::Stop(std::chrono::milliseconds grace) {
     return ended;
 }
 
-}  // namespace korva
+}  // namespace korva::camera

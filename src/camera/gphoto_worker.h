@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-namespace korva {
+namespace korva::camera {
 
 class DeviceWorker {
   public:
@@ -54,4 +54,4 @@ class DeviceWorker {
     std::shared_ptr<State> state_;
 };
 
-}  // namespace korva
+}  // namespace korva::camera

@@ -7,7 +7,7 @@
 
 #include "core/atomic_file.h"
 
-namespace korva::cam {
+namespace korva::camera {
 
 LiveViewFrame WriteLiveViewFrame(const std::string& folder, std::uint64_t& frames, const void* data,
                                  std::size_t size) {
@@ -17,7 +17,7 @@ LiveViewFrame WriteLiveViewFrame(const std::string& folder, std::uint64_t& frame
     if (size == 0) return frame;
     const std::filesystem::path part = frame.path.string() + ".part";
     // Opened as scratch files are: a link planted at the name is not written through.
-    const int fd = OpenScratchFile(part);
+    const int fd = core::OpenScratchFile(part);
     if (fd < 0) return frame;
     bool written = ::ftruncate(fd, 0) == 0;
     const char* p = static_cast<const char*>(data);
@@ -37,4 +37,4 @@ LiveViewFrame WriteLiveViewFrame(const std::string& folder, std::uint64_t& frame
     return frame;
 }
 
-}  // namespace korva::cam
+}  // namespace korva::camera

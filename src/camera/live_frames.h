@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-namespace korva::cam {
+namespace korva::camera {
 
 struct LiveViewFrame {
     std::filesystem::path path;
@@ -23,4 +23,4 @@ struct LiveViewFrame {
 LiveViewFrame WriteLiveViewFrame(const std::string& folder, std::uint64_t& frames, const void* data,
                                  std::size_t size);
 
-}  // namespace korva::cam
+}  // namespace korva::camera

@@ -5,14 +5,14 @@
 #include "camera/file_names.h"
 #include "core/vb.h"
 
-namespace korva {
+namespace korva::camera {
 
 namespace {
 // The file and folder numbers the fields may hold; a text such as "1e30"
 // or "-5" is held to these instead of overflowing when narrowed.
 constexpr long kLargestNumber = 999999999;
 long numberIn(std::string_view text) {
-    return WholeWithin(Val(text), 0, kLargestNumber);
+    return core::WholeWithin(core::Val(text), 0, kLargestNumber);
 }
 }  // namespace
 
@@ -62,4 +62,4 @@ std::string EventText(long eventNum, long eventValid, long numOfEvents, long typ
            std::to_string(numOfEvents) + " " + std::to_string(typeOfPicture);
 }
 
-}  // namespace korva
+}  // namespace korva::camera

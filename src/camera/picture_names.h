@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace korva {
+namespace korva::camera {
 
 // Number part of a run picture: the file number with leading zeros ("7" →
 // "0007", "1000" → "01000"), followed by the bracketing counter when the camera
@@ -47,4 +47,4 @@ inline bool AnnouncesPicture(std::string_view eventText) {
     return eventText == "8 2 0 2" || eventText == "2 1 1 0";
 }
 
-}  // namespace korva
+}  // namespace korva::camera

@@ -6,7 +6,7 @@
 #include "imaging/spin_export.h"
 #include "imaging/spin_options.h"
 
-namespace korva::cam {
+namespace korva::camera {
 
 namespace {
 
@@ -309,4 +309,4 @@ const CatalogueRow* FindCatalogueRow(const std::vector<CatalogueRow>& rows,
     return best;
 }
 
-}  // namespace korva::cam
+}  // namespace korva::camera

@@ -44,7 +44,7 @@
 #include <utility>
 #include <vector>
 
-namespace korva::cam {
+namespace korva::camera {
 
 inline constexpr const char* kCatalogueFile = "Catalogue.csv";
 
@@ -89,4 +89,4 @@ std::optional<std::vector<CatalogueRow>> ParseCatalogue(std::string_view text,
 // The row whose prefix is the longest that `label` starts with; null when none.
 const CatalogueRow* FindCatalogueRow(const std::vector<CatalogueRow>& rows, std::string_view label);
 
-}  // namespace korva::cam
+}  // namespace korva::camera

@@ -2,7 +2,7 @@
 
 #include "camera/setting_ids.h"
 
-namespace korva::cam {
+namespace korva::camera {
 
 const std::vector<std::string>& ProgramList(std::int32_t id) {
     static const std::vector<std::string> iso = {
@@ -40,4 +40,4 @@ const std::vector<std::string>& ProgramStyles() {
     return styles;
 }
 
-}  // namespace korva::cam
+}  // namespace korva::camera

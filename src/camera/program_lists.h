@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace korva::cam {
+namespace korva::camera {
 
 // The program's list of a setting id as texts, index = the value the program
 // exchanges (ISO "-", "Auto", "50", ...; aperture "-", "1.0", ...; time "-",
@@ -19,4 +19,4 @@ const std::vector<std::string>& ProgramList(std::int32_t id);
 // 12 "None").
 const std::vector<std::string>& ProgramStyles();
 
-}  // namespace korva::cam
+}  // namespace korva::camera

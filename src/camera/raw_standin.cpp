@@ -1,6 +1,6 @@
 #include "camera/raw_standin.h"
 
-namespace korva::cam {
+namespace korva::camera {
 
 std::string MakeRawStandIn(const imaging::PixelArray& picture, const std::string& stamp) {
     std::string out(kRawStandInLabel);
@@ -20,4 +20,4 @@ std::optional<std::string> RawStandInStamp(std::string_view bytes) {
     return std::string(bytes.substr(0, eol));
 }
 
-}  // namespace korva::cam
+}  // namespace korva::camera

@@ -10,7 +10,7 @@
 
 #include "imaging/pixel_array.h"
 
-namespace korva::cam {
+namespace korva::camera {
 
 inline constexpr std::string_view kRawStandInLabel =
     "KORVA SIMULATED RAW: a stand-in written by the simulated camera, not a real raw picture.\n";
@@ -22,4 +22,4 @@ std::string MakeRawStandIn(const imaging::PixelArray& picture, const std::string
 // The stamp line of a stand-in, or nothing when the bytes are not one.
 std::optional<std::string> RawStandInStamp(std::string_view bytes);
 
-}  // namespace korva::cam
+}  // namespace korva::camera

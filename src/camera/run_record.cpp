@@ -20,7 +20,7 @@
 #include "core/atomic_file.h"
 #include "core/vb.h"
 
-namespace korva::rec {
+namespace korva::camera::rec {
 
 namespace fs = std::filesystem;
 
@@ -325,7 +325,7 @@ const std::vector<std::string_view>& RecordWriter::Pieces(const RunRecord& r) {
 }
 
 bool RecordWriter::Write(const fs::path& path, const RunRecord& record, std::string* error) {
-    return WriteFileAtomically(path, Pieces(record), error);
+    return core::WriteFileAtomically(path, Pieces(record), error);
 }
 
 std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error, bool* unfit) {
@@ -398,7 +398,7 @@ std::optional<RunRecord> ParseRecord(std::string_view json, std::string* error, 
 }
 
 bool WriteRecord(const fs::path& path, const RunRecord& record, std::string* error) {
-    return WriteFileAtomically(path, RecordJson(record), error);
+    return core::WriteFileAtomically(path, RecordJson(record), error);
 }
 
 std::optional<RunRecord> ReadRecord(const fs::path& path, std::string* error, bool* unfit) {
@@ -406,7 +406,7 @@ std::optional<RunRecord> ReadRecord(const fs::path& path, std::string* error, bo
     std::string bytes;
     std::string why;
     // A record of a long run with many files is well under this.
-    if (!ReadWholeFile(path, &bytes, &why, std::size_t{64} << 20)) {
+    if (!core::ReadWholeFile(path, &bytes, &why, std::size_t{64} << 20)) {
         if (error) *error = path.string() + ": " + why;
         return std::nullopt;
     }
@@ -606,7 +606,7 @@ std::string RecordMisfit(const RunRecord& r) {
                " positions once, or three times when bracketed";
     const int bracket = r.shots / r.positions;
     if (!(r.degrees >= 1 && r.degrees <= 360))
-        return "degrees " + NumberText(r.degrees) + " is not an angle of a run (1 to 360)";
+        return "degrees " + core::NumberText(r.degrees) + " is not an angle of a run (1 to 360)";
     if (r.stepsPerTurn <= 0)
         return "steps_per_turn " + std::to_string(r.stepsPerTurn) +
                " is not the steps of a table's turn";
@@ -619,7 +619,7 @@ std::string RecordMisfit(const RunRecord& r) {
                " is more than the table's turn of " + std::to_string(r.stepsPerTurn) + " steps";
     const std::optional<std::string> command = Setting(r, "move command");
     if (!command) return "the settings hold no move command";
-    if (!isMoveCommand(*command) || Val(*command) != static_cast<double>(r.stepsPerMove))
+    if (!isMoveCommand(*command) || core::Val(*command) != static_cast<double>(r.stepsPerMove))
         return "steps_per_move " + std::to_string(r.stepsPerMove) +
                " is not the move of the record's move command " + quoted(*command);
     if (r.movesSent < 0 || r.movesSent > r.positions)
@@ -653,7 +653,7 @@ std::string RecordMisfit(const RunRecord& r) {
 
 std::string RecordTable(const RunRecord& r) {
     std::string out;
-    rec::Fields lines;
+    Fields lines;
     auto line = [&lines](const std::string& name, const std::string& value) {
         lines.emplace_back(name, value);
     };
@@ -715,4 +715,4 @@ std::string RecordTable(const RunRecord& r) {
     return out;
 }
 
-}  // namespace korva::rec
+}  // namespace korva::camera::rec

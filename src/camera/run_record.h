@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace korva::rec {
+namespace korva::camera::rec {
 
 // How a run ended; a record whose run is still going (or was killed) has "".
 inline constexpr const char* kComplete = "complete";
@@ -215,4 +215,4 @@ std::string RecordTable(const RunRecord& record);
 // Now, UTC, as the record writes times.
 std::string NowText();
 
-}  // namespace korva::rec
+}  // namespace korva::camera::rec

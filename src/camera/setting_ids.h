@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace korva::cam {
+namespace korva::camera {
 
 // Argument of SelectCamera.
 enum class Family : std::int32_t { PowerShot = 1, Eos = 2 };
@@ -49,4 +49,4 @@ inline constexpr std::int32_t kMonochromeStyle = 5;
 inline constexpr std::int32_t kAmberBlue = 1;
 inline constexpr std::int32_t kGreenMagenta = 2;
 
-}  // namespace korva::cam
+}  // namespace korva::camera

@@ -19,9 +19,7 @@
 #include "imaging/jpeg_codec.h"
 #include "imaging/labels/label_card.h"
 
-namespace korva {
-
-using cam::Family;
+namespace korva::camera {
 
 namespace {
 
@@ -57,8 +55,8 @@ const char* familyName(Family f) {
 
 bool SimulatedCamera::writeTruth(const Picture& p, const std::string& picturePath,
                                  const std::vector<std::uint8_t>& truth, std::string& error) const {
-    const cam::PictureSize size =
-        p.raw ? options_.pictureSize : cam::SizeForQuality(p.quality, options_.pictureSize);
+    const PictureSize size =
+        p.raw ? options_.pictureSize : SizeForQuality(p.quality, options_.pictureSize);
     if (truth.size() != static_cast<std::size_t>(size.width) * size.height) {
         error = "the silhouette does not match the picture";
         return false;
@@ -77,7 +75,7 @@ bool SimulatedCamera::writeTruth(const Picture& p, const std::string& picturePat
             return false;
         }
     }
-    return WriteFileAtomically(to.string(), std::string(png.constData(), png.size()), &error);
+    return core::WriteFileAtomically(to.string(), std::string(png.constData(), png.size()), &error);
 }
 
 SimulatedCamera::SimulatedCamera(SimulatedCameraOptions options, QObject* parent)
@@ -225,10 +223,10 @@ CamResult<std::int32_t> SimulatedCamera::GetShotsLeft() {
     return selected_->make.shotsLeft;
 }
 
-CamResult<cam::PictureSize> SimulatedCamera::GetPictureSize() {
+CamResult<PictureSize> SimulatedCamera::GetPictureSize() {
     record("GetPictureSize");
     if (auto e = check(Need::Body)) return *e;
-    return cam::SizeForQuality(selected_->settings.at(cam::kImageQuality), options_.pictureSize);
+    return SizeForQuality(selected_->settings.at(kImageQuality), options_.pictureSize);
 }
 
 void SimulatedCamera::FillCard() {
@@ -243,13 +241,13 @@ double SimulatedCamera::stageAngle() const {
     return a < 0 ? a + 360.0 : a;
 }
 
-cam::SceneLook SimulatedCamera::lookOf(const Body& b, double bracketEv) const {
-    cam::SceneLook look;
-    look.exposureEv = cam::ExposureOffsetEv(b.settings) + bracketEv;
+SceneLook SimulatedCamera::lookOf(const Body& b, double bracketEv) const {
+    SceneLook look;
+    look.exposureEv = ExposureOffsetEv(b.settings) + bracketEv;
     look.zoom = b.make.zoom ? 1.0 + 1.5 * b.zoom / kZoomPositions : 1.0;
     look.contrast = b.settings.contrast;
     look.saturation = b.settings.saturation;
-    look.monochrome = b.settings.style == cam::kMonochromeStyle;
+    look.monochrome = b.settings.style == kMonochromeStyle;
     look.wbAmberBlue = b.settings.wbAmberBlue;
     look.wbGreenMagenta = b.settings.wbGreenMagenta;
     return look;
@@ -289,9 +287,9 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
     // all three at one release in continuous drive, otherwise the next one of
     // the three at each release.
     std::vector<double> offsets{0};
-    if (b.settings.at(cam::kBracketing) == 1) {
+    if (b.settings.at(kBracketing) == 1) {
         static constexpr double kBracket[] = {0, -1, 1};
-        if (b.settings.at(cam::kDriveMode) == 1) {
+        if (b.settings.at(kDriveMode) == 1) {
             offsets.assign(std::begin(kBracket), std::end(kBracket));
             b.bracketNext = 0;
         } else {
@@ -307,18 +305,18 @@ CamResult<> SimulatedCamera::expose(double angleDeg) {
     }
     lastExposureAngle_ = angleDeg;
     const bool labelCard = !options_.labelText.empty() && !labelCardTaken_;
-    const std::int32_t quality = b.settings.at(cam::kImageQuality);
+    const std::int32_t quality = b.settings.at(kImageQuality);
     for (const double offset : offsets) {
         if (b.onCard) {
             if (b.make.shotsLeft <= 0) break;
             --b.make.shotsLeft;
         }
-        cam::SceneLook look = lookOf(b, offset);
+        SceneLook look = lookOf(b, offset);
         if (b.shots + 1 == jumpShot_) look.exposureEv += jumpEv_;
         if (dark_.count(b.shots + 1) > 0) look.exposureEv -= 3;
         const Picture jpeg{b.family, angleDeg,  look,         quality,
                            false,    ++b.shots, b.make.model, labelCard};
-        if (quality == cam::kRawPlusJpeg) {
+        if (quality == kRawPlusJpeg) {
             Picture raw = jpeg;
             raw.raw = true;
             waiting_.push_back(options_.jpegFirstInPairs ? jpeg : raw);
@@ -385,22 +383,21 @@ bool SimulatedCamera::render(const Picture& p, std::string& bytes, std::string& 
 
 bool SimulatedCamera::makePicture(const Picture& p, std::string& bytes, std::string& error,
                                   std::vector<std::uint8_t>* truth) const {
-    const cam::PictureSize size =
-        p.raw ? options_.pictureSize : cam::SizeForQuality(p.quality, options_.pictureSize);
+    const PictureSize size =
+        p.raw ? options_.pictureSize : SizeForQuality(p.quality, options_.pictureSize);
     // Kept from picture to picture: fresh memory for a full-size picture costs
     // about as much to touch as the rendering, and is not the body's to spend.
     thread_local imaging::PixelArray picture;
-    if (!cam::RenderStudio(picture, size.width, size.height, p.angleDeg, p.look, options_.set,
-                           truth)) {
+    if (!RenderStudio(picture, size.width, size.height, p.angleDeg, p.look, options_.set, truth)) {
         error = "The camera cannot make a picture of " + std::to_string(size.width) + " x " +
                 std::to_string(size.height) + " pixels";
         return false;
     }
-    if (p.labelCard && !imaging::DrawLabelCard(picture, options_.labelText, &error)) return false;
-    const std::string stamp =
-        cam::FormatStudioStamp({p.angleDeg, p.look.exposureEv, p.shot, p.model});
+    if (p.labelCard && !imaging::labels::DrawLabelCard(picture, options_.labelText, &error))
+        return false;
+    const std::string stamp = FormatStudioStamp({p.angleDeg, p.look.exposureEv, p.shot, p.model});
     if (p.raw) {
-        bytes = cam::MakeRawStandIn(picture, stamp);
+        bytes = MakeRawStandIn(picture, stamp);
         return true;
     }
     // Kept too: the files vary in size from shot to shot, and buffers made
@@ -408,7 +405,7 @@ bool SimulatedCamera::makePicture(const Picture& p, std::string& bytes, std::str
     // threshold followed the largest file given back.
     thread_local std::vector<std::uint8_t> jpeg;
     const imaging::JpegResult r =
-        imaging::EncodeJpeg(picture, cam::JpegQualityFor(p.quality), 1, jpeg, stamp);
+        imaging::EncodeJpeg(picture, JpegQualityFor(p.quality), 1, jpeg, stamp);
     if (!r) {
         error = "The camera could not encode its picture: " + r.message;
         return false;
@@ -445,7 +442,7 @@ CamResult<> SimulatedCamera::SaveImage(const std::string& path, std::int32_t wha
     const bool withTruth = !options_.truthFolder.empty();
     if (!render(p, bytes, error, withTruth ? &truth : nullptr))
         return CamFail(CamErrc::FileError, error);
-    if (!WriteFileAtomically(path, bytes, &error))
+    if (!core::WriteFileAtomically(path, bytes, &error))
         return CamFail(CamErrc::FileError, "The picture was not saved: " + error);
     if (withTruth && !writeTruth(p, path, truth, error))
         return CamFail(CamErrc::FileError, "The picture's silhouette was not saved: " + error);
@@ -471,8 +468,7 @@ CamResult<> SimulatedCamera::ReadSettings() {
 CamResult<std::int32_t> SimulatedCamera::GetSettingIndex(std::int32_t id) {
     record("GetSettingIndex", id);
     if (auto e = check(Need::Body)) return *e;
-    if (!cam::FindSetting(id))
-        return badArgument("Setting " + std::to_string(id) + " is not known");
+    if (!FindSetting(id)) return badArgument("Setting " + std::to_string(id) + " is not known");
     return selected_->read.at(id);
 }
 
@@ -480,21 +476,21 @@ CamResult<std::int32_t> SimulatedCamera::GetStyleValue(std::int32_t item) {
     record("GetStyleValue", item);
     if (auto e = check(Need::Body)) return *e;
     if (!selected_->make.pictureStyle) return unsupported("This camera has no picture styles");
-    const cam::BodySettings& s = selected_->read;
+    const BodySettings& s = selected_->read;
     switch (item) {
-        case cam::kStyleCount:
-            return cam::kStyleRange.max + 1;
-        case cam::kStyle:
+        case kStyleCount:
+            return kStyleRange.max + 1;
+        case kStyle:
             return s.style;
-        case cam::kContrast:
+        case kContrast:
             return s.contrast;
-        case cam::kSharpness:
+        case kSharpness:
             return s.sharpness;
-        case cam::kSaturation:
+        case kSaturation:
             return s.saturation;
-        case cam::kFilter:
+        case kFilter:
             return s.filter;
-        case cam::kColourTone:
+        case kColourTone:
             return s.colourTone;
         default:
             return badArgument("Picture style item " + std::to_string(item) + " is not known");
@@ -505,21 +501,21 @@ CamResult<std::int32_t> SimulatedCamera::GetWbShift(std::int32_t axis) {
     record("GetWbShift", axis);
     if (auto e = check(Need::Body)) return *e;
     if (!selected_->make.pictureStyle) return unsupported("This camera has no white-balance shift");
-    if (axis == cam::kAmberBlue) return selected_->read.wbAmberBlue;
-    if (axis == cam::kGreenMagenta) return selected_->read.wbGreenMagenta;
+    if (axis == kAmberBlue) return selected_->read.wbAmberBlue;
+    if (axis == kGreenMagenta) return selected_->read.wbGreenMagenta;
     return badArgument("White-balance axis " + std::to_string(axis) + " is not known");
 }
 
 CamResult<> SimulatedCamera::SetSettingIndex(std::int32_t id, std::int32_t index) {
     record("SetSettingIndex", id, index);
     if (auto e = check(Need::Body)) return *e;
-    const cam::SettingList* list = cam::FindSetting(id);
+    const SettingList* list = FindSetting(id);
     if (!list) return badArgument("Setting " + std::to_string(id) + " is not known");
     if (index < 0 || index >= list->count)
         return badArgument("Setting " + std::to_string(id) + " has no entry " +
                            std::to_string(index));
     selected_->settings.index[id] = index;
-    if (id == cam::kBracketing) selected_->bracketNext = 0;  // a new sequence starts metered
+    if (id == kBracketing) selected_->bracketNext = 0;  // a new sequence starts metered
     return CamOk();
 }
 
@@ -529,13 +525,13 @@ CamResult<> SimulatedCamera::SetExposure(std::int32_t mode, std::int32_t apertur
     if (auto e = check(Need::Body)) return *e;
     if (mode != 2) return badArgument("Exposure mode " + std::to_string(mode) + " is not known");
     const auto inList = [](std::int32_t id, std::int32_t i) {
-        return i >= 0 && i < cam::FindSetting(id)->count;
+        return i >= 0 && i < FindSetting(id)->count;
     };
-    if (!inList(cam::kAperture, apertureIndex) || !inList(cam::kShutterTime, timeIndex))
+    if (!inList(kAperture, apertureIndex) || !inList(kShutterTime, timeIndex))
         return badArgument("Aperture " + std::to_string(apertureIndex) + " or time " +
                            std::to_string(timeIndex) + " is not in its list");
-    selected_->settings.index[cam::kAperture] = apertureIndex;
-    selected_->settings.index[cam::kShutterTime] = timeIndex;
+    selected_->settings.index[kAperture] = apertureIndex;
+    selected_->settings.index[kShutterTime] = timeIndex;
     return CamOk();
 }
 
@@ -543,10 +539,9 @@ CamResult<> SimulatedCamera::SetQuality(std::int32_t imageType, std::int32_t com
                                         std::int32_t jpegSize, std::int32_t rawSize) {
     record("SetQuality", imageType, compression, jpegSize, rawSize);
     if (auto e = check(Need::Body)) return *e;
-    const std::optional<std::int32_t> q =
-        cam::QualityFor(imageType, compression, jpegSize, rawSize);
+    const std::optional<std::int32_t> q = QualityFor(imageType, compression, jpegSize, rawSize);
     if (!q) return badArgument("The camera has no such image quality");
-    selected_->settings.index[cam::kImageQuality] = *q;
+    selected_->settings.index[kImageQuality] = *q;
     return CamOk();
 }
 
@@ -560,20 +555,20 @@ CamResult<> SimulatedCamera::SetPictureStyle(bool set, std::int32_t style, std::
            colourTone, useColourTone, filterEffect, useFilter, toningEffect, useToning);
     if (auto e = check(Need::Body)) return *e;
     if (!selected_->make.pictureStyle) return unsupported("This camera has no picture styles");
-    cam::BodySettings& s = selected_->settings;
+    BodySettings& s = selected_->settings;
     if (set) {
-        if (style < cam::kStyleRange.min || style > cam::kStyleRange.max)
+        if (style < kStyleRange.min || style > kStyleRange.max)
             return badArgument("Picture style " + std::to_string(style) + " is not known");
-        const auto held = [](std::int32_t v, const cam::StyleRange& r) {
+        const auto held = [](std::int32_t v, const StyleRange& r) {
             return std::clamp(v, r.min, r.max);
         };
         s.style = style;
-        s.contrast = held(contrast, cam::kContrastRange);
-        s.sharpness = held(sharpness, cam::kSharpnessRange);
-        if (useSaturation) s.saturation = held(saturation, cam::kSaturationRange);
-        if (useColourTone) s.colourTone = held(colourTone, cam::kColourToneRange);
-        if (useFilter) s.filter = held(filterEffect, cam::kFilterRange);
-        if (useToning) s.toning = held(toningEffect, cam::kToningRange);
+        s.contrast = held(contrast, kContrastRange);
+        s.sharpness = held(sharpness, kSharpnessRange);
+        if (useSaturation) s.saturation = held(saturation, kSaturationRange);
+        if (useColourTone) s.colourTone = held(colourTone, kColourToneRange);
+        if (useFilter) s.filter = held(filterEffect, kFilterRange);
+        if (useToning) s.toning = held(toningEffect, kToningRange);
     }
     contrast = s.contrast;
     sharpness = s.sharpness;
@@ -588,7 +583,7 @@ CamResult<> SimulatedCamera::SetWbShift(bool set, std::int32_t amberBlue,
     if (auto e = check(Need::Body)) return *e;
     if (!selected_->make.pictureStyle) return unsupported("This camera has no white-balance shift");
     if (!set) return CamOk();
-    const cam::StyleRange& r = cam::kWbShiftRange;
+    const StyleRange& r = kWbShiftRange;
     if (amberBlue < r.min || amberBlue > r.max || greenMagenta < r.min || greenMagenta > r.max)
         return badArgument("A white-balance shift runs from -9 to 9");
     selected_->settings.wbAmberBlue = amberBlue;
@@ -600,9 +595,9 @@ CamResult<> SimulatedCamera::LoadParameters(const std::string& path) {
     record("LoadParameters", path);
     if (auto e = check(Need::Body)) return *e;
     std::string text, error;
-    if (!ReadWholeFile(path, &text, &error))
+    if (!core::ReadWholeFile(path, &text, &error))
         return CamFail(CamErrc::FileError, "Camera parameters not loaded: " + error);
-    if (!cam::ParseCamFile(text, selected_->settings, &error))
+    if (!ParseCamFile(text, selected_->settings, &error))
         return badArgument("Camera parameters not loaded from " + path + ": " + error);
     return CamOk();
 }
@@ -611,15 +606,15 @@ CamResult<> SimulatedCamera::SaveParameters(const std::string& path) {
     record("SaveParameters", path);
     if (auto e = check(Need::Body)) return *e;
     std::string error;
-    if (!WriteFileAtomically(path, cam::FormatCamFile(selected_->settings, selected_->make.model),
-                             &error))
+    if (!core::WriteFileAtomically(path, FormatCamFile(selected_->settings, selected_->make.model),
+                                   &error))
         return CamFail(CamErrc::FileError, "Camera parameters not saved: " + error);
     return CamOk();
 }
 
 bool SimulatedCamera::ChangeOnBody(std::int32_t id, std::int32_t index) {
     if (!selected_) return false;
-    const cam::SettingList* list = cam::FindSetting(id);
+    const SettingList* list = FindSetting(id);
     if (!list || index < 0 || index >= list->count) return false;
     selected_->settings.index[id] = index;
     raiseValueNotice(id, index);
@@ -735,17 +730,17 @@ void SimulatedCamera::liveViewFrame() {
     if (!answering_ || !selected_) return;
     imaging::PixelArray picture;
     const double angle = stageAngle();
-    if (!cam::RenderStudio(picture, options_.liveViewSize.width, options_.liveViewSize.height,
-                           angle, lookOf(*selected_, 0), options_.set))
+    if (!RenderStudio(picture, options_.liveViewSize.width, options_.liveViewSize.height, angle,
+                      lookOf(*selected_, 0), options_.set))
         return;
     blur(picture, std::min<std::int32_t>(std::abs(selected_->focus), 15));
     // Kept from frame to frame, as a picture's (see makePicture).
     thread_local std::vector<std::uint8_t> jpeg;
     const std::string stamp =
-        cam::FormatStudioStamp({angle, 0, selected_->shots, selected_->make.model});
+        FormatStudioStamp({angle, 0, selected_->shots, selected_->make.model});
     if (!imaging::EncodeJpeg(picture, kLiveViewQuality, 1, jpeg, stamp)) return;
-    const cam::LiveViewFrame frame =
-        cam::WriteLiveViewFrame(liveFolder_, liveFrames_, jpeg.data(), jpeg.size());
+    const LiveViewFrame frame =
+        WriteLiveViewFrame(liveFolder_, liveFrames_, jpeg.data(), jpeg.size());
     if (frame.written) raiseViewImage(frame.path.string());
 }
 
@@ -787,4 +782,4 @@ CamResult<float> SimulatedCamera::GetComponentVersion() {
     return options_.componentVersion;
 }
 
-}  // namespace korva
+}  // namespace korva::camera

@@ -21,7 +21,7 @@
 #include "camera/camera.h"
 #include "camera/studio_scene.h"
 
-namespace korva {
+namespace korva::camera {
 
 // One kind of body. Every attached body of a family is of this kind.
 struct SimBody {
@@ -56,14 +56,14 @@ struct SimulatedCameraOptions {
                       false,
                       true,
                       true};
-    cam::PictureSize pictureSize{1500, 1000};  // large JPEG pictures and RAW stand-ins
-    cam::PictureSize liveViewSize{600, 400};
+    PictureSize pictureSize{1500, 1000};  // large JPEG pictures and RAW stand-ins
+    PictureSize liveViewSize{600, 400};
     float componentVersion = 1.3f;
-    std::int32_t exposureMs = 250;              // from the release to the picture's announcement
-    std::int32_t progressSteps = 4;             // progress notifications per transferred file
-    std::int32_t transferHoldMs = 5000;         // an unsaved picture holds back the next this long
-    bool jpegFirstInPairs = false;              // RAW+JPEG: announce the JPEG file first
-    cam::StudioSet set = cam::StudioSet::Vase;  // what stands on the table
+    std::int32_t exposureMs = 250;       // from the release to the picture's announcement
+    std::int32_t progressSteps = 4;      // progress notifications per transferred file
+    std::int32_t transferHoldMs = 5000;  // an unsaved picture holds back the next this long
+    bool jpegFirstInPairs = false;       // RAW+JPEG: announce the JPEG file first
+    StudioSet set = StudioSet::Vase;     // what stands on the table
     // When set, each saved picture's true silhouette is written into this
     // folder as NAME.png (NAME: the picture file's name without its ending),
     // 8-bit grey at the picture's size: 255 the product, 0 all else. For the
@@ -87,7 +87,7 @@ class SimulatedCamera final : public Camera {
     CamResult<> InitCamera() override;
     CamResult<std::int32_t> PowerShotCount() override;
     CamResult<std::int32_t> EosCount() override;
-    CamResult<> SelectCamera(cam::Family family, std::int32_t index) override;
+    CamResult<> SelectCamera(Family family, std::int32_t index) override;
     CamResult<> EndSession1() override;
     CamResult<> EndSession2() override;
     CamResult<> EndSession3() override;
@@ -98,7 +98,7 @@ class SimulatedCamera final : public Camera {
     CamResult<> SetStorage(std::int32_t destination, std::int32_t medium, bool keep,
                            const std::string& folder) override;
     CamResult<std::int32_t> GetShotsLeft() override;
-    CamResult<cam::PictureSize> GetPictureSize() override;
+    CamResult<PictureSize> GetPictureSize() override;
     CamResult<> ReleaseShutter() override;
     CamResult<> SaveImage(const std::string& path, std::int32_t what) override;
     CamResult<> ReadSettings() override;
@@ -193,11 +193,11 @@ class SimulatedCamera final : public Camera {
 
   private:
     struct Body {
-        cam::Family family;
+        Family family;
         std::int32_t count;
         SimBody make;  // owner and shots left change as the body is used
-        cam::BodySettings settings;
-        cam::BodySettings read;  // as ReadSettings last took them
+        BodySettings settings;
+        BodySettings read;  // as ReadSettings last took them
         std::int32_t zoom = 0;
         bool afLocked = false;
         std::int32_t focus = 0;
@@ -207,9 +207,9 @@ class SimulatedCamera final : public Camera {
     };
     // One exposure waiting to be announced and saved, as it was taken.
     struct Picture {
-        cam::Family family;
+        Family family;
         double angleDeg;
-        cam::SceneLook look;
+        SceneLook look;
         std::int32_t quality;
         bool raw;
         std::int32_t shot;
@@ -230,7 +230,7 @@ class SimulatedCamera final : public Camera {
                     const std::vector<std::uint8_t>& truth, std::string& error) const;
     mutable WorkTime work_;
     void liveViewFrame();
-    cam::SceneLook lookOf(const Body& b, double bracketEv) const;
+    SceneLook lookOf(const Body& b, double bracketEv) const;
     double stageAngle() const;
     template <class... A>
     void record(const char* operation, const A&... args);
@@ -271,4 +271,4 @@ class SimulatedCamera final : public Camera {
     std::vector<std::string> calls_;
 };
 
-}  // namespace korva
+}  // namespace korva::camera

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-namespace korva::cam {
+namespace korva::camera {
 
 namespace {
 
@@ -357,4 +357,4 @@ bool RenderStudio(imaging::PixelArray& picture, std::int32_t width, std::int32_t
     return true;
 }
 
-}  // namespace korva::cam
+}  // namespace korva::camera

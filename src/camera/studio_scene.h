@@ -20,7 +20,7 @@
 
 #include "imaging/pixel_array.h"
 
-namespace korva::cam {
+namespace korva::camera {
 
 // What the body's settings do to the picture.
 struct SceneLook {
@@ -53,4 +53,4 @@ bool RenderStudio(imaging::PixelArray& picture, std::int32_t width, std::int32_t
                   double angleDeg, const SceneLook& look, StudioSet set = StudioSet::Vase,
                   std::vector<std::uint8_t>* truth = nullptr);
 
-}  // namespace korva::cam
+}  // namespace korva::camera

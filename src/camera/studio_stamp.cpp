@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-namespace korva::cam {
+namespace korva::camera {
 
 namespace {
 constexpr std::string_view kPrefix = "KORVA simulated camera; ";
@@ -52,4 +52,4 @@ std::optional<StudioStamp> ParseStudioStamp(std::string_view text) {
     return s;
 }
 
-}  // namespace korva::cam
+}  // namespace korva::camera

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace korva::cam {
+namespace korva::camera {
 
 struct StudioStamp {
     double angleDeg = 0;    // table angle when the shutter opened
@@ -24,4 +24,4 @@ std::string FormatStudioStamp(const StudioStamp& stamp);
 // Nothing when the text is not such a note.
 std::optional<StudioStamp> ParseStudioStamp(std::string_view text);
 
-}  // namespace korva::cam
+}  // namespace korva::camera

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <set>
 
-namespace korva {
+namespace korva::core {
 
 namespace {
 std::string reason(const std::string& what) {
@@ -372,4 +372,4 @@ bool ReadWholeFileInto(const std::filesystem::path& path, std::vector<std::uint8
     return true;
 }
 
-}  // namespace korva
+}  // namespace korva::core

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korva {
+namespace korva::core {
 
 // Whether a write waits until its bytes are on the disk before the rename.
 // Pictures, settings and motion files do. Scratch files, which the program
@@ -95,4 +95,4 @@ bool ReadFileStartInto(const std::filesystem::path& path, std::size_t count,
                        std::vector<std::uint8_t>& storage, std::span<const std::uint8_t>* contents,
                        bool* whole, std::string* error);
 
-}  // namespace korva
+}  // namespace korva::core

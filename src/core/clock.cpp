@@ -5,7 +5,7 @@
 #include <ctime>
 #include <thread>
 
-namespace korva {
+namespace korva::core {
 
 double SystemClock::secondsOfDay() const {
     using namespace std::chrono;
@@ -36,4 +36,4 @@ void TestClock::advance(double seconds) {
     mono_.store(mono_.load() + seconds);
 }
 
-}  // namespace korva
+}  // namespace korva::core

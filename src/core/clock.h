@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace korva {
+namespace korva::core {
 
 // Time as the program sees it. Every wait and delay is measured on the
 // monotonic clock; the seconds-of-day reading is only for what is shown and
@@ -40,4 +40,4 @@ class TestClock final : public Clock {
     std::atomic<double> mono_{1000.0};
 };
 
-}  // namespace korva
+}  // namespace korva::core

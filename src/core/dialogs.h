@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace korva {
+namespace korva::core {
 
 inline constexpr const char* kProgramTitle = "KORVA-IMAGING";
 
@@ -160,4 +160,4 @@ class ScriptedDialogs final : public Dialogs {
 
 std::string ButtonName(MsgResult r);
 
-}  // namespace korva
+}  // namespace korva::core

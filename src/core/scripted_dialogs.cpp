@@ -1,6 +1,6 @@
 #include "core/dialogs.h"
 
-namespace korva {
+namespace korva::core {
 
 std::string ButtonName(MsgResult r) {
     switch (r) {
@@ -133,4 +133,4 @@ int ScriptedDialogs::beeps() const {
     return n;
 }
 
-}  // namespace korva
+}  // namespace korva::core

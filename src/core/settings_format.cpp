@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-namespace korva {
+namespace korva::core {
 
 namespace {
 
@@ -153,4 +153,4 @@ std::optional<long> SettingsNumber(std::string_view value) {
     return n;
 }
 
-}  // namespace korva
+}  // namespace korva::core

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korva {
+namespace korva::core {
 
 inline constexpr int kSettingsLines = 30;
 
@@ -46,4 +46,4 @@ std::string SettingsLineValue(std::string_view line);
 // nothing for any other text.
 std::optional<long> SettingsNumber(std::string_view value);
 
-}  // namespace korva
+}  // namespace korva::core

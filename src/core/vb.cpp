@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace korva {
+namespace korva::core {
 
 double Val(std::string_view text) {
     std::string digits;
@@ -113,4 +113,4 @@ std::string NumberText(double value) {
     return std::string(buf, end);
 }
 
-}  // namespace korva
+}  // namespace korva::core

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace korva {
+namespace korva::core {
 
 // Leading number of a text, 0 when there is none: blanks are skipped, parsing
 // stops at the first character that cannot continue the number ("24 Shots" → 24,
@@ -55,4 +55,4 @@ std::string Mid(std::string_view text, int start, int length = -1);
 // with a decimal point whatever the C library's locale.
 std::string NumberText(double value);
 
-}  // namespace korva
+}  // namespace korva::core

@@ -135,28 +135,28 @@ bool WriteLayout(const PixelArray& pixels, const std::filesystem::path& path, st
 }  // namespace
 
 bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, std::string* error,
-                 Durability durability) {
+                 core::Durability durability) {
     return WriteLayout(pixels, path, error, [&](std::span<const std::string_view> parts) {
-        return WriteFileAtomically(path, parts, error, durability);
+        return core::WriteFileAtomically(path, parts, error, durability);
     });
 }
 
 bool SavePictureAsSpare(const PixelArray& pixels, const std::filesystem::path& path,
                         std::string* error) {
     return WriteLayout(pixels, path, error, [&](std::span<const std::string_view> parts) {
-        return WriteScratchSpare(path, parts, error);
+        return core::WriteScratchSpare(path, parts, error);
     });
 }
 
 bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error,
-                 Durability durability) {
+                 core::Durability durability) {
     std::string why;
     const std::string_view bytes = BmpFileBytes(picture, &why);
     if (bytes.empty()) {
         if (error) *error = why + (picture.isNull() ? " to " : ": ") + path.string();
         return false;
     }
-    return WriteFileAtomically(path, bytes, error, durability);
+    return core::WriteFileAtomically(path, bytes, error, durability);
 }
 
 namespace {
@@ -256,7 +256,7 @@ void BehindWriter::Start(const PixelArray& pixels, std::filesystem::path path,
     why_.clear();
     prepared_ = false;
     worker_ = std::thread([this, &pixels, path = std::move(path), spareOf = std::move(spareOf)] {
-        written_ = SavePicture(pixels, path, &why_, Durability::Scratch);
+        written_ = SavePicture(pixels, path, &why_, core::Durability::Scratch);
         prepared_ = !spareOf.empty() && SavePictureAsSpare(pixels, spareOf, nullptr);
     });
 }

@@ -25,13 +25,13 @@ std::string_view BmpFileBytes(const QImage& picture, std::string* error);
 
 // Writes the picture as a BMP file; a scratch picture need not wait for the disk.
 bool SavePicture(const QImage& picture, const std::filesystem::path& path, std::string* error,
-                 Durability durability = Durability::Flushed);
+                 core::Durability durability = core::Durability::Flushed);
 // The same file from a picture already in the pixel layout, whose bytes are
 // the file's pixels as they stand (no conversion). Its pad bytes must be zero,
 // as every array the program fills has them, for the file to equal the one
 // the QImage form writes of the same picture.
 bool SavePicture(const PixelArray& pixels, const std::filesystem::path& path, std::string* error,
-                 Durability durability = Durability::Flushed);
+                 core::Durability durability = core::Durability::Flushed);
 // That file written as the spare of the scratch file `path`, to be put in its
 // place later (see WriteScratchSpare).
 bool SavePictureAsSpare(const PixelArray& pixels, const std::filesystem::path& path,

@@ -94,7 +94,7 @@ bool ReadPictureToCover(const std::filesystem::path& file, QSize view, QImage& o
     // The file's memory is kept for the next frame read on this thread.
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
-    if (!ReadWholeFileInto(file, storage, &bytes, error)) return false;
+    if (!core::ReadWholeFileInto(file, storage, &bytes, error)) return false;
     const bool jpeg = LooksLikeJpeg(bytes);
     if (jpeg) {
         int width = 0, height = 0, subsampling = 0, colourspace = 0;

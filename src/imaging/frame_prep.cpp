@@ -50,7 +50,7 @@ const FramePreparation::Conversion& FramePreparation::conversionFor(
     std::unique_ptr<Conversion>& c = conversions_[icc];
     if (!c) {
         c = std::make_unique<Conversion>();
-        c->toSrgb = ToSrgb::FromProfile(icc, &c->error);
+        c->toSrgb = colour::ToSrgb::FromProfile(icc, &c->error);
     }
     return *c;
 }
@@ -98,7 +98,7 @@ bool FramePreparation::Encode(const RgbImage& frame, FrameFormat format, int qua
     }
     file.assign(buffer, buffer + size);
     tjFree(buffer);
-    InsertIccProfile(file, SrgbProfile());
+    InsertIccProfile(file, colour::SrgbProfile());
     return true;
 }
 

@@ -27,7 +27,9 @@
 
 namespace korva::imaging {
 
+namespace colour {
 class ToSrgb;
+}
 
 enum class FrameFormat {
     Jpeg,  // JPEG at the export's quality, 4:2:0, with the sRGB profile
@@ -63,7 +65,7 @@ class FramePreparation {
 
   private:
     struct Conversion {
-        std::unique_ptr<ToSrgb> toSrgb;
+        std::unique_ptr<colour::ToSrgb> toSrgb;
         std::string error;
     };
     const Conversion& conversionFor(const std::vector<std::uint8_t>& icc);

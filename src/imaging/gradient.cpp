@@ -6,8 +6,8 @@
 namespace korva::imaging {
 
 std::vector<Segment> cHistogram::DrawGradient(BoxSize target, Rgb Color1, Rgb Color2) {
-    const std::int32_t wg = CInt32(target.scaleWidth);
-    const std::int32_t hg = CInt32(target.scaleHeight);
+    const std::int32_t wg = core::CInt32(target.scaleWidth);
+    const std::int32_t hg = core::CInt32(target.scaleHeight);
     // The per-column step is kept as a 32-bit float, which decides how the
     // rounded components come out. A box without width gets one column of Color1.
     auto step = [wg](std::int32_t c1, std::int32_t c2) {
@@ -22,7 +22,9 @@ std::vector<Segment> cHistogram::DrawGradient(BoxSize target, Rgb Color1, Rgb Co
 
     std::vector<Segment> columns;
     for (std::int32_t x = 0; x <= wg; ++x) {
-        auto at = [x](std::int32_t c1, float s) { return CInt32(c1 + static_cast<double>(s) * x); };
+        auto at = [x](std::int32_t c1, float s) {
+            return core::CInt32(c1 + static_cast<double>(s) * x);
+        };
         columns.push_back({x, 0, x, hg, RGB(at(r1, stepR), at(g1, stepG), at(b1, stepB))});
     }
     return columns;

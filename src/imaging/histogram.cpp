@@ -120,9 +120,9 @@ HistogramDrawing cHistogram::DrawHistogram(BoxSize chart, BoxSize gradient, std:
     const double highest = highest_[kind];
     if (highest <= 0.0 || (method != kMethodLines && method != kMethodBars)) return drawing;
 
-    const std::int32_t hc = CInt32(chart.scaleHeight - 2);
+    const std::int32_t hc = core::CInt32(chart.scaleHeight - 2);
     auto columnTop = [&](std::int32_t level) {
-        return CInt32(hc - (static_cast<double>(counts_[kind][level]) / highest) * hc);
+        return core::CInt32(hc - (static_cast<double>(counts_[kind][level]) / highest) * hc);
     };
     drawing.chart.reserve(kLevels);
     std::int32_t previousX = 0;

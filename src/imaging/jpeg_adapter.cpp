@@ -10,7 +10,7 @@
 
 namespace korva::imaging {
 
-bool ReadJpegFile(Dialogs& dialogs, cDIBSection& dib, const std::string& fileName,
+bool ReadJpegFile(core::Dialogs& dialogs, cDIBSection& dib, const std::string& fileName,
                   std::int32_t readMode) {
     const JpegResult read = ReadJpegFile(dib.Pixels(), fileName, readMode);
     if (read) {
@@ -20,7 +20,7 @@ bool ReadJpegFile(Dialogs& dialogs, cDIBSection& dib, const std::string& fileNam
     const bool header =
         read.failedStep == JpegStep::ReadFile || read.failedStep == JpegStep::Header;
     dialogs.MsgBox(header ? "Failed to read JPG" : "Cannot read Image Data from file.",
-                   MsgButtons::OK, MsgIcon::Exclamation);
+                   core::MsgButtons::OK, core::MsgIcon::Exclamation);
     return false;
 }
 

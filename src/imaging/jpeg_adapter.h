@@ -15,7 +15,7 @@
 #include "imaging/jpeg_codec.h"
 #include "imaging/jpeg_read_back.h"
 
-namespace korva {
+namespace korva::core {
 class Dialogs;
 }
 
@@ -26,7 +26,7 @@ namespace korva::imaging {
 // reported as "Failed to read JPG", one whose image data cannot be decoded as
 // "Cannot read Image Data from file."; either way the result is false and `dib`
 // keeps what it held.
-bool ReadJpegFile(Dialogs& dialogs, cDIBSection& dib, const std::string& fileName,
+bool ReadJpegFile(core::Dialogs& dialogs, cDIBSection& dib, const std::string& fileName,
                   std::int32_t readMode);
 
 // Writes the top-left (width / divisor) × (height / divisor) part of `dib` to

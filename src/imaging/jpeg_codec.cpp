@@ -125,7 +125,7 @@ constexpr std::size_t kClearAsideFromBytes = 4 << 20;
 }  // namespace
 
 std::int32_t ReducedLength(std::int32_t length, std::int32_t divisor) {
-    return CInt32(static_cast<double>(length) / divisor);
+    return core::CInt32(static_cast<double>(length) / divisor);
 }
 
 std::int32_t ReadModeDivisor(std::int32_t readMode) {

@@ -29,7 +29,7 @@ std::vector<std::uint8_t>& EncodedBytes() {
 
 JpegResult ReadBytes(const std::filesystem::path& file, std::span<const std::uint8_t>& contents) {
     std::string error;
-    if (!ReadWholeFileInto(file, FileBytes(), &contents, &error))
+    if (!core::ReadWholeFileInto(file, FileBytes(), &contents, &error))
         return {JpegStep::ReadFile, error};
     return {};
 }
@@ -62,8 +62,8 @@ JpegResult StoreJpeg(const std::vector<std::uint8_t>& bytes, const std::filesyst
     struct stat old {};
     const bool hadOld = ::stat(file.c_str(), &old) == 0;
     std::string error;
-    if (!WriteFileAtomically(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
-                             &error))
+    if (!core::WriteFileAtomically(
+            file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &error))
         return {JpegStep::WriteFile, error};
     // A rewritten picture (new quality, fewer pixels) keeps the times of the shot
     // it replaces. The picture itself is safely stored by now, so a failure here
@@ -108,7 +108,7 @@ JpegResult ReadJpegComment(const std::filesystem::path& file, std::optional<std:
         std::span<const std::uint8_t> bytes;
         bool whole = false;
         std::string error;
-        if (!ReadFileStartInto(file, count, FileBytes(), &bytes, &whole, &error))
+        if (!core::ReadFileStartInto(file, count, FileBytes(), &bytes, &whole, &error))
             return {JpegStep::ReadFile, error};
         const std::size_t wants = JpegHeaderWants(bytes);
         if (whole || wants == 0) {

@@ -150,9 +150,9 @@ bool WritePreview(const fs::path& picture, const PictureStamp& stamp, QSize pict
     }
     // A preview is made again from its picture whenever it is lost: it need
     // not wait for the disk.
-    return WriteFileAtomically(
+    return core::WriteFileAtomically(
         target, std::string_view(reinterpret_cast<const char*>(file.data()), kHeaderBytes + packed),
-        error, Durability::Scratch);
+        error, core::Durability::Scratch);
 }
 
 namespace {
@@ -164,7 +164,7 @@ bool readPreview(const fs::path& picture, QSize least, QSize view, QImage& out,
     if (!now) return false;
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
-    if (!ReadWholeFileInto(PreviewPathOf(picture), storage, &bytes, nullptr) ||
+    if (!core::ReadWholeFileInto(PreviewPathOf(picture), storage, &bytes, nullptr) ||
         bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return false;
     const std::uint8_t* at = bytes.data() + sizeof kMagic;
@@ -230,7 +230,7 @@ bool MakePreview(const fs::path& picture, QSize view, std::string* error) {
     }
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
-    if (!ReadWholeFileInto(picture, storage, &bytes, error)) return false;
+    if (!core::ReadWholeFileInto(picture, storage, &bytes, error)) return false;
     if (!LooksLikeJpeg(bytes)) {
         if (error) *error = picture.string() + " is no JPEG";
         return false;

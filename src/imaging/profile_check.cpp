@@ -117,8 +117,8 @@ Measure measurePng(const std::string& name, const Bytes& bytes) {
         m.colour = name + " is a grey picture";
     } else if (space.isValid() && !(space == QColorSpace::SRgb)) {
         const QByteArray icc = space.iccProfile();
-        if (!IsSrgbProfile({reinterpret_cast<const std::uint8_t*>(icc.data()),
-                            static_cast<std::size_t>(icc.size())}))
+        if (!colour::IsSrgbProfile({reinterpret_cast<const std::uint8_t*>(icc.data()),
+                                    static_cast<std::size_t>(icc.size())}))
             m.colour = name + " carries the profile \"" + space.description().toStdString() +
                        "\", not sRGB";
     }
@@ -142,7 +142,7 @@ std::string percent(double share) {
 
 std::optional<QJsonObject> readDescription(const fs::path& folder) {
     std::string text, error;
-    if (!ReadWholeFile(folder / "spin.json", &text, &error)) return std::nullopt;
+    if (!core::ReadWholeFile(folder / "spin.json", &text, &error)) return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text));
     if (!doc.isObject()) return std::nullopt;
     return doc.object();
@@ -363,7 +363,7 @@ class Checker {
         for (const std::string& name : files) {
             Bytes bytes;
             std::string text, error;
-            if (!ReadWholeFile(folder_ / name, &text, &error)) {
+            if (!core::ReadWholeFile(folder_ / name, &text, &error)) {
                 broke("description", "spin.json lists " + name + ", which is not there");
                 continue;
             }
@@ -379,7 +379,7 @@ class Checker {
                                          " pixels, spin.json says " + std::to_string(width) +
                                          " x " + std::to_string(height));
             PictureTags tags;
-            if (!ReadPictureTags(bytes, tags, &error) || !IsSrgbProfile(tags.icc))
+            if (!ReadPictureTags(bytes, tags, &error) || !colour::IsSrgbProfile(tags.icc))
                 broke("srgb", name + (tags.icc.empty() ? " carries no colour profile"
                                                        : " carries a profile other than sRGB"));
             if (tags.exif || tags.xmp || FindJpegComment(bytes))
@@ -391,7 +391,8 @@ class Checker {
         // The video, when the export made one: H.264, every frame of the turn in each loop.
         if (o && (*o).contains("video")) {
             const std::string name = (*o)["video"].toString().toStdString();
-            const std::optional<VideoFacts> facts = ReadVideoFacts(folder_ / name, &error_);
+            const std::optional<video::VideoFacts> facts =
+                video::ReadVideoFacts(folder_ / name, &error_);
             const int loops = std::max(1, (*o)["settings"].toObject()["videoLoops"].toInt());
             if (!facts)
                 broke("video", error_);

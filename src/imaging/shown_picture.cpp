@@ -136,8 +136,9 @@ QImage ReadShownPicture(const std::filesystem::path& file, std::string* refusal)
         // Only a JPEG is read here whole; any other file goes to Qt's reader
         // after a look at its first bytes.
         std::string tooLarge;
-        if (ReadFileStartInto(file, 3, storage, &bytes, &whole, nullptr) && LooksLikeJpeg(bytes) &&
-            ReadWholeFileInto(file, storage, &bytes, nullptr) && LooksLikeJpeg(bytes)) {
+        if (core::ReadFileStartInto(file, 3, storage, &bytes, &whole, nullptr) &&
+            LooksLikeJpeg(bytes) && core::ReadWholeFileInto(file, storage, &bytes, nullptr) &&
+            LooksLikeJpeg(bytes)) {
             QImage picture = DecodeForViews(bytes, &tooLarge);
             if (!picture.isNull()) return picture;
         } else if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {

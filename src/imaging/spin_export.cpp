@@ -95,7 +95,7 @@ FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const 
     // turned upright and converted to sRGB from the picture's own tags.
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
-    if (!ReadWholeFileInto(source, storage, &bytes, &error)) {
+    if (!core::ReadWholeFileInto(source, storage, &bytes, &error)) {
         out.error = "cannot read " + source.string() + ": " + error;
         return out;
     }
@@ -905,7 +905,7 @@ SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& turnRo
         std::span<const std::uint8_t> bytes;
         std::string error;
         PictureTags tags;
-        if (!ReadWholeFileInto(sources[0], storage, &bytes, &error) ||
+        if (!core::ReadWholeFileInto(sources[0], storage, &bytes, &error) ||
             !prep.Inspect(bytes, g.pictureWidth, g.pictureHeight, tags, error))
             return failed("cannot read " + sources[0].string() + ": " + error);
         if (stage && tags.orientation != 1)
@@ -993,9 +993,9 @@ SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& turnRo
     WebpBuilder webp(g.smallWidth, g.smallHeight, s.frameMs);
     // The video takes each frame as the WebP does, in order.
     const std::string videoName = s.video ? s.base + ".mp4" : std::string();
-    TurnVideo video;
+    video::TurnVideo video;
     if (s.video) {
-        TurnVideoSize(g.outWidth, g.outHeight, g.videoWidth, g.videoHeight);
+        video::TurnVideoSize(g.outWidth, g.outHeight, g.videoWidth, g.videoHeight);
         const int fps = s.videoFps > 0 ? s.videoFps : std::clamp(1000 / s.frameMs, 1, 60);
         if (!video.Open(work / videoName, g.videoWidth, g.videoHeight, fps, error))
             return failed(error);

@@ -4,7 +4,7 @@
 
 #include "core/vb.h"
 
-namespace korva {
+namespace korva::turntable {
 
 int PulsesPerTurn(std::string_view model) {
     if (model == "Gyra-C") return 3200;
@@ -22,26 +22,26 @@ MoveCommand BuildMoveCommand(std::string_view angleText, std::string_view shotsT
                              std::string_view model, bool reverse) {
     MoveCommand m;
     m.angleText = std::string(angleText);
-    if (Val(angleText) > 360) m.angleText = "360";
-    const double angle = Val(m.angleText);
+    if (core::Val(angleText) > 360) m.angleText = "360";
+    const double angle = core::Val(m.angleText);
     const double pulses = PulsesForAngle(angle, model);
     m.pulsesText = std::to_string(PulsesPerTurn(model));
     // A part turn takes N − 1 steps (first two characters of the count), a full
     // turn N steps (first three characters).
     double divisor;
     if (angle < 360)
-        divisor = std::floor(Val(Mid(shotsText, 1, 2)) - 1);
+        divisor = std::floor(core::Val(core::Mid(shotsText, 1, 2)) - 1);
     else
-        divisor = std::floor(Val(Mid(shotsText, 1, 3)));
-    const std::int16_t steps = CInt16(pulses / divisor);
+        divisor = std::floor(core::Val(core::Mid(shotsText, 1, 3)));
+    const std::int16_t steps = core::CInt16(pulses / divisor);
     m.command = (reverse ? "" : "-") + std::to_string(steps) + "S";
     return m;
 }
 
 std::string BuildSpeedCommand(std::string_view rpmText, std::string_view model) {
-    const double rpm = Val(rpmText);
+    const double rpm = core::Val(rpmText);
     const double secondsPerTurn = 60.0 / rpm;
-    return std::to_string(CInt16(PulsesPerTurn(model) / secondsPerTurn)) + "R";
+    return std::to_string(core::CInt16(PulsesPerTurn(model) / secondsPerTurn)) + "R";
 }
 
 int FastestSlewRpm(std::string_view model) {
@@ -64,14 +64,14 @@ std::string SlewRateRefusal(std::string_view rpmText, int fastest) {
 }
 
 std::string ModelReadBack(std::string_view reply) {
-    return Mid(reply, 9, 4);
+    return core::Mid(reply, 9, 4);
 }
 
 std::string ValueReadBack(std::string_view reply) {
     const auto y = reply.find('Y');
     const long length = y == std::string_view::npos ? -1 : static_cast<long>(y + 1) - 11;
-    if (length < 0) return Mid(reply, 9);
-    return Mid(reply, 9, static_cast<int>(length));
+    if (length < 0) return core::Mid(reply, 9);
+    return core::Mid(reply, 9, static_cast<int>(length));
 }
 
 namespace {
@@ -142,7 +142,7 @@ std::string SentCommandRefusal(std::string_view cell) {
 }
 
 std::string ReferenceReadBack(std::string_view reply) {
-    return Mid(reply, 7, 5);
+    return core::Mid(reply, 7, 5);
 }
 
-}  // namespace korva
+}  // namespace korva::turntable

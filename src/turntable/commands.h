@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace korva {
+namespace korva::turntable {
 
 // The nine-digit number the board wants before a value is stored in its
 // memory ("<number>e"); fixed by the controller firmware.
@@ -87,4 +87,4 @@ inline std::string CellCommand(const std::string& cell) {
     return cell.empty() ? " " : cell;
 }
 
-}  // namespace korva
+}  // namespace korva::turntable

@@ -4,7 +4,7 @@
 
 #include "turntable/commands.h"
 
-namespace korva {
+namespace korva::turntable {
 
 template <typename Steps>
 ControllerResult Controller::run(Steps&& steps) {
@@ -147,4 +147,4 @@ ControllerResult Controller::SendClosing() {
     return run([&] { link_.Send("0W 0D"); });
 }
 
-}  // namespace korva
+}  // namespace korva::turntable

@@ -16,7 +16,7 @@
 
 #include "turntable/link.h"
 
-namespace korva {
+namespace korva::turntable {
 
 // Done, or stopped at `command` (the one that failed). `arrived` is what the
 // port gave instead of its reply, empty when it stayed silent or went away: a
@@ -93,4 +93,4 @@ class Controller {
     Link& link_;
 };
 
-}  // namespace korva
+}  // namespace korva::turntable

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace korva {
+namespace korva::turntable {
 
 std::string NoReplyText(const std::string& command, const std::string& arrived) {
     std::string text = "No reply from turntable to \"" + command + "\"";
@@ -182,4 +182,4 @@ int Link::WaitAnyByte(int threshold) {
     }
 }
 
-}  // namespace korva
+}  // namespace korva::turntable

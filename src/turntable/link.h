@@ -6,7 +6,7 @@
 #include "core/clock.h"
 #include "turntable/port.h"
 
-namespace korva {
+namespace korva::turntable {
 
 // A reply that did not come within the link's bound. `arrived` is what the
 // port gave instead (its start), empty when it stayed silent: a controller
@@ -42,7 +42,7 @@ struct ReadBudget {
 // thrown so the caller's operation ends.
 class Link {
   public:
-    Link(Port& port, Clock& clock) : port_(port), clock_(clock) {}
+    Link(Port& port, core::Clock& clock) : port_(port), clock_(clock) {}
 
     // Seconds a reply may take before the wait gives up.
     void setReplyTimeout(double seconds) { replyTimeout_ = seconds; }
@@ -113,7 +113,7 @@ class Link {
     bool expired(double start) const { return clock_.monotonic() - start >= replyTimeout_; }
 
     Port& port_;
-    Clock& clock_;
+    core::Clock& clock_;
     std::function<void(const std::string&)> statusSink_;
     double replyTimeout_ = 5.0;
     double pollInterval_ = 0.001;
@@ -126,4 +126,4 @@ class Link {
 // arrive instead, if anything, follows as `: received "**"`.
 std::string NoReplyText(const std::string& command, const std::string& arrived = {});
 
-}  // namespace korva
+}  // namespace korva::turntable

@@ -5,7 +5,7 @@
 #include "core/atomic_file.h"
 #include "turntable/commands.h"
 
-namespace korva {
+namespace korva::turntable {
 
 namespace {
 bool isLineEnd(char c) {
@@ -164,7 +164,7 @@ std::string FormatMotionFile(const MotionTable& table) {
 
 bool LoadMotionFile(const std::filesystem::path& path, MotionTable* table, std::string* error) {
     std::string text;
-    if (!ReadWholeFile(path, &text, error)) return false;
+    if (!core::ReadWholeFile(path, &text, error)) return false;
     MotionTable parsed;
     if (!ParseMotionFile(text, &parsed, error)) {
         if (error) *error = path.string() + ": " + *error;
@@ -193,7 +193,7 @@ bool SaveMotionFile(const std::filesystem::path& path, const MotionTable& table,
     const std::string text = FormatMotionFile(table);
     MotionTable check;
     if (!ParseMotionFile(text, &check, error)) return false;
-    return WriteFileAtomically(path, text, error);
+    return core::WriteFileAtomically(path, text, error);
 }
 
-}  // namespace korva
+}  // namespace korva::turntable

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korva {
+namespace korva::turntable {
 
 // One row of the motion command table as a motion command file stores it.
 struct MotionRow {
@@ -48,9 +48,9 @@ bool LoadMotionFile(const std::filesystem::path& path, MotionTable* table, std::
 bool SaveMotionFile(const std::filesystem::path& path, const MotionTable& table,
                     std::string* error);
 
-}  // namespace korva
+}  // namespace korva::turntable
 
-namespace korva {
+namespace korva::turntable {
 
 // The supplied motion command file of a model and mode: "Seq404.txt",
 // "Fast404.txt", and "Seq1200.txt", "Fast1200.txt" for "Gyra-D".
@@ -59,4 +59,4 @@ inline std::string MotionFileName(std::string_view model, bool fast) {
     return std::string(fast ? "Fast" : "Seq") + board + ".txt";
 }
 
-}  // namespace korva
+}  // namespace korva::turntable

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace korva {
+namespace korva::turntable {
 
 // A failure of the serial link: a port that cannot be opened, a write that
 // fails, a device that vanished, or a reply that never came.
@@ -64,4 +64,4 @@ class Port {
     virtual int bytesAvailable() = 0;
 };
 
-}  // namespace korva
+}  // namespace korva::turntable

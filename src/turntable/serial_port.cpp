@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace korva {
+namespace korva::turntable {
 
 std::vector<std::string> PortTable::devices() const {
     if (!configured_.empty()) return configured_;
@@ -131,4 +131,4 @@ int SerialPort::bytesAvailable() {
     return static_cast<int>(impl_->port.bytesAvailable());
 }
 
-}  // namespace korva
+}  // namespace korva::turntable

@@ -6,7 +6,7 @@
 
 #include "turntable/port.h"
 
-namespace korva {
+namespace korva::turntable {
 
 // Maps the program's port numbers (1, 2, ...) to devices: a configured list
 // when one is set, otherwise the system's serial ports in name order. Port 0
@@ -45,4 +45,4 @@ class SerialPort final : public Port {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace korva
+}  // namespace korva::turntable

@@ -4,7 +4,7 @@
 
 #include "turntable/commands.h"
 
-namespace korva {
+namespace korva::turntable {
 
 namespace {
 
@@ -151,4 +151,4 @@ std::optional<TurnRow> ParseTurnRowLine(std::string_view line, std::string* erro
     return TurnRow{std::string(parts[0]), std::string(parts[1]), *lead, std::string(parts[3])};
 }
 
-}  // namespace korva
+}  // namespace korva::turntable

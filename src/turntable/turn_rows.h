@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korva {
+namespace korva::turntable {
 
 // The most rows a turn has (the Rows window's lines).
 inline constexpr int kMostTurnRows = 9;
@@ -61,4 +61,4 @@ std::string TurnRowLine(const TurnRow& row);
 // here: TurnRowRefusal does that before a run.
 std::optional<TurnRow> ParseTurnRowLine(std::string_view line, std::string* error);
 
-}  // namespace korva
+}  // namespace korva::turntable

@@ -15,7 +15,7 @@
 #include "ui/sequence/form1.h"
 #include "ui/sequence/frm_rows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 // Every window reachable by name. A new window adds its row here.
@@ -191,4 +191,4 @@ std::vector<std::string> Windows::windowNames() {
     return names;
 }
 
-}  // namespace korva
+}  // namespace korva::ui

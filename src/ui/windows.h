@@ -32,7 +32,7 @@
 
 class QWidget;
 
-namespace korva {
+namespace korva::ui {
 
 class Form1;
 class Form2;
@@ -73,11 +73,11 @@ struct InstallationSettings {
 
 // The devices the windows talk to, owned elsewhere.
 struct WindowDevices {
-    Dialogs& dialogs;
-    Clock& clock;
-    Link& link;
-    Camera& camera;
-    PortTable& portTable;
+    core::Dialogs& dialogs;
+    core::Clock& clock;
+    turntable::Link& link;
+    camera::Camera& camera;
+    turntable::PortTable& portTable;
 };
 
 class Windows {
@@ -87,13 +87,13 @@ class Windows {
     Windows(const Windows&) = delete;
     Windows& operator=(const Windows&) = delete;
 
-    Dialogs& dialogs() { return devices_.dialogs; }
-    Clock& clock() { return devices_.clock; }
-    Link& link() { return devices_.link; }
+    core::Dialogs& dialogs() { return devices_.dialogs; }
+    core::Clock& clock() { return devices_.clock; }
+    turntable::Link& link() { return devices_.link; }
     // The controller's procedures on the link.
-    Controller controller() { return Controller(devices_.link); }
-    Camera& camera() { return devices_.camera; }
-    PortTable& portTable() { return devices_.portTable; }
+    turntable::Controller controller() { return turntable::Controller(devices_.link); }
+    camera::Camera& camera() { return devices_.camera; }
+    turntable::PortTable& portTable() { return devices_.portTable; }
     const InstallationSettings& settings() const { return settings_; }
     // The operator's view choices kept between starts.
     ViewSettings& viewSettings() { return viewSettings_; }
@@ -190,4 +190,4 @@ class Windows {
     PresetExport presetExport_;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

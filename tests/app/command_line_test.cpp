@@ -213,7 +213,8 @@ TEST(CommandLine, ACaptureKeepsTheUsersBackupsInThePictureFolder) {
         fs::last_write_time(pictures / name, threeDaysAgo);
     }
     // As a picture save killed before its rename leaves it.
-    const fs::path killedSave = pictures / (std::string(kTemporaryPrefix) + "Vase0002.jpg.Q1w2E3");
+    const fs::path killedSave =
+        pictures / (std::string(core::kTemporaryPrefix) + "Vase0002.jpg.Q1w2E3");
     std::ofstream(killedSave) << "half a picture";
     fs::last_write_time(killedSave, threeDaysAgo);
 
@@ -223,7 +224,7 @@ TEST(CommandLine, ACaptureKeepsTheUsersBackupsInThePictureFolder) {
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     for (const char* name : usersOwn) {
         std::string bytes;
-        EXPECT_TRUE(ReadWholeFile(pictures / name, &bytes, nullptr)) << name;
+        EXPECT_TRUE(core::ReadWholeFile(pictures / name, &bytes, nullptr)) << name;
         EXPECT_EQ(bytes, std::string("the user's own ") + name);
     }
     EXPECT_FALSE(fs::exists(killedSave));

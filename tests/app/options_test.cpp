@@ -21,7 +21,7 @@ namespace {
 struct OptionsCase {
     const char* name;
     std::vector<std::string> args;
-    std::function<void(Options&)> expect;
+    std::function<void(app::Options&)> expect;
     std::string bad;
 };
 
@@ -36,14 +36,14 @@ class ParseOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
 TEST_P(ParseOptionsTest, ReadsTheLineOrNamesWhatIsWrong) {
     const OptionsCase& c = GetParam();
     std::string error;
-    const std::optional<Options> o = ParseOptions(c.args, &error);
+    const std::optional<app::Options> o = app::ParseOptions(c.args, &error);
     if (!c.bad.empty()) {
         EXPECT_FALSE(o.has_value());
         EXPECT_EQ(error, kBad + c.bad);
         return;
     }
     ASSERT_TRUE(o.has_value()) << error;
-    Options want;
+    app::Options want;
     if (c.expect) c.expect(want);
     EXPECT_EQ(o->simulate, want.simulate);
     EXPECT_EQ(o->simBoard, want.simBoard);
@@ -64,18 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ParseOptionsTest,
     ::testing::Values(
         OptionsCase{"Nothing", {}, nullptr, ""},
-        OptionsCase{"Simulate", {"--simulate"}, [](Options& o) { o.simulate = true; }, ""},
+        OptionsCase{"Simulate", {"--simulate"}, [](app::Options& o) { o.simulate = true; }, ""},
         OptionsCase{"SimBoard1200",
                     {"--simulate", "--sim-board", "1200"},
-                    [](Options& o) {
+                    [](app::Options& o) {
                         o.simulate = true;
                         o.simBoard = "1200";
                     },
                     ""},
         OptionsCase{"SimBoardUnknown", {"--sim-board", "500"}, nullptr, "--sim-board"},
         OptionsCase{"SimBoardMissing", {"--sim-board"}, nullptr, "--sim-board"},
-        OptionsCase{
-            "TimeScale", {"--sim-time-scale", "2.5"}, [](Options& o) { o.simTimeScale = 2.5; }, ""},
+        OptionsCase{"TimeScale",
+                    {"--sim-time-scale", "2.5"},
+                    [](app::Options& o) { o.simTimeScale = 2.5; },
+                    ""},
         OptionsCase{"TimeScaleZero", {"--sim-time-scale", "0"}, nullptr, "--sim-time-scale"},
         OptionsCase{"TimeScaleNegative", {"--sim-time-scale", "-4"}, nullptr, "--sim-time-scale"},
         OptionsCase{"TimeScaleWord", {"--sim-time-scale", "fast"}, nullptr, "--sim-time-scale"},
@@ -85,19 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"TimeScaleInfinite", {"--sim-time-scale", "inf"}, nullptr, "--sim-time-scale"},
         OptionsCase{"PortRepeated",
                     {"--port", "/dev/ttyUSB0", "--port", "/dev/ttyS1"},
-                    [](Options& o) {
+                    [](app::Options& o) {
                         o.ports = {"/dev/ttyUSB0", "/dev/ttyS1"};
                     },
                     ""},
         OptionsCase{"PortMissing", {"--port"}, nullptr, "--port"},
         OptionsCase{"ShowRun",
                     {"--show-run", "pictures/Vase.run.json"},
-                    [](Options& o) { o.showRun = "pictures/Vase.run.json"; },
+                    [](app::Options& o) { o.showRun = "pictures/Vase.run.json"; },
                     ""},
         OptionsCase{"ShowRunMissing", {"--show-run"}, nullptr, "--show-run"},
         OptionsCase{"ReplyTimeout",
                     {"--reply-timeout", "0.5"},
-                    [](Options& o) { o.replyTimeout = 0.5; },
+                    [](app::Options& o) { o.replyTimeout = 0.5; },
                     ""},
         OptionsCase{"ReplyTimeoutZero", {"--reply-timeout", "0"}, nullptr, "--reply-timeout"},
         // A reply wait without end: the program would hang on a silent controller.
@@ -106,15 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
             "ReplyTimeoutOverflow", {"--reply-timeout", "1e999"}, nullptr, "--reply-timeout"},
         OptionsCase{"CameraSimulated",
                     {"--camera", "simulated"},
-                    [](Options& o) { o.camera = "simulated"; },
+                    [](app::Options& o) { o.camera = "simulated"; },
+                    ""},
+        OptionsCase{"CameraGphoto2",
+                    {"--camera", "gphoto2"},
+                    [](app::Options& o) { o.camera = "gphoto2"; },
                     ""},
         OptionsCase{
-            "CameraGphoto2", {"--camera", "gphoto2"}, [](Options& o) { o.camera = "gphoto2"; }, ""},
-        OptionsCase{"CameraNone", {"--camera", "none"}, [](Options& o) { o.camera = "none"; }, ""},
+            "CameraNone", {"--camera", "none"}, [](app::Options& o) { o.camera = "none"; }, ""},
         OptionsCase{"CameraUnknown", {"--camera", "canon"}, nullptr, "--camera"},
         OptionsCase{"CameraPortPicksGphoto2",
                     {"--camera-port", "usb:001,004"},
-                    [](Options& o) {
+                    [](app::Options& o) {
                         o.camera = "gphoto2";
                         o.cameraPort = "usb:001,004";
                     },
@@ -122,16 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"CameraPortEmpty", {"--camera-port", ""}, nullptr, "--camera-port"},
         OptionsCase{"ScriptOffscreenHelp",
                     {"--offscreen", "--script", "run.txt", "-h"},
-                    [](Options& o) {
+                    [](app::Options& o) {
                         o.offscreen = true;
                         o.script = "run.txt";
                         o.help = true;
                     },
                     ""},
-        OptionsCase{"Version", {"--version"}, [](Options& o) { o.version = true; }, ""},
+        OptionsCase{"Version", {"--version"}, [](app::Options& o) { o.version = true; }, ""},
         OptionsCase{"ValuesAfterAnEqualsSign",
                     {"--sim-board=1200", "--reply-timeout=0.5", "--script=run.txt"},
-                    [](Options& o) {
+                    [](app::Options& o) {
                         o.simBoard = "1200";
                         o.replyTimeout = 0.5;
                         o.script = "run.txt";
@@ -141,13 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
         // QApplication takes its own options from the same command line.
         OptionsCase{"QtsOwnOptionsPass",
                     {"-platform", "offscreen", "-style", "Fusion", "--simulate"},
-                    [](Options& o) { o.simulate = true; },
+                    [](app::Options& o) { o.simulate = true; },
                     ""},
         // The export's choices keep their order, in either form.
         OptionsCase{"ExportChoicesInOrder",
                     {"--export-spin", "Vase", "--from", "in", "--to", "out", "--size=800", "--crop",
                      "axis"},
-                    [](Options& o) {
+                    [](app::Options& o) {
                         o.spinOptions = {{"size", "800"}, {"crop", "axis"}};
                     },
                     ""},
@@ -164,7 +169,7 @@ TEST(ParseOptions, ACameraPortWithTheSimulatedCameraIsRefused) {
          {std::vector<std::string>{"--camera", "simulated", "--camera-port", "usb:001,004"},
           std::vector<std::string>{"--camera-port", "usb:001,004", "--camera", "simulated"}}) {
         std::string error;
-        EXPECT_FALSE(ParseOptions(args, &error).has_value());
+        EXPECT_FALSE(app::ParseOptions(args, &error).has_value());
         EXPECT_EQ(error, "korva-imaging: --camera-port is for --camera gphoto2");
     }
 }
@@ -220,9 +225,9 @@ TEST(ChooseCamera, OptionThenInstallationThenRealDevicesByDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
-        const std::optional<Options> o = ParseOptions(c.args, &error);
+        const std::optional<app::Options> o = app::ParseOptions(c.args, &error);
         ASSERT_TRUE(o.has_value()) << error;
-        const CameraChoice choice = ChooseCamera(*o, c.envCamera, c.envPort);
+        const app::CameraChoice choice = app::ChooseCamera(*o, c.envCamera, c.envPort);
         EXPECT_EQ(choice.kind, c.kind);
         EXPECT_EQ(choice.port, c.port);
     }
@@ -255,17 +260,17 @@ TEST(ChooseProgramFolder, OptionThenSettingThenTheUsersOwnWhenInstalled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProgramFolder f =
-            ChooseProgramFolder(c.option, c.env, share, c.installed, c.xdgDataHome, "/home/ann");
+        const app::ProgramFolder f = app::ChooseProgramFolder(c.option, c.env, share, c.installed,
+                                                              c.xdgDataHome, "/home/ann");
         EXPECT_EQ(f.folder, c.folder);
         EXPECT_EQ(f.seedFrom, c.seedFrom);
     }
 }
 
 TEST(UsageText, NamesTheAccessCodeSettingButNotTheCode) {
-    const std::string usage = UsageText();
+    const std::string usage = app::UsageText();
     EXPECT_NE(usage.find("KORVA_SETUP_ACCESS_CODE"), std::string::npos);
-    const std::string code = AppSettings{}.setupAccessCode;
+    const std::string code = app::AppSettings{}.setupAccessCode;
     ASSERT_FALSE(code.empty());
     EXPECT_EQ(usage.find(code), std::string::npos);
 }

@@ -62,21 +62,21 @@ TEST(RunRecordKill, ARunKilledAtAnyMomentLeavesARecordThatAgreesWithTheDisk) {
         std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
         p.kill();  // SIGKILL
         ASSERT_TRUE(p.waitForFinished(5000));
-        const fs::path recordFile = rec::RecordPath(pictures, "Vase");
+        const fs::path recordFile = camera::rec::RecordPath(pictures, "Vase");
         if (!fs::exists(recordFile)) {
             // Killed before the run began: no picture either.
             EXPECT_TRUE(fs::is_empty(pictures) || !fs::exists(pictures / "Vase0001.jpg"));
             continue;
         }
         std::string error;
-        const std::optional<rec::RunRecord> r = rec::ReadRecord(recordFile, &error);
+        const std::optional<camera::rec::RunRecord> r = camera::rec::ReadRecord(recordFile, &error);
         ASSERT_TRUE(r) << error;
         if (r->howItEnded.empty()) ++midRun;
         // Whatever moment it was cut at, the record is one a resume takes up.
-        EXPECT_EQ(rec::RecordMisfit(*r), "");
+        EXPECT_EQ(camera::rec::RecordMisfit(*r), "");
         std::size_t named = 0;
-        for (const rec::Frame& f : r->frames) {
-            for (const rec::StoredFile& file : f.files) {
+        for (const camera::rec::Frame& f : r->frames) {
+            for (const camera::rec::StoredFile& file : f.files) {
                 ++named;
                 const fs::path path = pictures / file.name;
                 ASSERT_TRUE(fs::exists(path)) << path;
@@ -118,9 +118,10 @@ TEST(RunRecordKill, ATurnInRowsKilledAgainAndAgainResumesToEveryPictureOnce) {
                 {"--simulate", "--offscreen", "--sim-time-scale", "50", "--script", "rows.txt"});
         return p.waitForStarted(5000);
     };
-    const fs::path recordFile = rec::RecordPath(pictures, "Vase");
+    const fs::path recordFile = camera::rec::RecordPath(pictures, "Vase");
     const auto framesDone = [&] {
-        const std::optional<rec::RunRecord> r = rec::ReadRecord(recordFile, nullptr);
+        const std::optional<camera::rec::RunRecord> r =
+            camera::rec::ReadRecord(recordFile, nullptr);
         return r ? static_cast<int>(r->frames.size()) : 0;
     };
     // Each program is killed once the record holds a given number of frames,
@@ -140,9 +141,9 @@ TEST(RunRecordKill, ATurnInRowsKilledAgainAndAgainResumesToEveryPictureOnce) {
         p.kill();
         ASSERT_TRUE(p.waitForFinished(5000));
         std::string error;
-        const std::optional<rec::RunRecord> r = rec::ReadRecord(recordFile, &error);
+        const std::optional<camera::rec::RunRecord> r = camera::rec::ReadRecord(recordFile, &error);
         ASSERT_TRUE(r) << error;
-        EXPECT_EQ(rec::RecordMisfit(*r), "");
+        EXPECT_EQ(camera::rec::RecordMisfit(*r), "");
         EXPECT_EQ(r->rows.size(), 3u);
         EXPECT_EQ(r->howItEnded, "");
         framesAtKill.push_back(static_cast<int>(r->frames.size()));
@@ -159,14 +160,14 @@ TEST(RunRecordKill, ATurnInRowsKilledAgainAndAgainResumesToEveryPictureOnce) {
     EXPECT_NE(out.find("message box \"Resume the run at row "), std::string::npos) << out;
 
     std::string error;
-    const std::optional<rec::RunRecord> r = rec::ReadRecord(recordFile, &error);
+    const std::optional<camera::rec::RunRecord> r = camera::rec::ReadRecord(recordFile, &error);
     ASSERT_TRUE(r) << error;
-    EXPECT_EQ(r->howItEnded, rec::kComplete);
+    EXPECT_EQ(r->howItEnded, camera::rec::kComplete);
     ASSERT_EQ(r->frames.size(), 72u);
-    EXPECT_EQ(rec::RecordMisfit(*r), "");
+    EXPECT_EQ(camera::rec::RecordMisfit(*r), "");
     std::set<std::string> named;
-    for (const rec::Frame& f : r->frames)
-        for (const rec::StoredFile& file : f.files) {
+    for (const camera::rec::Frame& f : r->frames)
+        for (const camera::rec::StoredFile& file : f.files) {
             named.insert(file.name);
             EXPECT_EQ(sha256Of(pictures / file.name), file.sha256) << file.name;
         }

@@ -25,7 +25,7 @@
 #include "support/temp_dir.h"
 #include "ui/sequence/form1.h"
 
-namespace korva::script {
+namespace korva::app::script {
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,7 +157,8 @@ TEST(ScriptProgramTest, ResumeExamplesEndWithEveryPictureAfterTheProgramWasClose
             runProgram(folder.path(), KORVA_EXAMPLES_DIR "/resume-interrupted.txt", false);
         ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
         std::string bytes, error;
-        ASSERT_TRUE(ReadWholeFile(folder.path() / "pictures" / "Vase.run.json", &bytes, &error))
+        ASSERT_TRUE(
+            core::ReadWholeFile(folder.path() / "pictures" / "Vase.run.json", &bytes, &error))
             << error;
         EXPECT_NE(bytes.find("\"how_it_ended\": \"program closed\""), std::string::npos) << bytes;
         EXPECT_FALSE(fs::exists(folder.path() / "pictures" / "Vase0012.jpg"));
@@ -320,7 +321,7 @@ TEST(ScriptProgramTest, MultiRowExampleShootsEveryRowFromTheStartAndExportsThemA
     ASSERT_EQ(p.exitCode(), 0) << err;
     EXPECT_NE(err.find("exporting 36 frames in 3 rows of pictures"), std::string::npos) << err;
     std::string bytes, error;
-    ASSERT_TRUE(ReadWholeFile(folder.path() / "spins" / "Vase" / "spin.json", &bytes, &error))
+    ASSERT_TRUE(core::ReadWholeFile(folder.path() / "spins" / "Vase" / "spin.json", &bytes, &error))
         << error;
     const QJsonObject spin = QJsonDocument::fromJson(QByteArray::fromStdString(bytes)).object();
     EXPECT_EQ(spin.value("rows").toInt(), 3);
@@ -347,17 +348,17 @@ TEST(ScriptProgramTest, RetakeExampleEndsWithEveryFramePassingItsCheck) {
                                     {{"KORVA_SIM_FAULT", "stuck@7,dark@19,busy@28"}});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::string error;
-    const std::optional<rec::RunRecord> record =
-        rec::ReadRecord(rec::RecordPath(pictures, "Vase"), &error);
+    const std::optional<camera::rec::RunRecord> record =
+        camera::rec::ReadRecord(camera::rec::RecordPath(pictures, "Vase"), &error);
     ASSERT_TRUE(record) << error;
-    EXPECT_EQ(record->howItEnded, rec::kComplete);
+    EXPECT_EQ(record->howItEnded, camera::rec::kComplete);
     ASSERT_EQ(record->frames.size(), 36u);
     int extraExposures = 0;
     std::vector<std::pair<int, std::string>> whys;
-    for (const rec::Frame& f : record->frames) {
+    for (const camera::rec::Frame& f : record->frames) {
         EXPECT_TRUE(f.check.measured) << f.index;
         EXPECT_TRUE(f.check.flags.empty()) << f.index << ": " << f.check.flags.front();
-        for (const rec::FrameTry& t : f.tries) {
+        for (const camera::rec::FrameTry& t : f.tries) {
             extraExposures += t.files.empty() ? 0 : 1;
             whys.emplace_back(f.index, t.why);
         }
@@ -407,7 +408,8 @@ TEST(ScriptProgramTest, LabelExamplesNameTheRunFromTheTestShotsLabel) {
                                         false, {}, {{"KORVA_SIM_LABEL", "MUG-0007"}});
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         std::string preset, error;
-        ASSERT_TRUE(ReadWholeFile(folder.path() / "Preset-Mug.txt", &preset, &error)) << error;
+        ASSERT_TRUE(core::ReadWholeFile(folder.path() / "Preset-Mug.txt", &preset, &error))
+            << error;
         EXPECT_EQ(preset,
                   "# KORVA-IMAGING preset\nslot=3\ncamera=Mug.cam\nexport=size=1000 crop=axis\n");
         // The preset's 8 shots, not the window's 24 of before.
@@ -508,4 +510,4 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptProgramTest, ::testing::ValuesIn(kProgra
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
-}  // namespace korva::script
+}  // namespace korva::app::script

@@ -14,7 +14,7 @@
 #include "app/script.h"
 #include "support/temp_dir.h"
 
-namespace korva::script {
+namespace korva::app::script {
 namespace {
 
 Step step(int line, Action action) {
@@ -325,4 +325,4 @@ TEST(LoadScriptTest, AFifoOrADeviceIsRefusedAtOnce) {
 }
 
 }  // namespace
-}  // namespace korva::script
+}  // namespace korva::app::script

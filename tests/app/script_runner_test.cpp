@@ -16,15 +16,15 @@
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 
-namespace korva::script {
+namespace korva::app::script {
 namespace {
 
 class ScriptRunnerTest : public ::testing::Test {
   protected:
-    ScriptedDialogs dialogs;
-    TestClock clock;
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
     App app{dialogs, clock};
-    Form2& f = app.form2();
+    ui::Form2& f = app.form2();
     std::ostringstream out;
 
     Outcome run(const std::string& text) {
@@ -197,8 +197,9 @@ class ScriptBoxesTest : public ScriptRunnerTest {
             f.Text2.SetText(typed ? *typed : "cancelled");
         };
         f.Command11.onClick = [this] {
-            const MsgResult r = app.dialogs().MsgBox("Overwrite\nsettings?", MsgButtons::YesNo);
-            f.Text2.SetText(ButtonName(r));
+            const core::MsgResult r =
+                app.dialogs().MsgBox("Overwrite\nsettings?", core::MsgButtons::YesNo);
+            f.Text2.SetText(core::ButtonName(r));
         };
     }
 };
@@ -239,7 +240,7 @@ TEST_F(ScriptBoxesTest, ABoxWithoutAnAnswerTakesItsDefaultAndIsPrinted) {
 
 TEST_F(ScriptBoxesTest, ACodeTypedIntoABoxThatHidesItIsNotPrinted) {
     f.Command9.onClick = [this] {
-        const auto typed = app.dialogs().InputBox("Code?", "Setup", "", InputEcho::Hidden);
+        const auto typed = app.dialogs().InputBox("Code?", "Setup", "", core::InputEcho::Hidden);
         f.Text2.SetText(typed && *typed == "kiv47" ? "open" : "shut");
     };
     const Outcome o = run("input kiv47\nclick Form2.Command9\nexpect Form2.Text2 open\n");
@@ -303,4 +304,4 @@ TEST_F(ScriptRunnerTest, ScreenshotIntoAMissingFolderFails) {
 }
 
 }  // namespace
-}  // namespace korva::script
+}  // namespace korva::app::script

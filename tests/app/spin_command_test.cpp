@@ -49,10 +49,10 @@ struct Outcome {
 
 Outcome run(std::vector<std::string> args) {
     std::string error;
-    const std::optional<Options> o = ParseOptions(args, &error);
+    const std::optional<app::Options> o = app::ParseOptions(args, &error);
     if (!o) return {2, error};
     std::ostringstream err;
-    const int code = RunSpinExport(*o, err);
+    const int code = app::RunSpinExport(*o, err);
     return {code, err.str()};
 }
 
@@ -172,9 +172,9 @@ TEST(SpinCommand, CutsTheProductOutOnWhiteOrTransparencyAndCentresIt) {
     TempDir dir;
     const fs::path from = dir.path() / "shots", to = dir.path() / "out";
     fs::create_directories(from);
-    auto store = [](const fs::path& file, cam::StudioSet set, double angle) {
+    auto store = [](const fs::path& file, camera::StudioSet set, double angle) {
         imaging::PixelArray picture;
-        ASSERT_TRUE(cam::RenderStudio(picture, 1200, 800, angle, {}, set));
+        ASSERT_TRUE(camera::RenderStudio(picture, 1200, 800, angle, {}, set));
         std::vector<std::uint8_t> jpeg;
         ASSERT_TRUE(imaging::EncodeJpeg(picture, 92, 1, jpeg));
         std::ofstream(file, std::ios::binary)
@@ -182,8 +182,9 @@ TEST(SpinCommand, CutsTheProductOutOnWhiteOrTransparencyAndCentresIt) {
                    static_cast<std::streamsize>(jpeg.size()));
     };
     for (int i = 1; i <= 4; ++i)
-        store(from / ("Vase000" + std::to_string(i) + ".jpg"), cam::StudioSet::OffAxis, 90.0 * i);
-    store(dir.path() / "plate.jpg", cam::StudioSet::Empty, 0);
+        store(from / ("Vase000" + std::to_string(i) + ".jpg"), camera::StudioSet::OffAxis,
+              90.0 * i);
+    store(dir.path() / "plate.jpg", camera::StudioSet::Empty, 0);
     const std::vector<std::string> base = {
         "--export-spin", "Vase",      "--from",  from.string(),
         "--to",          to.string(), "--plate", (dir.path() / "plate.jpg").string(),
@@ -225,7 +226,7 @@ TEST(SpinCommand, FramesAreEnlargedOnlyWhenAsked) {
         std::vector<std::uint8_t> storage;
         std::span<const std::uint8_t> bytes;
         ASSERT_TRUE(
-            ReadWholeFileInto(shots.to / "Jug" / "Jug_01_001.jpg", storage, &bytes, nullptr));
+            core::ReadWholeFileInto(shots.to / "Jug" / "Jug_01_001.jpg", storage, &bytes, nullptr));
         ASSERT_TRUE(imaging::ReadThreadHeader(bytes, width, height, subsampling, colourspace));
         EXPECT_EQ(width, enlarge == std::string("yes") ? 2000 : 1);
         EXPECT_EQ(height, enlarge == std::string("yes") ? 2000 : 1);
@@ -234,10 +235,10 @@ TEST(SpinCommand, FramesAreEnlargedOnlyWhenAsked) {
 
 TEST(SpinCommand, ExportWordsNeedTheExport) {
     std::string error;
-    EXPECT_FALSE(ParseOptions({"--from", "a", "--to", "b"}, &error));
+    EXPECT_FALSE(app::ParseOptions({"--from", "a", "--to", "b"}, &error));
     EXPECT_NE(error.find("--export-spin BASE --from FOLDER --to FOLDER"), std::string::npos);
-    EXPECT_FALSE(ParseOptions({"--export-spin", "Jug", "--to", "b"}, &error));
-    EXPECT_FALSE(ParseOptions({"--simulate", "--size", "2000"}, &error));
+    EXPECT_FALSE(app::ParseOptions({"--export-spin", "Jug", "--to", "b"}, &error));
+    EXPECT_FALSE(app::ParseOptions({"--simulate", "--size", "2000"}, &error));
 }
 
 // The whole round on the command line: an Amazon package exported from a turn
@@ -270,10 +271,10 @@ TEST(SpinCommand, AnAmazonPackageIsExportedThenCheckedAgainstItsRules) {
 
     auto check = [](std::vector<std::string> args) {
         std::string error;
-        const std::optional<Options> o = ParseOptions(args, &error);
+        const std::optional<app::Options> o = app::ParseOptions(args, &error);
         if (!o) return Outcome{2, error};
         std::ostringstream out, err;
-        const int code = RunProfileCheck(*o, out, err);
+        const int code = app::RunProfileCheck(*o, out, err);
         return Outcome{code, out.str() + err.str()};
     };
     const std::string folder = (to / "B0KORVA001").string();

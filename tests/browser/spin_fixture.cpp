@@ -72,7 +72,7 @@ std::vector<fs::path> studioFrames(const fs::path& folder, int count) {
     std::vector<fs::path> files;
     for (int f = 0; f < count; ++f) {
         imaging::PixelArray picture;
-        if (!cam::RenderStudio(picture, 3000, 2000, 360.0 * f / count, {})) return {};
+        if (!camera::RenderStudio(picture, 3000, 2000, 360.0 * f / count, {})) return {};
         std::vector<std::uint8_t> jpeg;
         if (!imaging::EncodeJpeg(picture, 92, 1, jpeg)) return {};
         char name[32];

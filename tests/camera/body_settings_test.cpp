@@ -8,7 +8,7 @@
 #include "camera/body_settings.h"
 #include "camera/cam_file.h"
 
-namespace korva::cam {
+namespace korva::camera {
 namespace {
 
 TEST(CamFile, WhatIsSavedLoadsBackIntoAnotherBody) {
@@ -126,4 +126,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, Exposure,
                                            ExposureCase{2, 1, 0, 1, 0.0}));   // Auto, "-", Bulb
 
 }  // namespace
-}  // namespace korva::cam
+}  // namespace korva::camera

@@ -47,7 +47,7 @@ class Backends : public ::testing::Test {
 
     // "Live View ON", then a few of the body's frames.
     void liveViewOn(test::CameraSpy& spy) {
-        Form2& f2 = s.app.form2();
+        ui::Form2& f2 = s.app.form2();
         f2.Command22.Click();
         ASSERT_EQ(f2.Check24.Value(), 1) << f2.Text2.Text();
         const size_t before = spy.views.size();
@@ -83,7 +83,7 @@ TYPED_TEST_SUITE(Backends, Rigs, RigNames);
 
 TYPED_TEST(Backends, CameraOnReadsModelOwnerSerialAndMemory) {
     this->cameraOn();
-    Form2& f2 = this->s.app.form2();
+    ui::Form2& f2 = this->s.app.form2();
     const test::BodyIdentity body = this->rig.Identity();
     EXPECT_TRUE(f2.Option1.Value())
         << f2.Text2.Text() << " " << testing::PrintToString(this->s.dialogs.messages());
@@ -98,7 +98,7 @@ TYPED_TEST(Backends, CameraOnReadsModelOwnerSerialAndMemory) {
 TYPED_TEST(Backends, AFullTurnOf24ShotsStoresEveryPictureNumberedAtItsOwnAngle) {
     this->setUpRun("24", "360");
     ASSERT_TRUE(this->runToTheEnd(90)) << this->s.app.form2().Text2.Text();
-    Form2& f2 = this->s.app.form2();
+    ui::Form2& f2 = this->s.app.form2();
     for (int i = 1; i <= 24; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
@@ -117,9 +117,9 @@ TYPED_TEST(Backends, AFullTurnOf24ShotsStoresEveryPictureNumberedAtItsOwnAngle) 
 
 TYPED_TEST(Backends, LiveViewShowsTheBodysFramesUntilItIsSwitchedOff) {
     this->cameraOn();
-    Camera& cam = this->s.app.camera();
+    camera::Camera& cam = this->s.app.camera();
     test::CameraSpy spy(cam);
-    Form2& f2 = this->s.app.form2();
+    ui::Form2& f2 = this->s.app.form2();
     f2.Command22.Click();  // "Live View ON"
     ASSERT_EQ(f2.Check24.Value(), 1) << f2.Text2.Text();
     ASSERT_TRUE(test::RunEventsUntil([&] { return spy.views.size() >= 3; }, 10));
@@ -137,7 +137,7 @@ TYPED_TEST(Backends, LiveViewShowsTheBodysFramesUntilItIsSwitchedOff) {
 
 TYPED_TEST(Backends, CameraOffLetsTheBodyGoAndCameraOnConnectsAgain) {
     const test::BodyIdentity body = this->rig.Identity();
-    Form2& f2 = this->s.app.form2();
+    ui::Form2& f2 = this->s.app.form2();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         this->cameraOn();
@@ -161,7 +161,7 @@ TYPED_TEST(Backends, TheOwnerNameIsWrittenOnlyWhenTheOperatorTypedOne) {
         {"New Owner Name", "KORVA Studio"},  // the field's own prompt
         {"Studio B", "Studio B"},
     };
-    Form2& f2 = this->s.app.form2();
+    ui::Form2& f2 = this->s.app.form2();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         f2.Text15.SetText(c.typed);
@@ -179,7 +179,7 @@ TYPED_TEST(Backends, OnTheCardTheRunMustFitInTheShotsLeft) {
         std::int32_t shots;
         bool active;
     } cases[] = {{left, true}, {left + 1, false}};
-    Form2& f2 = this->s.app.form2();
+    ui::Form2& f2 = this->s.app.form2();
     f2.Check4.SetValue(1);  // "CF Card"
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shots);
@@ -203,11 +203,11 @@ TYPED_TEST(Backends, OnTheCardTheRunMustFitInTheShotsLeft) {
 // The body sends the RAW file of a pair first; both are stored under one number.
 TYPED_TEST(Backends, ARawPlusJpegRunStoresBothFilesOfEachExposureUnderOneNumber) {
     this->setUpRun("02", "360");
-    Form2& f2 = this->s.app.form2();
+    ui::Form2& f2 = this->s.app.form2();
     this->s.app.form1().CameraSetup();
     ASSERT_TRUE(f2.Option1.Value()) << f2.Text2.Text();
-    Camera& cam = this->s.app.camera();
-    ASSERT_TRUE(cam.SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    camera::Camera& cam = this->s.app.camera();
+    ASSERT_TRUE(cam.SetSettingIndex(camera::kImageQuality, camera::kRawPlusJpeg));
     f2.Check9.SetValue(1);
     ASSERT_TRUE(this->runToTheEnd(30)) << f2.Text2.Text();
     for (const char* number : {"0001", "0002"}) {
@@ -216,8 +216,8 @@ TYPED_TEST(Backends, ARawPlusJpegRunStoresBothFilesOfEachExposureUnderOneNumber)
         imaging::JpegInfo info;
         EXPECT_TRUE(imaging::ReadJpegInfo(jpeg.string(), info)) << jpeg;
         std::string bytes, error;
-        ASSERT_TRUE(ReadWholeFile(raw, &bytes, &error)) << error;
-        EXPECT_TRUE(cam::RawStandInStamp(bytes)) << raw << " is not the RAW file";
+        ASSERT_TRUE(core::ReadWholeFile(raw, &bytes, &error)) << error;
+        EXPECT_TRUE(camera::RawStandInStamp(bytes)) << raw << " is not the RAW file";
     }
     EXPECT_FALSE(fs::exists(this->pictures / "Vase0003.jpg"));
     EXPECT_FALSE(fs::exists(this->pictures / "Vase0003.cr2"));
@@ -227,7 +227,7 @@ TYPED_TEST(Backends, ARawPlusJpegRunStoresBothFilesOfEachExposureUnderOneNumber)
 
 TYPED_TEST(Backends, AStopRequestStoresThePictureAndHaltsWithoutAMove) {
     this->setUpRun("04", "360");
-    Form2& f2 = this->s.app.form2();
+    ui::Form2& f2 = this->s.app.form2();
     f2.Check10.SetValue(1);
     this->s.start();
     ASSERT_TRUE(test::RunEventsUntil([&] { return f2.Check15.Value() == 1; }, 20))
@@ -245,14 +245,14 @@ TYPED_TEST(Backends, AStopRequestStoresThePictureAndHaltsWithoutAMove) {
 
 TYPED_TEST(Backends, LiveViewPausesForEachRunPictureAndComesBackAfterTheRun) {
     this->setUpRun("03", "360");
-    Form2& f2 = this->s.app.form2();
+    ui::Form2& f2 = this->s.app.form2();
     this->cameraOn("03");
-    Camera& cam = this->s.app.camera();
+    camera::Camera& cam = this->s.app.camera();
     test::CameraSpy spy(cam);
     this->liveViewOn(spy);
     // Every picture is announced with the live-view window out of the way.
     std::vector<bool> windowShown;
-    QObject::connect(&cam, &Camera::OnRemoteEvent, &cam, [&](int event, int, int, int) {
+    QObject::connect(&cam, &camera::Camera::OnRemoteEvent, &cam, [&](int event, int, int, int) {
         if (event == 8) windowShown.push_back(this->s.app.liveWindow().isVisible());
     });
     ASSERT_TRUE(this->runToTheEnd(30)) << f2.Text2.Text();
@@ -270,11 +270,11 @@ TYPED_TEST(Backends, LiveViewPausesForEachRunPictureAndComesBackAfterTheRun) {
 // body, sends what the operator chooses, and keeps and restores the body's
 // settings as a parameter file. What the body cannot do is disabled.
 TYPED_TEST(Backends, TheCameraParametersWindowReadsSetsSavesAndLoads) {
-    Form2& f2 = this->s.app.form2();
+    ui::Form2& f2 = this->s.app.form2();
     f2.Combo2.SetText("08");
     f2.Command20.Click();  // "Save/Get Camera Parameters" connects first
     ASSERT_TRUE(f2.Option1.Value()) << f2.Text2.Text();
-    Form5& f5 = this->s.app.form5();
+    ui::Form5& f5 = this->s.app.form5();
     ASSERT_TRUE(f5.isVisible());
     EXPECT_EQ(f5.Text5.Text(), "True");
     EXPECT_EQ(f5.ComboAV.Text(), "8.0");
@@ -283,25 +283,25 @@ TYPED_TEST(Backends, TheCameraParametersWindowReadsSetsSavesAndLoads) {
     EXPECT_EQ(f5.listStyle.Text(), "Standard");
     EXPECT_EQ(f5.Text4.Text(), "Standard");
 
-    Camera& cam = this->s.app.camera();
+    camera::Camera& cam = this->s.app.camera();
     const auto body = [&cam](std::int32_t id) {
         EXPECT_TRUE(cam.ReadSettings());
         return cam.GetSettingIndex(id).value_or(-1);
     };
     f5.ComboAV.SetFieldValue("5.6");   // "Set Av / Tv"
     f5.ComboISO.SetFieldValue("400");  // "Set ISO"
-    EXPECT_EQ(body(cam::kAperture), 16);
-    EXPECT_EQ(body(cam::kIso), 11);
+    EXPECT_EQ(body(camera::kAperture), 16);
+    EXPECT_EQ(body(camera::kIso), 11);
     f5.ComboTv.SetFieldValue("1/125");
-    EXPECT_EQ(body(cam::kShutterTime), 38);
+    EXPECT_EQ(body(camera::kShutterTime), 38);
     f5.Command3.Click();  // "Get ISO"
     EXPECT_EQ(f5.ComboISO.Text(), "400");
 
     f5.Slider1.SetFieldValue("3");
     f5.Slider2.SetFieldValue("-2");
     ASSERT_TRUE(cam.ReadSettings());
-    EXPECT_EQ(cam.GetWbShift(cam::kAmberBlue).value_or(0), 3);
-    EXPECT_EQ(cam.GetWbShift(cam::kGreenMagenta).value_or(0), -2);
+    EXPECT_EQ(cam.GetWbShift(camera::kAmberBlue).value_or(0), 3);
+    EXPECT_EQ(cam.GetWbShift(camera::kGreenMagenta).value_or(0), -2);
 
     EXPECT_TRUE(f5.listStyle.isEnabled());
     for (QWidget* w : std::initializer_list<QWidget*>{&f5.Cont, &f5.Sharp, &f5.Sat, &f5.Tone}) {
@@ -324,14 +324,14 @@ TYPED_TEST(Backends, TheCameraParametersWindowReadsSetsSavesAndLoads) {
     f5.ComboAV.SetFieldValue("8.0");
     f5.ComboISO.SetFieldValue("100");
     f5.Slider1.SetFieldValue("0");
-    ASSERT_EQ(body(cam::kAperture), 19);
+    ASSERT_EQ(body(camera::kAperture), 19);
     ASSERT_TRUE(f5.File1.Select("Studio1.cam"));
     f5.Command13.Click();  // "Load Parameters Iinto Camera", then all values read
     EXPECT_EQ(f5.ComboAV.Text(), "5.6");
     EXPECT_EQ(f5.ComboTv.Text(), "1/125");
     EXPECT_EQ(f5.ComboISO.Text(), "400");
     EXPECT_EQ(f5.Slider1.Value(), 3);
-    EXPECT_EQ(body(cam::kAperture), 16);
+    EXPECT_EQ(body(camera::kAperture), 16);
     EXPECT_TRUE(f5.Text3.isHidden());
     EXPECT_TRUE(this->s.dialogs.messages().empty());
 }
@@ -342,7 +342,7 @@ TYPED_TEST(Backends, LiveViewsFocusStepsDriveTheBodysLens) {
     this->cameraOn();
     test::CameraSpy spy(this->s.app.camera());
     this->liveViewOn(spy);
-    frmLive& live = this->s.app.liveWindow();
+    ui::frmLive& live = this->s.app.liveWindow();
     ASSERT_TRUE(live.cmdNear.isEnabled()) << live.cmdNear.toolTip().toStdString();
     EXPECT_TRUE(live.cmdFar.isEnabled());
     const struct {
@@ -373,15 +373,15 @@ TYPED_TEST(BodyWithoutFocusDrive, TheFocusButtonsAreDisabledAndSayWhy) {
     this->cameraOn();
     test::CameraSpy spy(this->s.app.camera());
     this->liveViewOn(spy);
-    frmLive& live = this->s.app.liveWindow();
-    for (ButtonField* b : {&live.cmdNear, &live.cmdFar}) {
+    ui::frmLive& live = this->s.app.liveWindow();
+    for (ui::ButtonField* b : {&live.cmdNear, &live.cmdFar}) {
         EXPECT_FALSE(b->isEnabled());
         EXPECT_EQ(b->toolTip().toStdString(),
                   "This camera cannot drive its focus from the computer");
     }
     // Asked all the same, the body says it cannot, and nothing moves.
-    const CamResult<> r =
-        this->s.app.camera().DriveFocus(FocusDirection::Near, FocusStepSize::Small);
+    const camera::CamResult<> r =
+        this->s.app.camera().DriveFocus(camera::FocusDirection::Near, camera::FocusStepSize::Small);
     EXPECT_TRUE(r.unsupported());
     EXPECT_EQ(r.error().message, "This camera cannot drive its focus");
     EXPECT_EQ(this->rig.FocusPosition(), 0);

@@ -22,8 +22,8 @@ struct BodyIdentity {
 };
 
 // Bounds short enough for tests, long enough for a loaded machine.
-inline GphotoOptions QuickGphoto(const std::string& port) {
-    GphotoOptions o;
+inline camera::GphotoOptions QuickGphoto(const std::string& port) {
+    camera::GphotoOptions o;
     o.port = port;
     o.callSeconds = 8;
     o.openSeconds = 10;
@@ -48,13 +48,13 @@ class SimulatedRig {
     // Whether the body lets a picture style's contrast, sharpness, saturation
     // and colour tone be read and set.
     static constexpr bool kStyleValues = true;
-    std::unique_ptr<Camera> MakeCamera(std::function<double()> stage) {
-        SimulatedCameraOptions o;
+    std::unique_ptr<camera::Camera> MakeCamera(std::function<double()> stage) {
+        camera::SimulatedCameraOptions o;
         o.pictureSize = {600, 400};
         o.exposureMs = 20;
         o.progressSteps = 2;
         o.eos.focusDrive = focusDrive_;
-        auto c = std::make_unique<SimulatedCamera>(o);
+        auto c = std::make_unique<camera::SimulatedCamera>(o);
         c->SetStageSource(std::move(stage));
         camera_ = c.get();
         return c;
@@ -62,13 +62,13 @@ class SimulatedRig {
     // Where the body's focus stands, from where it started.
     std::int32_t FocusPosition() const { return camera_ ? camera_->FocusPosition() : 0; }
     BodyIdentity Identity() const {
-        const SimulatedCameraOptions o;
+        const camera::SimulatedCameraOptions o;
         return {o.eos.model, o.eos.owner, o.eos.serial, o.eos.shotsLeft};
     }
 
   private:
     bool focusDrive_;
-    SimulatedCamera* camera_ = nullptr;
+    camera::SimulatedCamera* camera_ = nullptr;
 };
 
 class GphotoRig {
@@ -77,14 +77,14 @@ class GphotoRig {
     explicit GphotoRig(bool focusDrive = true) : focusDrive_(focusDrive) {}
     static constexpr bool kStyleValues = false;  // libgphoto2 has no widget for them
     // The emulator outlives the camera: declare the rig before what holds the camera.
-    std::unique_ptr<Camera> MakeCamera(std::function<double()> stage) {
+    std::unique_ptr<camera::Camera> MakeCamera(std::function<double()> stage) {
         ptpip::EmulatorOptions o;
         o.stage = std::move(stage);
         o.driveLens = focusDrive_;
         emulator = std::make_unique<ptpip::Emulator>(o);
         std::string error;
         if (!emulator->Start(&error)) return nullptr;
-        return std::make_unique<GphotoCamera>(QuickGphoto(emulator->PortPath()));
+        return std::make_unique<camera::GphotoCamera>(QuickGphoto(emulator->PortPath()));
     }
     BodyIdentity Identity() const {
         const ptpip::EmulatorOptions o;

@@ -13,26 +13,27 @@ namespace korva::test {
 
 class CameraSpy {
   public:
-    explicit CameraSpy(Camera& camera) {
+    explicit CameraSpy(camera::Camera& camera) {
         QObject::connect(
-            &camera, &Camera::OnRemoteEvent, &camera, [this](int a, int b, int c, int d) {
+            &camera, &camera::Camera::OnRemoteEvent, &camera, [this](int a, int b, int c, int d) {
                 events.push_back("RemoteEvent " + std::to_string(a) + " " + std::to_string(b) +
                                  " " + std::to_string(c) + " " + std::to_string(d));
             });
-        QObject::connect(&camera, &Camera::OnProgressA, &camera,
+        QObject::connect(&camera, &camera::Camera::OnProgressA, &camera,
                          [this](int p) { events.push_back("ProgressA " + std::to_string(p)); });
-        QObject::connect(&camera, &Camera::OnProgressB, &camera,
+        QObject::connect(&camera, &camera::Camera::OnProgressB, &camera,
                          [this](int p) { events.push_back("ProgressB " + std::to_string(p)); });
-        QObject::connect(&camera, &Camera::OnFlagNotice, &camera, [this](bool f) {
+        QObject::connect(&camera, &camera::Camera::OnFlagNotice, &camera, [this](bool f) {
             events.push_back(std::string("FlagNotice ") + (f ? "true" : "false"));
         });
-        QObject::connect(&camera, &Camera::OnValueNotice, &camera, [this](int a, int b) {
+        QObject::connect(&camera, &camera::Camera::OnValueNotice, &camera, [this](int a, int b) {
             events.push_back("ValueNotice " + std::to_string(a) + " " + std::to_string(b));
         });
-        QObject::connect(&camera, &Camera::OnViewImage, &camera, [this](const std::string& path) {
-            events.push_back("ViewImage");
-            views.push_back(path);
-        });
+        QObject::connect(&camera, &camera::Camera::OnViewImage, &camera,
+                         [this](const std::string& path) {
+                             events.push_back("ViewImage");
+                             views.push_back(path);
+                         });
     }
 
     size_t count(const std::string& event) const {

@@ -35,7 +35,8 @@ class GphotoCache : public ::testing::TestWithParam<ptpip::Flavour> {
         emulator = std::make_unique<ptpip::Emulator>(eo);
         std::string error;
         started = emulator->Start(&error);
-        auto owned = std::make_unique<GphotoCamera>(test::QuickGphoto(emulator->PortPath()));
+        auto owned =
+            std::make_unique<camera::GphotoCamera>(test::QuickGphoto(emulator->PortPath()));
         camera = owned.get();
         studio = std::make_unique<Studio>(FastBoard(), std::move(owned));
         studioSeen = studio.get();
@@ -53,7 +54,7 @@ class GphotoCache : public ::testing::TestWithParam<ptpip::Flavour> {
     bool started = false;
     std::atomic<const Studio*> studioSeen{nullptr};
     std::unique_ptr<Studio> studio;
-    GphotoCamera* camera = nullptr;
+    camera::GphotoCamera* camera = nullptr;
     fs::path pictures;
 };
 
@@ -61,7 +62,7 @@ TEST_P(GphotoCache, RunsOneAfterAnotherLeaveNoPictureListed) {
     ASSERT_TRUE(started);
     Studio& s = *studio;
     ASSERT_TRUE(s.prepareRun("24", "360", pictures));
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         f2.Text6.SetText(std::to_string(24 * run - 23));
@@ -92,11 +93,11 @@ TEST(GphotoCacheHold, APicturePassedOverIsNoLongerListed) {
     ptpip::Emulator emulator(eo);
     std::string error;
     ASSERT_TRUE(emulator.Start(&error)) << error;
-    GphotoOptions o = test::QuickGphoto(emulator.PortPath());
+    camera::GphotoOptions o = test::QuickGphoto(emulator.PortPath());
     o.holdMs = 100;
-    GphotoCamera camera(o);
+    camera::GphotoCamera camera(o);
     ASSERT_TRUE(camera.InitCamera());
-    ASSERT_TRUE(camera.SelectCamera(cam::Family::Eos, 0));
+    ASSERT_TRUE(camera.SelectCamera(camera::Family::Eos, 0));
     ASSERT_TRUE(camera.SetStorage(0, 1, false, ""));  // to the computer
     ASSERT_TRUE(camera.ReleaseShutter());
     ASSERT_TRUE(camera.ReleaseShutter());

@@ -41,7 +41,7 @@ class GphotoFaults : public ::testing::Test {
     }
 
     void start(ptpip::EmulatorOptions eo = {},
-               const std::function<void(GphotoOptions&)>& tune = nullptr) {
+               const std::function<void(camera::GphotoOptions&)>& tune = nullptr) {
         eo.stage = [this] {
             const Studio* st = studioSeen.load();
             return st ? st->sim.stage().angleDeg : 0.0;
@@ -49,9 +49,9 @@ class GphotoFaults : public ::testing::Test {
         emulator = std::make_unique<ptpip::Emulator>(eo);
         std::string error;
         ASSERT_TRUE(emulator->Start(&error)) << error;
-        GphotoOptions o = test::QuickGphoto(emulator->PortPath());
+        camera::GphotoOptions o = test::QuickGphoto(emulator->PortPath());
         if (tune) tune(o);
-        auto owned = std::make_unique<GphotoCamera>(o);
+        auto owned = std::make_unique<camera::GphotoCamera>(o);
         camera = owned.get();
         studio_ = std::make_unique<Studio>(FastBoard(), std::move(owned));
         studioSeen = studio_.get();
@@ -60,7 +60,7 @@ class GphotoFaults : public ::testing::Test {
     }
 
     Studio& s() { return *studio_; }
-    Form2& f2() { return studio_->app.form2(); }
+    ui::Form2& f2() { return studio_->app.form2(); }
 
     void setUpRun(const char* shots) {
         s().connect();
@@ -84,7 +84,7 @@ class GphotoFaults : public ::testing::Test {
     bool whole(const char* name) {
         std::optional<std::string> comment;
         return imaging::ReadJpegComment((pictures / name).string(), comment) && comment &&
-               cam::ParseStudioStamp(*comment);
+               camera::ParseStudioStamp(*comment);
     }
 
     // The pictures in the folder; the run's record beside them is not one,
@@ -103,7 +103,7 @@ class GphotoFaults : public ::testing::Test {
     std::unique_ptr<ptpip::Emulator> emulator;  // outlives the camera
     std::atomic<const Studio*> studioSeen{nullptr};
     std::unique_ptr<Studio> studio_;
-    GphotoCamera* camera = nullptr;
+    camera::GphotoCamera* camera = nullptr;
     fs::path pictures;
 };
 
@@ -132,7 +132,7 @@ TEST_F(GphotoFaults, ARefusedConnectionLeavesNoCameraAndSaysWhy) {
 // Connecting then takes longer in all than the connect bound, but the body
 // never goes quiet for long, so "Camera On" succeeds.
 TEST_F(GphotoFaults, ABodyThatAnswersEveryOperationLateStillConnects) {
-    start({}, [](GphotoOptions& o) { o.openSeconds = 5; });
+    start({}, [](camera::GphotoOptions& o) { o.openSeconds = 5; });
     ptpip::Faults slow;
     slow.slowMs = 350;  // every operation
     emulator->SetFaults(slow);
@@ -217,7 +217,7 @@ class RunFaults : public GphotoFaults, public ::testing::WithParamInterface<RunF
 
 TEST_P(RunFaults, TheRunEndsWithAClearStatusAndKeepsEveryStoredPicture) {
     const RunFault& c = GetParam();
-    start({}, [&](GphotoOptions& o) {
+    start({}, [&](camera::GphotoOptions& o) {
         o.callSeconds = std::min(o.callSeconds, c.boundSeconds);
         o.captureSeconds = std::min(o.captureSeconds, c.boundSeconds);
     });
@@ -225,7 +225,7 @@ TEST_P(RunFaults, TheRunEndsWithAClearStatusAndKeepsEveryStoredPicture) {
     f2().Check4.SetValue(c.onCard ? 1 : 0);
     int announced = 0;
     QElapsedTimer sinceFault;
-    QObject::connect(camera, &Camera::OnRemoteEvent, camera, [&](int event, int, int, int) {
+    QObject::connect(camera, &camera::Camera::OnRemoteEvent, camera, [&](int event, int, int, int) {
         if (event == 8 && ++announced == 2) {
             c.arm(*emulator);
             sinceFault.start();
@@ -243,10 +243,10 @@ TEST_P(RunFaults, TheRunEndsWithAClearStatusAndKeepsEveryStoredPicture) {
     // The record says what happened: a body given up is lost; one still
     // connected took no picture.
     std::string error;
-    const std::optional<rec::RunRecord> record =
-        rec::ReadRecord(rec::RecordPath(pictures, "Vase"), &error);
+    const std::optional<camera::rec::RunRecord> record =
+        camera::rec::ReadRecord(camera::rec::RecordPath(pictures, "Vase"), &error);
     ASSERT_TRUE(record) << error;
-    EXPECT_EQ(record->howItEnded, c.bodyGone ? rec::kCameraLost : rec::kNoPicture);
+    EXPECT_EQ(record->howItEnded, c.bodyGone ? camera::rec::kCameraLost : camera::rec::kNoPicture);
     if (c.bodyGone) {
         // The session is over, as after "Camera Off", so the next START connects again.
         EXPECT_TRUE(test::RunEventsUntil([&] { return f2().Option2.Value(); }, 5));
@@ -255,7 +255,7 @@ TEST_P(RunFaults, TheRunEndsWithAClearStatusAndKeepsEveryStoredPicture) {
         EXPECT_FALSE(camera->GetShotsLeft());
     } else {
         EXPECT_TRUE(f2().Option1.Value());
-        const CamResult<std::int32_t> after = camera->GetShotsLeft();
+        const camera::CamResult<std::int32_t> after = camera->GetShotsLeft();
         EXPECT_TRUE(after) << after.error().message;
     }
 }
@@ -311,9 +311,10 @@ TEST_F(GphotoFaults, ABodyThatVanishedIsConnectedAgainByTheNextStart) {
         setUpRun("02");
         int announced = 0;  // lives as long as the camera it counts for
         if (c.duringRun) {
-            QObject::connect(camera, &Camera::OnRemoteEvent, camera, [&](int event, int, int, int) {
-                if (event == 8 && ++announced == 2) emulator->Vanish();
-            });
+            QObject::connect(camera, &camera::Camera::OnRemoteEvent, camera,
+                             [&](int event, int, int, int) {
+                                 if (event == 8 && ++announced == 2) emulator->Vanish();
+                             });
             f2().Combo2.SetText("04");
             ASSERT_TRUE(runToTheEnd(30)) << f2().Text2.Text();
             f2().Combo2.SetText("02");
@@ -351,19 +352,19 @@ TEST_F(GphotoFaults, ABodyLostMidRunLeavesARecordThatTheResumeCompletes) {
     start(eo);
     setUpRun("24");
     int announced = 0;
-    QObject::connect(camera, &Camera::OnRemoteEvent, camera, [&](int event, int, int, int) {
+    QObject::connect(camera, &camera::Camera::OnRemoteEvent, camera, [&](int event, int, int, int) {
         if (event == 8 && ++announced == 14) emulator->Vanish();
     });
     ASSERT_TRUE(runToTheEnd(120)) << f2().Text2.Text();
     ASSERT_TRUE(test::RunEventsUntil([&] { return f2().Option2.Value(); }, 5));
-    const fs::path recordFile = rec::RecordPath(pictures, "Vase");
+    const fs::path recordFile = camera::rec::RecordPath(pictures, "Vase");
     std::string error;
-    std::optional<rec::RunRecord> lost = rec::ReadRecord(recordFile, &error);
+    std::optional<camera::rec::RunRecord> lost = camera::rec::ReadRecord(recordFile, &error);
     ASSERT_TRUE(lost) << error;
-    EXPECT_EQ(lost->howItEnded, rec::kCameraLost);
+    EXPECT_EQ(lost->howItEnded, camera::rec::kCameraLost);
     ASSERT_EQ(lost->frames.size(), 14u);
     std::string why;
-    EXPECT_EQ(rec::FirstChangedFrame(*lost, pictures, &why), 14u) << why;
+    EXPECT_EQ(camera::rec::FirstChangedFrame(*lost, pictures, &why), 14u) << why;
     const std::vector<std::string> files = storedFiles();
     ASSERT_EQ(files.size(), 14u);
     for (std::size_t i = 0; i < files.size(); ++i)
@@ -371,15 +372,15 @@ TEST_F(GphotoFaults, ABodyLostMidRunLeavesARecordThatTheResumeCompletes) {
 
     ASSERT_TRUE(emulator->Reappear());
     s().dialogs.clear();
-    s().dialogs.queue(MsgResult::Yes);
+    s().dialogs.queue(core::MsgResult::Yes);
     ASSERT_TRUE(runToTheEnd(120)) << f2().Text2.Text();
     ASSERT_FALSE(s().dialogs.shown().empty());
     EXPECT_EQ(s().dialogs.shown()[0].text, "Resume the run at frame 15 of 24?");
-    std::optional<rec::RunRecord> done = rec::ReadRecord(recordFile, &error);
+    std::optional<camera::rec::RunRecord> done = camera::rec::ReadRecord(recordFile, &error);
     ASSERT_TRUE(done) << error;
-    EXPECT_EQ(done->howItEnded, rec::kComplete);
+    EXPECT_EQ(done->howItEnded, camera::rec::kComplete);
     ASSERT_EQ(done->frames.size(), 24u);
-    EXPECT_EQ(rec::FirstChangedFrame(*done, pictures, &why), 24u) << why;
+    EXPECT_EQ(camera::rec::FirstChangedFrame(*done, pictures, &why), 24u) << why;
     ASSERT_EQ(storedFiles().size(), 24u);
     ASSERT_GT(done->stepsPerTurn, 0);
     for (int k = 1; k <= 24; ++k) {
@@ -420,7 +421,7 @@ TEST_F(GphotoFaults, LiveViewThatCannotGetPicturesEndsAndSaysWhy) {
 
         const ptpip::Faults failing = with([](ptpip::Faults& f) { f.failPreview = true; });
         if (c.duringRun) {
-            QObject::connect(camera, &Camera::OnRemoteEvent, camera,
+            QObject::connect(camera, &camera::Camera::OnRemoteEvent, camera,
                              [&](int, int, int, int) { emulator->SetFaults(failing); });
             ASSERT_TRUE(runToTheEnd(30)) << f2().Text2.Text();
             EXPECT_TRUE(whole("Vase0002.jpg"));
@@ -466,10 +467,10 @@ TEST(GphotoDescriptors, CameraOffNeverClosesAFileOfTheProgram) {
     ASSERT_GE(input, 0);
     close(0);
     {
-        GphotoCamera camera(test::QuickGphoto(emulator.PortPath()));
+        camera::GphotoCamera camera(test::QuickGphoto(emulator.PortPath()));
         const auto onAndOff = [&camera] {
             ASSERT_TRUE(camera.InitCamera());
-            ASSERT_TRUE(camera.SelectCamera(cam::Family::Eos, 0));
+            ASSERT_TRUE(camera.SelectCamera(camera::Family::Eos, 0));
             ASSERT_TRUE(camera.EndSession1());
             ASSERT_TRUE(camera.EndSession2());
             ASSERT_TRUE(camera.EndSession3());
@@ -510,14 +511,14 @@ TEST_F(GphotoFaults, APlainPtpBodyRunsAsThePowerShotFamily) {
     // Its aperture is the PTP f-number, found all the same.
     ASSERT_TRUE(camera->SetExposure(2, 16, 35));  // f/5.6, 1/60 s
     ASSERT_TRUE(camera->ReadSettings());
-    EXPECT_EQ(camera->GetSettingIndex(cam::kAperture).value_or(-1), 16);
-    EXPECT_EQ(camera->GetSettingIndex(cam::kShutterTime).value_or(-1), 35);
+    EXPECT_EQ(camera->GetSettingIndex(camera::kAperture).value_or(-1), 16);
+    EXPECT_EQ(camera->GetSettingIndex(camera::kShutterTime).value_or(-1), 35);
 }
 
 TEST_F(GphotoFaults, ACaptureThatNeverCompletesIsGivenUpAtTheBound) {
     ptpip::EmulatorOptions eo;
     eo.flavour = ptpip::Flavour::Generic;
-    start(eo, [](GphotoOptions& o) {
+    start(eo, [](camera::GphotoOptions& o) {
         o.captureSeconds = 1;
         o.callSeconds = 1;
     });

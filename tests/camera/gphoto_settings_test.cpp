@@ -24,26 +24,26 @@ class GphotoSettings : public ::testing::Test {
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(emulator.Start(&error)) << error;
-        camera = std::make_unique<GphotoCamera>(test::QuickGphoto(emulator.PortPath()));
+        camera = std::make_unique<camera::GphotoCamera>(test::QuickGphoto(emulator.PortPath()));
         ASSERT_TRUE(camera->InitCamera());
-        ASSERT_TRUE(camera->SelectCamera(cam::Family::Eos, 0));
+        ASSERT_TRUE(camera->SelectCamera(camera::Family::Eos, 0));
     }
 
     // The setting as the body now has it, through ReadSettings.
     std::int32_t index(std::int32_t id) {
         EXPECT_TRUE(camera->ReadSettings());
-        const CamResult<std::int32_t> r = camera->GetSettingIndex(id);
+        const camera::CamResult<std::int32_t> r = camera->GetSettingIndex(id);
         return r.value_or(-1);
     }
 
     ptpip::Emulator emulator;  // outlives the camera
-    std::unique_ptr<GphotoCamera> camera;
+    std::unique_ptr<camera::GphotoCamera> camera;
     TempDir dir;
 };
 
 struct SettingCase {
     const char* what;
-    std::function<CamResult<>(Camera&)> set;
+    std::function<camera::CamResult<>(camera::Camera&)> set;
     std::int32_t id;
     std::int32_t index;  // the program's index read back
     std::uint16_t property;
@@ -52,21 +52,22 @@ struct SettingCase {
 
 TEST_F(GphotoSettings, ProgramIndexesLandOnTheBodysOwnValues) {
     const SettingCase cases[] = {
-        {"f/5.6 at 1/60 s", [](Camera& c) { return c.SetExposure(2, 16, 35); }, cam::kAperture, 16,
-         eos::kAperture, 0x30},
-        {"1/60 s", [](Camera& c) { return c.SetExposure(2, 16, 35); }, cam::kShutterTime, 35,
-         eos::kShutterSpeed, 0x68},
-        {"ISO 250", [](Camera& c) { return c.SetSettingIndex(cam::kIso, 9); }, cam::kIso, 9,
-         eos::kIso, 0x53},
-        {"shade", [](Camera& c) { return c.SetSettingIndex(cam::kWhiteBalance, 2); },
-         cam::kWhiteBalance, 2, eos::kWhiteBalance, 8},
-        {"small fine JPEG", [](Camera& c) { return c.SetQuality(1, 5, 3, 3); }, cam::kImageQuality,
-         cam::kSmallFine, eos::kImageFormat, 0x2300},
-        {"RAW + JPEG", [](Camera& c) { return c.SetQuality(2, 5, 0, 0); }, cam::kImageQuality,
-         cam::kRawPlusJpeg, eos::kImageFormat, eos::kRawPlusLargeFineJpeg},
+        {"f/5.6 at 1/60 s", [](camera::Camera& c) { return c.SetExposure(2, 16, 35); },
+         camera::kAperture, 16, eos::kAperture, 0x30},
+        {"1/60 s", [](camera::Camera& c) { return c.SetExposure(2, 16, 35); }, camera::kShutterTime,
+         35, eos::kShutterSpeed, 0x68},
+        {"ISO 250", [](camera::Camera& c) { return c.SetSettingIndex(camera::kIso, 9); },
+         camera::kIso, 9, eos::kIso, 0x53},
+        {"shade", [](camera::Camera& c) { return c.SetSettingIndex(camera::kWhiteBalance, 2); },
+         camera::kWhiteBalance, 2, eos::kWhiteBalance, 8},
+        {"small fine JPEG", [](camera::Camera& c) { return c.SetQuality(1, 5, 3, 3); },
+         camera::kImageQuality, camera::kSmallFine, eos::kImageFormat, 0x2300},
+        {"RAW + JPEG", [](camera::Camera& c) { return c.SetQuality(2, 5, 0, 0); },
+         camera::kImageQuality, camera::kRawPlusJpeg, eos::kImageFormat,
+         eos::kRawPlusLargeFineJpeg},
     };
     for (const SettingCase& c : cases) {
-        const CamResult<> r = c.set(*camera);
+        const camera::CamResult<> r = c.set(*camera);
         ASSERT_TRUE(r) << c.what << ": " << r.error().message;
         EXPECT_EQ(emulator.Property(c.property), c.raw) << c.what;
         EXPECT_EQ(index(c.id), c.index) << c.what;
@@ -74,26 +75,27 @@ TEST_F(GphotoSettings, ProgramIndexesLandOnTheBodysOwnValues) {
 }
 
 TEST_F(GphotoSettings, AValueTheBodyLacksIsRefusedAndChangesNothing) {
-    const CamResult<> r = camera->SetExposure(2, 1, 35);  // f/1.0 on an f/4 lens
+    const camera::CamResult<> r = camera->SetExposure(2, 1, 35);  // f/1.0 on an f/4 lens
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, CamErrc::BadArgument);
+    EXPECT_EQ(r.error().code, camera::CamErrc::BadArgument);
     EXPECT_EQ(r.error().message, "The camera offers no \"1.0\" for its aperture");
     EXPECT_EQ(emulator.Property(eos::kAperture), 0x38u);
-    EXPECT_EQ(index(cam::kAperture), 19);  // f/8.0
+    EXPECT_EQ(index(camera::kAperture), 19);  // f/8.0
 }
 
 TEST_F(GphotoSettings, APictureStyleIsSetButItsValuesAreOutOfReach) {
     std::int32_t contrast = 2, sharpness = 5, saturation = 0, tone = 0;
-    const CamResult<> r = camera->SetPictureStyle(true, cam::kMonochromeStyle, contrast, sharpness,
-                                                  saturation, true, tone, true, 0, false, 0, false);
+    const camera::CamResult<> r =
+        camera->SetPictureStyle(true, camera::kMonochromeStyle, contrast, sharpness, saturation,
+                                true, tone, true, 0, false, 0, false);
     ASSERT_TRUE(r.unsupported());
     EXPECT_EQ(r.error().message.rfind("The picture style was set, but its contrast", 0), 0u);
     EXPECT_EQ(contrast, 2);  // not pretended
     EXPECT_EQ(emulator.Property(eos::kPictureStyle), 0x86u);
     ASSERT_TRUE(camera->ReadSettings());
-    EXPECT_EQ(camera->GetStyleValue(cam::kStyle).value_or(-1), cam::kMonochromeStyle);
-    EXPECT_EQ(camera->GetStyleValue(cam::kStyleCount).value_or(-1), 9);
-    EXPECT_TRUE(camera->GetStyleValue(cam::kContrast).unsupported());
+    EXPECT_EQ(camera->GetStyleValue(camera::kStyle).value_or(-1), camera::kMonochromeStyle);
+    EXPECT_EQ(camera->GetStyleValue(camera::kStyleCount).value_or(-1), 9);
+    EXPECT_TRUE(camera->GetStyleValue(camera::kContrast).unsupported());
     EXPECT_TRUE(camera->HasPictureStyle().value_or(false));
 }
 
@@ -102,9 +104,9 @@ TEST_F(GphotoSettings, TheWhiteBalanceShiftGoesBothWays) {
     EXPECT_EQ(emulator.Property(eos::kWbAdjustA), 3u);
     EXPECT_EQ(static_cast<std::int32_t>(emulator.Property(eos::kWbAdjustB)), -2);
     ASSERT_TRUE(camera->ReadSettings());
-    EXPECT_EQ(camera->GetWbShift(cam::kAmberBlue).value_or(0), 3);
-    EXPECT_EQ(camera->GetWbShift(cam::kGreenMagenta).value_or(0), -2);
-    EXPECT_EQ(camera->SetWbShift(true, 10, 0).error().code, CamErrc::BadArgument);
+    EXPECT_EQ(camera->GetWbShift(camera::kAmberBlue).value_or(0), 3);
+    EXPECT_EQ(camera->GetWbShift(camera::kGreenMagenta).value_or(0), -2);
+    EXPECT_EQ(camera->SetWbShift(true, 10, 0).error().code, camera::CamErrc::BadArgument);
 }
 
 TEST_F(GphotoSettings, ADialTurnedOnTheBodyIsNoticed) {
@@ -117,12 +119,12 @@ TEST_F(GphotoSettings, ParameterFilesRestoreTheBody) {
     const std::string path = (dir.path() / "Shoe.cam").string();
     ASSERT_TRUE(camera->SaveParameters(path));
     std::string text, error;
-    ASSERT_TRUE(ReadWholeFile(path, &text, &error));
+    ASSERT_TRUE(core::ReadWholeFile(path, &text, &error));
     EXPECT_NE(text.find("\naperture = 8\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("capturetarget"), std::string::npos);  // the session's choice
 
     ASSERT_TRUE(camera->SetExposure(2, 16, 35));
-    const CamResult<> loaded = camera->LoadParameters(path);
+    const camera::CamResult<> loaded = camera->LoadParameters(path);
     EXPECT_TRUE(loaded) << loaded.error().message;
     EXPECT_EQ(emulator.Property(eos::kAperture), 0x38u);
 
@@ -130,7 +132,7 @@ TEST_F(GphotoSettings, ParameterFilesRestoreTheBody) {
     const std::string other = (dir.path() / "Simulated.cam").string();
     std::ofstream(other) << "# KORVA camera parameters\nformat = 1\niso = 5\n";
     ASSERT_TRUE(camera->SetExposure(2, 16, 35));
-    const CamResult<> refused = camera->LoadParameters(other);
+    const camera::CamResult<> refused = camera->LoadParameters(other);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message,
               "Camera parameters not loaded from " + other +
@@ -142,7 +144,7 @@ TEST_F(GphotoSettings, AFileWithARefusedValueLeavesTheBodyAsItWasAndNamesTheLine
     const std::string path = (dir.path() / "Part.cam").string();
     std::ofstream(path) << "# KORVA camera parameters (libgphoto2)\nformat = gphoto2\n"
                            "aperture = 5.6\n\nshutterspeed = 1/125\nnosuchsetting = 1\n";
-    const CamResult<> r = camera->LoadParameters(path);
+    const camera::CamResult<> r = camera->LoadParameters(path);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message.find(": line 6 (nosuchsetting = 1) was refused: "),
               std::string::npos)

@@ -7,7 +7,7 @@
 
 #include "camera/setting_ids.h"
 
-namespace korva::cam::gphoto {
+namespace korva::camera::gphoto {
 namespace {
 
 struct LabelCase {
@@ -130,4 +130,4 @@ TEST(GphotoValues, ACameraAnotherProgramHoldsNamesTheUsualHoldersAndTheFix) {
 }
 
 }  // namespace
-}  // namespace korva::cam::gphoto
+}  // namespace korva::camera::gphoto

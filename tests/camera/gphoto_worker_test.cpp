@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(DeviceWorker, ACallPastItsBoundIsAbandonedAndItsCleanUpFollowsIt) {
-    DeviceWorker worker(nullptr, 1000ms);
+    camera::DeviceWorker worker(nullptr, 1000ms);
     std::atomic<bool> slowEnded{false}, cleanedUp{false};
     const auto outcome = worker.Run(
         [&] {
@@ -22,14 +22,14 @@ TEST(DeviceWorker, ACallPastItsBoundIsAbandonedAndItsCleanUpFollowsIt) {
             slowEnded = true;
         },
         50ms, [&] { cleanedUp = slowEnded.load(); });
-    EXPECT_EQ(outcome, DeviceWorker::Outcome::Expired);
+    EXPECT_EQ(outcome, camera::DeviceWorker::Outcome::Expired);
     EXPECT_FALSE(slowEnded);
     EXPECT_TRUE(worker.Wedged());
 
     // A call made while the abandoned one is still out waits for it, within its own bound ...
-    EXPECT_EQ(worker.Run([] {}, 20ms), DeviceWorker::Outcome::Wedged);
+    EXPECT_EQ(worker.Run([] {}, 20ms), camera::DeviceWorker::Outcome::Wedged);
     bool ran = false;
-    EXPECT_EQ(worker.Run([&] { ran = true; }, 1000ms), DeviceWorker::Outcome::Done);
+    EXPECT_EQ(worker.Run([&] { ran = true; }, 1000ms), camera::DeviceWorker::Outcome::Done);
     EXPECT_TRUE(ran);
     // ... and finds the clean-up done.
     EXPECT_TRUE(cleanedUp);
@@ -44,16 +44,16 @@ TEST(DeviceWorker, AWaitBoundedBySilenceLastsWhileTheDeviceKeepsAnswering) {
         const char* what;
         int signs;  // signs of life, 100 ms apart, before the task goes quiet
         std::chrono::milliseconds ceiling;
-        DeviceWorker::Outcome outcome;
+        camera::DeviceWorker::Outcome outcome;
     } cases[] = {
         {"answers throughout, longer than the silence bound", 8, 5000ms,
-         DeviceWorker::Outcome::Done},
-        {"stops answering", 2, 5000ms, DeviceWorker::Outcome::Expired},
-        {"answers on past the ceiling", 8, 400ms, DeviceWorker::Outcome::Expired},
+         camera::DeviceWorker::Outcome::Done},
+        {"stops answering", 2, 5000ms, camera::DeviceWorker::Outcome::Expired},
+        {"answers on past the ceiling", 8, 400ms, camera::DeviceWorker::Outcome::Expired},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DeviceWorker worker(nullptr, 1000ms);
+        camera::DeviceWorker worker(nullptr, 1000ms);
         std::atomic<Clock::rep> last{0};
         const auto started = Clock::now();
         const auto outcome = worker.RunWhileProgressing(
@@ -67,7 +67,7 @@ TEST(DeviceWorker, AWaitBoundedBySilenceLastsWhileTheDeviceKeepsAnswering) {
             250ms, c.ceiling, [&] { return Clock::time_point(Clock::duration(last.load())); });
         const auto took = Clock::now() - started;
         EXPECT_EQ(outcome, c.outcome);
-        if (c.outcome == DeviceWorker::Outcome::Done) {
+        if (c.outcome == camera::DeviceWorker::Outcome::Done) {
             EXPECT_GE(took, 800ms);
         }
         if (c.signs == 2) {
@@ -81,13 +81,13 @@ TEST(DeviceWorker, AWaitBoundedBySilenceLastsWhileTheDeviceKeepsAnswering) {
 
 TEST(DeviceWorker, IdleRoundsComeBetweenCallsPacedByTheClock) {
     std::atomic<int> rounds{0};
-    DeviceWorker worker([&] { ++rounds; }, 20ms);
+    camera::DeviceWorker worker([&] { ++rounds; }, 20ms);
     std::this_thread::sleep_for(210ms);
     const int seen = rounds;
     EXPECT_GE(seen, 2);
     EXPECT_LE(seen, 11);  // never sooner than every 20 ms
     int order = 0;
-    EXPECT_EQ(worker.Run([&] { order = rounds; }, 1000ms), DeviceWorker::Outcome::Done);
+    EXPECT_EQ(worker.Run([&] { order = rounds; }, 1000ms), camera::DeviceWorker::Outcome::Done);
     EXPECT_GE(order, seen);
 }
 

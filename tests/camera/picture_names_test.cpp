@@ -27,7 +27,7 @@ TEST(PictureNames, NumberPartsCarryLeadingZerosAndTheBracketCounter) {
         {"99999999999999999999", false, "", "0999999999"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PictureNumberPart(c.number, c.bracketing, c.counter), c.part) << c.number;
+        EXPECT_EQ(camera::PictureNumberPart(c.number, c.bracketing, c.counter), c.part) << c.number;
 }
 
 TEST(PictureNames, TheEndOfARunMovesToTheNextHundred) {
@@ -39,24 +39,24 @@ TEST(PictureNames, TheEndOfARunMovesToTheNextHundred) {
                  {"-500", "100", "101"},
                  {"1e300", "1000000099", "1000000000"}};
     for (const auto& c : cases) {
-        const RunNumbers n = AdvanceRunNumbers(c.folder);
+        const camera::RunNumbers n = camera::AdvanceRunNumbers(c.folder);
         EXPECT_EQ(n.folderNumber, c.nextFolder);
         EXPECT_EQ(n.fileNumber, c.nextFile);
     }
 }
 
 TEST(PictureNames, OnlyTwoNotificationsAnnounceAPicture) {
-    EXPECT_TRUE(AnnouncesPicture(EventText(8, 2, 0, 2)));
-    EXPECT_TRUE(AnnouncesPicture(EventText(2, 1, 1, 0)));
-    EXPECT_FALSE(AnnouncesPicture(EventText(1, 1, 0, 0)));
-    EXPECT_EQ(TestPicturePath("/t", "Test", "7"), "/t/Test7.jpg");
+    EXPECT_TRUE(camera::AnnouncesPicture(camera::EventText(8, 2, 0, 2)));
+    EXPECT_TRUE(camera::AnnouncesPicture(camera::EventText(2, 1, 1, 0)));
+    EXPECT_FALSE(camera::AnnouncesPicture(camera::EventText(1, 1, 0, 0)));
+    EXPECT_EQ(camera::TestPicturePath("/t", "Test", "7"), "/t/Test7.jpg");
 }
 
 // The folder of a run with "Automatic Folders": the name and the folder
 // number side by side, under the root, whether or not the root ends in "/".
 TEST(PictureNames, AnAutomaticFolderIsTheNameAndFolderNumberUnderTheRoot) {
-    EXPECT_EQ(AutomaticFolderPath("/studio", "Vase", "100"), "/studio/Vase100");
-    EXPECT_EQ(AutomaticFolderPath("/studio/", "Vase", "000"), "/studio/Vase000");
+    EXPECT_EQ(camera::AutomaticFolderPath("/studio", "Vase", "100"), "/studio/Vase100");
+    EXPECT_EQ(camera::AutomaticFolderPath("/studio/", "Vase", "000"), "/studio/Vase000");
 }
 
 }  // namespace

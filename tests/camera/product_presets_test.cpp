@@ -5,7 +5,7 @@
 
 #include "camera/product_presets.h"
 
-namespace korva::cam {
+namespace korva::camera {
 namespace {
 
 using Words = std::vector<std::pair<std::string, std::string>>;
@@ -165,4 +165,4 @@ TEST(CatalogueTest, EveryDamagedLineIsNamed) {
 }
 
 }  // namespace
-}  // namespace korva::cam
+}  // namespace korva::camera

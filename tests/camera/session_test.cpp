@@ -26,8 +26,8 @@ using Calls = std::vector<std::string>;
 constexpr const char* kNoCameraMessage =
     "Camera is disconnected, power off, low battery or timed out";
 
-SimulatedCameraOptions Bodies(int eos, int powerShots) {
-    SimulatedCameraOptions o;
+camera::SimulatedCameraOptions Bodies(int eos, int powerShots) {
+    camera::SimulatedCameraOptions o;
     o.eosCount = eos;
     o.powerShotCount = powerShots;
     o.exposureMs = 0;
@@ -37,10 +37,11 @@ SimulatedCameraOptions Bodies(int eos, int powerShots) {
 // A program whose camera component is a simulated camera with the given bodies.
 class Session : public ::testing::Test {
   protected:
-    void start(SimulatedCameraOptions options) {
-        auto owned = std::make_unique<SimulatedCamera>(options);
+    void start(camera::SimulatedCameraOptions options) {
+        auto owned = std::make_unique<camera::SimulatedCamera>(options);
         camera = owned.get();
-        app = std::make_unique<App>(dialogs, clock, AppSettings{}, nullptr, std::move(owned));
+        app = std::make_unique<app::App>(dialogs, clock, app::AppSettings{}, nullptr,
+                                         std::move(owned));
         f2 = &app->form2();
         f1 = &app->form1();
         f2->Combo2.SetText("08");
@@ -54,12 +55,12 @@ class Session : public ::testing::Test {
         return c;
     }
 
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    SimulatedCamera* camera = nullptr;
-    std::unique_ptr<App> app;
-    Form2* f2 = nullptr;
-    Form1* f1 = nullptr;
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    camera::SimulatedCamera* camera = nullptr;
+    std::unique_ptr<app::App> app;
+    ui::Form2* f2 = nullptr;
+    ui::Form1* f1 = nullptr;
 };
 
 TEST_F(Session, BothBodiesAreSelectedPowerShotFirstAndTheStorageIsSetForThePowerShotLast) {
@@ -117,7 +118,7 @@ struct MemoryCase {
 class MemoryCheck : public Session, public ::testing::WithParamInterface<MemoryCase> {};
 
 TEST_P(MemoryCheck, TheCardMustHoldEveryShotOfTheRun) {
-    SimulatedCameraOptions o = Bodies(1, 0);
+    camera::SimulatedCameraOptions o = Bodies(1, 0);
     o.eos.shotsLeft = GetParam().shotsLeft;
     start(o);
     f2->Combo2.SetText(GetParam().shots);
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MemoryCheck,
                                            MemoryCase{16, "16 shots", true}));
 
 TEST_F(Session, WithoutCfCardTheMemoryIsShownButNotChecked) {
-    SimulatedCameraOptions o = Bodies(1, 0);
+    camera::SimulatedCameraOptions o = Bodies(1, 0);
     o.eos.shotsLeft = 3;
     start(o);
     cameraOn();
@@ -358,13 +359,13 @@ TEST_F(Session, TheZoomSliderLeavesTwoPowerShotsAlone) {
 }
 
 TEST(SessionLoad, TheSequenceSetupWindowShowsTheComponentVersionInTheMainWindow) {
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    SimulatedCameraOptions o;
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    camera::SimulatedCameraOptions o;
     o.componentVersion = 0.1f;  // the nearest double has many more digits
-    auto owned = std::make_unique<SimulatedCamera>(o);
-    SimulatedCamera& camera = *owned;
-    App app(dialogs, clock, AppSettings{}, nullptr, std::move(owned));
+    auto owned = std::make_unique<camera::SimulatedCamera>(o);
+    camera::SimulatedCamera& camera = *owned;
+    app::App app(dialogs, clock, app::AppSettings{}, nullptr, std::move(owned));
     app.form1();
     EXPECT_EQ(app.form2().Label25.Caption(), "(0.1)");
     EXPECT_EQ(camera.RefreshInterval(), 50);

@@ -35,8 +35,8 @@ using test::RunEventsUntil;
 
 constexpr int kW = 300, kH = 200;
 
-SimulatedCameraOptions SmallStudio(int eos = 1, int powerShots = 0) {
-    SimulatedCameraOptions o;
+camera::SimulatedCameraOptions SmallStudio(int eos = 1, int powerShots = 0) {
+    camera::SimulatedCameraOptions o;
     o.eosCount = eos;
     o.powerShotCount = powerShots;
     o.pictureSize = {kW, kH};
@@ -47,8 +47,8 @@ SimulatedCameraOptions SmallStudio(int eos = 1, int powerShots = 0) {
 
 class StudioCamera : public ::testing::Test {
   protected:
-    void open(SimulatedCameraOptions options = SmallStudio(),
-              cam::Family family = cam::Family::Eos) {
+    void open(camera::SimulatedCameraOptions options = SmallStudio(),
+              camera::Family family = camera::Family::Eos) {
         camera.emplace(options);
         camera->SetStageSource([this] { return angle; });
         spy.emplace(*camera);
@@ -65,23 +65,23 @@ class StudioCamera : public ::testing::Test {
     std::filesystem::path file(const std::string& name) const { return folder.path() / name; }
     std::string read(const std::filesystem::path& p) const {
         std::string bytes, error;
-        EXPECT_TRUE(ReadWholeFile(p, &bytes, &error)) << error;
+        EXPECT_TRUE(core::ReadWholeFile(p, &bytes, &error)) << error;
         return bytes;
     }
-    std::optional<cam::StudioStamp> jpegStamp(const std::filesystem::path& p) const {
+    std::optional<camera::StudioStamp> jpegStamp(const std::filesystem::path& p) const {
         std::optional<std::string> comment;
         if (!imaging::ReadJpegComment(p, comment) || !comment) return std::nullopt;
-        return cam::ParseStudioStamp(*comment);
+        return camera::ParseStudioStamp(*comment);
     }
 
     TempDir folder;
     double angle = 0;
-    std::optional<SimulatedCamera> camera;
+    std::optional<camera::SimulatedCamera> camera;
     std::optional<CameraSpy> spy;
 };
 
 struct FamilyCase {
-    cam::Family family;
+    camera::Family family;
     const char* announcement;
     const char* progress;
 };
@@ -107,8 +107,8 @@ TEST_P(EachFamily, NotificationsArriveThroughTheEventLoopNeverInsideTheCall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EachFamily,
-    ::testing::Values(FamilyCase{cam::Family::Eos, "RemoteEvent 8 2 0 2", "ProgressA"},
-                      FamilyCase{cam::Family::PowerShot, "RemoteEvent 2 1 1 0", "ProgressB"}));
+    ::testing::Values(FamilyCase{camera::Family::Eos, "RemoteEvent 8 2 0 2", "ProgressA"},
+                      FamilyCase{camera::Family::PowerShot, "RemoteEvent 2 1 1 0", "ProgressB"}));
 
 double MeanDifference(const imaging::PixelArray& a, const imaging::PixelArray& b) {
     double sum = 0;
@@ -129,14 +129,14 @@ TEST_F(StudioCamera, SaveImageWritesAJpegOfTheStageAtTheAngleOfTheRelease) {
     ASSERT_TRUE(imaging::ReadJpegFile(saved, file("shot.jpg"), imaging::kReadWholeImage));
     ASSERT_EQ(saved.Width(), kW);
     ASSERT_EQ(saved.Height(), kH);
-    const std::optional<cam::StudioStamp> stamp = jpegStamp(file("shot.jpg"));
+    const std::optional<camera::StudioStamp> stamp = jpegStamp(file("shot.jpg"));
     ASSERT_TRUE(stamp);
     EXPECT_DOUBLE_EQ(stamp->angleDeg, 123.4);
     EXPECT_EQ(stamp->shot, 1);
 
     imaging::PixelArray at, away;
-    ASSERT_TRUE(cam::RenderStudio(at, kW, kH, 123.4, {}));
-    ASSERT_TRUE(cam::RenderStudio(away, kW, kH, 200, {}));
+    ASSERT_TRUE(camera::RenderStudio(at, kW, kH, 123.4, {}));
+    ASSERT_TRUE(camera::RenderStudio(away, kW, kH, 200, {}));
     EXPECT_LT(MeanDifference(saved, at), 3.0);
     EXPECT_GT(MeanDifference(saved, away), 6.0);
 }
@@ -144,16 +144,16 @@ TEST_F(StudioCamera, SaveImageWritesAJpegOfTheStageAtTheAngleOfTheRelease) {
 // The label a stored picture shows; empty when none can be read.
 std::string LabelIn(const std::filesystem::path& file) {
     const QImage image = imaging::ReadShownPicture(file);
-    imaging::LabelPicture view;
+    imaging::labels::LabelPicture view;
     view.pixels = image.constBits();
     view.width = image.width();
     view.height = image.height();
     view.bytesPerLine = static_cast<int>(image.bytesPerLine());
-    return imaging::ReadLabel(view).text;
+    return imaging::labels::ReadLabel(view).text;
 }
 
 TEST_F(StudioCamera, TheLabelCardStandsInFrontOfTheProductUntilTheTableTurns) {
-    SimulatedCameraOptions o = SmallStudio();
+    camera::SimulatedCameraOptions o = SmallStudio();
     o.pictureSize = {1500, 1000};
     o.labelText = "VASE-0042";
     open(o);
@@ -184,9 +184,9 @@ TEST_F(StudioCamera, TheLabelCardStandsInFrontOfTheProductUntilTheTableTurns) {
 
 TEST_F(StudioCamera, SaveImageWithoutAnAnnouncedPictureSaysSo) {
     open();
-    const CamResult<> r = camera->SaveImage(file("none.jpg").string(), 1);
+    const camera::CamResult<> r = camera->SaveImage(file("none.jpg").string(), 1);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, CamErrc::NoPicture);
+    EXPECT_EQ(r.error().code, camera::CamErrc::NoPicture);
     EXPECT_FALSE(std::filesystem::exists(file("none.jpg")));
 }
 
@@ -194,10 +194,10 @@ class Pairs : public StudioCamera, public ::testing::WithParamInterface<bool> {}
 
 TEST_P(Pairs, QualityFiveDeliversALabelledRawStandInAndAJpegPerExposure) {
     const bool jpegFirst = GetParam();
-    SimulatedCameraOptions o = SmallStudio();
+    camera::SimulatedCameraOptions o = SmallStudio();
     o.jpegFirstInPairs = jpegFirst;
     open(o);
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kImageQuality, camera::kRawPlusJpeg));
     angle = 45;
     ASSERT_TRUE(camera->ReleaseShutter());
     ASSERT_TRUE(announced(1));
@@ -210,11 +210,11 @@ TEST_P(Pairs, QualityFiveDeliversALabelledRawStandInAndAJpegPerExposure) {
 
     const auto raw = file(jpegFirst ? "second" : "first");
     const auto jpeg = file(jpegFirst ? "first" : "second");
-    const std::optional<std::string> rawStamp = cam::RawStandInStamp(read(raw));
+    const std::optional<std::string> rawStamp = camera::RawStandInStamp(read(raw));
     ASSERT_TRUE(rawStamp);
-    const std::optional<cam::StudioStamp> jpegStampRead = jpegStamp(jpeg);
+    const std::optional<camera::StudioStamp> jpegStampRead = jpegStamp(jpeg);
     ASSERT_TRUE(jpegStampRead);
-    EXPECT_EQ(*rawStamp, cam::FormatStudioStamp(*jpegStampRead));
+    EXPECT_EQ(*rawStamp, camera::FormatStudioStamp(*jpegStampRead));
     EXPECT_DOUBLE_EQ(jpegStampRead->angleDeg, 45);
 }
 
@@ -225,11 +225,11 @@ INSTANTIATE_TEST_SUITE_P(Order, Pairs, ::testing::Values(false, true));
 // exposure has ended, and each stays the picture to save until it is saved:
 // the new JPEG file is not taken over by its RAW file while the host is slow.
 TEST_F(StudioCamera, ANewReleaseIsAnnouncedOnlyOnceItsExposureHasEnded) {
-    SimulatedCameraOptions o = SmallStudio();
+    camera::SimulatedCameraOptions o = SmallStudio();
     o.jpegFirstInPairs = true;
     o.exposureMs = 60;
     open(o);
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kImageQuality, camera::kRawPlusJpeg));
     ASSERT_TRUE(camera->ReleaseShutter());
     ASSERT_TRUE(announced(1));
     ASSERT_TRUE(camera->SaveImage(file("1.jpg").string(), 1));
@@ -247,7 +247,7 @@ TEST_F(StudioCamera, ANewReleaseIsAnnouncedOnlyOnceItsExposureHasEnded) {
     EXPECT_TRUE(jpegStamp(file("2.jpg"))) << "the JPEG file's name holds another file";
     ASSERT_TRUE(announced(4));
     ASSERT_TRUE(camera->SaveImage(file("2.cr2").string(), 1));
-    EXPECT_TRUE(cam::RawStandInStamp(read(file("2.cr2"))));
+    EXPECT_TRUE(camera::RawStandInStamp(read(file("2.cr2"))));
 }
 
 // The studio's faults for the retakes: a light that does not fire at an
@@ -255,7 +255,7 @@ TEST_F(StudioCamera, ANewReleaseIsAnnouncedOnlyOnceItsExposureHasEnded) {
 // first picture is announced (a RAW+JPEG pair's second file is not another).
 TEST_F(StudioCamera, TheStudiosFaultsComeAtTheirExposureOnly) {
     open();
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kImageQuality, camera::kRawPlusJpeg));
     std::vector<int> told;
     camera->OnExposureAnnounced([&told](int shot) { told.push_back(shot); });
     camera->DarkenExposure(2);
@@ -270,10 +270,10 @@ TEST_F(StudioCamera, TheStudiosFaultsComeAtTheirExposureOnly) {
     std::vector<double> light;
     for (int shot = 1; shot <= 3; ++shot) {
         SCOPED_TRACE(shot);
-        CamResult<> fired = camera->ReleaseShutter();
+        camera::CamResult<> fired = camera->ReleaseShutter();
         if (shot == 3) {
             ASSERT_FALSE(fired);
-            EXPECT_EQ(fired.error().code, CamErrc::Busy);
+            EXPECT_EQ(fired.error().code, camera::CamErrc::Busy);
             fired = camera->ReleaseShutter();
         }
         ASSERT_TRUE(fired);
@@ -291,13 +291,13 @@ TEST_F(StudioCamera, TheStudiosFaultsComeAtTheirExposureOnly) {
 
 TEST_F(StudioCamera, BracketingInContinuousDriveTakesAllThreeAtOneReleaseAndIsBusyUntilOut) {
     open();
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kBracketing, 1));
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kDriveMode, 1));
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kBracketing, 1));
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kDriveMode, 1));
     ASSERT_TRUE(camera->ReleaseShutter());
     ASSERT_TRUE(announced(1));
-    const CamResult<> again = camera->ReleaseShutter();
+    const camera::CamResult<> again = camera->ReleaseShutter();
     ASSERT_FALSE(again);
-    EXPECT_EQ(again.error().code, CamErrc::Busy);
+    EXPECT_EQ(again.error().code, camera::CamErrc::Busy);
 
     std::vector<double> evs;
     for (size_t n = 1; n <= 3; ++n) {
@@ -312,7 +312,7 @@ TEST_F(StudioCamera, BracketingInContinuousDriveTakesAllThreeAtOneReleaseAndIsBu
 
 TEST_F(StudioCamera, BracketingInSingleDriveTakesTheNextExposureAtEachRelease) {
     open();
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kBracketing, 1));
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kBracketing, 1));
     std::vector<double> evs;
     for (size_t n = 1; n <= 4; ++n) {
         ASSERT_TRUE(camera->ReleaseShutter()) << n;
@@ -325,21 +325,21 @@ TEST_F(StudioCamera, BracketingInSingleDriveTakesTheNextExposureAtEachRelease) {
 }
 
 TEST_F(StudioCamera, AnUnsavedPictureHoldsBackTheNextOnlyForItsHoldTime) {
-    SimulatedCameraOptions o = SmallStudio();
+    camera::SimulatedCameraOptions o = SmallStudio();
     o.transferHoldMs = 20;
     open(o);
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kBracketing, 1));
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kDriveMode, 1));
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kBracketing, 1));
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kDriveMode, 1));
     ASSERT_TRUE(camera->ReleaseShutter());
     ASSERT_TRUE(announced(3));
 }
 
 TEST_F(StudioCamera, SettingsAreReportedAsReadSettingsTookThem) {
     open();
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kIso, 11));
-    EXPECT_EQ(camera->GetSettingIndex(cam::kIso).value(), 5);
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kIso, 11));
+    EXPECT_EQ(camera->GetSettingIndex(camera::kIso).value(), 5);
     ASSERT_TRUE(camera->ReadSettings());
-    EXPECT_EQ(camera->GetSettingIndex(cam::kIso).value(), 11);
+    EXPECT_EQ(camera->GetSettingIndex(camera::kIso).value(), 11);
 
     int contrast = 9, sharpness = 2, saturation = 1, tone = -3;
     ASSERT_TRUE(camera->SetPictureStyle(true, 5, contrast, sharpness, saturation, false, tone, true,
@@ -347,25 +347,25 @@ TEST_F(StudioCamera, SettingsAreReportedAsReadSettingsTookThem) {
     EXPECT_EQ(contrast, 4);    // held to its range
     EXPECT_EQ(saturation, 0);  // its switch was off
     ASSERT_TRUE(camera->ReadSettings());
-    EXPECT_EQ(camera->GetStyleValue(cam::kStyle).value(), 5);
-    EXPECT_EQ(camera->GetStyleValue(cam::kColourTone).value(), -3);
+    EXPECT_EQ(camera->GetStyleValue(camera::kStyle).value(), 5);
+    EXPECT_EQ(camera->GetStyleValue(camera::kColourTone).value(), -3);
 
-    EXPECT_EQ(camera->SetSettingIndex(cam::kIso, 21).error().code, CamErrc::BadArgument);
-    EXPECT_EQ(camera->GetSettingIndex(4).error().code, CamErrc::BadArgument);
+    EXPECT_EQ(camera->SetSettingIndex(camera::kIso, 21).error().code, camera::CamErrc::BadArgument);
+    EXPECT_EQ(camera->GetSettingIndex(4).error().code, camera::CamErrc::BadArgument);
 }
 
 TEST_F(StudioCamera, ThePictureSizeFollowsTheImageQuality) {
     camera.emplace(SmallStudio());
     ASSERT_TRUE(camera->InitCamera());
-    EXPECT_EQ(camera->GetPictureSize().error().code, CamErrc::NoSession);
-    ASSERT_TRUE(camera->SelectCamera(cam::Family::Eos, 0));
+    EXPECT_EQ(camera->GetPictureSize().error().code, camera::CamErrc::NoSession);
+    ASSERT_TRUE(camera->SelectCamera(camera::Family::Eos, 0));
     struct Case {
         std::int32_t jpegSize;
-        cam::PictureSize want;
-    } cases[] = {{0, {kW, kH}}, {1, cam::SizeForQuality(cam::kMediumFine, {kW, kH})}};
+        camera::PictureSize want;
+    } cases[] = {{0, {kW, kH}}, {1, camera::SizeForQuality(camera::kMediumFine, {kW, kH})}};
     for (const Case& c : cases) {
         ASSERT_TRUE(camera->SetQuality(1, 5, c.jpegSize, 0));
-        const CamResult<cam::PictureSize> size = camera->GetPictureSize();
+        const camera::CamResult<camera::PictureSize> size = camera->GetPictureSize();
         ASSERT_TRUE(size);
         EXPECT_EQ(size.value().width, c.want.width) << c.jpegSize;
         EXPECT_EQ(size.value().height, c.want.height) << c.jpegSize;
@@ -383,31 +383,32 @@ TEST_F(StudioCamera, ParameterFilesRestoreTheSettingsAndABadOneChangesNothing) {
     ASSERT_TRUE(camera->SetExposure(2, 1, 1));
     ASSERT_TRUE(camera->LoadParameters(file("Shoe.cam").string()));
     ASSERT_TRUE(camera->ReadSettings());
-    EXPECT_EQ(camera->GetSettingIndex(cam::kAperture).value(), 25);
-    EXPECT_EQ(camera->GetWbShift(cam::kGreenMagenta).value(), -2);
+    EXPECT_EQ(camera->GetSettingIndex(camera::kAperture).value(), 25);
+    EXPECT_EQ(camera->GetWbShift(camera::kGreenMagenta).value(), -2);
 
     std::ofstream(file("bad.cam")) << "format = 1\naperture = 25\niso = loud\n";
-    const CamResult<> bad = camera->LoadParameters(file("bad.cam").string());
+    const camera::CamResult<> bad = camera->LoadParameters(file("bad.cam").string());
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().message.find("line 3"), std::string::npos) << bad.error().message;
     ASSERT_TRUE(camera->SetExposure(2, 1, 1));
     ASSERT_FALSE(camera->LoadParameters(file("bad.cam").string()));
     ASSERT_TRUE(camera->ReadSettings());
-    EXPECT_EQ(camera->GetSettingIndex(cam::kAperture).value(), 1);
+    EXPECT_EQ(camera->GetSettingIndex(camera::kAperture).value(), 1);
     EXPECT_EQ(camera->LoadParameters(file("missing.cam").string()).error().code,
-              CamErrc::FileError);
+              camera::CamErrc::FileError);
 }
 
 TEST_F(StudioCamera, WhatABodyCannotDoIsReportedAsUnsupported) {
     open(SmallStudio(1, 1));
     EXPECT_TRUE(camera->SetAfLock(true).unsupported());
     EXPECT_TRUE(camera->SetZoom(3).unsupported());
-    ASSERT_TRUE(camera->SelectCamera(cam::Family::PowerShot, 0));
-    EXPECT_TRUE(camera->GetStyleValue(cam::kContrast).unsupported());
+    ASSERT_TRUE(camera->SelectCamera(camera::Family::PowerShot, 0));
+    EXPECT_TRUE(camera->GetStyleValue(camera::kContrast).unsupported());
     EXPECT_FALSE(camera->HasPictureStyle().value());
     ASSERT_TRUE(camera->SetAfLock(true));
     ASSERT_TRUE(RunEventsUntil([&] { return spy->count("FlagNotice true") == 1; }));
-    EXPECT_EQ(camera->SelectCamera(cam::Family::PowerShot, 1).error().code, CamErrc::NoSession);
+    EXPECT_EQ(camera->SelectCamera(camera::Family::PowerShot, 1).error().code,
+              camera::CamErrc::NoSession);
 }
 
 TEST_F(StudioCamera, LiveViewWritesFramesOfTheStageAndAnnouncesEach) {
@@ -455,24 +456,25 @@ TEST_F(StudioCamera, LiveViewShowsTheStageBlurredAsTheFocusLeavesIt) {
     const double sharp = Sharpness(frameNow());
     // Large steps to the far end, then as far back to the near side.
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(camera->DriveFocus(FocusDirection::Far, FocusStepSize::Large));
+        ASSERT_TRUE(camera->DriveFocus(camera::FocusDirection::Far, camera::FocusStepSize::Large));
     EXPECT_EQ(camera->FocusPosition(), 18);
     const double far = Sharpness(frameNow());
     EXPECT_LT(far, sharp * 0.7);
-    ASSERT_TRUE(camera->DriveFocus(FocusDirection::Near, FocusStepSize::Large));
-    ASSERT_TRUE(camera->DriveFocus(FocusDirection::Near, FocusStepSize::Medium));
+    ASSERT_TRUE(camera->DriveFocus(camera::FocusDirection::Near, camera::FocusStepSize::Large));
+    ASSERT_TRUE(camera->DriveFocus(camera::FocusDirection::Near, camera::FocusStepSize::Medium));
     EXPECT_EQ(camera->FocusPosition(), 6);
     const double nearer = Sharpness(frameNow());
     EXPECT_GT(nearer, far);
     EXPECT_LT(nearer, sharp);
     // Back on the stage: as sharp as at the start.
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(camera->DriveFocus(FocusDirection::Near, FocusStepSize::Medium));
+        ASSERT_TRUE(
+            camera->DriveFocus(camera::FocusDirection::Near, camera::FocusStepSize::Medium));
     EXPECT_EQ(camera->FocusPosition(), 0);
     EXPECT_NEAR(Sharpness(frameNow()), sharp, sharp * 0.01);
     ASSERT_TRUE(camera->StopLiveView());
     // The PowerShot body has no focus drive.
-    ASSERT_TRUE(camera->SelectCamera(cam::Family::PowerShot, 0));
+    ASSERT_TRUE(camera->SelectCamera(camera::Family::PowerShot, 0));
     EXPECT_FALSE(camera->HasFocusDrive().value());
 }
 
@@ -491,7 +493,7 @@ TEST_F(StudioCamera, TheWireReleaseTakesAPictureAtTheAngleItFiredAt) {
 // release's handler runs past the exposure and a timer is due). A press made
 // after the exposure is a release of its own.
 TEST_F(StudioCamera, AWirePressMadeBeforeAReleaseIsOvertakenByIt) {
-    SimulatedCameraOptions o = SmallStudio();
+    camera::SimulatedCameraOptions o = SmallStudio();
     o.exposureMs = 5;
     open(o);
     QTimer::singleShot(1, [] {});
@@ -524,10 +526,10 @@ TEST_F(StudioCamera, ABodyThatStopsAnsweringFailsEveryCallAndSendsNothing) {
     camera->SetAnswering(false);
     RunEventsFor(0.1);
     EXPECT_TRUE(spy->events.empty());
-    for (const CamResult<>& r :
+    for (const camera::CamResult<>& r :
          {camera->InitCamera(), camera->ReleaseShutter(), camera->ReadSettings()})
-        EXPECT_EQ(r.error().code, CamErrc::NotAnswering);
-    EXPECT_EQ(camera->GetShotsLeft().error().code, CamErrc::NotAnswering);
+        EXPECT_EQ(r.error().code, camera::CamErrc::NotAnswering);
+    EXPECT_EQ(camera->GetShotsLeft().error().code, camera::CamErrc::NotAnswering);
 }
 
 TEST_F(StudioCamera, AFullCardRefusesPicturesKeptOnItButNotThoseSentToTheComputer) {
@@ -535,7 +537,7 @@ TEST_F(StudioCamera, AFullCardRefusesPicturesKeptOnItButNotThoseSentToTheCompute
     ASSERT_TRUE(camera->SetStorage(1, 2, false, ""));
     camera->FillCard();
     EXPECT_EQ(camera->GetShotsLeft().value(), 0);
-    EXPECT_EQ(camera->ReleaseShutter().error().code, CamErrc::CardFull);
+    EXPECT_EQ(camera->ReleaseShutter().error().code, camera::CamErrc::CardFull);
     ASSERT_TRUE(camera->SetStorage(0, 1, false, ""));
     EXPECT_TRUE(camera->ReleaseShutter());
 }
@@ -546,9 +548,9 @@ TEST_F(StudioCamera, AFailedWriteKeepsTheOldFileAndNeverReachesOneHundredPercent
     camera->FailNextWrites(1);
     ASSERT_TRUE(camera->ReleaseShutter());
     ASSERT_TRUE(announced(1));
-    const CamResult<> r = camera->SaveImage(file("keep.jpg").string(), 1);
+    const camera::CamResult<> r = camera->SaveImage(file("keep.jpg").string(), 1);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, CamErrc::FileError);
+    EXPECT_EQ(r.error().code, camera::CamErrc::FileError);
     RunEventsFor(0.05);
     EXPECT_EQ(read(file("keep.jpg")), "the earlier picture");
     EXPECT_EQ(spy->count("ProgressA 50"), 1u);
@@ -560,11 +562,11 @@ TEST_F(StudioCamera, AFailedWriteKeepsTheOldFileAndNeverReachesOneHundredPercent
 
 TEST_F(StudioCamera, ADialTurnedOnTheBodyIsReported) {
     open();
-    ASSERT_TRUE(camera->ChangeOnBody(cam::kShutterTime, 40));
-    EXPECT_FALSE(camera->ChangeOnBody(cam::kShutterTime, 60));
+    ASSERT_TRUE(camera->ChangeOnBody(camera::kShutterTime, 40));
+    EXPECT_FALSE(camera->ChangeOnBody(camera::kShutterTime, 60));
     ASSERT_TRUE(RunEventsUntil([&] { return spy->count("ValueNotice 23 40") == 1; }));
     ASSERT_TRUE(camera->ReadSettings());
-    EXPECT_EQ(camera->GetSettingIndex(cam::kShutterTime).value(), 40);
+    EXPECT_EQ(camera->GetSettingIndex(camera::kShutterTime).value(), 40);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "camera/studio_scene.h"
 #include "camera/studio_stamp.h"
 
-namespace korva::cam {
+namespace korva::camera {
 namespace {
 
 constexpr int kW = 300, kH = 200;
@@ -100,4 +100,4 @@ TEST(RawStandIn, IsLabelledAndCarriesTheStamp) {
 }
 
 }  // namespace
-}  // namespace korva::cam
+}  // namespace korva::camera

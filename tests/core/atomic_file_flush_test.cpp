@@ -87,12 +87,12 @@ namespace korva {
 namespace {
 
 // The calls of two writes of `target`, one making it and one replacing it.
-std::vector<FileCall> twoWrites(const std::filesystem::path& target, Durability durability) {
+std::vector<FileCall> twoWrites(const std::filesystem::path& target, core::Durability durability) {
     calls.clear();
     recording = true;
     std::string error;
-    const bool written = WriteFileAtomically(target, "first", &error, durability) &&
-                         WriteFileAtomically(target, "second", &error, durability);
+    const bool written = core::WriteFileAtomically(target, "first", &error, durability) &&
+                         core::WriteFileAtomically(target, "second", &error, durability);
     recording = false;
     EXPECT_TRUE(written) << error;
     return calls;
@@ -101,7 +101,7 @@ std::vector<FileCall> twoWrites(const std::filesystem::path& target, Durability 
 TEST(WriteFileAtomicallyOnDisk, AFlushedWriteFlushesTheNewFileBeforeItsRename) {
     TempDir dir;
     const auto target = dir.path() / "Settings1.txt";
-    const std::vector<FileCall> seen = twoWrites(target, Durability::Flushed);
+    const std::vector<FileCall> seen = twoWrites(target, core::Durability::Flushed);
     int renames = 0;
     for (size_t i = 0; i < seen.size(); ++i) {
         if (seen[i].kind != FileCall::Rename || seen[i].to != target.string()) continue;
@@ -117,7 +117,7 @@ TEST(WriteFileAtomicallyOnDisk, AFlushedWriteFlushesTheNewFileBeforeItsRename) {
 TEST(WriteFileAtomicallyOnDisk, AScratchWriteFlushesNothing) {
     TempDir dir;
     const auto target = dir.path() / "Dump2.bmp";
-    const std::vector<FileCall> seen = twoWrites(target, Durability::Scratch);
+    const std::vector<FileCall> seen = twoWrites(target, core::Durability::Scratch);
     int renames = 0;
     for (const FileCall& call : seen) {
         EXPECT_FALSE(call.kind == FileCall::Flush) << "a scratch write flushed a file";

@@ -21,14 +21,14 @@ namespace korva {
 namespace {
 
 // Every write replaces the file whole or not at all, flushed to the disk or not.
-class WriteFileAtomically : public ::testing::TestWithParam<Durability> {
+class WriteFileAtomically : public ::testing::TestWithParam<core::Durability> {
   protected:
     bool write(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
-        return korva::WriteFileAtomically(target, bytes, error, GetParam());
+        return korva::core::WriteFileAtomically(target, bytes, error, GetParam());
     }
     std::string contents(const std::filesystem::path& file) {
         std::string bytes;
-        EXPECT_TRUE(ReadWholeFile(file, &bytes, nullptr));
+        EXPECT_TRUE(core::ReadWholeFile(file, &bytes, nullptr));
         return bytes;
     }
     TempDir dir;
@@ -46,14 +46,14 @@ TEST_P(WriteFileAtomically, ReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     // Nothing but the target is left in the folder, and a scratch file's spare
     // holding its previous contents.
-    const bool scratch = GetParam() == Durability::Scratch;
+    const bool scratch = GetParam() == core::Durability::Scratch;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), scratch ? 2 : 1);
     if (scratch) {
-        EXPECT_EQ(contents(ScratchSpare(target)), "old");
+        EXPECT_EQ(contents(core::ScratchSpare(target)), "old");
         // The spare is written over in place, so a shorter file comes out whole.
         ASSERT_TRUE(write(target, "n", &error)) << error;
         EXPECT_EQ(contents(target), "n");
-        EXPECT_EQ(contents(ScratchSpare(target)), "new");
+        EXPECT_EQ(contents(core::ScratchSpare(target)), "new");
     }
 }
 
@@ -84,9 +84,9 @@ TEST_P(WriteFileAtomically, AMissingFolderIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Durability, WriteFileAtomically,
-                         ::testing::Values(Durability::Flushed, Durability::Scratch),
+                         ::testing::Values(core::Durability::Flushed, core::Durability::Scratch),
                          [](const auto& info) {
-                             return info.param == Durability::Flushed ? "Flushed" : "Scratch";
+                             return info.param == core::Durability::Flushed ? "Flushed" : "Scratch";
                          });
 
 // A link, FIFO or second name planted at a scratch file or its spare in the
@@ -98,9 +98,9 @@ TEST(ScratchFiles, APlantedLinkIsReplacedNeverWrittenThrough) {
         SCOPED_TRACE(static_cast<int>(plant));
         TempDir dir, elsewhere;
         const auto victim = elsewhere.path() / "precious";
-        ASSERT_TRUE(korva::WriteFileAtomically(victim, "precious bytes", nullptr));
+        ASSERT_TRUE(korva::core::WriteFileAtomically(victim, "precious bytes", nullptr));
         const auto target = dir.path() / "Dump2.bmp";
-        const auto spare = ScratchSpare(target);
+        const auto spare = core::ScratchSpare(target);
         switch (plant) {
             case Plant::SymlinkAtSpare:
                 std::filesystem::create_symlink(victim, spare);
@@ -118,16 +118,17 @@ TEST(ScratchFiles, APlantedLinkIsReplacedNeverWrittenThrough) {
         // Twice: the second write reuses whatever the first left as the spare.
         for (const char* picture : {"picture one", "picture two"}) {
             std::string error;
-            ASSERT_TRUE(korva::WriteFileAtomically(target, picture, &error, Durability::Scratch))
+            ASSERT_TRUE(korva::core::WriteFileAtomically(target, picture, &error,
+                                                         core::Durability::Scratch))
                 << error;
             std::string got;
-            ASSERT_TRUE(ReadWholeFile(target, &got, &error)) << error;
+            ASSERT_TRUE(core::ReadWholeFile(target, &got, &error)) << error;
             EXPECT_EQ(got, picture);
             EXPECT_FALSE(std::filesystem::is_symlink(target));
             EXPECT_FALSE(std::filesystem::is_symlink(spare));
         }
         std::string kept;
-        ASSERT_TRUE(ReadWholeFile(victim, &kept, nullptr));
+        ASSERT_TRUE(core::ReadWholeFile(victim, &kept, nullptr));
         EXPECT_EQ(kept, "precious bytes");
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(victim)));
     }
@@ -161,7 +162,7 @@ std::filesystem::path killedSave(const std::filesystem::path& target) {
         ::setrlimit(RLIMIT_CORE, &none);
         ::setrlimit(RLIMIT_FSIZE, &small);
         ::signal(SIGXFSZ, SIG_DFL);
-        korva::WriteFileAtomically(target, std::string(1000, 'x'), nullptr);
+        korva::core::WriteFileAtomically(target, std::string(1000, 'x'), nullptr);
         ::_exit(0);
     }
     int status = 0;
@@ -190,36 +191,37 @@ TEST(StaleTemporaries, OnlyTheProgramsOwnFromEarlierRunsAreRemoved) {
     // The spare the scratch writes reuse.
     kept.push_back(oldFile(dir.path(), ".Dump2.bmp.spare"));
     // A folder and a link that carry a temporary's name are no temporaries.
-    const std::string own(kTemporaryPrefix);
+    const std::string own(core::kTemporaryPrefix);
     fs::create_directory(dir.path() / (own + "Folder.txt.abcdef"));
     fs::last_write_time(dir.path() / (own + "Folder.txt.abcdef"),
                         fs::file_time_type::clock::now() - std::chrono::hours(1));
     fs::create_symlink(dir.path() / ".notes.txt.backup", dir.path() / (own + "Link.txt.abcdef"));
 
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 4);
+    EXPECT_EQ(core::RemoveStaleTemporaries(dir.path()), 4);
     for (const auto& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
     for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_TRUE(fs::is_directory(dir.path() / (own + "Folder.txt.abcdef")));
     EXPECT_TRUE(fs::is_symlink(dir.path() / (own + "Link.txt.abcdef")));
-    EXPECT_EQ(RemoveStaleTemporaries(dir.path() / "missing"), 0);
+    EXPECT_EQ(core::RemoveStaleTemporaries(dir.path() / "missing"), 0);
 }
 
 // A folder is cleared of the program's own stale temporaries when the program
 // first writes into it, whatever it writes; the user's files stay.
 TEST(StaleTemporaries, TheFirstSaveIntoAFolderClearsTheProgramsOwn) {
     namespace fs = std::filesystem;
-    for (const Durability durability : {Durability::Flushed, Durability::Scratch}) {
-        SCOPED_TRACE(durability == Durability::Flushed ? "flushed" : "scratch");
+    for (const core::Durability durability :
+         {core::Durability::Flushed, core::Durability::Scratch}) {
+        SCOPED_TRACE(durability == core::Durability::Flushed ? "flushed" : "scratch");
         TempDir dir;
         const fs::path left = killedSave(dir.path() / "Vase0003.jpg");
         fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::hours(1));
         for (const char* name : kUsersOwnFiles) oldFile(dir.path(), name);
         std::string error;
-        ASSERT_TRUE(
-            korva::WriteFileAtomically(dir.path() / "Vase0004.jpg", "picture", &error, durability))
+        ASSERT_TRUE(korva::core::WriteFileAtomically(dir.path() / "Vase0004.jpg", "picture", &error,
+                                                     durability))
             << error;
         // Scratch files live in the program folder, which is cleared at start.
-        EXPECT_EQ(fs::exists(left), durability == Durability::Scratch);
+        EXPECT_EQ(fs::exists(left), durability == core::Durability::Scratch);
         for (const char* name : kUsersOwnFiles) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
     }
 }
@@ -232,8 +234,8 @@ TEST(ReadWholeFile, OrdinaryFilesOnlyAndNoLargerThanTheLimit) {
     const auto fifo = dir.path() / "Seq404.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto big = dir.path() / "Settings.txt";
-    std::string bytes(kLargestTextFile + 1, ',');
-    ASSERT_TRUE(korva::WriteFileAtomically(big, bytes, nullptr));
+    std::string bytes(core::kLargestTextFile + 1, ',');
+    ASSERT_TRUE(korva::core::WriteFileAtomically(big, bytes, nullptr));
     const auto link = dir.path() / "Shoe.cam";
     std::filesystem::create_symlink("/dev/zero", link);
     const struct {
@@ -252,7 +254,7 @@ TEST(ReadWholeFile, OrdinaryFilesOnlyAndNoLargerThanTheLimit) {
         // after a while and then opens the FIFO for writing to set it free.
         auto read = std::async(std::launch::async, [&c] {
             std::string got = "kept", error;
-            const bool ok = ReadWholeFile(c.file, &got, &error);
+            const bool ok = core::ReadWholeFile(c.file, &got, &error);
             return std::make_pair(ok, error);
         });
         if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
@@ -266,12 +268,12 @@ TEST(ReadWholeFile, OrdinaryFilesOnlyAndNoLargerThanTheLimit) {
     // The largest file a format may have still reads whole, and a larger
     // limit takes the larger file.
     bytes.pop_back();
-    ASSERT_TRUE(korva::WriteFileAtomically(big, bytes, nullptr));
+    ASSERT_TRUE(korva::core::WriteFileAtomically(big, bytes, nullptr));
     std::string got;
-    EXPECT_TRUE(ReadWholeFile(big, &got, nullptr));
-    EXPECT_EQ(got.size(), kLargestTextFile);
-    ASSERT_TRUE(korva::WriteFileAtomically(big, bytes + "tail", nullptr));
-    EXPECT_TRUE(ReadWholeFile(big, &got, nullptr, 2 * kLargestTextFile));
+    EXPECT_TRUE(core::ReadWholeFile(big, &got, nullptr));
+    EXPECT_EQ(got.size(), core::kLargestTextFile);
+    ASSERT_TRUE(korva::core::WriteFileAtomically(big, bytes + "tail", nullptr));
+    EXPECT_TRUE(core::ReadWholeFile(big, &got, nullptr, 2 * core::kLargestTextFile));
     EXPECT_TRUE(got.ends_with(",tail"));
 }
 
@@ -285,16 +287,17 @@ TEST(ReadWholeFile, KeptStorageGrowsOnceForTheFilesOfARun) {
     const std::uint8_t* first = nullptr;
     for (const std::size_t size : {200000u, 203000u, 195000u, 260000u, 399000u}) {
         SCOPED_TRACE(size);
-        ASSERT_TRUE(korva::WriteFileAtomically(file, std::string(size, 'x') + "end", nullptr));
+        ASSERT_TRUE(
+            korva::core::WriteFileAtomically(file, std::string(size, 'x') + "end", nullptr));
         std::string error;
-        ASSERT_TRUE(ReadWholeFileInto(file, storage, &contents, &error)) << error;
+        ASSERT_TRUE(core::ReadWholeFileInto(file, storage, &contents, &error)) << error;
         ASSERT_EQ(contents.size(), size + 3);
         EXPECT_EQ(std::string(contents.end() - 3, contents.end()), "end");
         if (!first) first = storage.data();
         EXPECT_EQ(storage.data(), first) << "moved to a larger block";
     }
-    ASSERT_TRUE(korva::WriteFileAtomically(file, std::string(500000, 'y'), nullptr));
-    ASSERT_TRUE(ReadWholeFileInto(file, storage, &contents, nullptr));
+    ASSERT_TRUE(korva::core::WriteFileAtomically(file, std::string(500000, 'y'), nullptr));
+    ASSERT_TRUE(core::ReadWholeFileInto(file, storage, &contents, nullptr));
     EXPECT_EQ(contents.size(), 500000u) << "a file past the room still reads whole";
 }
 

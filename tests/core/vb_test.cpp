@@ -16,7 +16,7 @@ TEST(Val, TakesTheLeadingNumberOfAText) {
         {"", 0},      {"-267S", -267}, {".25", 0.25}, {"2.5 s", 2.5},
         {"1e2", 100}, {"3e", 3},       {"1,5", 1},    {"+7", 7},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(core::Val(c.text), c.value) << c.text;
 }
 
 TEST(DelaySeconds, ReadsTheListsInEitherDecimalForm) {
@@ -27,7 +27,7 @@ TEST(DelaySeconds, ReadsTheListsInEitherDecimalForm) {
         {".25", 0.25}, {",25", 0.25}, {"1.5", 1.5},  {"1,5", 1.5},
         {"10", 10},    {"0", 0},      {"Manual", 0},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(DelaySeconds(c.text), c.seconds) << c.text;
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(core::DelaySeconds(c.text), c.seconds) << c.text;
 }
 
 TEST(DelayRefusal, TakesSecondsUpToTheLongestInEitherFormAndManualWhereAllowed) {
@@ -57,7 +57,7 @@ TEST(DelayRefusal, TakesSecondsUpToTheLongestInEitherFormAndManualWhereAllowed) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.manual ? " (Manual allowed)" : ""));
-        const std::string got = DelayRefusal("Shoot Delay", c.text, 600, c.manual);
+        const std::string got = core::DelayRefusal("Shoot Delay", c.text, 600, c.manual);
         if (!c.refusal) {
             EXPECT_EQ(got, "");
             continue;
@@ -74,17 +74,17 @@ TEST(NumberText, IsAsShortAsTheNumberWithADecimalPoint) {
     } cases[] = {
         {3, "3"}, {0.25, "0.25"}, {-267, "-267"}, {1.0 / 3, "0.333333333333333"}, {1e20, "1e+20"},
     };
-    for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(core::NumberText(c.value), c.text) << c.value;
 }
 
 TEST(CInt16, RoundsHalfToEvenAndRefusesWhatDoesNotFit) {
-    EXPECT_EQ(CInt16(266.5), 266);
-    EXPECT_EQ(CInt16(267.5), 268);
-    EXPECT_EQ(CInt16(-0.5), 0);
-    EXPECT_EQ(CInt16(32767.4), 32767);
-    EXPECT_THROW(CInt16(32767.5), Overflow);
-    EXPECT_THROW(CInt16(1.0 / 0.0), Overflow);
-    EXPECT_THROW(CInt16(0.0 / 0.0), Overflow);
+    EXPECT_EQ(core::CInt16(266.5), 266);
+    EXPECT_EQ(core::CInt16(267.5), 268);
+    EXPECT_EQ(core::CInt16(-0.5), 0);
+    EXPECT_EQ(core::CInt16(32767.4), 32767);
+    EXPECT_THROW(core::CInt16(32767.5), core::Overflow);
+    EXPECT_THROW(core::CInt16(1.0 / 0.0), core::Overflow);
+    EXPECT_THROW(core::CInt16(0.0 / 0.0), core::Overflow);
 }
 
 TEST(WholeWithin, KeepsAFieldsNumberInsideItsBoundsBeforeNarrowing) {
@@ -95,15 +95,15 @@ TEST(WholeWithin, KeepsAFieldsNumberInsideItsBoundsBeforeNarrowing) {
         {24.9, 24}, {-0.5, 0},       {-5, -1},         {1e30, 99},      {-1e30, -1},
         {99.5, 99}, {1.0 / 0.0, 99}, {-1.0 / 0.0, -1}, {0.0 / 0.0, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(WholeWithin(c.value, -1, 99), c.whole) << c.value;
-    EXPECT_EQ(WholeWithin(Val("99999999999999999999"), 0, 999999999), 999999999);
+    for (const auto& c : cases) EXPECT_EQ(core::WholeWithin(c.value, -1, 99), c.whole) << c.value;
+    EXPECT_EQ(core::WholeWithin(core::Val("99999999999999999999"), 0, 999999999), 999999999);
 }
 
 TEST(Mid, IsOneBasedAndClipped) {
-    EXPECT_EQ(Mid("R16384: 1200*", 9, 4), "1200");
-    EXPECT_EQ(Mid("abc", 2), "bc");
-    EXPECT_EQ(Mid("abc", 5, 2), "");
-    EXPECT_EQ(Mid("abc", 2, 10), "bc");
+    EXPECT_EQ(core::Mid("R16384: 1200*", 9, 4), "1200");
+    EXPECT_EQ(core::Mid("abc", 2), "bc");
+    EXPECT_EQ(core::Mid("abc", 5, 2), "");
+    EXPECT_EQ(core::Mid("abc", 2, 10), "bc");
 }
 
 }  // namespace

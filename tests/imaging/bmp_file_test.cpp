@@ -81,7 +81,7 @@ TEST_F(BmpFileTest, ASavedPictureLoadsBackUnchanged) {
     for (const QImage& picture : {MakeImage(13, 7, Pattern), MakeImage(6, 2, Pattern)}) {
         std::string error;
         ASSERT_TRUE(SavePicture(picture, dump, &error)) << error;
-        PictureBox box(nullptr, "Image2");
+        ui::PictureBox box(nullptr, "Image2");
         ASSERT_TRUE(box.LoadPicture(dump.string()));
         EXPECT_EQ(box.Picture(), picture.convertToFormat(QImage::Format_RGBX8888));
     }
@@ -140,8 +140,9 @@ TEST_F(BmpFileTest, PixelsInTheLayoutMakeTheSameFile) {
         cDIBSection dib;
         ASSERT_TRUE(dib.CreateFromPicture(picture));
         std::string error;
-        ASSERT_TRUE(SavePicture(picture, dump, &error, Durability::Scratch)) << error;
-        ASSERT_TRUE(SavePicture(dib.Pixels(), fromPixels, &error, Durability::Scratch)) << error;
+        ASSERT_TRUE(SavePicture(picture, dump, &error, core::Durability::Scratch)) << error;
+        ASSERT_TRUE(SavePicture(dib.Pixels(), fromPixels, &error, core::Durability::Scratch))
+            << error;
         EXPECT_EQ(Contents(fromPixels), Contents(dump));
     }
     Put(fromPixels, "old picture");
@@ -158,7 +159,7 @@ TEST_F(BmpFileTest, AWriteBehindMakesTheSameFileAndTellsItsFailure) {
     ASSERT_TRUE(dib.CreateFromPicture(MakeImage(7, 5, Pattern)));
     const fs::path expected = dir.path() / "expected.bmp";
     std::string error;
-    ASSERT_TRUE(SavePicture(dib.Pixels(), expected, &error, Durability::Scratch)) << error;
+    ASSERT_TRUE(SavePicture(dib.Pixels(), expected, &error, core::Durability::Scratch)) << error;
 
     BehindWriter writer;
     EXPECT_TRUE(writer.Finish(&error)) << "nothing started";
@@ -270,7 +271,7 @@ TEST_F(BmpFileTest, PictureBoxesLoadBmpJpegGifAndIcons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PictureBox box(nullptr, "Image1", false);
+        ui::PictureBox box(nullptr, "Image1", false);
         box.SetBackColor(test::Value(back));
         ASSERT_TRUE(box.LoadPicture(c.file.string()));
         ASSERT_EQ(box.Picture().size(), c.size);
@@ -285,7 +286,7 @@ TEST_F(BmpFileTest, PictureBoxesLoadBmpJpegGifAndIcons) {
 }
 
 TEST_F(BmpFileTest, AFileThatIsNoPictureLeavesTheOldPicture) {
-    PictureBox box(nullptr, "Image1");
+    ui::PictureBox box(nullptr, "Image1");
     const QImage picture = MakeImage(3, 3, Pattern);
     box.SetPicture(picture);
     Put(dir.path() / "bad.jpg", "not a picture");

@@ -10,7 +10,7 @@ namespace {
 TEST(FileFilters, BarsAndColonsBothSeparate) {
     struct Case {
         const char* filter;
-        std::vector<FileFilter> expected;
+        std::vector<core::FileFilter> expected;
     };
     const Case cases[] = {
         {"JPEG|*.jpg;*.jpeg|All files|*.*", {{"JPEG", "*.jpg;*.jpeg"}, {"All files", "*.*"}}},
@@ -20,13 +20,13 @@ TEST(FileFilters, BarsAndColonsBothSeparate) {
         {"A|*.a||B|*.b", {{"A", "*.a"}}},
         {"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(FileFilters(c.filter), c.expected) << c.filter;
+    for (const Case& c : cases) EXPECT_EQ(ui::FileFilters(c.filter), c.expected) << c.filter;
 }
 
 class CommonDialogTest : public testing::Test {
   protected:
-    ScriptedDialogs dialogs;
-    cCommonDialog dlg{dialogs};
+    core::ScriptedDialogs dialogs;
+    ui::cCommonDialog dlg{dialogs};
 
     // Arguments of one open-file call, as a caller keeps them.
     std::string fileName = "start.jpg", fileTitle = "old title";
@@ -48,7 +48,7 @@ TEST_F(CommonDialogTest, AChosenFileComesBackWithItsTitleFilterAndFlags) {
     ASSERT_TRUE(Open(true, false, true));
 
     ASSERT_EQ(dialogs.fileDialogs().size(), 1u);
-    const OpenFileRequest& shown = dialogs.fileDialogs()[0];
+    const core::OpenFileRequest& shown = dialogs.fileDialogs()[0];
     EXPECT_EQ(shown.flags, 0x8 | 0x1000 | 0x4) << "hook and template bits go";
     EXPECT_EQ(shown.title, "Open an image");
     EXPECT_EQ(shown.initialDir, "/pictures");
@@ -143,7 +143,8 @@ TEST_F(CommonDialogTest, SixteenCustomColoursPerInstance) {
     for (int i = 0; i < 16; ++i) EXPECT_GE(dlg.CustomColor(i), 0);
     dlg.SetCustomColor(15, 0x010203);
     EXPECT_EQ(dlg.CustomColor(15), 0x010203);
-    EXPECT_NE(cCommonDialog(dialogs).CustomColor(15), 0x010203) << "a fresh instance starts over";
+    EXPECT_NE(ui::cCommonDialog(dialogs).CustomColor(15), 0x010203)
+        << "a fresh instance starts over";
     EXPECT_THROW(dlg.CustomColor(16), std::out_of_range);
     EXPECT_THROW(dlg.SetCustomColor(-1, 0), std::out_of_range);
 }

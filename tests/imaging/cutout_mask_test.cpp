@@ -21,7 +21,7 @@ constexpr int kW = 750, kH = 500;
 
 struct SceneCase {
     const char* name;
-    cam::StudioSet set;
+    camera::StudioSet set;
 };
 
 class MaskFromPlateTest : public ::testing::TestWithParam<SceneCase> {};
@@ -30,7 +30,7 @@ class MaskFromPlateTest : public ::testing::TestWithParam<SceneCase> {};
 // white balance drifts, against a plate turn taken at the metered exposure
 // (the plate of the same table angle) and against one plate for all.
 TEST_P(MaskFromPlateTest, FollowsTheTrueSilhouetteAllRoundThroughAFlicker) {
-    const test::StudioShot onePlate = ShootStudio(cam::StudioSet::Empty, 0, kW, kH);
+    const test::StudioShot onePlate = ShootStudio(camera::StudioSet::Empty, 0, kW, kH);
     for (const bool plateTurn : {true, false}) {
         double worst = 1, sum = 0;
         int n = 0;
@@ -39,7 +39,7 @@ TEST_P(MaskFromPlateTest, FollowsTheTrueSilhouetteAllRoundThroughAFlicker) {
             const test::StudioShot shot =
                 ShootStudio(GetParam().set, angle, kW, kH, i % 2 ? 0.25 : -0.2, i % 3 - 1);
             const test::StudioShot plate =
-                plateTurn ? ShootStudio(cam::StudioSet::Empty, angle, kW, kH) : onePlate;
+                plateTurn ? ShootStudio(camera::StudioSet::Empty, angle, kW, kH) : onePlate;
             CoarseMask coarse;
             std::vector<std::uint8_t> alpha;
             MakeMask(shot.picture.View(), plate.picture.View(), {}, coarse, alpha);
@@ -56,16 +56,16 @@ TEST_P(MaskFromPlateTest, FollowsTheTrueSilhouetteAllRoundThroughAFlicker) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, MaskFromPlateTest,
-                         ::testing::Values(SceneCase{"vase", cam::StudioSet::Vase},
-                                           SceneCase{"mug", cam::StudioSet::Mug},
-                                           SceneCase{"offaxis", cam::StudioSet::OffAxis}),
+                         ::testing::Values(SceneCase{"vase", camera::StudioSet::Vase},
+                                           SceneCase{"mug", camera::StudioSet::Mug},
+                                           SceneCase{"offaxis", camera::StudioSet::OffAxis}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The mug's handle seen from the side: its opening shows the plate and stays
 // background, though the product surrounds it.
 TEST(MaskTest, AnOpeningThatShowsThePlateStaysOpen) {
-    const test::StudioShot plate = ShootStudio(cam::StudioSet::Empty, 0, kW, kH);
-    const test::StudioShot mug = ShootStudio(cam::StudioSet::Mug, 0, kW, kH);
+    const test::StudioShot plate = ShootStudio(camera::StudioSet::Empty, 0, kW, kH);
+    const test::StudioShot mug = ShootStudio(camera::StudioSet::Mug, 0, kW, kH);
     CoarseMask coarse;
     std::vector<std::uint8_t> alpha;
     MakeMask(mug.picture.View(), plate.picture.View(), {}, coarse, alpha);
@@ -94,8 +94,8 @@ TEST(MaskTest, AnOpeningThatShowsThePlateStaysOpen) {
 // Two pixels or more from the true edge, the background on white is pure
 // white; the product keeps its pixels; the shadow goes unless it is kept.
 TEST(MaskTest, WhiteIsPureAwayFromTheEdgeAndTheShadowGoesUnlessKept) {
-    const test::StudioShot plate = ShootStudio(cam::StudioSet::Empty, 0, kW, kH);
-    const test::StudioShot vase = ShootStudio(cam::StudioSet::Vase, 40, kW, kH);
+    const test::StudioShot plate = ShootStudio(camera::StudioSet::Empty, 0, kW, kH);
+    const test::StudioShot vase = ShootStudio(camera::StudioSet::Vase, 40, kW, kH);
     CoarseMask coarse;
     std::vector<std::uint8_t> alpha;
     MakeMask(vase.picture.View(), plate.picture.View(), {}, coarse, alpha);
@@ -153,7 +153,7 @@ TEST(MaskTest, WhiteIsPureAwayFromTheEdgeAndTheShadowGoesUnlessKept) {
 // found whole; what else stands out from the backdrop (the turntable) is kept
 // with it, which is as far as a key gets.
 TEST(MaskTest, KeyWithoutAPlateFindsTheProductAndKeepsTheTable) {
-    const test::StudioShot mug = ShootStudio(cam::StudioSet::Mug, 30, kW, kH);
+    const test::StudioShot mug = ShootStudio(camera::StudioSet::Mug, 30, kW, kH);
     const double k = CoarseScale(kW, kH);
     ASSERT_EQ(k, 1.0);
     const BackdropModel model = FitBackdrop(mug.picture.View());

@@ -20,14 +20,14 @@ struct StudioShot {
 };
 
 // The set at `angle`, `ev` stops off, stored as the camera stores it (JPEG quality 92).
-inline StudioShot ShootStudio(cam::StudioSet set, double angle, int width, int height,
+inline StudioShot ShootStudio(camera::StudioSet set, double angle, int width, int height,
                               double ev = 0, int wbAmberBlue = 0) {
     StudioShot shot;
     PixelArray p;
-    cam::SceneLook look;
+    camera::SceneLook look;
     look.exposureEv = ev;
     look.wbAmberBlue = wbAmberBlue;
-    cam::RenderStudio(p, width, height, angle, look, set, &shot.truth);
+    camera::RenderStudio(p, width, height, angle, look, set, &shot.truth);
     tjhandle c = tjInitCompress(), d = tjInitDecompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;

@@ -36,7 +36,7 @@ void store(const fs::path& file, const RgbImage& picture,
     std::vector<std::uint8_t> jpeg(raw, raw + size);
     tjFree(raw);
     tjDestroy(c);
-    ASSERT_TRUE(InsertJpegComment(jpeg, cam::FormatStudioStamp({0, 0, 1, model})));
+    ASSERT_TRUE(InsertJpegComment(jpeg, camera::FormatStudioStamp({0, 0, 1, model})));
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(jpeg.data()),
                static_cast<std::streamsize>(jpeg.size()));
@@ -61,7 +61,7 @@ struct Turn {
     fs::path shots = dir.path() / "shots", plates = dir.path() / "plates", out = dir.path() / "out";
     std::vector<fs::path> frames;
     std::vector<std::vector<std::uint8_t>> truth;
-    Turn(cam::StudioSet set, int n, double flickerEv = 0) {
+    Turn(camera::StudioSet set, int n, double flickerEv = 0) {
         fs::create_directories(shots);
         fs::create_directories(plates);
         for (int i = 0; i < n; ++i) {
@@ -74,7 +74,8 @@ struct Turn {
             store(frames.back(), shot.picture);
             truth.push_back(shot.truth);
             std::snprintf(name, sizeof name, "Plate%04d.jpg", i + 1);
-            store(plates / name, test::ShootStudio(cam::StudioSet::Empty, angle, kW, kH).picture);
+            store(plates / name,
+                  test::ShootStudio(camera::StudioSet::Empty, angle, kW, kH).picture);
         }
     }
 };
@@ -93,7 +94,7 @@ bool white(const std::uint8_t* p) {
 }
 
 TEST(CutOutTurn, CentredOffAxisTurnHasTheTablesAxisInTheMiddleOfEveryFrame) {
-    Turn turn(cam::StudioSet::OffAxis, 12);
+    Turn turn(camera::StudioSet::OffAxis, 12);
     SpinSettings s = settingsFor(SpinBackground::White, turn.plates);
     s.centre = true;
     s.margin = 5;
@@ -141,7 +142,7 @@ TEST(CutOutTurn, CentredOffAxisTurnHasTheTablesAxisInTheMiddleOfEveryFrame) {
 // The white frames as exported (JPEG), two pixels and more from the true
 // edge: the background is pure white.
 TEST(CutOutTurn, WhiteFramesArePureWhiteAwayFromTheProduct) {
-    Turn turn(cam::StudioSet::Vase, 4);
+    Turn turn(camera::StudioSet::Vase, 4);
     const SpinSettings s = settingsFor(SpinBackground::White, turn.plates);
     const SpinExportResult r = ExportCutOutSpin(turn.frames, turn.out, s);
     ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
@@ -173,7 +174,7 @@ TEST(CutOutTurn, WhiteFramesArePureWhiteAwayFromTheProduct) {
 }
 
 TEST(CutOutTurn, TransparentFramesArePngWithAlphaAndTheWebpHasAlpha) {
-    Turn turn(cam::StudioSet::Mug, 4);
+    Turn turn(camera::StudioSet::Mug, 4);
     const SpinSettings s = settingsFor(SpinBackground::Transparent, turn.plates / "Plate0001.jpg");
     const SpinExportResult r = ExportCutOutSpin(turn.frames, turn.out, s);
     ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
@@ -195,7 +196,7 @@ TEST(CutOutTurn, TransparentFramesArePngWithAlphaAndTheWebpHasAlpha) {
 // A flickering light (a third of a stop up and down from frame to frame):
 // the kept background comes out even, and the masks' areas do not jump.
 TEST(CutOutTurn, AFlickerIsTakenOutOfTheTurn) {
-    Turn turn(cam::StudioSet::OffAxis, 8, 1.0 / 3);
+    Turn turn(camera::StudioSet::OffAxis, 8, 1.0 / 3);
     SpinSettings s = settingsFor(SpinBackground::Keep, turn.plates);
     TurnCutOut stage(turn.frames, s);
     const SpinExportResult r = ExportSpin(turn.frames, turn.out, s, {}, nullptr, &stage);
@@ -227,7 +228,7 @@ TEST(CutOutTurn, AFlickerIsTakenOutOfTheTurn) {
 // The export by itself has no cut-out: it says so rather than export the
 // frames as they are.
 TEST(CutOutTurn, TheExportWithoutTheStageRefusesTheCutOutsSettings) {
-    Turn turn(cam::StudioSet::Vase, 2);
+    Turn turn(camera::StudioSet::Vase, 2);
     const SpinSettings s = settingsFor(SpinBackground::White, turn.plates);
     const SpinExportResult r = ExportSpin(turn.frames, turn.out, s);
     EXPECT_EQ(r.outcome, SpinExportResult::Failed);
@@ -254,7 +255,7 @@ TEST_P(CutOutRefusal, SaysWhyAndPublishesNothing) {
     for (int i = 0; i < 3; ++i) {
         frames.push_back(shots / ("Vase000" + std::to_string(i + 1) + ".jpg"));
         RgbImage picture =
-            test::ShootStudio(what == "empty" ? cam::StudioSet::Empty : cam::StudioSet::Vase,
+            test::ShootStudio(what == "empty" ? camera::StudioSet::Empty : camera::StudioSet::Vase,
                               120.0 * i, kW, kH)
                 .picture;
         if (what == "fills" && i == 1)
@@ -266,9 +267,9 @@ TEST_P(CutOutRefusal, SaysWhyAndPublishesNothing) {
         store(frames.back(), picture);
     }
     fs::path plate = dir.path() / "plate.jpg";
-    const RgbImage empty = test::ShootStudio(cam::StudioSet::Empty, 0, kW, kH).picture;
+    const RgbImage empty = test::ShootStudio(camera::StudioSet::Empty, 0, kW, kH).picture;
     if (what == "size")
-        store(plate, test::ShootStudio(cam::StudioSet::Empty, 0, kW / 2, kH / 2).picture);
+        store(plate, test::ShootStudio(camera::StudioSet::Empty, 0, kW / 2, kH / 2).picture);
     else if (what == "camera")
         store(plate, empty, "PowerShot Studio (simulated)");
     else

@@ -134,7 +134,7 @@ TEST(cDIBSection, PaintPictureCopiesUnscaledAndClipped) {
 TEST(cDIBSection, PaintPictureDrawsOnAPictureBoxSurface) {
     cDIBSection dib;
     ASSERT_TRUE(dib.CreateFromPicture(MakeImage(3, 2, Pattern)));
-    PictureBox box(nullptr, "picTest", false);
+    ui::PictureBox box(nullptr, "picTest", false);
     box.resize(6, 6);
     dib.PaintPicture(box.DrawingSurface(), 2, 3);
     EXPECT_EQ(test::RgbAt(box.Image(), 2, 3), DibPixel(dib, 0, 0));

@@ -16,8 +16,8 @@ using test::Pattern;
 
 class FastDrawingTest : public testing::Test {
   protected:
-    FastDrawing fd;
-    PictureBox box{nullptr, "picMain", false};
+    ui::FastDrawing fd;
+    ui::PictureBox box{nullptr, "picMain", false};
 };
 
 // The read gives the packed bottom-up 24-bit DIB: blue, green, red; scan line 0

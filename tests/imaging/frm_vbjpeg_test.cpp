@@ -84,11 +84,11 @@ class JpegWindowTest : public testing::Test {
         f2.Text32.SetText(divisor);
     }
 
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app{dialogs, clock};
-    Form2& f2 = app.form2();
-    frmVBJPEG& w = app.jpegWindow();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app{dialogs, clock};
+    ui::Form2& f2 = app.form2();
+    ui::frmVBJPEG& w = app.jpegWindow();
     TempDir dir;
     fs::path target = dir.path() / "Vase0007.jpg";
 };
@@ -385,7 +385,7 @@ TEST_F(JpegWindowTest, TheReductionPassLeavesAPictureItCannotReadAlone) {
     f2.Check22.SetValue(1);  // "Pixel Reduction"
     f2.Check15.SetValue(1);  // the run is halted: the short form reduces
     Reduction("14", "2");
-    FinishPictureShort(app);
+    ui::FinishPictureShort(app);
     EXPECT_EQ(Contents(target), damaged);
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_EQ(dialogs.messages().back(), "Failed to load the file '" + target.string());

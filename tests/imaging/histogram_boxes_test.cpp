@@ -18,18 +18,18 @@ using test::Rgb3;
 
 constexpr Rgb kBack = RGB(200, 200, 200);
 
-PictureBox& PixelBox(PictureBox& box, int width, int height) {
-    box.SetScaleMode(ScaleUnits::Pixel);
+ui::PictureBox& PixelBox(ui::PictureBox& box, int width, int height) {
+    box.SetScaleMode(ui::ScaleUnits::Pixel);
     box.SetBackColor(kBack);
     box.resize(width, height);
     return box;
 }
 
 TEST(HistogramBoxes, CountsTheChannelsOfTheBoxsPicture) {
-    PictureBox box(nullptr, "picMain", false);
+    ui::PictureBox box(nullptr, "picMain", false);
     const Rgb3 pixels[] = {{10, 20, 30}, {10, 20, 31}};
     box.SetPicture(MakeImage(2, 1, [&](int x, int) { return pixels[x]; }));
-    HistogramBoxes h;
+    ui::HistogramBoxes h;
     h.GenerateHistogram(box);
     EXPECT_EQ(h.engine().CountAt(kKindRed, 10), 2.0f);
     EXPECT_EQ(h.engine().CountAt(kKindGreen, 20), 2.0f);
@@ -54,11 +54,11 @@ TEST(HistogramBoxes, HotSpotsArePaintedIntoTheSameBoxAndBecomeItsPicture) {
     const Rgb paint = RGB(1, 2, 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "threshold " << c.threshold);
-        PictureBox box(nullptr, "picMain", false);
+        ui::PictureBox box(nullptr, "picMain", false);
         box.SetAutoSize(true);
         box.SetAutoRedraw(true);
         box.SetPicture(MakeImage(4, 1, [&](int x, int) { return pixels[x]; }));
-        HistogramBoxes h;
+        ui::HistogramBoxes h;
         h.markOverExposure(box, box, c.threshold, paint);
         ASSERT_EQ(box.Picture().size(), QSize(4, 1));
         for (int x = 0; x < 4; ++x)
@@ -79,11 +79,11 @@ TEST(HistogramBoxes, KeptPixelsBelongToThePictureTheyWereMadeOf) {
                          })
             .convertToFormat(QImage::Format_RGBX8888);
     };
-    PictureBox painted(nullptr, "picMain", false), other(nullptr, "picOther", false);
+    ui::PictureBox painted(nullptr, "picMain", false), other(nullptr, "picOther", false);
     painted.SetAutoSize(true);
     painted.SetAutoRedraw(true);
     painted.SetPicture(picture(0));
-    HistogramBoxes h;
+    ui::HistogramBoxes h;
     h.markOverExposure(painted, painted, 200, RGB(1, 2, 3));
     ASSERT_NE(h.PaintedPixels(painted), nullptr);
     EXPECT_EQ(h.PaintedPixels(other), nullptr);
@@ -104,12 +104,12 @@ TEST(HistogramBoxes, KeptPixelsBelongToThePictureTheyWereMadeOf) {
 }
 
 TEST(HistogramBoxes, SolidBarsOfASingleLevelGiveOneFullColumn) {
-    PictureBox source(nullptr, "picMain", false);
+    ui::PictureBox source(nullptr, "picMain", false);
     source.SetPicture(MakeImage(3, 2, [](int, int) { return Rgb3{100, 40, 40}; }));
-    PictureBox chart(nullptr, "picH"), gradient(nullptr, "picGradient");
+    ui::PictureBox chart(nullptr, "picH"), gradient(nullptr, "picGradient");
     PixelBox(chart, 256, 102);  // Hc = 100
     PixelBox(gradient, 256, 8);
-    HistogramBoxes h;
+    ui::HistogramBoxes h;
     h.GenerateHistogram(source);
     h.DrawHistogram(chart, gradient, kKindRed, kMethodBars, false);
 
@@ -125,13 +125,13 @@ TEST(HistogramBoxes, SolidBarsOfASingleLevelGiveOneFullColumn) {
 }
 
 TEST(HistogramBoxes, OverlayKeepsTheEarlierChart) {
-    PictureBox source(nullptr, "picMain", false);
+    ui::PictureBox source(nullptr, "picMain", false);
     source.SetPicture(MakeImage(1, 1, [](int, int) { return Rgb3{10, 200, 0}; }));
-    HistogramBoxes h;
+    ui::HistogramBoxes h;
     h.GenerateHistogram(source);
     for (bool overlay : {true, false}) {
         SCOPED_TRACE(overlay ? "overlay" : "no overlay");
-        PictureBox chart(nullptr, "picH"), gradient(nullptr, "picGradient");
+        ui::PictureBox chart(nullptr, "picH"), gradient(nullptr, "picGradient");
         PixelBox(chart, 256, 52);
         PixelBox(gradient, 256, 4);
         h.DrawHistogram(chart, gradient, kKindRed, kMethodBars, false);
@@ -142,20 +142,20 @@ TEST(HistogramBoxes, OverlayKeepsTheEarlierChart) {
 }
 
 TEST(HistogramBoxes, TheGradientRunsOneColumnPerPixel) {
-    PictureBox box(nullptr, "picGradient");
+    ui::PictureBox box(nullptr, "picGradient");
     PixelBox(box, 100, 6);
-    HistogramBoxes::DrawGradient(box, RGB(0, 0, 0), RGB(255, 0, 0));
+    ui::HistogramBoxes::DrawGradient(box, RGB(0, 0, 0), RGB(255, 0, 0));
     const std::pair<int, int> reds[] = {{0, 0}, {1, 3}, {2, 5}, {3, 8}, {50, 127}, {99, 252}};
     for (auto [x, r] : reds)
         for (int y : {0, 5}) EXPECT_EQ(box.Point(x, y), RGB(r, 0, 0)) << "column " << x;
 }
 
 TEST(HistogramBoxes, AnEmptyPictureDrawsOnlyTheGradient) {
-    PictureBox source(nullptr, "picMain", false);
-    PictureBox chart(nullptr, "picH"), gradient(nullptr, "picGradient");
+    ui::PictureBox source(nullptr, "picMain", false);
+    ui::PictureBox chart(nullptr, "picH"), gradient(nullptr, "picGradient");
     PixelBox(chart, 256, 52);
     PixelBox(gradient, 256, 4);
-    HistogramBoxes h;
+    ui::HistogramBoxes h;
     h.GenerateHistogram(source);
     h.DrawHistogram(chart, gradient, kKindLuminance, kMethodLines, false);
     QImage blank(256, 52, QImage::Format_RGBX8888);
@@ -179,28 +179,28 @@ TEST(HistogramBoxes, ASparePreparedFromThePaintingIsPutInPlaceOnlyForThosePixels
     const QImage picture = MakeImage(5, 3, [](int x, int row) {
                                return Rgb3{255, x * 50, row * 100};
                            }).convertToFormat(QImage::Format_RGBX8888);
-    PictureBox box(nullptr, "picMain", false), shows(nullptr, "Image1", false);
+    ui::PictureBox box(nullptr, "picMain", false), shows(nullptr, "Image1", false);
     box.SetAutoSize(true);
     box.SetAutoRedraw(true);
 
     struct Case {
         const char* name;
-        std::function<void(HistogramBoxes&)> between;  // after the write behind
+        std::function<void(ui::HistogramBoxes&)> between;  // after the write behind
         const fs::path* target;
         bool placed;
     };
     const Case cases[] = {
-        {"nothing changed", [](HistogramBoxes&) {}, &dump2, true},
+        {"nothing changed", [](ui::HistogramBoxes&) {}, &dump2, true},
         {"painted again",
-         [&](HistogramBoxes& h) { h.markOverExposure(box, box, 250, RGB(9, 9, 9)); }, &dump2,
+         [&](ui::HistogramBoxes& h) { h.markOverExposure(box, box, 250, RGB(9, 9, 9)); }, &dump2,
          false},
-        {"another file", [](HistogramBoxes&) {}, &dump4, false},
+        {"another file", [](ui::HistogramBoxes&) {}, &dump4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(dump2, std::ios::binary) << "older picture";
         box.SetPicture(picture);
-        HistogramBoxes h;
+        ui::HistogramBoxes h;
         h.markOverExposure(box, box, 200, RGB(1, 2, 3));
         shows.SetPicture(box.Picture());
         ASSERT_TRUE(h.WritePaintedBehind(box, dump4, dump2));

@@ -20,25 +20,25 @@ namespace {
 // shows it.
 QImage StudioPicture(int width, int height, const std::string& text, double angle = 30) {
     PixelArray picture;
-    EXPECT_TRUE(cam::RenderStudio(picture, width, height, angle, {}));
+    EXPECT_TRUE(camera::RenderStudio(picture, width, height, angle, {}));
     std::string error;
     if (!text.empty()) {
-        EXPECT_TRUE(DrawLabelCard(picture, text, &error)) << error;
+        EXPECT_TRUE(labels::DrawLabelCard(picture, text, &error)) << error;
     }
     std::vector<std::uint8_t> jpeg;
     EXPECT_TRUE(EncodeJpeg(picture, 90, 1, jpeg, ""));
     return DecodeJpegForViews(jpeg);
 }
 
-LabelRead Read(const QImage& image) {
-    LabelPicture view;
+labels::LabelRead Read(const QImage& image) {
+    labels::LabelPicture view;
     view.pixels = image.constBits();
     view.width = image.width();
     view.height = image.height();
     view.bytesPerLine = static_cast<int>(image.bytesPerLine());
-    view.layout = image.format() == QImage::Format_Grayscale8 ? LabelPicture::Layout::Grey
-                                                              : LabelPicture::Layout::Rgbx;
-    return ReadLabel(view);
+    view.layout = image.format() == QImage::Format_Grayscale8 ? labels::LabelPicture::Layout::Grey
+                                                              : labels::LabelPicture::Layout::Rgbx;
+    return labels::ReadLabel(view);
 }
 
 struct CardCase {
@@ -56,12 +56,12 @@ TEST_P(LabelCardTest, IsReadBackFromTheStoredPicture) {
     const CardCase& c = GetParam();
     const QImage picture = StudioPicture(c.width, c.height, c.text);
     ASSERT_FALSE(picture.isNull());
-    const LabelRead r = Read(picture);
+    const labels::LabelRead r = Read(picture);
     ASSERT_TRUE(r.found) << r.error;
     EXPECT_EQ(r.text, c.text);
     EXPECT_TRUE(r.symbology == "Code 128" || r.symbology == "QR Code") << r.symbology;
     // In grey as in colour.
-    const LabelRead grey = Read(picture.convertToFormat(QImage::Format_Grayscale8));
+    const labels::LabelRead grey = Read(picture.convertToFormat(QImage::Format_Grayscale8));
     ASSERT_TRUE(grey.found);
     EXPECT_EQ(grey.text, c.text);
 }
@@ -76,35 +76,36 @@ INSTANTIATE_TEST_SUITE_P(Pictures, LabelCardTest,
                                            CardCase{"FolderInTheText", 1500, 1000, "SHELF/7"}));
 
 TEST(LabelReaderTest, APictureWithoutALabelHasNone) {
-    const LabelRead r = Read(StudioPicture(1500, 1000, ""));
+    const labels::LabelRead r = Read(StudioPicture(1500, 1000, ""));
     EXPECT_FALSE(r.found);
     EXPECT_EQ(r.text, "");
     EXPECT_EQ(r.error, "");
-    EXPECT_FALSE(ReadLabel({}).found);
+    EXPECT_FALSE(labels::ReadLabel({}).found);
 }
 
 TEST(LabelReaderTest, ACardCutAtThePicturesEdgesCannotBeRead) {
     // On a small picture the card is wider than the picture (a bar is at
     // least two pixels): both codes lose their ends.
-    const LabelRead r = Read(StudioPicture(300, 200, "VASE-0042"));
+    const labels::LabelRead r = Read(StudioPicture(300, 200, "VASE-0042"));
     EXPECT_FALSE(r.found);
     EXPECT_EQ(r.error, "");
 }
 
 TEST(LabelCardTest, RefusesWhatNeitherCodeCarriesPlainly) {
-    EXPECT_EQ(LabelCardRefusal("VASE-0042"), "");
-    EXPECT_EQ(LabelCardRefusal(std::string(kLabelCardLongest, 'A')), "");
-    EXPECT_EQ(LabelCardRefusal(""), "a label card needs a text");
-    EXPECT_EQ(LabelCardRefusal(std::string(kLabelCardLongest + 1, 'A')),
+    EXPECT_EQ(labels::LabelCardRefusal("VASE-0042"), "");
+    EXPECT_EQ(labels::LabelCardRefusal(std::string(labels::kLabelCardLongest, 'A')), "");
+    EXPECT_EQ(labels::LabelCardRefusal(""), "a label card needs a text");
+    EXPECT_EQ(labels::LabelCardRefusal(std::string(labels::kLabelCardLongest + 1, 'A')),
               "a label card carries at most 80 characters");
     for (const char* bad : {"tab\there", "caf\xc3\xa9", "bell\x07"})
-        EXPECT_EQ(LabelCardRefusal(bad), "a label card carries printable ASCII characters only")
+        EXPECT_EQ(labels::LabelCardRefusal(bad),
+                  "a label card carries printable ASCII characters only")
             << bad;
     PixelArray picture;
     ASSERT_TRUE(picture.Create(300, 200));
     const PixelArray before = picture;
     std::string error;
-    EXPECT_FALSE(DrawLabelCard(picture, "", &error));
+    EXPECT_FALSE(labels::DrawLabelCard(picture, "", &error));
     EXPECT_EQ(error, "a label card needs a text");
     EXPECT_EQ(picture, before);
 }

@@ -20,13 +20,13 @@ class PictureBoxTest : public testing::Test {
         box.SetBackColor(kBack);
         box.SetForeColor(kInk);
     }
-    PictureBox box{nullptr, "picH", false};
+    ui::PictureBox box{nullptr, "picH", false};
 };
 
 TEST_F(PictureBoxTest, DrawsInTwipsOrPixels) {
     EXPECT_EQ(box.ScaleWidth(), 300);
     box.Line(30, 15, 150, 15);  // twips: pixels (2, 1) to (10, 1)
-    box.SetScaleMode(ScaleUnits::Pixel);
+    box.SetScaleMode(ui::ScaleUnits::Pixel);
     EXPECT_EQ(box.ScaleWidth(), 20);
     EXPECT_EQ(box.ScaleHeight(), 10);
     box.Line(4, 8, 4, 3, 0x00FF00);
@@ -39,7 +39,7 @@ TEST_F(PictureBoxTest, DrawsInTwipsOrPixels) {
 }
 
 TEST_F(PictureBoxTest, DrawingsStayUntilClsOrANewPicture) {
-    box.SetScaleMode(ScaleUnits::Pixel);
+    box.SetScaleMode(ui::ScaleUnits::Pixel);
     box.SetPicture(MakeImage(5, 5, Pattern));
     box.Box(1, 1, 3, 3, std::nullopt, true);
     EXPECT_EQ(box.Point(2, 2), kInk);
@@ -54,7 +54,7 @@ TEST_F(PictureBoxTest, DrawingsStayUntilClsOrANewPicture) {
 }
 
 TEST_F(PictureBoxTest, PaintPictureCopiesOrStretchesAPart) {
-    box.SetScaleMode(ScaleUnits::Pixel);
+    box.SetScaleMode(ui::ScaleUnits::Pixel);
     const QImage source = MakeImage(6, 4, Pattern);
     box.PaintPicture(source, 10, 2, std::nullopt, std::nullopt, 2, 1, 3, 2);
     for (int y = 0; y < 2; ++y)
@@ -74,12 +74,12 @@ TEST_F(PictureBoxTest, AutoSizeFitsTheBoxToThePicture) {
 }
 
 TEST_F(PictureBoxTest, AStretchedPictureFillsTheBox) {
-    PictureBox frame(nullptr, "Image1");
+    ui::PictureBox frame(nullptr, "Image1");
     frame.resize(40, 20);
     frame.SetPicture(MakeImage(4, 2, [](int x, int) {
         return x < 2 ? imaging::test::Rgb3{255, 0, 0} : imaging::test::Rgb3{0, 0, 255};
     }));
-    frame.SetScaleMode(ScaleUnits::Pixel);
+    frame.SetScaleMode(ui::ScaleUnits::Pixel);
     EXPECT_EQ(frame.Point(2, 10), 0x0000FF);
     EXPECT_EQ(frame.Point(37, 10), 0xFF0000);
 }

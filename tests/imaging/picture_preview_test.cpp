@@ -165,14 +165,14 @@ TEST_F(PicturePreview, NoListOrSequenceSearchTakesAPreviewForAPicture) {
     for (const char* name : {"Vase0001.jpg", "Vase0002.jpg"})
         ASSERT_TRUE(MakePreview(folder.path() / name, view, &error)) << error;
     ASSERT_TRUE(fs::exists(folder.path() / kPreviewFolder / "Vase0001.jpg.preview"));
-    FileListField files(nullptr, "File1", folder.path().string());
+    ui::FileListField files(nullptr, "File1", folder.path().string());
     for (const char* pattern : {"*.*", "*.jpg"}) {
         files.SetPattern(pattern);
         ASSERT_EQ(files.ListCount(), 2) << pattern;
         EXPECT_EQ(files.List(0), "Vase0001.jpg");
         EXPECT_EQ(files.List(1), "Vase0002.jpg");
     }
-    DirListField folders(nullptr, "Dir1", folder.path().string());
+    ui::DirListField folders(nullptr, "Dir1", folder.path().string());
     for (int i = 0; i < folders.count(); ++i)
         EXPECT_FALSE(folders.item(i)->text().contains(kPreviewFolder))
             << folders.item(i)->text().toStdString();

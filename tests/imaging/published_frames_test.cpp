@@ -175,7 +175,7 @@ const std::array<std::array<int, 3>, 5> kPatches = {
 
 TEST(Colour, AdobeRgbPatchesBecomeTheirSrgbValues) {
     std::string error;
-    const auto toSrgb = ToSrgb::FromProfile(test::AdobeRgbProfile(), &error);
+    const auto toSrgb = colour::ToSrgb::FromProfile(test::AdobeRgbProfile(), &error);
     ASSERT_TRUE(toSrgb) << error;
     EXPECT_EQ(toSrgb->Description(), "Adobe RGB (1998)");
     std::vector<std::uint8_t> pixels;
@@ -196,15 +196,15 @@ TEST(Colour, AdobeRgbPatchesBecomeTheirSrgbValues) {
 }
 
 TEST(Colour, SrgbIsToldFromOtherProfilesAndUnusableOnesAreRefused) {
-    EXPECT_TRUE(IsSrgbProfile(SrgbProfile()));
-    EXPECT_FALSE(IsSrgbProfile(test::AdobeRgbProfile()));
+    EXPECT_TRUE(colour::IsSrgbProfile(colour::SrgbProfile()));
+    EXPECT_FALSE(colour::IsSrgbProfile(test::AdobeRgbProfile()));
     std::string error;
-    EXPECT_FALSE(ToSrgb::FromProfile(test::LabProfile(), &error));
+    EXPECT_FALSE(colour::ToSrgb::FromProfile(test::LabProfile(), &error));
     EXPECT_NE(error.find("neither RGB nor grey"), std::string::npos) << error;
     const Bytes garbage(600, 0x41);
-    EXPECT_FALSE(ToSrgb::FromProfile(garbage, &error));
+    EXPECT_FALSE(colour::ToSrgb::FromProfile(garbage, &error));
     EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
-    EXPECT_FALSE(IsSrgbProfile(garbage));
+    EXPECT_FALSE(colour::IsSrgbProfile(garbage));
 }
 
 // ---- the export --------------------------------------------------------------
@@ -276,13 +276,13 @@ TEST(PublishedFrames, APortraitTurnInAdobeRgbComesOutUprightInSrgb) {
         PictureTags tags;
         std::string error;
         ASSERT_TRUE(ReadPictureTags(bytes, tags, &error)) << error;
-        EXPECT_TRUE(IsSrgbProfile(tags.icc)) << name;
+        EXPECT_TRUE(colour::IsSrgbProfile(tags.icc)) << name;
         EXPECT_EQ(tags.orientation, 1) << name;
         EXPECT_FALSE(tags.exif) << name;
     }
     // The description gives the upright size.
     std::string json, error;
-    ASSERT_TRUE(ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
+    ASSERT_TRUE(core::ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
     const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     EXPECT_EQ(o["width"].toInt(), 600);
     EXPECT_EQ(o["height"].toInt(), 900);
@@ -318,7 +318,7 @@ TEST(PublishedFrames, NothingOfTheCamerasOwnInformationIsPublished) {
     EXPECT_GE(files, 7);  // three frames, description, viewer, WebP, zip
     // The description names the pictures it was made from, without their folders.
     std::string json, error;
-    ASSERT_TRUE(ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
+    ASSERT_TRUE(core::ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
     const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     EXPECT_EQ(o["sources"].toArray()[2].toString(), "Vase1003.jpg");
 }

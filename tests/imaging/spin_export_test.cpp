@@ -355,7 +355,7 @@ TEST(SpinExport, WritesFramesDescriptionViewerWebpAndZip) {
 
     // The description.
     std::string json, error;
-    ASSERT_TRUE(ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
+    ASSERT_TRUE(core::ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
     const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     EXPECT_EQ(o["frames"].toInt(), 5);
     EXPECT_EQ(o["rows"].toInt(), 1);
@@ -377,7 +377,7 @@ TEST(SpinExport, WritesFramesDescriptionViewerWebpAndZip) {
 
     // The viewer lists the frames it loads.
     std::string page;
-    ASSERT_TRUE(ReadWholeFile(r.folder / "index.html", &page, &error)) << error;
+    ASSERT_TRUE(core::ReadWholeFile(r.folder / "index.html", &page, &error)) << error;
     for (const std::string& f : frames) EXPECT_NE(page.find("\"" + f + "\""), std::string::npos);
     EXPECT_EQ(page.find("http"), std::string::npos);  // nothing fetched from the network
 
@@ -449,7 +449,7 @@ TEST(SpinExport, TheRowsOfATurnBecomeOneSpinWithTheirRowsNamed) {
               (std::vector<std::string>{"Vase_01_001.jpg", "Vase_01_002.jpg", "Vase_01_003.jpg",
                                         "Vase_02_001.jpg", "Vase_02_002.jpg", "Vase_02_003.jpg"}));
     std::string json;
-    ASSERT_TRUE(ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
+    ASSERT_TRUE(core::ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
     const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     EXPECT_EQ(o["rows"].toInt(), 2);
     EXPECT_EQ(o["frames"].toInt(), 3);
@@ -463,7 +463,7 @@ TEST(SpinExport, TheRowsOfATurnBecomeOneSpinWithTheirRowsNamed) {
     EXPECT_TRUE(near(test::PixelAt(second, barX, 20 * 7 - 4), {20, 20, 200}));
     EXPECT_TRUE(near(test::PixelAt(second, barX, 20 * 7 + 4), {128, 128, 128}));
     std::string page;
-    ASSERT_TRUE(ReadWholeFile(r.folder / "index.html", &page, &error)) << error;
+    ASSERT_TRUE(core::ReadWholeFile(r.folder / "index.html", &page, &error)) << error;
     // The viewer steps between the rows; the WebP turns row 1.
     EXPECT_EQ(r.viewer.rows, 2);
     EXPECT_EQ(r.viewer.frames, r.frameNames);
@@ -841,7 +841,7 @@ TEST(SpinExport, WritesFrameSetsSheetPosterAndTheirDescription) {
         }
     }
     std::string json, error;
-    ASSERT_TRUE(ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
+    ASSERT_TRUE(core::ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
     const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     const QJsonArray sizes = o["sizes"].toArray();
     ASSERT_EQ(sizes.size(), 2);
@@ -862,8 +862,8 @@ TEST(SpinExport, WritesFrameSetsSheetPosterAndTheirDescription) {
     EXPECT_EQ(o["files"].toArray().size(), 5);
     // The pages name what the viewer loads.
     std::string page, script;
-    ASSERT_TRUE(ReadWholeFile(r.folder / "index.html", &page, &error)) << error;
-    ASSERT_TRUE(ReadWholeFile(r.folder / "spin-viewer.js", &script, &error)) << error;
+    ASSERT_TRUE(core::ReadWholeFile(r.folder / "index.html", &page, &error)) << error;
+    ASSERT_TRUE(core::ReadWholeFile(r.folder / "spin-viewer.js", &script, &error)) << error;
     for (const std::string& text : {page, script})
         for (const char* part : {"\"sets\":[{\"dir\":\"640\",\"width\":640,\"height\":427},"
                                  "{\"dir\":\"1280\",\"width\":1280,\"height\":853},"

@@ -174,7 +174,7 @@ TEST_F(AmazonPackage, TheExportWritesWhatTheRulesAskAndTheCheckPassesOnIt) {
         EXPECT_NEAR(f.pixelColor(800, 800).red(), 40 + 5 * source, 2) << k;
     }
     std::string json, error;
-    ASSERT_TRUE(ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
+    ASSERT_TRUE(core::ReadWholeFile(r.folder / "spin.json", &json, &error)) << error;
     const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     EXPECT_EQ(o["direction"].toString(), "counterclockwise");
     EXPECT_EQ(o["profile"].toString(), "amazon");
@@ -257,7 +257,7 @@ const Spoil kSpoils[] = {
     {"turn",
      [](Entries&, const fs::path& folder) {
          std::string json, error;
-         ReadWholeFile(folder / "spin.json", &json, &error);
+         core::ReadWholeFile(folder / "spin.json", &json, &error);
          const std::size_t at = json.find("counterclockwise");
          json.replace(at, 16, "clockwise");
          std::ofstream(folder / "spin.json", std::ios::trunc) << json;

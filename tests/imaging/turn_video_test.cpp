@@ -50,7 +50,7 @@ TEST(TurnVideo, FramesFitAScreenEveryPhonePlaysWithEvenSides) {
     };
     for (const auto& c : cases) {
         int vw = 0, vh = 0;
-        TurnVideoSize(c.w, c.h, vw, vh);
+        video::TurnVideoSize(c.w, c.h, vw, vh);
         EXPECT_EQ(vw, c.vw) << c.w << " x " << c.h;
         EXPECT_EQ(vh, c.vh) << c.w << " x " << c.h;
     }
@@ -69,7 +69,7 @@ TEST(TurnVideo, TheExportWritesTheTurnAtItsRateAsManyTimesAsAsked) {
     const SpinExportResult r = ExportSpin(files, dir.path() / "out", s);
     ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
     const fs::path mp4 = r.folder / "Vase.mp4";
-    const std::optional<VideoFacts> facts = ReadVideoFacts(mp4, &error);
+    const std::optional<video::VideoFacts> facts = video::ReadVideoFacts(mp4, &error);
     ASSERT_TRUE(facts) << error;
     EXPECT_NE(facts->format.find("mp4"), std::string::npos) << facts->format;
     EXPECT_EQ(facts->codec, "h264");
@@ -123,7 +123,8 @@ TEST(TurnVideo, TheRateFollowsTheWebpUnlessGivenAndBadValuesAreRefused) {
     const SpinExportResult r = ExportSpin(files, dir.path() / "out", s);
     ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
     std::string error;
-    const std::optional<VideoFacts> facts = ReadVideoFacts(r.folder / "Vase.mp4", &error);
+    const std::optional<video::VideoFacts> facts =
+        video::ReadVideoFacts(r.folder / "Vase.mp4", &error);
     ASSERT_TRUE(facts) << error;
     EXPECT_DOUBLE_EQ(facts->fps, 12);  // 1000 / 80 ms, whole frames
     EXPECT_EQ(facts->frames, 4);

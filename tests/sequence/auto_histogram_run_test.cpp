@@ -49,13 +49,13 @@ QImage paintedAt(const QImage& picture, int threshold, long* count) {
 
 TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
     setUp("04", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Check21.SetValue(1);  // "Auto Paint", which checks "Auto Histogram"
     ASSERT_EQ(f2.Check12.Value(), 1);
     constexpr int kThreshold = 200;
     s.app.histogramWindow().txtThreshold.SetText(std::to_string(kThreshold));
 
-    FinishingTools& t = s.app.finishing();
+    ui::FinishingTools& t = s.app.finishing();
     ASSERT_TRUE(t.HistoGram && t.cmdOverExposure_Click);
     QImage shown;  // what the main window showed when the histogram was made
     std::set<std::string> finished;
@@ -66,7 +66,7 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
         shown = f2.Image1.Picture();
         // The analysis window's previous picture, the painted one before this,
         // is byte for byte the bitmap written for it.
-        const PictureBox& previous = s.app.form6().Image2;
+        const ui::PictureBox& previous = s.app.form6().Image2;
         if (previous.HasPicture()) {
             ++previousShown;
             EXPECT_EQ(contents(s.folder.path() / "Dump2.bmp"),
@@ -108,7 +108,7 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
     t.SaveStdPic = [&](std::int32_t divisor) {
         // The finishing's rewrite is always at full size.
         EXPECT_EQ(divisor, 1);
-        frmVBJPEG& w = s.app.jpegWindow();
+        ui::frmVBJPEG& w = s.app.jpegWindow();
         const std::string stored = w.TargetPath();
         const fs::path expected = s.folder.path() / "expected.jpg";
         fs::copy_file(stored, expected, fs::copy_options::overwrite_existing);

@@ -15,8 +15,8 @@
 
 namespace korva {
 
-inline SimulatedCameraOptions QuickCamera() {
-    SimulatedCameraOptions o;
+inline camera::SimulatedCameraOptions QuickCamera() {
+    camera::SimulatedCameraOptions o;
     o.pictureSize = {300, 200};
     o.exposureMs = 20;
     o.progressSteps = 2;
@@ -25,15 +25,15 @@ inline SimulatedCameraOptions QuickCamera() {
 
 class CaptureRun : public ::testing::Test {
   protected:
-    explicit CaptureRun(const SimulatedCameraOptions& options = QuickCamera())
+    explicit CaptureRun(const camera::SimulatedCameraOptions& options = QuickCamera())
         : s(FastBoard(), makeCamera(options)) {
         camera->SetStageSource([this] { return s.sim.stage().angleDeg; });
         pictures = s.folder.path() / "pictures";
         std::filesystem::create_directory(pictures);
     }
 
-    std::unique_ptr<Camera> makeCamera(const SimulatedCameraOptions& options) {
-        auto c = std::make_unique<SimulatedCamera>(options);
+    std::unique_ptr<camera::Camera> makeCamera(const camera::SimulatedCameraOptions& options) {
+        auto c = std::make_unique<camera::SimulatedCamera>(options);
         camera = c.get();
         return c;
     }
@@ -61,7 +61,7 @@ class CaptureRun : public ::testing::Test {
         return std::count(c.begin(), c.end(), name);
     }
 
-    SimulatedCamera* camera = nullptr;
+    camera::SimulatedCamera* camera = nullptr;
     Studio s;
     std::filesystem::path pictures;
 };

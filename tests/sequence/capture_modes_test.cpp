@@ -30,15 +30,15 @@ namespace fs = std::filesystem;
 double EvOf(const fs::path& file) {
     std::optional<std::string> comment;
     if (!imaging::ReadJpegComment(file.string(), comment) || !comment) return -99;
-    const auto stamp = cam::ParseStudioStamp(*comment);
+    const auto stamp = camera::ParseStudioStamp(*comment);
     return stamp ? stamp->ev : -99;
 }
 
 TEST_F(CaptureRun, BracketingStoresThreeNumberedExposuresPerPositionAndMovesOnce) {
     setUp("02", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     s.app.form1().CameraSetup();
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kBracketing, 1));
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kBracketing, 1));
     f2.Check6.SetValue(1);
     f2.Text6.SetText("7");
     start();
@@ -68,8 +68,8 @@ TEST_F(CaptureRun, BracketingStoresThreeNumberedExposuresPerPositionAndMovesOnce
 class RawPairs : public CaptureRun, public ::testing::WithParamInterface<bool> {
   protected:
     RawPairs() : CaptureRun(options(GetParam())) {}
-    static SimulatedCameraOptions options(bool jpegFirst) {
-        SimulatedCameraOptions o = QuickCamera();
+    static camera::SimulatedCameraOptions options(bool jpegFirst) {
+        camera::SimulatedCameraOptions o = QuickCamera();
         o.jpegFirstInPairs = jpegFirst;
         return o;
     }
@@ -78,9 +78,9 @@ class RawPairs : public CaptureRun, public ::testing::WithParamInterface<bool> {
 TEST_P(RawPairs, EachExposureStoresARawAndAJpegFileUnderOneNumber) {
     const bool jpegFirst = GetParam();
     setUp("02", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     s.app.form1().CameraSetup();
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kImageQuality, camera::kRawPlusJpeg));
     f2.Check9.SetValue(1);
     f2.Check28.SetValue(jpegFirst ? 1 : 0);
     start();
@@ -91,8 +91,8 @@ TEST_P(RawPairs, EachExposureStoresARawAndAJpegFileUnderOneNumber) {
         imaging::JpegInfo info;
         EXPECT_TRUE(imaging::ReadJpegInfo(jpeg.string(), info)) << jpeg;
         std::string bytes, error;
-        ASSERT_TRUE(ReadWholeFile(raw, &bytes, &error)) << error;
-        EXPECT_TRUE(cam::RawStandInStamp(bytes)) << raw << " is not the RAW file";
+        ASSERT_TRUE(core::ReadWholeFile(raw, &bytes, &error)) << error;
+        EXPECT_TRUE(camera::RawStandInStamp(bytes)) << raw << " is not the RAW file";
     }
     EXPECT_FALSE(fs::exists(pictures / "Vase0003.jpg"));
     EXPECT_FALSE(fs::exists(pictures / "Vase0003.cr2"));
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Order, RawPairs, ::testing::Values(false, true),
 
 TEST_F(CaptureRun, AStopRequestStoresThePictureButHaltsWithoutAMove) {
     setUp("04", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Check10.SetValue(1);
     start();
     ASSERT_TRUE(test::RunEventsUntil([&] { return f2.Check15.Value() == 1; }, 10));
@@ -128,7 +128,7 @@ TEST_F(CaptureRun, AStopRequestStoresThePictureButHaltsWithoutAMove) {
 // the position the table has turned to, and "Shoot / Go" goes on from there.
 TEST_F(CaptureRun, AStopRequestEndsTheShootDelayAndHaltsBeforeTheNextShot) {
     setUp("04", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Combo1.SetText("25");
     // "Stop" is clicked once the first shot is counted, while the delay runs.
     QTimer stopper;
@@ -157,7 +157,7 @@ TEST_F(CaptureRun, AStopRequestEndsTheShootDelayAndHaltsBeforeTheNextShot) {
 
 TEST_F(CaptureRun, AManualDelayCountsTheShotDownAndLeavesTheReleaseToTheOperator) {
     setUp("04", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Combo1.SetText("Manual");
     start();
     ASSERT_TRUE(test::RunEventsUntil([&] { return s.app.form1().Text21.Text() == "3"; }, 10));
@@ -184,7 +184,7 @@ TEST_F(CaptureRun, ATestShotRunsTheTableWithoutSendingAndParksAfterwards) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         setUp("04", "360");
-        Form2& f2 = s.app.form2();
+        ui::Form2& f2 = s.app.form2();
         f2.Check7.SetValue(1);
         f2.Check18.SetValue(c.keep);
         f2.Text30.SetText(tests.string());
@@ -208,7 +208,7 @@ TEST_F(CaptureRun, ATestShotRunsTheTableWithoutSendingAndParksAfterwards) {
 
 TEST_F(CaptureRun, APictureTakenOnTheBodyOutsideARunStartsOne) {
     setUp("04", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     s.app.form1().CameraSetup();
     ASSERT_EQ(f2.Text21.Text(), "Done");
     camera->clearCalls();
@@ -228,7 +228,7 @@ TEST_F(CaptureRun, APictureTakenOnTheBodyOutsideARunStartsOne) {
 // not stored outside the folder, nor as a hidden file.
 TEST_F(CaptureRun, APictureIsNeverStoredUnderABaseNameThatHoldsAFolderOrHidesIt) {
     setUp("04", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     fs::create_directory(s.folder.path() / "esc");
     s.app.form1().CameraSetup();
     const struct {
@@ -270,8 +270,8 @@ void PrintTo(const MirrorLockCase& c, std::ostream* os) {
 class MirrorLockRun : public CaptureRun, public ::testing::WithParamInterface<MirrorLockCase> {
   protected:
     MirrorLockRun() : CaptureRun(options(GetParam().powerShot)) { s.cableTo(*camera); }
-    static SimulatedCameraOptions options(bool powerShot) {
-        SimulatedCameraOptions o = QuickCamera();
+    static camera::SimulatedCameraOptions options(bool powerShot) {
+        camera::SimulatedCameraOptions o = QuickCamera();
         o.eosCount = powerShot ? 0 : 1;
         o.powerShotCount = powerShot ? 1 : 0;
         return o;
@@ -282,7 +282,7 @@ TEST_P(MirrorLockRun, AFullTurnStoresEveryPictureWithTheLockUpBeforeEachExposure
     const MirrorLockCase c = GetParam();
     const std::string shots = (c.shots < 10 ? "0" : "") + std::to_string(c.shots);
     setUp(shots.c_str(), "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Check16.SetValue(1);
     s.sim.clearReceived();
     start();
@@ -301,7 +301,7 @@ TEST_P(MirrorLockRun, AFullTurnStoresEveryPictureWithTheLockUpBeforeEachExposure
         std::optional<std::string> comment;
         ASSERT_TRUE(imaging::ReadJpegComment((pictures / name).string(), comment) && comment)
             << name;
-        const auto stamp = cam::ParseStudioStamp(*comment);
+        const auto stamp = camera::ParseStudioStamp(*comment);
         ASSERT_TRUE(stamp) << name;
         EXPECT_EQ(stamp->shot, i) << name;
         EXPECT_NEAR(stamp->angleDeg, std::fmod(360.0 - (i - 1) * steps * 360.0 / 6400, 360.0), 0.2)

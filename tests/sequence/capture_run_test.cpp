@@ -25,7 +25,7 @@ TEST_F(CaptureRun, AFullTurnStoresEveryPictureAtItsOwnAngleAndAdvancesTheNumbers
     s.sim.clearReceived();
     start();
     ASSERT_TRUE(waitDone()) << s.app.form2().Text2.Text();
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     for (int i = 1; i <= 8; ++i) {
         const fs::path file = pictures / ("Vase000" + std::to_string(i) + ".jpg");
         ASSERT_TRUE(fs::exists(file)) << file;
@@ -57,15 +57,15 @@ TEST_F(CaptureRun, EachPictureIsShownEverywhereAndTheOneBeforeItBesideIt) {
     start();
     ASSERT_TRUE(waitDone());
     const std::string last = (pictures / "Vase0002.jpg").string();
-    const PictureBox& preview = s.app.form2().Image1;
+    const ui::PictureBox& preview = s.app.form2().Image1;
     EXPECT_EQ(preview.FileName(), last);
     ASSERT_TRUE(preview.HasPicture());
-    for (const PictureBox* box : {&s.app.form4().Image1, &s.app.form6().Image1}) {
+    for (const ui::PictureBox* box : {&s.app.form4().Image1, &s.app.form6().Image1}) {
         EXPECT_EQ(box->FileName(), last) << box->objectName().toStdString();
         EXPECT_EQ(box->Picture(), preview.Picture()) << box->objectName().toStdString();
     }
     // The analysis window's previous picture is the bitmap written for it.
-    const PictureBox& previous = s.app.form6().Image2;
+    const ui::PictureBox& previous = s.app.form6().Image2;
     const fs::path dump = s.folder.path() / "Dump2.bmp";
     EXPECT_EQ(previous.FileName(), dump.string());
     const QImage written(QString::fromStdString(dump.string()));
@@ -222,7 +222,7 @@ TEST_F(CaptureRun, AMotionFileThatWouldBeMisreadEndsTheRunBeforeAnythingIsSent) 
     setUp("04", "360");
     const fs::path file = s.folder.path() / "Seq404.txt";
     std::string good;
-    ASSERT_TRUE(ReadWholeFile(file, &good, nullptr));
+    ASSERT_TRUE(core::ReadWholeFile(file, &good, nullptr));
     const size_t row2 = good.find("\"2V\"");  // the second row's command
     ASSERT_NE(row2, std::string::npos);
     const struct {
@@ -239,7 +239,7 @@ TEST_F(CaptureRun, AMotionFileThatWouldBeMisreadEndsTheRunBeforeAnythingIsSent) 
         std::string bad = good;
         bad.replace(row2, 4, c.cell);
         std::string error;
-        ASSERT_TRUE(WriteFileAtomically(file, bad, &error)) << error;
+        ASSERT_TRUE(core::WriteFileAtomically(file, bad, &error)) << error;
         s.app.form1().Text4[1]->SetText("kept");
         s.sim.clearReceived();
         s.dialogs.clear();
@@ -263,7 +263,7 @@ TEST_F(CaptureRun, AnExistingSequenceIsOnlyOverwrittenWhenTheOperatorSaysYes) {
         std::ofstream(pictures / "Vase0007.JPG") << "old";
         s.dialogs.clear();
         s.sim.clearReceived();
-        if (answered) s.dialogs.queue(MsgResult::No);
+        if (answered) s.dialogs.queue(core::MsgResult::No);
         start();
         EXPECT_EQ(s.app.form2().Text11.Text(), "Vase0007.JPG");
         EXPECT_EQ(s.app.form2().Text12.Text(), "Vase0007.JPG");
@@ -273,7 +273,7 @@ TEST_F(CaptureRun, AnExistingSequenceIsOnlyOverwrittenWhenTheOperatorSaysYes) {
         EXPECT_EQ(s.app.form2().Text21.Text(), "Done");  // nothing ran
         EXPECT_EQ(s.sim.received(), "");
         std::string kept;
-        EXPECT_TRUE(ReadWholeFile(pictures / "Vase0007.JPG", &kept, nullptr));
+        EXPECT_TRUE(core::ReadWholeFile(pictures / "Vase0007.JPG", &kept, nullptr));
         EXPECT_EQ(kept, "old");
         EXPECT_FALSE(fs::exists(pictures / "Vase0008.jpg"));
     }
@@ -287,7 +287,7 @@ TEST_F(CaptureRun, TheOverwriteQuestionLooksInTheImageFolderNotTheWorkingFolder)
     fs::current_path(s.folder.path());
     s.dialogs.clear();
     s.sim.clearReceived();
-    s.dialogs.queue(MsgResult::No);
+    s.dialogs.queue(core::MsgResult::No);
     start();
     EXPECT_EQ(s.dialogs.messages(),
               std::vector<std::string>{
@@ -314,7 +314,7 @@ TEST_F(CaptureRun, AViewerFirstMadeAfterTheImageFolderWasDeletedStartsEmpty) {
 
 TEST_F(CaptureRun, PixelReductionRewritesEveryStoredPictureSmaller) {
     setUp("04", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Check22.SetValue(1);
     f2.Text31.SetText("14");  // read at 1/2
     f2.Text32.SetText("2");   // write at 1/2

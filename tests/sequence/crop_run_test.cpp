@@ -44,7 +44,7 @@ Difference differenceOf(const QImage& a, const QImage& b) {
 
 TEST_F(CaptureRun, WithACropDrawnEveryStoredPictureIsThatRectangle) {
     setUp("24", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     // The crop is drawn over a picture of the camera's size: on the 267 × 178
     // pixel preview, frame pixels 89..178 × 44.5..133.5 are picture pixels
     // 100..200 × 50..150.
@@ -56,7 +56,7 @@ TEST_F(CaptureRun, WithACropDrawnEveryStoredPictureIsThatRectangle) {
 
     // What each picture was before it was cut, by its number.
     std::map<std::string, QImage> taken;
-    FinishingTools& t = s.app.finishing();
+    ui::FinishingTools& t = s.app.finishing();
     ASSERT_TRUE(t.CropLatestPicture);
     const auto crop = t.CropLatestPicture;
     t.CropLatestPicture = [&] {

@@ -17,10 +17,10 @@ namespace {
 
 class Form1Layout : public ::testing::Test {
   protected:
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app{dialogs, clock};
-    Form1& f = app.form1();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app{dialogs, clock};
+    ui::Form1& f = app.form1();
 
     // The labels of the window reading `text`; a heading written on two lines
     // reads as its lines joined with " / ".
@@ -121,10 +121,10 @@ TEST_F(Form1Layout, RowsOneToSeventeenOfferTheEightActionsInOrderAndThePulsesRow
 }
 
 TEST_F(Form1Layout, TheOtherFieldsCarryTheirCaptions) {
-    const std::pair<ButtonField*, const char*> buttons[] = {{&f.Command7, "Load Commands"},
-                                                            {&f.Command6, "Save Commands"},
-                                                            {&f.Command5, "Start Sequence"},
-                                                            {&f.Command1, "Send"}};
+    const std::pair<ui::ButtonField*, const char*> buttons[] = {{&f.Command7, "Load Commands"},
+                                                                {&f.Command6, "Save Commands"},
+                                                                {&f.Command5, "Start Sequence"},
+                                                                {&f.Command1, "Send"}};
     for (const auto& [button, caption] : buttons) EXPECT_EQ(button->Caption(), caption);
 
     const std::pair<QWidget*, const char*> labelled[] = {

@@ -86,14 +86,14 @@ TEST(Form1Save, AFailedSaveIsReportedAndLeavesTheOldFileAndTheTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedDialogs dialogs;
-        TestClock clock;
-        App app{dialogs, clock};
-        Form1& f = app.form1();
+        core::ScriptedDialogs dialogs;
+        core::TestClock clock;
+        app::App app{dialogs, clock};
+        ui::Form1& f = app.form1();
         f.Text10.SetText((TestDataDir() / "Seq404.txt").string());
         ASSERT_TRUE(f.Command7_Click());
         f.Text9[3]->SetText("edited, with a comma");
-        const std::string table = FormatMotionFile(f.Table());
+        const std::string table = turntable::FormatMotionFile(f.Table());
 
         TempDir dir;
         const fs::path target = c.prepare(dir.path());
@@ -103,7 +103,7 @@ TEST(Form1Save, AFailedSaveIsReportedAndLeavesTheOldFileAndTheTable) {
             c.fullDisk ? OnAFullDisk([&] { return f.Command6_Click(); }) : f.Command6_Click();
 
         EXPECT_EQ(saved, c.saved);
-        EXPECT_EQ(FormatMotionFile(f.Table()), table);
+        EXPECT_EQ(turntable::FormatMotionFile(f.Table()), table);
         if (c.saved) {
             EXPECT_TRUE(dialogs.messages().empty());
             EXPECT_EQ(Contents(target), table);

@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-SimulatedCameraOptions LabelledStudio(const char* label) {
-    SimulatedCameraOptions o = QuickCamera();
+camera::SimulatedCameraOptions LabelledStudio(const char* label) {
+    camera::SimulatedCameraOptions o = QuickCamera();
     o.pictureSize = {1500, 1000};  // a card of ordinary size
     o.labelText = label;
     return o;
@@ -37,7 +37,7 @@ class LabelNaming : public CaptureRun {
     // option the status line has said what the label did, and its transfer
     // has ended (the table is parked).
     void testShot() {
-        Form2& f2 = s.app.form2();
+        ui::Form2& f2 = s.app.form2();
         const std::string before = f2.Text2.Text();
         const long parks = s.sent("1H");
         f2.Image1.ClearPicture();
@@ -53,7 +53,7 @@ class LabelNaming : public CaptureRun {
 
 TEST_F(LabelNaming, ATestShotsLabelNamesTheRunAndAppliesItsPreset) {
     setUp("24", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     // The product's slot: 12 shots over 180 degrees, saved in slot 2.
     f2.Combo2.SetText("12");
     f2.Combo3.SetText("180");
@@ -79,7 +79,7 @@ TEST_F(LabelNaming, ATestShotsLabelNamesTheRunAndAppliesItsPreset) {
     EXPECT_EQ(f2.Combo3.Text(), "180");
     EXPECT_EQ(calls("LoadParameters(\"" + (s.folder.path() / "Vase.cam").string() + "\")"), 1);
     // The export starts from the preset's choices, and its window shows them.
-    SpinExportDialog& dialog = s.app.rotation().exportDialog();
+    ui::SpinExportDialog& dialog = s.app.rotation().exportDialog();
     dialog.Open();
     EXPECT_EQ(dialog.cmbSize.Text(), "1000");
     EXPECT_EQ(dialog.cmbCrop.Text(), "Square about the axis");
@@ -97,7 +97,7 @@ TEST_F(LabelNaming, ATestShotsLabelNamesTheRunAndAppliesItsPreset) {
 
 TEST_F(LabelNaming, WithoutTheOptionATestShotLeavesTheNameAlone) {
     setUp("04", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     write("Catalogue.csv", "VASE-,Vase\n");
     testShot();
     EXPECT_EQ(f2.Text5.Text(), "Vase");
@@ -129,7 +129,7 @@ class LabelPresetRefused : public LabelNaming,
 TEST_P(LabelPresetRefused, TheNameIsSetAndNothingOfThePresetApplied) {
     const DamagedFiles& c = GetParam();
     setUp("24", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Combo2.SetText("12");
     f2.Combo10.SetText("2");
     f2.SaveSettings();
@@ -172,7 +172,7 @@ class FolderLabel : public LabelNaming {
 
 TEST_F(FolderLabel, IsRefusedAsTheNameFieldRefusesIt) {
     setUp("04", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     write("Catalogue.csv", "SHELF,Vase\n");
     write("Preset-Vase.txt", "slot=2\n");
     f2.Combo10.SetText("5");
@@ -193,7 +193,7 @@ class NoLabel : public LabelNaming {
 
 TEST_F(NoLabel, APictureWithoutALabelSaysSoAndChangesNothing) {
     setUp("04", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     // Before any picture is shown there is nothing to read.
     f2.cmdNameFromLabel.Click();
     EXPECT_EQ(f2.Text2.Text(), "Name from Label: no picture to read; take a test shot first");

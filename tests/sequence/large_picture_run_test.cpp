@@ -27,8 +27,8 @@ std::string contents(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-SimulatedCameraOptions BodyOfLargePictures() {
-    SimulatedCameraOptions o = QuickCamera();
+camera::SimulatedCameraOptions BodyOfLargePictures() {
+    camera::SimulatedCameraOptions o = QuickCamera();
     o.pictureSize = {800, 600};  // 1.8 MB at four bytes a pixel
     return o;
 }
@@ -44,13 +44,13 @@ class LargePictureRun : public CaptureRun {
 TEST_F(LargePictureRun, EveryFinishingStepRunsOnPicturesPastQtsReaderLimit) {
     const test::QtReaderLimit limit(1);
     setUp("03", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Check21.SetValue(1);  // "Auto Paint", which checks "Auto Histogram"
     s.app.histogramWindow().txtThreshold.SetText("230");
     f2.Check22.SetValue(1);
     f2.Text31.SetText("14");  // read at 1/2
     f2.Text32.SetText("2");   // write at 1/2
-    FinishingTools& t = s.app.finishing();
+    ui::FinishingTools& t = s.app.finishing();
     const auto rewrite = t.SaveStdPic;
     int rewritten = 0;
     t.SaveStdPic = [&](std::int32_t divisor) {
@@ -66,7 +66,7 @@ TEST_F(LargePictureRun, EveryFinishingStepRunsOnPicturesPastQtsReaderLimit) {
     ASSERT_TRUE(waitDone());
     EXPECT_EQ(s.dialogs.messages(), std::vector<std::string>{});
     EXPECT_EQ(rewritten, 3);
-    const rec::RunRecord& r = s.app.form1().Recorder().Record();
+    const camera::rec::RunRecord& r = s.app.form1().Recorder().Record();
     ASSERT_EQ(r.frames.size(), 3u);
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);

@@ -11,9 +11,9 @@
 namespace korva {
 namespace {
 
-MotionTable sampleTable() {
-    MotionTable t;
-    for (int r = 0; r < kMotionRows; ++r) t[r] = {"", "", "", "", "Do Command", "1"};
+turntable::MotionTable sampleTable() {
+    turntable::MotionTable t;
+    for (int r = 0; r < turntable::kMotionRows; ++r) t[r] = {"", "", "", "", "Do Command", "1"};
     t[0] = {"2V", "", "", "", "Do Command", "1"};
     t[3] = {"-267S", "", "", "Rotate, then settle", "Do Command", "1"};
     t[5] = {"", "2.5", "0", "", "Delay", "1"};
@@ -23,19 +23,19 @@ MotionTable sampleTable() {
 }
 
 TEST(MotionFile, WritesSixQuotedLinesPerRowWithCrLf) {
-    const std::string text = FormatMotionFile(sampleTable());
+    const std::string text = turntable::FormatMotionFile(sampleTable());
     EXPECT_EQ(text.substr(0, 37), "\"2V\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"Do Command\"\r\n\"1\"\r\n");
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kMotionFields);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), turntable::kMotionFields);
 }
 
 TEST(MotionFile, SaveThenLoadRestoresEveryCellIncludingEmptyOnesAndCommas) {
     TempDir dir;
     const auto path = dir.path() / "Seq404.txt";
     std::string error;
-    ASSERT_TRUE(SaveMotionFile(path, sampleTable(), &error)) << error;
-    MotionTable loaded;
-    ASSERT_TRUE(LoadMotionFile(path, &loaded, &error)) << error;
-    for (int r = 0; r < kMotionRows; ++r) {
+    ASSERT_TRUE(turntable::SaveMotionFile(path, sampleTable(), &error)) << error;
+    turntable::MotionTable loaded;
+    ASSERT_TRUE(turntable::LoadMotionFile(path, &loaded, &error)) << error;
+    for (int r = 0; r < turntable::kMotionRows; ++r) {
         EXPECT_EQ(loaded[r].command, sampleTable()[r].command) << r;
         EXPECT_EQ(loaded[r].notes, sampleTable()[r].notes) << r;
         EXPECT_EQ(loaded[r].time, sampleTable()[r].time) << r;
@@ -48,11 +48,11 @@ TEST(MotionFile, SaveThenLoadRestoresEveryCellIncludingEmptyOnesAndCommas) {
 TEST(MotionFile, HandWrittenCommaFormLoadsLikeTheOneFieldPerLineForm) {
     // Blanks around a separator, after a closing quote too, belong to no field.
     std::string handWritten = "\"2V\" , , ,\"\", Do Command ,1\n\n";
-    for (int r = 1; r < kMotionRows; ++r)
+    for (int r = 1; r < turntable::kMotionRows; ++r)
         handWritten += "\"1H\",\"\",\"\",\"a, b\",\"Do Command\",\"1\"\r\n";
-    MotionTable t;
+    turntable::MotionTable t;
     std::string error;
-    ASSERT_TRUE(ParseMotionFile(handWritten, &t, &error)) << error;
+    ASSERT_TRUE(turntable::ParseMotionFile(handWritten, &t, &error)) << error;
     EXPECT_EQ(t[0].command, "2V");
     EXPECT_EQ(t[0].time, "");
     EXPECT_EQ(t[0].action, "Do Command");
@@ -63,29 +63,29 @@ TEST(MotionFile, HandWrittenCommaFormLoadsLikeTheOneFieldPerLineForm) {
 
 TEST(MotionFile, ShortMissingAndUnsavableFilesChangeNothing) {
     TempDir dir;
-    MotionTable t = sampleTable();
+    turntable::MotionTable t = sampleTable();
     std::string error;
-    EXPECT_FALSE(ParseMotionFile("\"2V\"\r\n\"\"\r\n", &t, &error));
+    EXPECT_FALSE(turntable::ParseMotionFile("\"2V\"\r\n\"\"\r\n", &t, &error));
     EXPECT_NE(error.find("2 of its 108"), std::string::npos) << error;
-    EXPECT_FALSE(LoadMotionFile(dir.path() / "missing.txt", &t, &error));
+    EXPECT_FALSE(turntable::LoadMotionFile(dir.path() / "missing.txt", &t, &error));
     EXPECT_EQ(t[3].command, "-267S");
 
     const auto path = dir.path() / "Fast404.txt";
-    ASSERT_TRUE(SaveMotionFile(path, sampleTable(), &error));
-    MotionTable quoted = sampleTable();
+    ASSERT_TRUE(turntable::SaveMotionFile(path, sampleTable(), &error));
+    turntable::MotionTable quoted = sampleTable();
     quoted[2].notes = "say \"hi\"";
-    EXPECT_FALSE(SaveMotionFile(path, quoted, &error));
+    EXPECT_FALSE(turntable::SaveMotionFile(path, quoted, &error));
     EXPECT_NE(error.find("Row 3"), std::string::npos);
     std::string bytes;
-    ASSERT_TRUE(ReadWholeFile(path, &bytes, nullptr));
-    EXPECT_EQ(bytes, FormatMotionFile(sampleTable()));
+    ASSERT_TRUE(core::ReadWholeFile(path, &bytes, nullptr));
+    EXPECT_EQ(bytes, turntable::FormatMotionFile(sampleTable()));
 }
 
 // The sample file with field `index` (0-based) written as `raw`, on its own line.
 std::string withField(int index, const std::string& raw) {
     std::string text;
     int field = 0;
-    for (const MotionRow& r : sampleTable())
+    for (const turntable::MotionRow& r : sampleTable())
         for (const std::string* f : {&r.command, &r.time, &r.loops, &r.notes, &r.action, &r.stars})
             text += (field++ == index ? raw : "\"" + *f + "\"") + "\r\n";
     return text;
@@ -120,28 +120,29 @@ TEST(MotionFile, ATableThatWouldBeMisreadIsRefusedWithItsRowAndFieldNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        MotionTable t = sampleTable();
+        turntable::MotionTable t = sampleTable();
         std::string error;
-        EXPECT_FALSE(ParseMotionFile(c.text, &t, &error));
+        EXPECT_FALSE(turntable::ParseMotionFile(c.text, &t, &error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
         EXPECT_EQ(t[3].command, "-267S");
         EXPECT_EQ(t[1].command, "");
     }
     // Empty fields after the last row are what a trailing comma leaves; they
     // shift nothing.
-    MotionTable t;
+    turntable::MotionTable t;
     std::string error;
-    EXPECT_TRUE(ParseMotionFile(FormatMotionFile(sampleTable()) + ",\r\n\"\"\r\n", &t, &error))
+    EXPECT_TRUE(turntable::ParseMotionFile(
+        turntable::FormatMotionFile(sampleTable()) + ",\r\n\"\"\r\n", &t, &error))
         << error;
 }
 
 TEST(MotionFile, ATableThatWouldNotLoadAgainIsNotSaved) {
     TempDir dir;
     const auto path = dir.path() / "Seq404.txt";
-    MotionTable t = sampleTable();
+    turntable::MotionTable t = sampleTable();
     t[4].command = std::string(40, '1') + "S";
     std::string error;
-    EXPECT_FALSE(SaveMotionFile(path, t, &error));
+    EXPECT_FALSE(turntable::SaveMotionFile(path, t, &error));
     EXPECT_EQ(error.rfind("Row 5, command:", 0), 0u) << error;
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -164,9 +165,9 @@ TEST(SuppliedMotionFiles, HoldAWorkingTableForBothRunners) {
                  {"Seq1200.txt", "48960"},
                  {"Fast1200.txt", "48960"}};
     for (const auto& f : files) {
-        MotionTable t;
+        turntable::MotionTable t;
         std::string error;
-        ASSERT_TRUE(LoadMotionFile(dataDir / f.name, &t, &error)) << error;
+        ASSERT_TRUE(turntable::LoadMotionFile(dataDir / f.name, &t, &error)) << error;
         EXPECT_EQ(t[17].command, f.pulses) << f.name;
         int shoot = -1, rotate = -1, loopBack = -1;
         for (int r = 1; r <= 16; ++r) {

@@ -43,9 +43,9 @@ TEST_F(CaptureRun, ARunKeepsPreviewsTheSpinPreviewReadsAndAChangedPictureFallsBa
     changed.fill(QColor(10, 200, 30));
     ASSERT_TRUE(changed.save(QString::fromStdString(files[1].string()), "JPG", 95));
 
-    FrameReader reader(view, 1);
+    ui::FrameReader reader(view, 1);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const ReadFrame frame = reader.Read(files[i].string(), {});
+        const ui::ReadFrame frame = reader.Read(files[i].string(), {});
         ASSERT_TRUE(frame.ok) << frame.error;
         EXPECT_EQ(frame.fromPreview, i != 1) << files[i];
         // What the picture itself gives, as the full-screen view shows it.
@@ -53,14 +53,14 @@ TEST_F(CaptureRun, ARunKeepsPreviewsTheSpinPreviewReadsAndAChangedPictureFallsBa
         std::string error;
         ASSERT_TRUE(imaging::ReadPictureToCover(files[i], view, whole, &error)) << error;
         const QSize shown = imaging::PreviewSizeFor({300, 200}, view);
-        EXPECT_EQ(imaging::test::LargestDifference(FrameBox::Fit(frame.picture, shown),
-                                                   FrameBox::Fit(whole, shown)),
+        EXPECT_EQ(imaging::test::LargestDifference(ui::FrameBox::Fit(frame.picture, shown),
+                                                   ui::FrameBox::Fit(whole, shown)),
                   0)
             << files[i];
     }
 
     // The spin preview's own load from the main list shows the changed picture as it is now.
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.File1.SetPath(pictures.string());
     f2.File1.SetListIndex(0);
     f2.Combo2.SetText("4");
@@ -77,7 +77,7 @@ TEST_F(CaptureRun, ARunKeepsPreviewsTheSpinPreviewReadsAndAChangedPictureFallsBa
 TEST_F(CaptureRun, TheCameraSessionReadiesTheKeptBuffersForTheBodysPictures) {
     setUp("02", "360");
     std::vector<QSize> asked;
-    FinishingTools& t = s.app.finishing();
+    ui::FinishingTools& t = s.app.finishing();
     const auto keep = t.KeepBuffersFor;
     ASSERT_TRUE(keep);
     t.KeepBuffersFor = [&](int w, int h) {

@@ -44,12 +44,12 @@ class Retake : public CaptureRun {
             if (announced + 1 == shot) s.sim.acknowledgeWithoutRunning(1);
         });
     }
-    rec::RunRecord record() {
+    camera::rec::RunRecord record() {
         std::string error;
-        std::optional<rec::RunRecord> r =
-            rec::ReadRecord(rec::RecordPath(pictures, "Vase"), &error);
+        std::optional<camera::rec::RunRecord> r =
+            camera::rec::ReadRecord(camera::rec::RecordPath(pictures, "Vase"), &error);
         EXPECT_TRUE(r) << error;
-        return r.value_or(rec::RunRecord{});
+        return r.value_or(camera::rec::RunRecord{});
     }
     // Every picture 1..n at the angle of an undisturbed run of moves of `move` steps.
     void expectUndisturbed(int n, int move) {
@@ -74,12 +74,12 @@ TEST_F(Retake, AFrameWhoseTableDidNotTurnIsTakenAgainAfterItsMoveIsSentOnceMore)
     EXPECT_NE(std::search(c.begin(), c.end(), twice.begin(), twice.end()), c.end());
     expectUndisturbed(8, -800);
 
-    const rec::RunRecord r = record();
+    const camera::rec::RunRecord r = record();
     ASSERT_EQ(r.frames.size(), 8u);
-    EXPECT_EQ(rec::RecordMisfit(r), "");
+    EXPECT_EQ(camera::rec::RecordMisfit(r), "");
     EXPECT_EQ(r.movesSent, 8);
     EXPECT_EQ(r.movesAcknowledged, 8);
-    const rec::Frame& f = r.frames[3];
+    const camera::rec::Frame& f = r.frames[3];
     EXPECT_TRUE(f.check.flags.empty());
     ASSERT_EQ(f.tries.size(), 1u);
     EXPECT_EQ(f.tries[0].why, imaging::kTableDidNotTurn);
@@ -91,7 +91,7 @@ TEST_F(Retake, AFrameWhoseTableDidNotTurnIsTakenAgainAfterItsMoveIsSentOnceMore)
     ASSERT_FALSE(f.exchanges.empty());
     EXPECT_EQ(f.exchanges[0].command, "-800S");
     EXPECT_EQ(f.exchanges[0].reply, "*");
-    for (const rec::Frame& other : r.frames) {
+    for (const camera::rec::Frame& other : r.frames) {
         if (other.index == 4) continue;
         EXPECT_TRUE(other.tries.empty()) << other.index;
     }
@@ -103,9 +103,9 @@ TEST_F(Retake, AFrameIsTakenAgainTwiceAtMostAndTheLastTryKeepsItsFlag) {
     ASSERT_TRUE(waitDone());
     EXPECT_EQ(calls("ReleaseShutter"), 10);
     expectUndisturbed(8, -800);
-    const rec::RunRecord r = record();
+    const camera::rec::RunRecord r = record();
     ASSERT_EQ(r.frames.size(), 8u);
-    const rec::Frame& f = r.frames[3];
+    const camera::rec::Frame& f = r.frames[3];
     ASSERT_EQ(f.tries.size(), 2u);
     EXPECT_EQ(f.tries[0].why, imaging::kExposureJump);
     EXPECT_EQ(f.tries[1].why, imaging::kExposureJump);
@@ -126,9 +126,9 @@ TEST_F(Retake, AFrameFarOffInExposureLeavesTheFramesAfterItUnflagged) {
     start();
     ASSERT_TRUE(waitDone());
     EXPECT_EQ(calls("ReleaseShutter"), 8);
-    const rec::RunRecord r = record();
+    const camera::rec::RunRecord r = record();
     ASSERT_EQ(r.frames.size(), 8u);
-    for (const rec::Frame& f : r.frames) {
+    for (const camera::rec::Frame& f : r.frames) {
         EXPECT_TRUE(f.tries.empty());
         EXPECT_EQ(f.check.flags, f.index == 4 ? std::vector<std::string>{imaging::kExposureJump}
                                               : std::vector<std::string>{})
@@ -141,7 +141,7 @@ TEST_F(Retake, ABusyReleaseIsAskedAgainOnlyWithRetakes) {
         int retake;
         const char* ended;
         int frames;
-    } cases[] = {{1, rec::kComplete, 8}, {0, rec::kNoPicture, 0}};
+    } cases[] = {{1, camera::rec::kComplete, 8}, {0, camera::rec::kNoPicture, 0}};
     int busyShot = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.retake);
@@ -152,7 +152,7 @@ TEST_F(Retake, ABusyReleaseIsAskedAgainOnlyWithRetakes) {
         camera->BusyAtRelease(busyShot);
         start();
         ASSERT_TRUE(waitDone());
-        const rec::RunRecord r = record();
+        const camera::rec::RunRecord r = record();
         EXPECT_EQ(r.howItEnded, c.ended);
         ASSERT_EQ(static_cast<int>(r.frames.size()), c.frames);
         if (c.retake == 1) {

@@ -42,8 +42,8 @@ std::string rowName(int row, int number) {
 
 class RowRun : public CaptureRun {
   protected:
-    void setRows(const std::vector<TurnRow>& rows) {
-        frmRows& w = s.app.rowsWindow();
+    void setRows(const std::vector<turntable::TurnRow>& rows) {
+        ui::frmRows& w = s.app.rowsWindow();
         w.SetRows(rows);
         w.Check1.SetValue(1);
     }
@@ -67,21 +67,22 @@ class RowRun : public CaptureRun {
         }
         EXPECT_FALSE(fs::exists(pictures / rowName(row, shots + 1)));
     }
-    rec::RunRecord record() {
+    camera::rec::RunRecord record() {
         std::string error;
-        std::optional<rec::RunRecord> r =
-            rec::ReadRecord(rec::RecordPath(pictures, "Vase"), &error);
+        std::optional<camera::rec::RunRecord> r =
+            camera::rec::ReadRecord(camera::rec::RecordPath(pictures, "Vase"), &error);
         EXPECT_TRUE(r) << error;
-        return r.value_or(rec::RunRecord{});
+        return r.value_or(camera::rec::RunRecord{});
     }
 };
 
 TEST_F(RowRun, EachRowIsShotFromTheTableStartUnderItsOwnNamesAndCount) {
     setUp("12", "360");
-    setRows({{"4", "camera at 0°", RowLead::Nothing, ""},
-             {"3", "camera at 30°", RowLead::Prompt, DefaultRowPrompt(2, "camera at 30°")},
-             {"4", "camera at 60°", RowLead::Tilt, "30A;1G"}});
-    Form2& f2 = s.app.form2();
+    setRows({{"4", "camera at 0°", turntable::RowLead::Nothing, ""},
+             {"3", "camera at 30°", turntable::RowLead::Prompt,
+              turntable::DefaultRowPrompt(2, "camera at 30°")},
+             {"4", "camera at 60°", turntable::RowLead::Tilt, "30A;1G"}});
+    ui::Form2& f2 = s.app.form2();
     start();
     ASSERT_TRUE(waitPrompt()) << f2.Text2.Text();
     // Row 1 is done and the table is back at its start; nothing more is shot
@@ -122,9 +123,9 @@ TEST_F(RowRun, EachRowIsShotFromTheTableStartUnderItsOwnNamesAndCount) {
     EXPECT_EQ(f2.Combo2.Text(), "12");
     EXPECT_EQ(f2.Text6.Text(), "101");
 
-    const rec::RunRecord r = record();
-    EXPECT_EQ(r.howItEnded, rec::kComplete);
-    EXPECT_EQ(rec::RecordMisfit(r), "");
+    const camera::rec::RunRecord r = record();
+    EXPECT_EQ(r.howItEnded, camera::rec::kComplete);
+    EXPECT_EQ(camera::rec::RecordMisfit(r), "");
     ASSERT_EQ(r.rows.size(), 3u);
     EXPECT_EQ(r.rows[1].shots, 3);
     EXPECT_EQ(r.rows[1].stepsPerMove, -2133);
@@ -137,13 +138,14 @@ TEST_F(RowRun, EachRowIsShotFromTheTableStartUnderItsOwnNamesAndCount) {
     EXPECT_NEAR(r.frames[6].angleDeg, -2 * 2133 * 360.0 / 6400, 0.01);
     // The tilt's exchanges are the first frame of its row's.
     const auto& x = r.frames[7].exchanges;
-    EXPECT_TRUE(
-        std::any_of(x.begin(), x.end(), [](const rec::Exchange& e) { return e.command == "1G"; }));
+    EXPECT_TRUE(std::any_of(x.begin(), x.end(),
+                            [](const camera::rec::Exchange& e) { return e.command == "1G"; }));
 }
 
 TEST_F(RowRun, APartTurnIsTurnedBackTheWayItCameForEachRow) {
     setUp("12", "180");
-    setRows({{"3", "", RowLead::Nothing, ""}, {"3", "", RowLead::Nothing, ""}});
+    setRows(
+        {{"3", "", turntable::RowLead::Nothing, ""}, {"3", "", turntable::RowLead::Nothing, ""}});
     s.sim.clearReceived();
     start();
     ASSERT_TRUE(waitDone());
@@ -151,14 +153,15 @@ TEST_F(RowRun, APartTurnIsTurnedBackTheWayItCameForEachRow) {
     EXPECT_EQ(s.sent("3200S"), 1);
     expectRow(1, 3, -1600);
     expectRow(2, 3, -1600);
-    EXPECT_EQ(record().howItEnded, rec::kComplete);
+    EXPECT_EQ(record().howItEnded, camera::rec::kComplete);
 }
 
 TEST_F(RowRun, StopAtARowPromptEndsTheRunAndTheNextStartResumesAtThatRow) {
     setUp("12", "360");
-    setRows({{"3", "", RowLead::Nothing, ""},
-             {"3", "camera at 30°", RowLead::Prompt, DefaultRowPrompt(2, "camera at 30°")}});
-    Form2& f2 = s.app.form2();
+    setRows({{"3", "", turntable::RowLead::Nothing, ""},
+             {"3", "camera at 30°", turntable::RowLead::Prompt,
+              turntable::DefaultRowPrompt(2, "camera at 30°")}});
+    ui::Form2& f2 = s.app.form2();
     start();
     ASSERT_TRUE(waitPrompt());
     s.app.rowsWindow().Command3_Click();
@@ -166,13 +169,13 @@ TEST_F(RowRun, StopAtARowPromptEndsTheRunAndTheNextStartResumesAtThatRow) {
     EXPECT_EQ(f2.Text2.Text(), "Stopped by the operator before row 2");
     EXPECT_EQ(f2.Combo2.Text(), "12");
     EXPECT_FALSE(s.app.rowsWindow().Command3.isEnabled());
-    EXPECT_EQ(record().howItEnded, rec::kStoppedByOperator);
+    EXPECT_EQ(record().howItEnded, camera::rec::kStoppedByOperator);
     EXPECT_EQ(record().frames.size(), 3u);
     test::RunEventsFor(0.2);
     EXPECT_EQ(stored(), 3);
 
     s.dialogs.clear();
-    s.dialogs.queue(MsgResult::Yes);
+    s.dialogs.queue(core::MsgResult::Yes);
     start();
     ASSERT_FALSE(s.dialogs.messages().empty());
     EXPECT_EQ(s.dialogs.messages().front(), "Resume the run at row 2, frame 1 of 3?");
@@ -183,20 +186,20 @@ TEST_F(RowRun, StopAtARowPromptEndsTheRunAndTheNextStartResumesAtThatRow) {
     expectRow(1, 3, -2133);
     expectRow(2, 3, -2133);
     EXPECT_EQ(stored(), 6);
-    const rec::RunRecord r = record();
-    EXPECT_EQ(r.howItEnded, rec::kComplete);
+    const camera::rec::RunRecord r = record();
+    EXPECT_EQ(r.howItEnded, camera::rec::kComplete);
     EXPECT_EQ(r.frames.size(), 6u);
-    EXPECT_EQ(rec::RecordMisfit(r), "");
+    EXPECT_EQ(camera::rec::RecordMisfit(r), "");
 }
 
 TEST_F(RowRun, ABadRowsTableIsRefusedLineByLineBeforeAnythingMoves) {
     setUp("12", "360");
-    frmRows& w = s.app.rowsWindow();
-    setRows({{"12", "", RowLead::Nothing, ""},
-             {"0", "", RowLead::Nothing, ""},
-             {"81", "", RowLead::Nothing, ""},
-             {"12", "", RowLead::Prompt, ""},
-             {"12", "camera\tlow", RowLead::Nothing, ""}});
+    ui::frmRows& w = s.app.rowsWindow();
+    setRows({{"12", "", turntable::RowLead::Nothing, ""},
+             {"0", "", turntable::RowLead::Nothing, ""},
+             {"81", "", turntable::RowLead::Nothing, ""},
+             {"12", "", turntable::RowLead::Prompt, ""},
+             {"12", "camera\tlow", turntable::RowLead::Nothing, ""}});
     w.Text1[6]->SetText("12");  // after the empty line 6
     s.sim.clearReceived();
     s.dialogs.clear();
@@ -215,7 +218,7 @@ TEST_F(RowRun, ABadRowsTableIsRefusedLineByLineBeforeAnythingMoves) {
     EXPECT_EQ(calls("ReleaseShutter"), 0);
     EXPECT_EQ(s.app.form2().Text21.Text(), "Done");
     EXPECT_EQ(s.app.form2().Combo2.Text(), "12");
-    EXPECT_FALSE(fs::exists(rec::RecordPath(pictures, "Vase")));
+    EXPECT_FALSE(fs::exists(camera::rec::RecordPath(pictures, "Vase")));
     // "Check Rows" says the same, in the window.
     w.Command1_Click();
     EXPECT_EQ(w.Text4.Text().substr(0, 41), "Row 2: 0 shots: a row takes at least one\n");
@@ -223,7 +226,8 @@ TEST_F(RowRun, ABadRowsTableIsRefusedLineByLineBeforeAnythingMoves) {
 
 TEST_F(RowRun, RowsAreNotShotByTheWireReleaseRunner) {
     setUp("12", "360");
-    setRows({{"3", "", RowLead::Nothing, ""}, {"3", "", RowLead::Nothing, ""}});
+    setRows(
+        {{"3", "", turntable::RowLead::Nothing, ""}, {"3", "", turntable::RowLead::Nothing, ""}});
     s.app.form2().Check8.SetValue(1);
     s.sim.clearReceived();
     s.dialogs.clear();

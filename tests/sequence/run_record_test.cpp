@@ -47,11 +47,11 @@ double wrapped(double degrees) {
 
 // Every file the record names is on disk with the recorded size and hash,
 // and every picture of the run on disk is in the record.
-void expectRecordAgreesWithDisk(const rec::RunRecord& r, const fs::path& folder) {
+void expectRecordAgreesWithDisk(const camera::rec::RunRecord& r, const fs::path& folder) {
     std::size_t named = 0;
-    for (const rec::Frame& f : r.frames) {
+    for (const camera::rec::Frame& f : r.frames) {
         ASSERT_FALSE(f.files.empty()) << "frame " << f.index;
-        for (const rec::StoredFile& file : f.files) {
+        for (const camera::rec::StoredFile& file : f.files) {
             ++named;
             const fs::path p = folder / file.name;
             ASSERT_TRUE(fs::exists(p)) << p;
@@ -67,11 +67,12 @@ void expectRecordAgreesWithDisk(const rec::RunRecord& r, const fs::path& folder)
     EXPECT_LE(pictures, named + 1);
 }
 
-rec::RunRecord readRecord(const fs::path& folder) {
+camera::rec::RunRecord readRecord(const fs::path& folder) {
     std::string error;
-    std::optional<rec::RunRecord> r = rec::ReadRecord(rec::RecordPath(folder, "Vase"), &error);
+    std::optional<camera::rec::RunRecord> r =
+        camera::rec::ReadRecord(camera::rec::RecordPath(folder, "Vase"), &error);
     EXPECT_TRUE(r) << error;
-    return r.value_or(rec::RunRecord{});
+    return r.value_or(camera::rec::RunRecord{});
 }
 
 class RunRecordRun : public CaptureRun {
@@ -84,7 +85,7 @@ class RunRecordRun : public CaptureRun {
         ASSERT_TRUE(waitDone());
         test::RunEventsUntil([] { return false; }, 0.3);
         camera->SetAnswering(true);
-        ASSERT_EQ(readRecord(pictures).howItEnded, rec::kCameraLost);
+        ASSERT_EQ(readRecord(pictures).howItEnded, camera::rec::kCameraLost);
     }
 };
 
@@ -101,14 +102,14 @@ TEST(DescribeFileTest, HashesTheWholeFileWhateverItsLength) {
             bytes[i] = static_cast<char>((i * 31 + i / 977) & 0xFF);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         std::string error;
-        const std::optional<rec::StoredFile> d = rec::DescribeFile(path, &error);
+        const std::optional<camera::rec::StoredFile> d = camera::rec::DescribeFile(path, &error);
         ASSERT_TRUE(d) << error;
         EXPECT_EQ(d->sha256, sha256Of(path));
         EXPECT_EQ(d->size, static_cast<std::int64_t>(size));
         EXPECT_EQ(d->name, "Vase0001.jpg");
     }
     std::string error;
-    EXPECT_FALSE(rec::DescribeFile(dir.path() / "Missing.jpg", &error));
+    EXPECT_FALSE(camera::rec::DescribeFile(dir.path() / "Missing.jpg", &error));
     EXPECT_NE(error.find("Missing.jpg"), std::string::npos) << error;
 }
 
@@ -117,7 +118,7 @@ TEST_F(RunRecordRun, ATwentyFourFrameRunIsRecordedFrameByFrameAsTheFilesAndTheCo
     s.sim.clearReceived();
     start();
     ASSERT_TRUE(waitDone(60));
-    const rec::RunRecord r = readRecord(pictures);
+    const camera::rec::RunRecord r = readRecord(pictures);
     EXPECT_EQ(r.howItEnded, "complete");
     EXPECT_FALSE(r.ended.empty());
     EXPECT_EQ(r.runner, "normal");
@@ -126,7 +127,7 @@ TEST_F(RunRecordRun, ATwentyFourFrameRunIsRecordedFrameByFrameAsTheFilesAndTheCo
     expectRecordAgreesWithDisk(r, pictures);
     const std::string move = s.app.form1().Text20.Text();
     for (int i = 0; i < 24; ++i) {
-        const rec::Frame& f = r.frames[static_cast<std::size_t>(i)];
+        const camera::rec::Frame& f = r.frames[static_cast<std::size_t>(i)];
         SCOPED_TRACE("frame " + std::to_string(i + 1));
         EXPECT_EQ(f.index, i + 1);
         ASSERT_EQ(f.files.size(), 1u);
@@ -157,7 +158,7 @@ TEST_F(RunRecordRun, ATestShotAndARunWithoutAutoSaveWriteNoRecord) {
     s.app.form2().Check3.SetValue(0);
     start();
     ASSERT_TRUE(waitDone());
-    EXPECT_FALSE(fs::exists(rec::RecordPath(pictures, "Vase")));
+    EXPECT_FALSE(fs::exists(camera::rec::RecordPath(pictures, "Vase")));
 }
 
 // How a run ended, for each way it can end early; the record parses and
@@ -187,7 +188,7 @@ TEST_P(RunEndingTest, LeavesAValidRecordOfTheFinishedFrames) {
     // One turn of the event loop may count more than one shot, so the count
     // is watched as it changes rather than read between turns.
     bool seventh = false;
-    TextField& shots = s.app.form1().Text16;
+    ui::TextField& shots = s.app.form1().Text16;
     shots.onChange = [&] { seventh = seventh || shots.Text() == "7"; };
     start();
     ASSERT_TRUE(test::RunEventsUntil(
@@ -200,7 +201,7 @@ TEST_P(RunEndingTest, LeavesAValidRecordOfTheFinishedFrames) {
         },
         60));
     test::RunEventsUntil([] { return false; }, 0.5);
-    const rec::RunRecord r = readRecord(pictures);
+    const camera::rec::RunRecord r = readRecord(pictures);
     EXPECT_EQ(r.howItEnded, e.how);
     const bool unanswered = e.strike == Strike::Controller || e.strike == Strike::Garbled;
     EXPECT_EQ(r.movesAcknowledged, r.movesSent - (unanswered ? 1 : 0));
@@ -218,10 +219,11 @@ TEST_P(RunEndingTest, LeavesAValidRecordOfTheFinishedFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, RunEndingTest,
-    ::testing::Values(Ending{"ControllerLost", Strike::Controller, rec::kControllerLost, 10},
-                      Ending{"GarbledReply", Strike::Garbled, rec::kGarbledReply, 10},
-                      Ending{"CameraLost", Strike::Camera, rec::kCameraLost, 14},
-                      Ending{"ProgramClosed", Strike::Close, rec::kProgramClosed, 0}),
+    ::testing::Values(Ending{"ControllerLost", Strike::Controller, camera::rec::kControllerLost,
+                             10},
+                      Ending{"GarbledReply", Strike::Garbled, camera::rec::kGarbledReply, 10},
+                      Ending{"CameraLost", Strike::Camera, camera::rec::kCameraLost, 14},
+                      Ending{"ProgramClosed", Strike::Close, camera::rec::kProgramClosed, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Resume after the camera was lost at frame 15: the run goes on at the first
@@ -244,7 +246,7 @@ TEST_P(ResumeTest, MakesTheRemainingFramesAsAnUninterruptedRunWould) {
         out << "changed";
     }
     const std::size_t boxes = s.dialogs.shown().size();
-    s.dialogs.queue(MsgResult::Yes);
+    s.dialogs.queue(core::MsgResult::Yes);
     start();
     ASSERT_TRUE(waitDone(60));
     ASSERT_GT(s.dialogs.shown().size(), boxes);
@@ -252,8 +254,8 @@ TEST_P(ResumeTest, MakesTheRemainingFramesAsAnUninterruptedRunWould) {
     EXPECT_EQ(
         question.rfind("Resume the run at frame " + std::to_string(c.resumeAt) + " of 24?", 0), 0u)
         << question;
-    const rec::RunRecord r = readRecord(pictures);
-    EXPECT_EQ(r.howItEnded, rec::kComplete);
+    const camera::rec::RunRecord r = readRecord(pictures);
+    EXPECT_EQ(r.howItEnded, camera::rec::kComplete);
     ASSERT_EQ(r.frames.size(), 24u);
     expectRecordAgreesWithDisk(r, pictures);
     for (int i = 1; i <= 24; ++i) {
@@ -265,7 +267,7 @@ TEST_P(ResumeTest, MakesTheRemainingFramesAsAnUninterruptedRunWould) {
     }
     EXPECT_FALSE(fs::exists(pictures / "Vase0025.jpg"));
     // The first frame after the break is checked against the one before it.
-    const rec::FrameCheck& first = r.frames[static_cast<std::size_t>(c.resumeAt - 1)].check;
+    const camera::rec::FrameCheck& first = r.frames[static_cast<std::size_t>(c.resumeAt - 1)].check;
     EXPECT_GE(first.difference, 0);
     EXPECT_TRUE(first.flags.empty()) << first.flags.front();
 }
@@ -279,13 +281,13 @@ INSTANTIATE_TEST_SUITE_P(Resume, ResumeTest,
 // `name(k)`, taken at its position's angle as the record's table figures give it.
 void expectTheUninterruptedRunsPictures(const fs::path& folder, int frames, int bracket,
                                         const std::function<std::string(int)>& name) {
-    const rec::RunRecord r = readRecord(folder);
-    EXPECT_EQ(r.howItEnded, rec::kComplete);
+    const camera::rec::RunRecord r = readRecord(folder);
+    EXPECT_EQ(r.howItEnded, camera::rec::kComplete);
     ASSERT_EQ(r.frames.size(), static_cast<std::size_t>(frames));
     expectRecordAgreesWithDisk(r, folder);
     ASSERT_GT(r.stepsPerTurn, 0);
     for (int k = 1; k <= frames; ++k) {
-        const rec::Frame& f = r.frames[static_cast<std::size_t>(k - 1)];
+        const camera::rec::Frame& f = r.frames[static_cast<std::size_t>(k - 1)];
         ASSERT_EQ(f.files.size(), 1u);
         EXPECT_EQ(f.files[0].name, name(k));
         const int position = (k - 1) / bracket + 1;
@@ -305,7 +307,7 @@ TEST_F(RunRecordRun, ABracketedRunResumesAtTheFirstExposureOfItsPosition) {
     ASSERT_NO_FATAL_FAILURE(loseCameraAt(14));
     ASSERT_EQ(readRecord(pictures).frames.size(), 13u);
     const std::size_t boxes = s.dialogs.shown().size();
-    s.dialogs.queue(MsgResult::Yes);
+    s.dialogs.queue(core::MsgResult::Yes);
     start();
     ASSERT_TRUE(waitDone(60));
     ASSERT_GT(s.dialogs.shown().size(), boxes);
@@ -321,36 +323,36 @@ TEST_F(RunRecordRun, ABracketedRunResumesAtTheFirstExposureOfItsPosition) {
 // unfinished frame: the table is turned there and runs the positions left.
 TEST_F(RunRecordRun, AWireReleaseRunResumesWithTheNamesAndAnglesOfAnUninterruptedOne) {
     setUp("24", "360");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Check8.SetValue(1);
     // The body has finished its exposure before the table turns on.
     f2.Combo7.SetText(".25");
     s.cableTo(*camera);
     s.app.form1().CameraSetup();
     ASSERT_TRUE(f2.Option1.Value());
-    TextField& taken = s.app.form1().Text16;
+    ui::TextField& taken = s.app.form1().Text16;
     taken.onChange = [&] {
         if (taken.Text() == "9") f2.Check10.SetValue(1);
     };
     start();
     taken.onChange = nullptr;
     test::RunEventsUntil([] { return false; }, 0.5);
-    const rec::RunRecord stopped = readRecord(pictures);
-    ASSERT_NE(stopped.howItEnded, rec::kComplete);
+    const camera::rec::RunRecord stopped = readRecord(pictures);
+    ASSERT_NE(stopped.howItEnded, camera::rec::kComplete);
     ASSERT_GE(stopped.frames.size(), 9u);
     ASSERT_LT(stopped.frames.size(), 24u);
     const std::size_t k = stopped.frames.size() + 1;
     // Positions listed after the count are passed over: no resume is offered.
     const std::size_t before = s.dialogs.shown().size();
     f2.Combo2.SetText("24 7");
-    EXPECT_EQ(s.app.form1().Recorder().OfferResume(), ResumeChoice::Fresh);
+    EXPECT_EQ(s.app.form1().Recorder().OfferResume(), ui::ResumeChoice::Fresh);
     EXPECT_EQ(s.dialogs.shown().size(), before);
     f2.Combo2.SetText("24");
 
     f2.Check10.SetValue(0);
     s.sim.clearReceived();
     const std::size_t boxes = s.dialogs.shown().size();
-    s.dialogs.queue(MsgResult::Yes);
+    s.dialogs.queue(core::MsgResult::Yes);
     start();
     ASSERT_TRUE(waitDone(30));
     ASSERT_GT(s.dialogs.shown().size(), boxes);
@@ -368,23 +370,23 @@ TEST_F(RunRecordRun, AWireReleaseRunResumesWithTheNamesAndAnglesOfAnUninterrupte
 TEST_F(RunRecordRun, TheResumeQuestionsDefaultStartsNothingAndNoAsksToOverwrite) {
     setUp("08", "360");
     ASSERT_NO_FATAL_FAILURE(loseCameraAt(5));
-    const std::string before = rec::RecordJson(readRecord(pictures));
+    const std::string before = camera::rec::RecordJson(readRecord(pictures));
     s.sim.clearReceived();
     const std::size_t boxes = s.dialogs.shown().size();
     start();  // no answer queued: the question takes its default
     test::RunEventsUntil([] { return false; }, 0.3);
     ASSERT_EQ(s.dialogs.shown().size(), boxes + 1);
     EXPECT_EQ(s.dialogs.shown()[boxes].text, "Resume the run at frame 5 of 8?");
-    EXPECT_EQ(s.dialogs.shown()[boxes].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(s.dialogs.shown()[boxes].buttons, core::MsgButtons::YesNoCancel);
     EXPECT_TRUE(s.sim.commands().empty());
-    EXPECT_EQ(rec::RecordJson(readRecord(pictures)), before);
+    EXPECT_EQ(camera::rec::RecordJson(readRecord(pictures)), before);
     EXPECT_EQ(s.app.form2().Text21.Text(), "Done");
     // No: a run of its own, numbered on from the file number, with a record of its own.
-    s.dialogs.queue(MsgResult::No);
+    s.dialogs.queue(core::MsgResult::No);
     start();
     ASSERT_TRUE(waitDone());
-    const rec::RunRecord fresh = readRecord(pictures);
-    EXPECT_EQ(fresh.howItEnded, rec::kComplete);
+    const camera::rec::RunRecord fresh = readRecord(pictures);
+    EXPECT_EQ(fresh.howItEnded, camera::rec::kComplete);
     ASSERT_EQ(fresh.frames.size(), 8u);
     EXPECT_EQ(fresh.frames[0].files.at(0).name, "Vase0005.jpg");
 }
@@ -397,7 +399,7 @@ TEST_F(RunRecordRun, AResumeWhoseRunDidNotStartIsNotTakenUpLater) {
     ASSERT_NO_FATAL_FAILURE(loseCameraAt(5));
     const fs::path table = s.folder.path() / "Seq404.txt";
     fs::rename(table, s.folder.path() / "away.txt");
-    s.dialogs.queue(MsgResult::Yes);
+    s.dialogs.queue(core::MsgResult::Yes);
     start();  // no motion file: the run ends before it shoots
     fs::rename(s.folder.path() / "away.txt", table);
     ASSERT_EQ(s.app.form2().Text21.Text(), "Done");
@@ -410,18 +412,18 @@ TEST_F(RunRecordRun, AChangedOrMissingFileIsFoundAtItsFrame) {
     setUp("06", "360");
     start();
     ASSERT_TRUE(waitDone());
-    const rec::RunRecord r = readRecord(pictures);
+    const camera::rec::RunRecord r = readRecord(pictures);
     ASSERT_EQ(r.frames.size(), 6u);
     std::string why;
-    EXPECT_EQ(rec::FirstChangedFrame(r, pictures, &why), 6u) << why;
+    EXPECT_EQ(camera::rec::FirstChangedFrame(r, pictures, &why), 6u) << why;
     {
         std::ofstream out(pictures / "Vase0004.jpg", std::ios::binary | std::ios::app);
         out << 'x';
     }
-    EXPECT_EQ(rec::FirstChangedFrame(r, pictures, &why), 3u);
+    EXPECT_EQ(camera::rec::FirstChangedFrame(r, pictures, &why), 3u);
     EXPECT_EQ(why, "Vase0004.jpg changed size");
     fs::remove(pictures / "Vase0002.jpg");
-    EXPECT_EQ(rec::FirstChangedFrame(r, pictures, &why), 1u);
+    EXPECT_EQ(camera::rec::FirstChangedFrame(r, pictures, &why), 1u);
     EXPECT_EQ(why, "Vase0002.jpg missing");
 }
 
@@ -441,12 +443,12 @@ TEST_P(PairResumeTest, ResumesAtTheFirstFrameWithAMissingOrChangedFile) {
     const PairResumeCase c = GetParam();
     setUp("08", "360");
     s.app.form1().CameraSetup();
-    ASSERT_TRUE(camera->SetSettingIndex(cam::kImageQuality, cam::kRawPlusJpeg));
+    ASSERT_TRUE(camera->SetSettingIndex(camera::kImageQuality, camera::kRawPlusJpeg));
     s.app.form2().Check9.SetValue(1);
     ASSERT_NO_FATAL_FAILURE(loseCameraAt(5));
-    const rec::RunRecord lost = readRecord(pictures);
+    const camera::rec::RunRecord lost = readRecord(pictures);
     ASSERT_EQ(lost.frames.size(), 4u);
-    for (const rec::Frame& f : lost.frames) {
+    for (const camera::rec::Frame& f : lost.frames) {
         ASSERT_EQ(f.files.size(), 2u) << "frame " << f.index;
         EXPECT_NE(f.files[0].size, f.files[1].size) << "frame " << f.index;
     }
@@ -456,7 +458,7 @@ TEST_P(PairResumeTest, ResumesAtTheFirstFrameWithAMissingOrChangedFile) {
     // it go, and START connects it again.
     s.app.form2().Command8.Click();
     const std::size_t boxes = s.dialogs.shown().size();
-    s.dialogs.queue(MsgResult::Yes);
+    s.dialogs.queue(core::MsgResult::Yes);
     start();
     ASSERT_TRUE(waitDone(60));
     ASSERT_GT(s.dialogs.shown().size(), boxes);
@@ -468,13 +470,13 @@ TEST_P(PairResumeTest, ResumesAtTheFirstFrameWithAMissingOrChangedFile) {
         EXPECT_NE(question.find(std::string(c.changedFile) + " changed size"), std::string::npos)
             << question;
     }
-    const rec::RunRecord r = readRecord(pictures);
-    EXPECT_EQ(r.howItEnded, rec::kComplete);
+    const camera::rec::RunRecord r = readRecord(pictures);
+    EXPECT_EQ(r.howItEnded, camera::rec::kComplete);
     ASSERT_EQ(r.frames.size(), 8u);
     std::string why;
-    EXPECT_EQ(rec::FirstChangedFrame(r, pictures, &why), 8u) << why;
+    EXPECT_EQ(camera::rec::FirstChangedFrame(r, pictures, &why), 8u) << why;
     for (int k = 1; k <= 8; ++k) {
-        const rec::Frame& f = r.frames[static_cast<std::size_t>(k - 1)];
+        const camera::rec::Frame& f = r.frames[static_cast<std::size_t>(k - 1)];
         char jpeg[32], raw[32];
         std::snprintf(jpeg, sizeof jpeg, "Vase%04d.jpg", k);
         std::snprintf(raw, sizeof raw, "Vase%04d.cr2", k);
@@ -531,10 +533,10 @@ std::string edited(const std::string& json,
 TEST_F(RunRecordRun, ARecordWhoseValuesFitNoRunIsRefusedBeforeAnythingIsSent) {
     setUp("12", "360");
     ASSERT_NO_FATAL_FAILURE(loseCameraAt(7));
-    const fs::path file = rec::RecordPath(pictures, "Vase");
+    const fs::path file = camera::rec::RecordPath(pictures, "Vase");
     std::string pristine, error;
-    ASSERT_TRUE(ReadWholeFile(file, &pristine, &error)) << error;
-    const rec::RunRecord lost = readRecord(pictures);
+    ASSERT_TRUE(core::ReadWholeFile(file, &pristine, &error)) << error;
+    const camera::rec::RunRecord lost = readRecord(pictures);
     ASSERT_EQ(lost.frames.size(), 6u);
     ASSERT_EQ(lost.stepsPerMove, -533);
     ASSERT_EQ(lost.movesSent, 7);
@@ -582,19 +584,19 @@ TEST_F(RunRecordRun, ARecordWhoseValuesFitNoRunIsRefusedBeforeAnythingIsSent) {
     const auto refused = [&](const std::string& what, const std::string& text,
                              const std::string& says, bool whole) {
         SCOPED_TRACE(what);
-        ASSERT_TRUE(WriteFileAtomically(file, text, &error)) << error;
+        ASSERT_TRUE(core::WriteFileAtomically(file, text, &error)) << error;
         const std::map<std::string, std::string> before = folderContents(pictures);
         s.sim.clearReceived();
         const std::size_t boxes = s.dialogs.shown().size();
         start();  // no answer queued: the question takes its default
         test::RunEventsUntil([] { return false; }, 0.2);
         ASSERT_EQ(s.dialogs.shown().size(), boxes + 1);
-        const ShownBox& box = s.dialogs.shown()[boxes];
+        const core::ShownBox& box = s.dialogs.shown()[boxes];
         if (whole)
             EXPECT_EQ(box.text, says + "\n\nStart a fresh run instead?");
         else
             EXPECT_EQ(box.text.rfind(says, 0), 0u) << box.text;
-        EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+        EXPECT_EQ(box.buttons, core::MsgButtons::YesNo);
         EXPECT_TRUE(s.sim.commands().empty());
         EXPECT_EQ(folderContents(pictures), before);
         EXPECT_EQ(s.app.form2().Text21.Text(), "Done");
@@ -604,14 +606,14 @@ TEST_F(RunRecordRun, ARecordWhoseValuesFitNoRunIsRefusedBeforeAnythingIsSent) {
             "Vase.run.json cannot be read: not JSON: ", false);
 
     // Yes: a run of its own from the file number after the sixth picture.
-    ASSERT_TRUE(WriteFileAtomically(file, edited(pristine, cases[0].edits), &error)) << error;
+    ASSERT_TRUE(core::WriteFileAtomically(file, edited(pristine, cases[0].edits), &error)) << error;
     std::map<std::string, std::string> firstHalf = folderContents(pictures);
     firstHalf.erase("Vase.run.json");
-    s.dialogs.queue(MsgResult::Yes);
+    s.dialogs.queue(core::MsgResult::Yes);
     start();
     ASSERT_TRUE(waitDone(60));
-    const rec::RunRecord fresh = readRecord(pictures);
-    EXPECT_EQ(fresh.howItEnded, rec::kComplete);
+    const camera::rec::RunRecord fresh = readRecord(pictures);
+    EXPECT_EQ(fresh.howItEnded, camera::rec::kComplete);
     EXPECT_EQ(fresh.firstNumber, "0007");
     ASSERT_EQ(fresh.frames.size(), 12u);
     EXPECT_EQ(fresh.frames.back().files.at(0).name, "Vase0018.jpg");
@@ -625,8 +627,8 @@ TEST_F(RunRecordRun, ARecordWhoseValuesFitNoRunIsRefusedBeforeAnythingIsSent) {
 TEST_F(RunRecordRun, ARunResumesOnlyWithTheSettingsItWasShotWith) {
     setUp("12", "360");
     ASSERT_NO_FATAL_FAILURE(loseCameraAt(7));
-    const std::string before = rec::RecordJson(readRecord(pictures));
-    Form2& f2 = s.app.form2();
+    const std::string before = camera::rec::RecordJson(readRecord(pictures));
+    ui::Form2& f2 = s.app.form2();
     const struct {
         const char* what;
         std::function<void(bool)> change;  // true: as the case has it; false: back
@@ -668,12 +670,12 @@ TEST_F(RunRecordRun, ARunResumesOnlyWithTheSettingsItWasShotWith) {
         want += "\nSet them back to resume it.\n\nStart a fresh run instead?";
         EXPECT_EQ(s.dialogs.shown()[boxes].text, want);
         EXPECT_TRUE(s.sim.commands().empty());
-        EXPECT_EQ(rec::RecordJson(readRecord(pictures)), before);
+        EXPECT_EQ(camera::rec::RecordJson(readRecord(pictures)), before);
     }
 
     s.sim.clearReceived();
     const std::size_t boxes = s.dialogs.shown().size();
-    s.dialogs.queue(MsgResult::Yes);
+    s.dialogs.queue(core::MsgResult::Yes);
     start();
     ASSERT_TRUE(waitDone(60));
     ASSERT_GT(s.dialogs.shown().size(), boxes);
@@ -693,9 +695,9 @@ TEST_F(RunRecordRun, AnExposureJumpIsFlaggedAtItsFrameOnly) {
     camera->JumpExposure(5, -1.0);
     start();
     ASSERT_TRUE(waitDone());
-    const rec::RunRecord r = readRecord(pictures);
+    const camera::rec::RunRecord r = readRecord(pictures);
     ASSERT_EQ(r.frames.size(), 8u);
-    for (const rec::Frame& f : r.frames) {
+    for (const camera::rec::Frame& f : r.frames) {
         const std::vector<std::string> want = f.index == 5
                                                   ? std::vector<std::string>{imaging::kExposureJump}
                                                   : std::vector<std::string>{};
@@ -710,9 +712,9 @@ TEST_F(RunRecordRun, AMoveAcknowledgedWithoutTurningIsFlaggedAtThatFrame) {
     s.sim.acknowledgeWithoutRunning(12);
     start();
     ASSERT_TRUE(waitDone());
-    const rec::RunRecord r = readRecord(pictures);
+    const camera::rec::RunRecord r = readRecord(pictures);
     ASSERT_EQ(r.frames.size(), 8u);
-    for (const rec::Frame& f : r.frames) {
+    for (const camera::rec::Frame& f : r.frames) {
         const std::vector<std::string> want =
             f.index == 4 ? std::vector<std::string>{imaging::kTableDidNotTurn}
                          : std::vector<std::string>{};
@@ -732,14 +734,14 @@ TEST_F(RunRecordRun, ATableThatDoesNotTurnRightAfterAResumeIsFlagged) {
     s.sim.acknowledgeWithoutRunning(16);
     ASSERT_NO_FATAL_FAILURE(loseCameraAt(5));
     ASSERT_EQ(readRecord(pictures).frames.size(), 4u);
-    s.dialogs.queue(MsgResult::Yes);
+    s.dialogs.queue(core::MsgResult::Yes);
     start();
     ASSERT_TRUE(waitDone());
-    const rec::RunRecord r = readRecord(pictures);
+    const camera::rec::RunRecord r = readRecord(pictures);
     ASSERT_EQ(r.frames.size(), 8u);
     EXPECT_NEAR(StudioAngleOf(pictures / "Vase0005.jpg"), StudioAngleOf(pictures / "Vase0004.jpg"),
                 0.2);
-    const rec::FrameCheck& fifth = r.frames[4].check;
+    const camera::rec::FrameCheck& fifth = r.frames[4].check;
     EXPECT_GE(fifth.difference, 0);
     EXPECT_EQ(fifth.flags, std::vector<std::string>{imaging::kTableDidNotTurn})
         << "difference " << fifth.difference;
@@ -755,14 +757,14 @@ TEST_F(RunRecordRun, PauseOnAFlaggedFrameHaltsTheRunThere) {
     test::RunEventsUntil([] { return false; }, 0.3);
     EXPECT_EQ(calls("ReleaseShutter"), 4);  // no fifth exposure
     EXPECT_EQ(s.app.form2().Text2.Text(), "Frame 4: table did not turn");
-    const rec::RunRecord r = readRecord(pictures);
-    EXPECT_EQ(r.howItEnded, rec::kStoppedByOperator);
+    const camera::rec::RunRecord r = readRecord(pictures);
+    EXPECT_EQ(r.howItEnded, camera::rec::kStoppedByOperator);
     ASSERT_EQ(r.frames.size(), 4u);
     // "Shoot / Go" goes on, and the run ends complete.
     s.app.form2().Command18_Click();
     ASSERT_TRUE(waitDone());
-    const rec::RunRecord done = readRecord(pictures);
-    EXPECT_EQ(done.howItEnded, rec::kComplete);
+    const camera::rec::RunRecord done = readRecord(pictures);
+    EXPECT_EQ(done.howItEnded, camera::rec::kComplete);
     EXPECT_EQ(done.frames.size(), 8u);
 }
 
@@ -800,16 +802,16 @@ TEST(FrameFlags, AreRaisedAgainstTheRunSoFar) {
 }
 
 TEST(RunRecordFile, ParsesWhatItWritesAndRefusesWhatIsNoRecord) {
-    rec::RunRecord r;
+    camera::rec::RunRecord r;
     r.version = "4.6";
     r.runner = "normal";
     r.baseName = "Vase";
     r.shots = 2;
-    r.howItEnded = rec::kCameraLost;
+    r.howItEnded = camera::rec::kCameraLost;
     r.movesSent = 2;
     r.movesAcknowledged = 1;
     r.settings = {{"shots", "02"}};
-    rec::Frame f;
+    camera::rec::Frame f;
     f.index = 1;
     f.angleSteps = -800;
     f.angleDeg = -45;
@@ -818,9 +820,10 @@ TEST(RunRecordFile, ParsesWhatItWritesAndRefusesWhatIsNoRecord) {
     f.check = {true, 3.5, 120.25, 0.01, {imaging::kClipped}};
     r.frames = {f};
     std::string error;
-    const std::optional<rec::RunRecord> back = rec::ParseRecord(rec::RecordJson(r), &error);
+    const std::optional<camera::rec::RunRecord> back =
+        camera::rec::ParseRecord(camera::rec::RecordJson(r), &error);
     ASSERT_TRUE(back) << error;
-    EXPECT_EQ(rec::RecordJson(*back), rec::RecordJson(r));
+    EXPECT_EQ(camera::rec::RecordJson(*back), camera::rec::RecordJson(r));
 
     struct Bad {
         const char* json;
@@ -847,7 +850,7 @@ TEST(RunRecordFile, ParsesWhatItWritesAndRefusesWhatIsNoRecord) {
     };
     for (const Bad& b : bad) {
         error.clear();
-        EXPECT_FALSE(rec::ParseRecord(b.json, &error)) << b.json;
+        EXPECT_FALSE(camera::rec::ParseRecord(b.json, &error)) << b.json;
         EXPECT_NE(error.find(b.why), std::string::npos) << b.json << " -> " << error;
     }
 }
@@ -856,7 +859,7 @@ TEST(RunRecordFile, ParsesWhatItWritesAndRefusesWhatIsNoRecord) {
 // at once, byte for byte, as the record grows, has a frame changed, and is cut
 // back to a frame (a resume).
 TEST(RunRecordWriter, WritesWhatAWholeRebuildWrites) {
-    rec::RunRecord r;
+    camera::rec::RunRecord r;
     r.version = "4.6";
     r.runner = "normal";
     r.baseName = "Vase";
@@ -865,14 +868,14 @@ TEST(RunRecordWriter, WritesWhatAWholeRebuildWrites) {
     r.settings = {{"motion table", "1600S [Rotate]; \"frames\": [\n    ]"},
                   {"image folder", "/home/studio/Pi\u00f1a \"2\"\tx"}};
     r.camera = {{"model", "Canon EOS 5D Mark IV"}};
-    rec::RecordWriter writer;
-    auto written = [&writer](const rec::RunRecord& record) {
+    camera::rec::RecordWriter writer;
+    auto written = [&writer](const camera::rec::RunRecord& record) {
         std::string text;
         for (std::string_view piece : writer.Pieces(record)) text += piece;
         return text;
     };
     auto frame = [](int i) {
-        rec::Frame f;
+        camera::rec::Frame f;
         f.index = i;
         f.position = i;
         f.angleSteps = -267LL * (i - 1);
@@ -884,23 +887,23 @@ TEST(RunRecordWriter, WritesWhatAWholeRebuildWrites) {
                    i == 2 ? std::vector<std::string>{"clipped"} : std::vector<std::string>{}};
         return f;
     };
-    ASSERT_EQ(written(r), rec::RecordJson(r)) << "no frames";
+    ASSERT_EQ(written(r), camera::rec::RecordJson(r)) << "no frames";
     for (int i = 1; i <= 4; ++i) {
         r.frames.push_back(frame(i));
         r.movesSent = r.movesAcknowledged = i;
-        ASSERT_EQ(written(r), rec::RecordJson(r)) << i << " frames";
+        ASSERT_EQ(written(r), camera::rec::RecordJson(r)) << i << " frames";
     }
     r.frames[1].files[0].sha256 = "cd";  // a kept frame that changed is made again
-    r.howItEnded = rec::kCameraLost;
-    EXPECT_EQ(written(r), rec::RecordJson(r)) << "a changed frame";
+    r.howItEnded = camera::rec::kCameraLost;
+    EXPECT_EQ(written(r), camera::rec::RecordJson(r)) << "a changed frame";
     r.frames.resize(1);
-    EXPECT_EQ(written(r), rec::RecordJson(r)) << "cut back to one frame";
+    EXPECT_EQ(written(r), camera::rec::RecordJson(r)) << "cut back to one frame";
     r.frames.push_back(frame(7));
-    EXPECT_EQ(written(r), rec::RecordJson(r)) << "grown again";
+    EXPECT_EQ(written(r), camera::rec::RecordJson(r)) << "grown again";
     std::string error;
-    const std::optional<rec::RunRecord> back = rec::ParseRecord(written(r), &error);
+    const std::optional<camera::rec::RunRecord> back = camera::rec::ParseRecord(written(r), &error);
     ASSERT_TRUE(back) << error;
-    EXPECT_EQ(rec::RecordJson(*back), written(r));
+    EXPECT_EQ(camera::rec::RecordJson(*back), written(r));
 }
 
 }  // namespace

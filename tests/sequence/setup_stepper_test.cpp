@@ -36,11 +36,11 @@ TEST(SetupStepper, WritesTheMoveOrRefusesAndLeavesTheRunFieldsAlone) {
         {"360", "1", "Gyra-D", false, nullptr, nullptr, "360"},
         {"400", "1", "Gyra-D", false, nullptr, nullptr, "400"},
     };
-    ScriptedDialogs dialogs;
-    TestClock clock;  // starts at 10:00, 36000 seconds of the day
-    App app{dialogs, clock};
-    Form2& f2 = app.form2();
-    Form1& f1 = app.form1();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;  // starts at 10:00, 36000 seconds of the day
+    app::App app{dialogs, clock};
+    ui::Form2& f2 = app.form2();
+    ui::Form1& f1 = app.form1();
     f2.Combo5.SetList(3, "Gyra-D");  // as discovery does on a "Gyra-D" board
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.angle) + " deg, " + c.shots + " shots, " + c.model);

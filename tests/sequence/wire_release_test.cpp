@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // quality-100 write makes them (the camera writes its pictures below that).
 bool QuantisedAtQuality100(const fs::path& file) {
     std::string bytes;
-    if (!ReadWholeFile(file, &bytes, nullptr)) return false;
+    if (!core::ReadWholeFile(file, &bytes, nullptr)) return false;
     const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     int tables = 0;
     size_t i = 2;  // past the start-of-image marker
@@ -59,12 +59,12 @@ class WireRelease : public ::testing::Test {
         s.cableTo(*camera);
     }
 
-    std::unique_ptr<Camera> makeCamera() {
-        SimulatedCameraOptions o;
+    std::unique_ptr<camera::Camera> makeCamera() {
+        camera::SimulatedCameraOptions o;
         o.pictureSize = {240, 160};
         o.exposureMs = 10;
         o.progressSteps = 1;
-        auto c = std::make_unique<SimulatedCamera>(o);
+        auto c = std::make_unique<camera::SimulatedCamera>(o);
         camera = c.get();
         return c;
     }
@@ -72,7 +72,7 @@ class WireRelease : public ::testing::Test {
     void setUp(const char* shots) {
         s.connect();
         ASSERT_EQ(s.app.form2().Text1.Text(), "Gyra Found");
-        Form2& f2 = s.app.form2();
+        ui::Form2& f2 = s.app.form2();
         f2.Check8.SetValue(1);
         f2.Combo2.SetText(shots);
         f2.Combo3.SetText("360");
@@ -81,15 +81,15 @@ class WireRelease : public ::testing::Test {
     }
 
     // Changes one row of the model's motion file, which every run loads.
-    void editRow(int row, MotionRow content) {
+    void editRow(int row, turntable::MotionRow content) {
         const fs::path file = s.folder.path() / "Seq404.txt";
-        MotionTable t;
-        ASSERT_TRUE(LoadMotionFile(file, &t, nullptr));
+        turntable::MotionTable t;
+        ASSERT_TRUE(turntable::LoadMotionFile(file, &t, nullptr));
         t[row] = content;
-        ASSERT_TRUE(SaveMotionFile(file, t, nullptr));
+        ASSERT_TRUE(turntable::SaveMotionFile(file, t, nullptr));
     }
 
-    SimulatedCamera* camera = nullptr;
+    camera::SimulatedCamera* camera = nullptr;
     Studio s;
 };
 
@@ -154,7 +154,7 @@ TEST_F(WireRelease, WithTheCameraSessionOnEveryPictureIsStoredAndNoExtraMoveIsSe
     const fs::path pictures = s.folder.path() / "wire";
     fs::create_directory(pictures);
     setUp("24");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     // The turntable waits a quarter second after each release, as a studio
     // sets it, so the body has finished its exposure before the next one.
     f2.Combo7.SetText(".25");
@@ -180,7 +180,7 @@ TEST_F(WireRelease, WithTheCameraSessionOnEveryPictureIsStoredAndNoExtraMoveIsSe
 TEST_F(WireRelease, TheCameraSideCountsFinishesAndEndsTheRunButLeavesTheTableToTheTable) {
     // The table's own commands and releases: the same run with no camera session.
     setUp("08");
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Combo7.SetText(".25");  // the body has finished its exposure before the table turns on
     s.start();
     const std::vector<std::string> tableOwn = s.sim.commands();
@@ -208,7 +208,7 @@ TEST_F(WireRelease, TheCameraSideCountsFinishesAndEndsTheRunButLeavesTheTableToT
     EXPECT_FALSE(fs::exists(pictures / "Wire0009.jpg"));
     EXPECT_EQ(f2.Text9.Text(), "100");
     EXPECT_EQ(f2.Text6.Text(), "101");
-    Form1& f1 = s.app.form1();
+    ui::Form1& f1 = s.app.form1();
     EXPECT_EQ(f1.Text21.Text(), "8");  // shots remaining back to the shot count
     EXPECT_EQ(f1.Text16.Text(), "8");  // every cable release counted
     EXPECT_EQ(f2.ProgressBar2.Value(), 8);
@@ -250,7 +250,7 @@ TEST_F(WireRelease, DelaysTheListsCannotMeanAreRefusedBeforeAnythingIsSent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.shoot) + " / " + c.turntable);
         setUp("04");
-        Form2& f2 = s.app.form2();
+        ui::Form2& f2 = s.app.form2();
         f2.Combo1.SetText(c.shoot);
         f2.Combo7.SetText(c.turntable);
         s.dialogs.clear();
@@ -285,10 +285,10 @@ TEST_F(WireRelease, DelayRowsTakeTheListsSecondsInEitherDecimalForm) {
     for (const auto& [shoot, turntable] : forms) {
         SCOPED_TRACE(shoot);
         setUp("24");
-        Form2& f2 = s.app.form2();
+        ui::Form2& f2 = s.app.form2();
         f2.Combo1.SetText(shoot);
         f2.Combo7.SetText(turntable);
-        Form1& f1 = s.app.form1();
+        ui::Form1& f1 = s.app.form1();
         f1.Text15.SetText("1");
         f1.Command5_Click();
         int delays = 0;
@@ -297,7 +297,7 @@ TEST_F(WireRelease, DelayRowsTakeTheListsSecondsInEitherDecimalForm) {
             if (action != "Delay1" && action != "Delay2") continue;
             ++delays;
             EXPECT_EQ(f1.Text6[r]->Text(), action == "Delay1" ? "0.25" : "0.5");
-            EXPECT_GE(Val(f1.Text7[r]->Text()), action == "Delay1" ? 0.25 : 0.5);
+            EXPECT_GE(core::Val(f1.Text7[r]->Text()), action == "Delay1" ? 0.25 : 0.5);
         }
         EXPECT_EQ(delays, 2);
     }
@@ -307,8 +307,8 @@ TEST_F(WireRelease, ADelayRowCountsInTenthsOfASecond) {
     editRow(16, {"", "25", "", "", "Delay", "1"});
     setUp("04");
     s.app.form1().Command5_Click();
-    EXPECT_GE(Val(s.app.form1().Text7[16]->Text()), 2.5);
-    EXPECT_LT(Val(s.app.form1().Text7[16]->Text()), 3.5);
+    EXPECT_GE(core::Val(s.app.form1().Text7[16]->Text()), 2.5);
+    EXPECT_LT(core::Val(s.app.form1().Text7[16]->Text()), 3.5);
 }
 
 TEST_F(WireRelease, TheStopRequestEndsARunningDelay) {
@@ -316,13 +316,13 @@ TEST_F(WireRelease, TheStopRequestEndsARunningDelay) {
     // operator clicking "Stop" once it has run a moment.
     editRow(16, {"", "1000000", "", "", "Delay", "1"});
     setUp("04");
-    Form1& f1 = s.app.form1();
+    ui::Form1& f1 = s.app.form1();
     QObject::connect(f1.Text7[16], &QLineEdit::textChanged, [this](const QString& passed) {
         if (passed.toDouble() >= 0.2) s.app.form2().Check10.SetValue(1);
     });
     f1.Command5_Click();
     EXPECT_EQ(s.app.form2().Text2.Text(), "Stopped in the delay of row 17");
-    EXPECT_LT(Val(f1.Text7[16]->Text()), 60);
+    EXPECT_LT(core::Val(f1.Text7[16]->Text()), 60);
     // Ended as a stopped run ends: parked, with the finishing beep.
     EXPECT_EQ(s.sim.commands().back(), "1H");
     EXPECT_EQ(s.dialogs.beeps(), 1);
@@ -335,23 +335,24 @@ TEST(TimedWait, HoldsEveryDelayToTheLongestOneAndEndsWhenStopped) {
         {2.5, 2.5},
         {-3, 0},
         {0.0 / 0.0, 0},
-        {1e30, kLongestDelaySeconds},
+        {1e30, ui::kLongestDelaySeconds},
     };
     for (const auto& c : cases) {
-        TestClock clock;
+        core::TestClock clock;
         const double start = clock.monotonic();
-        EXPECT_TRUE(TimedWait(clock, c.seconds, nullptr)) << c.seconds;
+        EXPECT_TRUE(ui::TimedWait(clock, c.seconds, nullptr)) << c.seconds;
         EXPECT_NEAR(clock.monotonic() - start, c.waited, 0.05) << c.seconds;
     }
-    TestClock clock;
+    core::TestClock clock;
     const double start = clock.monotonic();
-    EXPECT_FALSE(TimedWait(clock, 100, nullptr, [&] { return clock.monotonic() - start >= 1; }));
+    EXPECT_FALSE(
+        ui::TimedWait(clock, 100, nullptr, [&] { return clock.monotonic() - start >= 1; }));
     EXPECT_NEAR(clock.monotonic() - start, 1, 0.05);
 }
 
 TEST_F(WireRelease, ShootSendsOnlyTheOutputRowsAndWaitsForTheirStars) {
     setUp("24");
-    LoadModelTable(s.app);
+    ui::LoadModelTable(s.app);
     s.app.form1().Animation(19);
     // The last rows are sent without waiting for the board to take them in.
     s.sim.waitForCommands(5, std::chrono::seconds(2));
@@ -374,7 +375,7 @@ TEST_F(WireRelease, ARowTheControllerCannotReadEndsTheRunUnsent) {
 
     s.dialogs.clear();
     s.sim.clearReceived();
-    LoadModelTable(s.app);
+    ui::LoadModelTable(s.app);
     s.app.form1().Text4[7]->SetText("5200000000000D");
     s.app.form1().Animation(19);
     EXPECT_EQ(s.dialogs.messages(),

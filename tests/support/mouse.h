@@ -41,7 +41,7 @@ class Mouse {
 
   private:
     QPointF pixels(double x, double y) const {
-        const double zoom = WindowZoom(&window_);
+        const double zoom = ui::WindowZoom(&window_);
         return QPointF(x * zoom / 15.0, y * zoom / 15.0);
     }
     void send(QEvent::Type type, QPointF windowPos, Qt::MouseButton button) {

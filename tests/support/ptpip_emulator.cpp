@@ -893,9 +893,9 @@ void Emulator::Impl::takePicture(std::uint32_t transaction) {
         raw.width = o.pictureWidth;
         raw.height = o.pictureHeight;
         imaging::PixelArray picture;
-        cam::RenderStudio(picture, raw.width, raw.height, angle, {});
-        const std::string standIn =
-            cam::MakeRawStandIn(picture, cam::FormatStudioStamp({angle, 0, pictures, o.model}));
+        camera::RenderStudio(picture, raw.width, raw.height, angle, {});
+        const std::string standIn = camera::MakeRawStandIn(
+            picture, camera::FormatStudioStamp({angle, 0, pictures, o.model}));
         raw.bytes.assign(standIn.begin(), standIn.end());
         raw.storage = toCard ? kCardStorage : 0;
         raw.parent = toCard ? kPictureFolder : 0;
@@ -946,9 +946,9 @@ double Emulator::Impl::angleFor(std::int32_t shot) const {
 Bytes Emulator::Impl::renderJpeg(std::int32_t width, std::int32_t height, double angle,
                                  std::int32_t shot, std::int32_t quality) const {
     imaging::PixelArray picture;
-    if (!cam::RenderStudio(picture, width, height, angle, {})) return {};
+    if (!camera::RenderStudio(picture, width, height, angle, {})) return {};
     std::vector<std::uint8_t> jpeg;
-    const std::string stamp = cam::FormatStudioStamp({angle, 0, shot, o.model});
+    const std::string stamp = camera::FormatStudioStamp({angle, 0, shot, o.model});
     if (!imaging::EncodeJpeg(picture, quality, 1, jpeg, stamp)) return {};
     return jpeg;
 }

@@ -36,7 +36,8 @@ inline sim::SimOptions FastBoard(sim::BoardKind board = sim::BoardKind::Gyra404)
 class Studio {
   public:
     // `camera` null: no camera attached.
-    explicit Studio(sim::SimOptions options = FastBoard(), std::unique_ptr<Camera> camera = nullptr)
+    explicit Studio(sim::SimOptions options = FastBoard(),
+                    std::unique_ptr<camera::Camera> camera = nullptr)
         : sim(options), app(dialogs, clock, settingsFor(sim), nullptr, std::move(camera)) {
         for (const char* f : {"Seq404.txt", "Fast404.txt", "Seq1200.txt", "Fast1200.txt"})
             std::filesystem::copy_file(TestDataDir() / f, folder.path() / f);
@@ -52,7 +53,7 @@ class Studio {
     }
 
     // The controller's wire-release outputs fire this camera, as a release cable would.
-    void cableTo(SimulatedCamera& camera) {
+    void cableTo(camera::SimulatedCamera& camera) {
         sim.onShutter([&camera](double angle) { camera.ReleaseFromWire(angle); });
     }
 
@@ -70,7 +71,7 @@ class Studio {
     // the turntable was not found.
     bool prepareRun(const char* shots, const char* angle, const std::filesystem::path& pictures) {
         connect();
-        Form2& f2 = app.form2();
+        ui::Form2& f2 = app.form2();
         if (f2.Text1.Text() != "Gyra Found") return false;
         f2.Combo2.SetText(shots);
         f2.Combo3.SetText(angle);
@@ -95,15 +96,15 @@ class Studio {
 
     sim::ControllerSim sim;
     TempDir folder;
-    ScriptedDialogs dialogs;
-    SystemClock clock;
-    App app;
+    core::ScriptedDialogs dialogs;
+    core::SystemClock clock;
+    app::App app;
 
   private:
     const std::filesystem::path startFolder_ = std::filesystem::current_path();
 
-    static AppSettings settingsFor(const sim::ControllerSim& s) {
-        AppSettings a;
+    static app::AppSettings settingsFor(const sim::ControllerSim& s) {
+        app::AppSettings a;
         a.ports = {s.path()};
         a.replyTimeout = 2.0;
         return a;
@@ -115,7 +116,7 @@ class Studio {
 inline double StudioAngleOf(const std::filesystem::path& file) {
     std::optional<std::string> comment;
     if (!imaging::ReadJpegComment(file.string(), comment) || !comment) return -1;
-    const auto stamp = cam::ParseStudioStamp(*comment);
+    const auto stamp = camera::ParseStudioStamp(*comment);
     return stamp ? stamp->angleDeg : -1;
 }
 

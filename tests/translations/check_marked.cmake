@@ -44,13 +44,13 @@ foreach(established "START" "Test Shot" "Live View" "Left" "Right" "Status"
     endif()
 endforeach()
 
-# A window's tr() translates in its class's full name ("korva::Form2"), and
+# A window's tr() translates in its class's full name ("korva::ui::Form2"), and
 # the texts marked outside a window name one too: a context without it is one
 # lupdate could not place in its class (an include it did not find), and the
 # program would never find its translations.
 file(STRINGS ${fresh} contexts REGEX "<name>")
 foreach(context ${contexts})
-    if(NOT context MATCHES "<name>korva::[A-Za-z0-9_]+</name>")
+    if(NOT context MATCHES "<name>korva::[a-z]+::[A-Za-z0-9_]+</name>")
         string(STRIP "${context}" context)
         list(APPEND failed "a context the program does not translate in: ${context}")
     endif()

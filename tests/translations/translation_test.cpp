@@ -45,25 +45,27 @@ TEST(TranslationFilesTest, TheLanguagesFileIsFoundInTheFirstFolderThatHoldsOne) 
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " in " + c.folders.join(", ").toStdString());
         QTranslator translator;
-        EXPECT_EQ(InstallTranslation(translator, QLocale(c.locale), c.folders), c.found);
+        EXPECT_EQ(app::InstallTranslation(translator, QLocale(c.locale), c.folders), c.found);
         QCoreApplication::removeTranslator(&translator);
     }
 }
 
 class TranslatedProgramTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(InstallTranslation(translator, QLocale("eo"), {kFolder})); }
+    void SetUp() override {
+        ASSERT_TRUE(app::InstallTranslation(translator, QLocale("eo"), {kFolder}));
+    }
     void TearDown() override { QCoreApplication::removeTranslator(&translator); }
     QTranslator translator;
 };
 
 TEST_F(TranslatedProgramTest, TheProgramsOwnTextsAreShownTranslated) {
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app{dialogs, clock};
-    Form2& f = app.form2();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app{dialogs, clock};
+    ui::Form2& f = app.form2();
     const std::string badCell = "+5";  // a number without its command character
-    ASSERT_FALSE(SentCommandRefusal(badCell).empty());
+    ASSERT_FALSE(turntable::SentCommandRefusal(badCell).empty());
     const struct {
         const char* what;
         std::string shown, translated;
@@ -75,11 +77,11 @@ TEST_F(TranslatedProgramTest, TheProgramsOwnTextsAreShownTranslated) {
          "[eo] Pictures that still fit on the camera's memory card"},
         {"live view", app.liveWindow().lblMagnifier.Caption(), "[eo] Magnifier"},
         // Texts translated in the context of their window's name, values filled in.
-        {"a refused row", RowCommandRefusal(0, badCell),
-         "[eo] Command 1 not sent: " + SentCommandRefusal(badCell)},
-        {"the crop worker's outcome", CropOutcomeText(CropOutcome::NoPicture),
+        {"a refused row", ui::RowCommandRefusal(0, badCell),
+         "[eo] Command 1 not sent: " + turntable::SentCommandRefusal(badCell)},
+        {"the crop worker's outcome", ui::CropOutcomeText(ui::CropOutcome::NoPicture),
          "[eo] Not cropped: no picture on display"},
-        {"the run record's words", RunRecorder::tr("not checked").toStdString(),
+        {"the run record's words", ui::RunRecorder::tr("not checked").toStdString(),
          "[eo] not checked"},
         // Lists of marked words.
         {"the export's background", app.rotation().exportDialog().cmbBackground.List(1),
@@ -90,10 +92,10 @@ TEST_F(TranslatedProgramTest, TheProgramsOwnTextsAreShownTranslated) {
 }
 
 TEST_F(TranslatedProgramTest, TheOriginalProgramsCaptionsAndMessagesStayAsWritten) {
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app{dialogs, clock};
-    Form2& f = app.form2();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app{dialogs, clock};
+    ui::Form2& f = app.form2();
     EXPECT_EQ(f.Command4.Caption(), "START");
     EXPECT_EQ(f.Command13.Caption(), "Test Shot");
     EXPECT_EQ(f.Text1.Text(), "Select Com Port\n");

@@ -22,7 +22,8 @@ TEST(BuildMoveCommand, WorkedValues) {
         {"270", "36", "Gyra-A", false, "-137S", "270", "6400"},
     };
     for (const auto& c : cases) {
-        const MoveCommand m = BuildMoveCommand(c.angle, c.shots, c.model, c.reverse);
+        const turntable::MoveCommand m =
+            turntable::BuildMoveCommand(c.angle, c.shots, c.model, c.reverse);
         EXPECT_EQ(m.command, c.command) << c.angle << " " << c.shots << " " << c.model;
         EXPECT_EQ(m.angleText, c.angleText);
         EXPECT_EQ(m.pulsesText, c.pulses);
@@ -31,16 +32,16 @@ TEST(BuildMoveCommand, WorkedValues) {
 
 TEST(BuildMoveCommand, AStepCountThatDoesNotFitIsRefused) {
     // One shot over a part turn leaves no step to spread it over.
-    EXPECT_THROW(BuildMoveCommand("180", "01", "Gyra-A", false), Overflow);
+    EXPECT_THROW(turntable::BuildMoveCommand("180", "01", "Gyra-A", false), core::Overflow);
     // Gyra-D over a full turn in one shot is more than a 16-bit step count.
-    EXPECT_THROW(BuildMoveCommand("360", "01", "Gyra-D", false), Overflow);
+    EXPECT_THROW(turntable::BuildMoveCommand("360", "01", "Gyra-D", false), core::Overflow);
 }
 
 TEST(BuildSpeedCommand, PulsesPerTurnOverSecondsPerTurn) {
-    EXPECT_EQ(BuildSpeedCommand("18", "Gyra-A"), "1920R");
-    EXPECT_EQ(BuildSpeedCommand("18", "Gyra-C"), "960R");
-    EXPECT_EQ(BuildSpeedCommand("5", "Gyra-D"), "4080R");
-    EXPECT_EQ(BuildSpeedCommand("1", "Gyra-B"), "107R");  // 106.67 rounds up
+    EXPECT_EQ(turntable::BuildSpeedCommand("18", "Gyra-A"), "1920R");
+    EXPECT_EQ(turntable::BuildSpeedCommand("18", "Gyra-C"), "960R");
+    EXPECT_EQ(turntable::BuildSpeedCommand("5", "Gyra-D"), "4080R");
+    EXPECT_EQ(turntable::BuildSpeedCommand("1", "Gyra-B"), "107R");  // 106.67 rounds up
 }
 
 TEST(SlewRateRefusal, TakesTheWholeRatesOfTheListOnly) {
@@ -58,7 +59,7 @@ TEST(SlewRateRefusal, TakesTheWholeRatesOfTheListOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rpm);
-        const std::string refusal = SlewRateRefusal(c.rpm, c.fastest);
+        const std::string refusal = turntable::SlewRateRefusal(c.rpm, c.fastest);
         if (c.taken)
             EXPECT_EQ(refusal, "");
         else
@@ -66,31 +67,32 @@ TEST(SlewRateRefusal, TakesTheWholeRatesOfTheListOnly) {
                                    "\" is not a whole number of RPM from 1 to " +
                                    std::to_string(c.fastest));
     }
-    EXPECT_EQ(FastestSlewRpm("Gyra-D"), 5);
-    EXPECT_EQ(FastestSlewRpm("Gyra-A"), 20);
-    EXPECT_EQ(FastestSlewRpm(""), 20);
+    EXPECT_EQ(turntable::FastestSlewRpm("Gyra-D"), 5);
+    EXPECT_EQ(turntable::FastestSlewRpm("Gyra-A"), 20);
+    EXPECT_EQ(turntable::FastestSlewRpm(""), 20);
 }
 
 // Every rate the check takes fits the controller's 16-bit speed on its model.
 TEST(SlewRateRefusal, EveryRateItTakesMakesASpeedCommand) {
     for (const char* model : {"Gyra-A", "Gyra-B", "Gyra-C", "Gyra-D"})
-        for (int rpm = 1; rpm <= FastestSlewRpm(model); ++rpm)
-            EXPECT_NO_THROW(BuildSpeedCommand(std::to_string(rpm), model)) << model << " " << rpm;
-    EXPECT_EQ(BuildSpeedCommand("20", "Gyra-A"), "2133R");
+        for (int rpm = 1; rpm <= turntable::FastestSlewRpm(model); ++rpm)
+            EXPECT_NO_THROW(turntable::BuildSpeedCommand(std::to_string(rpm), model))
+                << model << " " << rpm;
+    EXPECT_EQ(turntable::BuildSpeedCommand("20", "Gyra-A"), "2133R");
 }
 
 TEST(ReadBacks, ExtractTheValueAsTheDisplayShowsIt) {
-    EXPECT_EQ(ModelReadBack("R16384: 1200*"), "1200");
-    EXPECT_EQ(ValueReadBack("R16418: 3.10 :Y*"), "3.10");
+    EXPECT_EQ(turntable::ModelReadBack("R16384: 1200*"), "1200");
+    EXPECT_EQ(turntable::ValueReadBack("R16418: 3.10 :Y*"), "3.10");
     // Without a "Y" the reply shows from character 9 to its end.
-    EXPECT_EQ(ValueReadBack("R16418: 77*"), "77*");
-    EXPECT_EQ(ValueReadBack("Y*"), "");
-    EXPECT_EQ(ReferenceReadBack("REF = 4711 *"), "4711 ");
+    EXPECT_EQ(turntable::ValueReadBack("R16418: 77*"), "77*");
+    EXPECT_EQ(turntable::ValueReadBack("Y*"), "");
+    EXPECT_EQ(turntable::ReferenceReadBack("REF = 4711 *"), "4711 ");
 }
 
 TEST(CellCommand, AnEmptyCellIsSentAsOneSpace) {
-    EXPECT_EQ(CellCommand(""), " ");
-    EXPECT_EQ(CellCommand("2V"), "2V");
+    EXPECT_EQ(turntable::CellCommand(""), " ");
+    EXPECT_EQ(turntable::CellCommand("2V"), "2V");
 }
 
 // The table's command cells are sent as they stand; the link takes what the
@@ -98,7 +100,7 @@ TEST(CellCommand, AnEmptyCellIsSentAsOneSpace) {
 TEST(CommandCells, OnlyWhatTheControllerCanReadIsSent) {
     for (const char* fine : {"", " ", "2V", "-267S", "+S", "X", "0W 0D", "16384?", "2V2W",
                              "2147483647T", "-2147483648T"})
-        EXPECT_EQ(SentCommandRefusal(fine), "") << '"' << fine << '"';
+        EXPECT_EQ(turntable::SentCommandRefusal(fine), "") << '"' << fine << '"';
     const struct {
         std::string cell;
         const char* why;
@@ -116,10 +118,10 @@ TEST(CommandCells, OnlyWhatTheControllerCanReadIsSent) {
         {std::string(33, 'X'), "33 characters long"},
     };
     for (const auto& c : refused)
-        EXPECT_NE(SentCommandRefusal(c.cell).find(c.why), std::string::npos)
-            << '"' << c.cell << "\": " << SentCommandRefusal(c.cell);
+        EXPECT_NE(turntable::SentCommandRefusal(c.cell).find(c.why), std::string::npos)
+            << '"' << c.cell << "\": " << turntable::SentCommandRefusal(c.cell);
     // The "Pulses 360" row holds a bare number; a table may keep it.
-    EXPECT_EQ(StoredCommandRefusal("48960"), "");
+    EXPECT_EQ(turntable::StoredCommandRefusal("48960"), "");
 }
 
 }  // namespace

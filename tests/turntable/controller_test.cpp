@@ -19,17 +19,17 @@ namespace {
 // A port that answers each command as the board would: read-backs with their
 // register, everything else with "*" (the probe with "12*"). The reply to the
 // command numbered `silentAt` (from 1) never comes.
-class BoardPort : public Port {
+class BoardPort : public turntable::Port {
   public:
     std::vector<std::string> sent;
     int silentAt = 0;
     int garbledAt = 0;  // the reply to this command is a stray byte instead
     bool opened = false;
-    PortOpenError::Cause refuse = PortOpenError::Cause::Other;
+    turntable::PortOpenError::Cause refuse = turntable::PortOpenError::Cause::Other;
     bool refuses = false;
 
     void open(int) override {
-        if (refuses) throw PortOpenError(refuse, "/dev/ttyUSB0", "refused");
+        if (refuses) throw turntable::PortOpenError(refuse, "/dev/ttyUSB0", "refused");
         opened = true;
     }
     void close() override { opened = false; }
@@ -83,15 +83,15 @@ class ControllerTest : public ::testing::Test {
         link.setStatusSink([this](const std::string& s) { status = s; });
     }
     BoardPort port;
-    TestClock clock;
-    Link link{port, clock};
-    Controller controller{link};
+    core::TestClock clock;
+    turntable::Link link{port, clock};
+    turntable::Controller controller{link};
     std::string status;
 };
 
 struct Procedure {
     const char* name;
-    std::function<ControllerResult(Controller&)> call;
+    std::function<turntable::ControllerResult(turntable::Controller&)> call;
     std::vector<std::string> commands;
     // How many of the first commands end the procedure when unanswered; the
     // read-backs after them are bounded by their read budget and only stay
@@ -102,24 +102,24 @@ struct Procedure {
 const std::vector<Procedure>& Procedures() {
     static const std::vector<Procedure> all = {
         {"Discover",
-         [](Controller& c) {
-             ReadBacks r;
+         [](turntable::Controller& c) {
+             turntable::ReadBacks r;
              return c.Discover("5000S", r);
          },
          {"5000S", "2V", "2W", "1H", "520D", "16384?", "16418?", "16417?"},
          5},
         {"Reset",
-         [](Controller& c) {
-             ResetReplies r;
+         [](turntable::Controller& c) {
+             turntable::ResetReplies r;
              return c.Reset("0404", r);
          },
          {"-1!", "4096T", "24V", "2V", "0W", "1H", "0D", "3O", "5K", "3000P", "8000R", "271828182e",
           "0404e", "-15?"}},
-        {"Park", [](Controller& c) { return c.Park(); }, {"1H"}},
-        {"StopAndPark", [](Controller& c) { return c.StopAndPark(); }, {"Z", "I", "1H"}},
-        {"Stop", [](Controller& c) { return c.Stop(); }, {"Z"}},
+        {"Park", [](turntable::Controller& c) { return c.Park(); }, {"1H"}},
+        {"StopAndPark", [](turntable::Controller& c) { return c.StopAndPark(); }, {"Z", "I", "1H"}},
+        {"Stop", [](turntable::Controller& c) { return c.Stop(); }, {"Z"}},
         {"Turn",
-         [](Controller& c) { return c.Turn(-64000); },
+         [](turntable::Controller& c) { return c.Turn(-64000); },
          {"-30000S", "I", "-30000S", "I", "-4000S", "I"}},
     };
     return all;
@@ -143,7 +143,7 @@ TEST_F(ControllerTest, ASilentBoardStopsTheProcedureAtTheUnansweredCommand) {
             port.Fresh();
             port.silentAt = static_cast<int>(k);
             status.clear();
-            const ControllerResult r = p.call(controller);
+            const turntable::ControllerResult r = p.call(controller);
             EXPECT_FALSE(r);
             EXPECT_EQ(r.command, p.commands[k - 1]);
             EXPECT_EQ(port.sent.size(), k);
@@ -157,14 +157,14 @@ TEST_F(ControllerTest, ASilentBoardStopsTheProcedureAtTheUnansweredCommand) {
 TEST_F(ControllerTest, AGarbledReplyIsToldFromSilence) {
     port.Fresh();
     port.garbledAt = 2;  // "I"
-    const ControllerResult garbled = controller.Turn(400);
+    const turntable::ControllerResult garbled = controller.Turn(400);
     EXPECT_FALSE(garbled);
     EXPECT_EQ(garbled.command, "I");
     EXPECT_EQ(garbled.arrived, "\x15");
     port.Fresh();
     port.garbledAt = 0;
     port.silentAt = 1;
-    const ControllerResult silent = controller.Park();
+    const turntable::ControllerResult silent = controller.Park();
     EXPECT_FALSE(silent);
     EXPECT_EQ(silent.arrived, "");
     port.silentAt = 0;
@@ -172,7 +172,7 @@ TEST_F(ControllerTest, AGarbledReplyIsToldFromSilence) {
 
 TEST_F(ControllerTest, TheReadBacksAreKeptAsFarAsTheyCame) {
     port.opened = true;
-    ReadBacks whole;
+    turntable::ReadBacks whole;
     ASSERT_TRUE(controller.Discover("5000S", whole));
     EXPECT_EQ(whole.model, "1200");
     EXPECT_EQ(whole.speed, "2.31");
@@ -181,7 +181,7 @@ TEST_F(ControllerTest, TheReadBacksAreKeptAsFarAsTheyCame) {
     // what is left of the reads the three share.
     port.Fresh();
     port.silentAt = 7;  // "16418?"
-    ReadBacks silentSpeed;
+    turntable::ReadBacks silentSpeed;
     EXPECT_TRUE(controller.Discover("5000S", silentSpeed));
     EXPECT_EQ(port.sent.size(), 8u);
     EXPECT_EQ(silentSpeed.model, "1200");
@@ -189,13 +189,13 @@ TEST_F(ControllerTest, TheReadBacksAreKeptAsFarAsTheyCame) {
     // Before the read-backs nothing is read.
     port.Fresh();
     port.silentAt = 3;  // "2W"
-    ReadBacks none;
+    turntable::ReadBacks none;
     EXPECT_FALSE(controller.Discover("5000S", none));
     EXPECT_FALSE(none.model || none.speed || none.pulses);
 }
 
 TEST_F(ControllerTest, TheProbeFindsPassesOverOrNamesAPortThatCannotBeUsed) {
-    ProbeResult found = controller.Probe(1);
+    turntable::ProbeResult found = controller.Probe(1);
     EXPECT_TRUE(found.found);
     EXPECT_TRUE(port.opened);
     EXPECT_EQ(port.sent, std::vector<std::string>{"X"});
@@ -204,7 +204,7 @@ TEST_F(ControllerTest, TheProbeFindsPassesOverOrNamesAPortThatCannotBeUsed) {
     port.sent.clear();
     port.silentAt = 1;
     status.clear();
-    const ProbeResult silent = controller.Probe(1);
+    const turntable::ProbeResult silent = controller.Probe(1);
     EXPECT_FALSE(silent.found);
     EXPECT_TRUE(silent.refusal.empty());
     EXPECT_FALSE(port.opened);
@@ -212,11 +212,11 @@ TEST_F(ControllerTest, TheProbeFindsPassesOverOrNamesAPortThatCannotBeUsed) {
 
     port.silentAt = 0;
     port.refuses = true;
-    port.refuse = PortOpenError::Cause::NoPermission;
-    const ProbeResult refused = controller.Probe(1);
+    port.refuse = turntable::PortOpenError::Cause::NoPermission;
+    const turntable::ProbeResult refused = controller.Probe(1);
     EXPECT_FALSE(refused.found);
     EXPECT_NE(refused.refusal.find("dialout"), std::string::npos) << refused.refusal;
-    port.refuse = PortOpenError::Cause::NotFound;
+    port.refuse = turntable::PortOpenError::Cause::NotFound;
     EXPECT_TRUE(controller.Probe(1).refusal.empty());
 }
 

@@ -14,7 +14,7 @@ namespace {
 TEST(Discovery, FindsTheBoardBringsItUpAndReadsItsValues) {
     Studio s;
     s.connect();
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     EXPECT_EQ(f2.Text1.Text(), "Gyra Found");
     EXPECT_TRUE(f2.Option3.Value());
     EXPECT_EQ(f2.Text3.Text(), "Com Port 1");
@@ -29,7 +29,7 @@ TEST(Discovery, FindsTheBoardBringsItUpAndReadsItsValues) {
 TEST(Discovery, AGyraDBoardAddsTheFourthModel) {
     Studio s(FastBoard(sim::BoardKind::Gyra1200));
     s.connect();
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     EXPECT_EQ(f2.Text41.Text(), "1200");
     ASSERT_EQ(f2.Combo5.ListCount(), 4);
     EXPECT_EQ(f2.Combo5.List(3), "Gyra-D");
@@ -42,7 +42,7 @@ TEST(Discovery, ReadBacksSplitOverSeveralReadsAreAssembledWhole) {
     Studio s;
     s.sim.splitReplies(9, 4, 0.1);
     s.connect();
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     EXPECT_EQ(f2.Text1.Text(), "Gyra Found");
     EXPECT_EQ(f2.Text41.Text(), "0404");
     EXPECT_EQ(f2.Text42.Text(), "2.31");
@@ -57,7 +57,7 @@ TEST(Discovery, ReadBacksSplitOverSeveralReadsAreAssembledWhole) {
 
 TEST(Discovery, APortWithoutADeviceFailsSilently) {
     Studio s;
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     for (int selector : {5, 1}) {  // port 4 is not in the table; port 0 never exists
         f2.VScroll1.SetValue(selector);
         EXPECT_EQ(f2.Text1.Text(), "Gyra Not Found") << selector;
@@ -87,7 +87,7 @@ TEST(Discovery, AStalledBringUpIsNamedOnTheStatusLineAndStopsDiscovery) {
     });
     s.connect();
     dropper.join();
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     EXPECT_EQ(f2.Text1.Text(), "No reply from turntable to \"24V\"");
     EXPECT_EQ(s.sim.received(), "X24V");
     EXPECT_EQ(f2.Text41.Text(), "");
@@ -119,7 +119,7 @@ TEST(Console, SendsTheCommandAsTypedAndShowsOneRead) {
     Studio s;
     s.connect();
     s.sim.clearReceived();
-    Form1& f1 = s.app.form1();
+    ui::Form1& f1 = s.app.form1();
     f1.Text1.SetText("2V");
     f1.Command1.Click();
     EXPECT_EQ(s.sim.received(), "2V");

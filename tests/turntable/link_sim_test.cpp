@@ -24,18 +24,18 @@ class LinkOnSimulator : public ::testing::Test {
         link.OpenPort(1);
     }
     sim::ControllerSim sim;
-    PortTable table;
-    SerialPort port{table};
-    SystemClock clock;
-    Link link{port, clock};
+    turntable::PortTable table;
+    turntable::SerialPort port{table};
+    core::SystemClock clock;
+    turntable::Link link{port, clock};
     std::string status;
 };
 
 TEST_F(LinkOnSimulator, ProbeIsAnsweredAndTheControllerReceivesExactlyTheCommand) {
     link.Send("X");
     link.WaitSeconds(0.2);
-    ReadBudget budget;
-    const Reply r = link.WaitLastStar(budget);
+    turntable::ReadBudget budget;
+    const turntable::Reply r = link.WaitLastStar(budget);
     EXPECT_TRUE(r.answered);
     EXPECT_EQ(r.text.back(), '*');
     EXPECT_EQ(sim.received(), "X");
@@ -44,7 +44,7 @@ TEST_F(LinkOnSimulator, ProbeIsAnsweredAndTheControllerReceivesExactlyTheCommand
 TEST_F(LinkOnSimulator, ASplitReplyEndsTheLastStarWaitOnItsLastPiece) {
     sim.splitReplies(1, 4, 0.05);
     link.Send("16384?");
-    const Reply r = link.WaitLastStar();
+    const turntable::Reply r = link.WaitLastStar();
     EXPECT_GT(r.reads, 1);
     EXPECT_EQ(r.text.back(), '*');
     EXPECT_LE(r.text.size(), 4u);
@@ -55,7 +55,7 @@ TEST_F(LinkOnSimulator, AStarInsideOtherTextDoesNotEndTheWholeStarWait) {
     ASSERT_GE(link.WaitAnyByte(3), 3);
     sim.delayNextAck(0.1);
     link.Send("2V");
-    const Reply r = link.WaitWholeStar();
+    const turntable::Reply r = link.WaitWholeStar();
     EXPECT_EQ(r.text, "*");
     EXPECT_GE(r.reads, 2);
 }
@@ -65,7 +65,7 @@ TEST_F(LinkOnSimulator, ALostStarEndsInTheBoundedTimeoutWithAStatusText) {
     sim.dropAcks(1);
     link.Send("1H");
     const double start = clock.monotonic();
-    EXPECT_THROW(link.WaitWholeStar(), LinkTimeout);
+    EXPECT_THROW(link.WaitWholeStar(), turntable::LinkTimeout);
     EXPECT_LT(clock.monotonic() - start, 1.5);
     EXPECT_EQ(status, "No reply from turntable to \"1H\"");
 }
@@ -77,13 +77,13 @@ TEST_F(LinkOnSimulator, ATimeoutNamesWhatArrivedInsteadOfTheAcknowledgement) {
     sim.dropAcks(1);
     sim.injectGarbage("**");
     link.Send("-267S");
-    EXPECT_THROW(link.WaitWholeStar(), LinkTimeout);
+    EXPECT_THROW(link.WaitWholeStar(), turntable::LinkTimeout);
     EXPECT_EQ(status, "No reply from turntable to \"-267S\": received \"**\"");
     // Bytes the status line cannot show are written as hex.
     sim.dropAcks(1);
     sim.injectGarbage("\x01R");
     link.Send("2V");
-    EXPECT_THROW(link.WaitLastStar(), LinkTimeout);
+    EXPECT_THROW(link.WaitLastStar(), turntable::LinkTimeout);
     EXPECT_EQ(status, "No reply from turntable to \"2V\": received \"\\x01R\"");
 }
 
@@ -94,7 +94,7 @@ TEST_F(LinkOnSimulator, AVanishedPortIsReportedNotHungOn) {
             link.Send("I");
             link.WaitWholeStar();
         },
-        LinkError);
+        turntable::LinkError);
     EXPECT_FALSE(status.empty());
 }
 
@@ -119,7 +119,7 @@ TEST_F(LinkOnSimulator, APortThatVanishesDuringAWaitIsNamedAtOnceNotAtTheTimeout
             board.vanish();
         });
         const double start = clock.monotonic();
-        EXPECT_THROW(wait(), LinkError);
+        EXPECT_THROW(wait(), turntable::LinkError);
         unplug.join();
         EXPECT_LT(clock.monotonic() - start, 1.0);
         EXPECT_EQ(status.rfind("Com Port lost: " + board.path(), 0), 0u) << status;
@@ -128,14 +128,14 @@ TEST_F(LinkOnSimulator, APortThatVanishesDuringAWaitIsNamedAtOnceNotAtTheTimeout
 }
 
 TEST(PortTable, PortZeroAndPortsBeyondTheTableDoNotExist) {
-    PortTable table;
+    turntable::PortTable table;
     table.setConfigured({"/dev/null-a", "/dev/null-b"});
     EXPECT_EQ(table.device(0), "");
     EXPECT_EQ(table.device(2), "/dev/null-b");
     EXPECT_EQ(table.device(3), "");
-    SerialPort port(table);
-    EXPECT_THROW(port.open(0), LinkError);
-    EXPECT_THROW(port.open(7), LinkError);
+    turntable::SerialPort port(table);
+    EXPECT_THROW(port.open(0), turntable::LinkError);
+    EXPECT_THROW(port.open(7), turntable::LinkError);
     EXPECT_FALSE(port.isOpen());
 }
 

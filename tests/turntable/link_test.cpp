@@ -13,7 +13,7 @@ namespace {
 
 // A port whose reads come from a script, one entry per read; an empty entry
 // is a read that finds nothing waiting.
-class ScriptedPort : public Port {
+class ScriptedPort : public turntable::Port {
   public:
     std::deque<std::string> reads;
     std::string written;
@@ -21,13 +21,13 @@ class ScriptedPort : public Port {
     bool vanish = false;
 
     void open(int number) override {
-        if (number <= 0) throw LinkError("no such port");
+        if (number <= 0) throw turntable::LinkError("no such port");
         opened = true;
     }
     void close() override { opened = false; }
     bool isOpen() const override { return opened; }
     void write(std::string_view text) override {
-        if (vanish) throw LinkError("device gone");
+        if (vanish) throw turntable::LinkError("device gone");
         written += text;
     }
     std::string readAll() override {
@@ -48,14 +48,14 @@ class LinkTest : public ::testing::Test {
         link.OpenPort(1);
     }
     ScriptedPort port;
-    TestClock clock;
-    Link link{port, clock};
+    core::TestClock clock;
+    turntable::Link link{port, clock};
     std::string status;
 };
 
 TEST_F(LinkTest, WholeStarWaitEndsOnlyOnAReadThatIsExactlyAStar) {
     port.reads = {"", "12*", "", "*"};
-    const Reply r = link.WaitWholeStar();
+    const turntable::Reply r = link.WaitWholeStar();
     EXPECT_TRUE(r.answered);
     EXPECT_EQ(r.reads, 4);
     EXPECT_EQ(r.text, "*");
@@ -63,23 +63,23 @@ TEST_F(LinkTest, WholeStarWaitEndsOnlyOnAReadThatIsExactlyAStar) {
 
 TEST_F(LinkTest, LastStarWaitEndsOnTheReadThatEndsInAStar) {
     port.reads = {"R163", "84: 1200", "*junk", "12*"};
-    const Reply r = link.WaitLastStar();
+    const turntable::Reply r = link.WaitLastStar();
     EXPECT_EQ(r.text, "12*");
     EXPECT_EQ(r.reads, 4);
 }
 
 TEST_F(LinkTest, ReadBackWaitKeepsEveryReadOfItsReply) {
     port.reads = {"R163", "", "84: 1200", "*"};
-    const Reply timed = link.WaitReadBack();
+    const turntable::Reply timed = link.WaitReadBack();
     EXPECT_TRUE(timed.answered);
     EXPECT_EQ(timed.text, "R16384: 1200*");
     EXPECT_EQ(timed.reads, 4);
     // On a budget, the text so far stays with a wait that runs out of reads.
-    ReadBudget budget{.used = 0, .limit = 5};
+    turntable::ReadBudget budget{.used = 0, .limit = 5};
     port.reads = {"R1641", "8: 2.3", "1, Y*"};
     EXPECT_EQ(link.WaitReadBack(budget).text, "R16418: 2.31, Y*");
     port.reads = {"R16417: 10"};
-    const Reply cut = link.WaitReadBack(budget);
+    const turntable::Reply cut = link.WaitReadBack(budget);
     EXPECT_FALSE(cut.answered);
     EXPECT_EQ(cut.text, "R16417: 10");
 }
@@ -88,19 +88,19 @@ TEST_F(LinkTest, ALostStarEndsInTheBoundedTimeoutNamingTheCommand) {
     link.setReplyTimeout(3.0);
     link.Send("2V");
     const double start = clock.monotonic();
-    EXPECT_THROW(link.WaitWholeStar(), LinkTimeout);
+    EXPECT_THROW(link.WaitWholeStar(), turntable::LinkTimeout);
     EXPECT_GE(clock.monotonic() - start, 3.0);
     EXPECT_LT(clock.monotonic() - start, 3.1);
     EXPECT_EQ(status, "No reply from turntable to \"2V\"");
 }
 
 TEST_F(LinkTest, TheSharedReadBudgetEndsTheWaitDuringWhichItRunsOut) {
-    ReadBudget budget;
+    turntable::ReadBudget budget;
     port.reads = {"R16384: 0404*"};
     EXPECT_TRUE(link.WaitLastStar(budget).answered);
     EXPECT_EQ(budget.used, 1);
     port.reads = {"no star"};
-    const Reply r = link.WaitLastStar(budget);
+    const turntable::Reply r = link.WaitLastStar(budget);
     EXPECT_FALSE(r.answered);
     EXPECT_EQ(budget.used, 1000);
     EXPECT_EQ(r.reads, 998);
@@ -117,7 +117,7 @@ TEST_F(LinkTest, AnyByteWaitLeavesTheTextInTheBuffer) {
 
 TEST_F(LinkTest, StarCountWaitGathersRepliesSplitOverReads) {
     port.reads = {"**", "", "***", "*"};
-    const Reply r = link.WaitStars(6);
+    const turntable::Reply r = link.WaitStars(6);
     EXPECT_TRUE(r.answered);
     EXPECT_EQ(r.text, "******");
     EXPECT_EQ(r.reads, 4);
@@ -129,17 +129,17 @@ TEST_F(LinkTest, StarCountWaitShortOfItsStarsTimesOutNamingTheLastCommand) {
     link.Send("520D");
     port.reads = {"*****"};
     const double start = clock.monotonic();
-    EXPECT_THROW(link.WaitStars(6), LinkTimeout);
+    EXPECT_THROW(link.WaitStars(6), turntable::LinkTimeout);
     EXPECT_GE(clock.monotonic() - start, 1.0);
     EXPECT_EQ(status, "No reply from turntable to \"520D\"");
 }
 
 TEST_F(LinkTest, SendingOnAClosedOrVanishedPortReportsAndThrows) {
     port.vanish = true;
-    EXPECT_THROW(link.Send("X"), LinkError);
+    EXPECT_THROW(link.Send("X"), turntable::LinkError);
     EXPECT_NE(status.find("Com Port lost"), std::string::npos);
     link.ClosePort();
-    EXPECT_THROW(link.Send("1H"), LinkError);
+    EXPECT_THROW(link.Send("1H"), turntable::LinkError);
     EXPECT_EQ(status, "Com Port not open: \"1H\" not sent");
 }
 
@@ -151,7 +151,7 @@ TEST_F(LinkTest, AWaitOnAPortClosedUnderItEndsAtOnce) {
         {"star count", [this] { link.WaitStars(6); }},
         {"read budget",
          [this] {
-             ReadBudget budget;
+             turntable::ReadBudget budget;
              link.WaitLastStar(budget);
          }},
     };
@@ -161,7 +161,7 @@ TEST_F(LinkTest, AWaitOnAPortClosedUnderItEndsAtOnce) {
         link.Send("2V");
         link.ClosePort();
         const double start = clock.monotonic();
-        EXPECT_THROW(wait(), LinkError);
+        EXPECT_THROW(wait(), turntable::LinkError);
         EXPECT_EQ(clock.monotonic(), start);
         EXPECT_EQ(status, "Com Port not open: no reply to \"2V\"");
     }
@@ -170,7 +170,7 @@ TEST_F(LinkTest, AWaitOnAPortClosedUnderItEndsAtOnce) {
 // A test clock started a tenth of a second before midnight, so the
 // seconds-of-day reading falls back to 0 during every wait. A wait measured on
 // that reading would never end: the guard turns such a runaway into a failure.
-class MidnightClock final : public Clock {
+class MidnightClock final : public core::Clock {
   public:
     struct RunawayWait {};
     double secondsOfDay() const override { return clock_.secondsOfDay(); }
@@ -182,7 +182,7 @@ class MidnightClock final : public Clock {
     }
 
   private:
-    TestClock clock_{86399.9};
+    core::TestClock clock_{86399.9};
     double slept_ = 0;
 };
 
@@ -190,31 +190,31 @@ TEST(LinkAcrossMidnight, DelaysAndTimeoutsLastTheirTimeOverMidnight) {
     struct Case {
         const char* what;
         double length;
-        std::function<void(Link&)> wait;
+        std::function<void(turntable::Link&)> wait;
     };
     const Case cases[] = {
-        {"delay of 0.2 s", 0.2, [](Link& link) { link.WaitSeconds(0.2); }},
+        {"delay of 0.2 s", 0.2, [](turntable::Link& link) { link.WaitSeconds(0.2); }},
         {"lost star, 3 s timeout", 3.0,
-         [](Link& link) {
+         [](turntable::Link& link) {
              link.Send("I");
-             EXPECT_THROW(link.WaitWholeStar(), LinkTimeout);
+             EXPECT_THROW(link.WaitWholeStar(), turntable::LinkTimeout);
          }},
         {"lost reply text, 3 s timeout", 3.0,
-         [](Link& link) {
+         [](turntable::Link& link) {
              link.Send("R");
-             EXPECT_THROW(link.WaitLastStar(), LinkTimeout);
+             EXPECT_THROW(link.WaitLastStar(), turntable::LinkTimeout);
          }},
         {"lost byte, 3 s timeout", 3.0,
-         [](Link& link) {
+         [](turntable::Link& link) {
              link.Send("-800S");
-             EXPECT_THROW(link.WaitAnyByte(3), LinkTimeout);
+             EXPECT_THROW(link.WaitAnyByte(3), turntable::LinkTimeout);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedPort port;
         MidnightClock clock;
-        Link link{port, clock};
+        turntable::Link link{port, clock};
         link.setReplyTimeout(3.0);
         link.OpenPort(1);
         ASSERT_GT(clock.secondsOfDay() + c.length, 86400.0) << "the wait must span midnight";

@@ -12,7 +12,7 @@ constexpr long kLargest = 80;
 
 struct RefusalCase {
     const char* what;
-    TurnRow row;
+    turntable::TurnRow row;
     const char* refusal;  // "" when the row may be shot
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -23,46 +23,50 @@ class TurnRowRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(TurnRowRefusalTest, NamesTheRowAndWhy) {
     const RefusalCase& c = GetParam();
-    EXPECT_EQ(TurnRowRefusal(c.row, 3, kLargest), c.refusal);
+    EXPECT_EQ(turntable::TurnRowRefusal(c.row, 3, kLargest), c.refusal);
 }
 
 const RefusalCase kRefusals[] = {
-    {"PlainRow", {"12", "camera at 0°", RowLead::Nothing, ""}, ""},
-    {"BlanksAroundTheCount", {" 24 ", "", RowLead::Nothing, ""}, ""},
-    {"TheLargestCount", {"80", "", RowLead::Nothing, ""}, ""},
+    {"PlainRow", {"12", "camera at 0°", turntable::RowLead::Nothing, ""}, ""},
+    {"BlanksAroundTheCount", {" 24 ", "", turntable::RowLead::Nothing, ""}, ""},
+    {"TheLargestCount", {"80", "", turntable::RowLead::Nothing, ""}, ""},
     {"PromptRow",
-     {"12", "camera at 30°", RowLead::Prompt,
+     {"12", "camera at 30°", turntable::RowLead::Prompt,
       "Set the camera for row 3: camera at 30°, then press Continue"},
      ""},
-    {"TiltRow", {"12", "", RowLead::Tilt, "30A; 1G;"}, ""},
-    {"NoShots", {"0", "", RowLead::Nothing, ""}, "Row 3: 0 shots: a row takes at least one"},
+    {"TiltRow", {"12", "", turntable::RowLead::Tilt, "30A; 1G;"}, ""},
+    {"NoShots",
+     {"0", "", turntable::RowLead::Nothing, ""},
+     "Row 3: 0 shots: a row takes at least one"},
     {"MoreThanTheLargest",
-     {"81", "", RowLead::Nothing, ""},
+     {"81", "", turntable::RowLead::Nothing, ""},
      "Row 3: 81 shots, more than the 80 the shot list offers"},
-    {"NoCount", {"", "high", RowLead::Nothing, ""}, "Row 3: no shot count"},
-    {"NotANumber", {"1e3", "", RowLead::Nothing, ""}, "Row 3: \"1e3\" is not a shot count"},
-    {"Negative", {"-5", "", RowLead::Nothing, ""}, "Row 3: \"-5\" is not a shot count"},
-    {"EmptyPrompt", {"12", "", RowLead::Prompt, "   "}, "Row 3: the prompt is empty"},
+    {"NoCount", {"", "high", turntable::RowLead::Nothing, ""}, "Row 3: no shot count"},
+    {"NotANumber",
+     {"1e3", "", turntable::RowLead::Nothing, ""},
+     "Row 3: \"1e3\" is not a shot count"},
+    {"Negative", {"-5", "", turntable::RowLead::Nothing, ""}, "Row 3: \"-5\" is not a shot count"},
+    {"EmptyPrompt", {"12", "", turntable::RowLead::Prompt, "   "}, "Row 3: the prompt is empty"},
     {"ControlCharacterInTheNote",
-     {"12", "camera\tat 30°", RowLead::Nothing, ""},
+     {"12", "camera\tat 30°", turntable::RowLead::Nothing, ""},
      "Row 3: the note holds a control character"},
     {"ControlCharacterInThePrompt",
-     {"12", "", RowLead::Prompt, "Set\x1b the camera"},
+     {"12", "", turntable::RowLead::Prompt, "Set\x1b the camera"},
      "Row 3: the prompt holds a control character"},
     {"ControlCharacterInTheCount",
-     {"1\r", "", RowLead::Nothing, ""},
+     {"1\r", "", turntable::RowLead::Nothing, ""},
      "Row 3: the shot count holds a control character"},
     {"BarInTheNote",
-     {"12", "high | low", RowLead::Nothing, ""},
+     {"12", "high | low", turntable::RowLead::Nothing, ""},
      "Row 3: the note holds \"|\", which a saved row cannot hold"},
     {"TiltWithoutCommands",
-     {"12", "", RowLead::Tilt, " "},
+     {"12", "", turntable::RowLead::Tilt, " "},
      "Row 3: a tilt row needs the commands that tilt the camera"},
     {"TiltWithAnEmptyCommand",
-     {"12", "", RowLead::Tilt, "30A;;1G"},
+     {"12", "", turntable::RowLead::Tilt, "30A;;1G"},
      "Row 3: tilt command 2 is empty"},
     {"TiltCommandTheLinkRefuses",
-     {"12", "", RowLead::Tilt, "30A;12"},
+     {"12", "", turntable::RowLead::Tilt, "30A;12"},
      "Row 3: tilt command 2 \"12\" is not a controller command: it ends without a command "
      "character"},
 };
@@ -70,50 +74,54 @@ INSTANTIATE_TEST_SUITE_P(Rows, TurnRowRefusalTest, ::testing::ValuesIn(kRefusals
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(TurnRows, EveryBadRowIsNamedAndATableOfNoneOrTooManyIsRefusedWhole) {
-    const std::vector<TurnRow> rows{{"12", "", RowLead::Nothing, ""},
-                                    {"0", "", RowLead::Nothing, ""},
-                                    {"12", "", RowLead::Prompt, ""},
-                                    {"12", "", RowLead::Nothing, ""}};
-    EXPECT_EQ(TurnRowsRefusals(rows, kLargest),
+    const std::vector<turntable::TurnRow> rows{{"12", "", turntable::RowLead::Nothing, ""},
+                                               {"0", "", turntable::RowLead::Nothing, ""},
+                                               {"12", "", turntable::RowLead::Prompt, ""},
+                                               {"12", "", turntable::RowLead::Nothing, ""}};
+    EXPECT_EQ(turntable::TurnRowsRefusals(rows, kLargest),
               (std::vector<std::string>{"Row 2: 0 shots: a row takes at least one",
                                         "Row 3: the prompt is empty"}));
-    EXPECT_EQ(TurnRowsRefusals({}, kLargest),
+    EXPECT_EQ(turntable::TurnRowsRefusals({}, kLargest),
               std::vector<std::string>{"The Rows window holds no row"});
-    const std::vector<TurnRow> many(kMostTurnRows + 1, TurnRow{"4", "", RowLead::Nothing, ""});
-    EXPECT_EQ(TurnRowsRefusals(many, kLargest),
+    const std::vector<turntable::TurnRow> many(
+        turntable::kMostTurnRows + 1, turntable::TurnRow{"4", "", turntable::RowLead::Nothing, ""});
+    EXPECT_EQ(turntable::TurnRowsRefusals(many, kLargest),
               std::vector<std::string>{"10 rows, more than the 9 a turn may have"});
-    EXPECT_TRUE(TurnRowsRefusals({rows[0], rows[3]}, kLargest).empty());
+    EXPECT_TRUE(turntable::TurnRowsRefusals({rows[0], rows[3]}, kLargest).empty());
 }
 
 TEST(TurnRows, TheDefaultPromptNamesTheRowAndItsNote) {
-    EXPECT_EQ(DefaultRowPrompt(2, "camera at 30°"),
+    EXPECT_EQ(turntable::DefaultRowPrompt(2, "camera at 30°"),
               "Set the camera for row 2: camera at 30°, then press Continue");
-    EXPECT_EQ(DefaultRowPrompt(4, "  "), "Set the camera for row 4, then press Continue");
+    EXPECT_EQ(turntable::DefaultRowPrompt(4, "  "),
+              "Set the camera for row 4, then press Continue");
 }
 
 TEST(TurnRows, ALineReadsBackAsTheRowItWasAndAnotherFormIsRefused) {
-    for (const TurnRow& row :
-         {TurnRow{"12", "camera at 30° \"high\"", RowLead::Prompt, "Set it"},
-          TurnRow{"4", "", RowLead::Tilt, "30A;1G"}, TurnRow{"", "", RowLead::Nothing, ""}}) {
+    for (const turntable::TurnRow& row :
+         {turntable::TurnRow{"12", "camera at 30° \"high\"", turntable::RowLead::Prompt, "Set it"},
+          turntable::TurnRow{"4", "", turntable::RowLead::Tilt, "30A;1G"},
+          turntable::TurnRow{"", "", turntable::RowLead::Nothing, ""}}) {
         std::string error;
-        const std::optional<TurnRow> back = ParseTurnRowLine(TurnRowLine(row), &error);
+        const std::optional<turntable::TurnRow> back =
+            turntable::ParseTurnRowLine(turntable::TurnRowLine(row), &error);
         ASSERT_TRUE(back) << error;
         EXPECT_EQ(*back, row);
     }
-    EXPECT_EQ(TurnRowLine({"12", "camera at 0°", RowLead::Nothing, ""}),
+    EXPECT_EQ(turntable::TurnRowLine({"12", "camera at 0°", turntable::RowLead::Nothing, ""}),
               "12|camera at 0°|nothing|");
     std::string error;
-    EXPECT_FALSE(ParseTurnRowLine("12|a|b|prompt|x", &error));
+    EXPECT_FALSE(turntable::ParseTurnRowLine("12|a|b|prompt|x", &error));
     EXPECT_EQ(error, "a row has four parts split by \"|\" (shots|note|lead|text), this line 5");
-    EXPECT_FALSE(ParseTurnRowLine("12|a|ask|x", &error));
+    EXPECT_FALSE(turntable::ParseTurnRowLine("12|a|ask|x", &error));
     EXPECT_EQ(error, "\"ask\" is not what comes before a row (nothing, prompt or tilt)");
 }
 
 TEST(TurnRows, TiltCommandsAreSplitAtSemicolonsWithoutTheirBlanks) {
-    EXPECT_EQ(TiltCommands({"4", "", RowLead::Tilt, " 30A ; 1G ;"}),
+    EXPECT_EQ(turntable::TiltCommands({"4", "", turntable::RowLead::Tilt, " 30A ; 1G ;"}),
               (std::vector<std::string>{"30A", "1G"}));
-    EXPECT_TRUE(TiltCommands({"4", "", RowLead::Prompt, "30A"}).empty());
-    EXPECT_EQ(TurnRowShots({" 012", "", RowLead::Nothing, ""}), 12);
+    EXPECT_TRUE(turntable::TiltCommands({"4", "", turntable::RowLead::Prompt, "30A"}).empty());
+    EXPECT_EQ(turntable::TurnRowShots({" 012", "", turntable::RowLead::Nothing, ""}), 12);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::int32_t value(QColor c) {
 TEST(ColourSplitTest, SplitsAsTheReadoutsDo) {
     struct Case {
         std::int32_t colour;
-        ColourChannels want;
+        ui::ColourChannels want;
     };
     const Case cases[] = {
         {0, {0, 0, 0}},
@@ -43,7 +43,7 @@ TEST(ColourSplitTest, SplitsAsTheReadoutsDo) {
         // A point outside the window.
         {-1, {255, 255, -1}},
     };
-    for (const Case& c : cases) EXPECT_EQ(SplitColour(c.colour), c.want) << c.colour;
+    for (const Case& c : cases) EXPECT_EQ(ui::SplitColour(c.colour), c.want) << c.colour;
 }
 
 // The analysis window, made wide enough on the test screen for both pictures
@@ -61,7 +61,7 @@ class AnalysisWindowTest : public MainWindowTest {
     }
     // A pixel of Image1 and the twips the window reads it at.
     static constexpr QPoint kOverCurrent{200, 250};
-    Form6& w = app.form6();
+    ui::Form6& w = app.form6();
 };
 
 TEST_F(AnalysisWindowTest, ComparesTheTwoPicturesUnderThePointer) {
@@ -104,10 +104,10 @@ TEST_F(AnalysisWindowTest, ComparesTheTwoPicturesUnderThePointer) {
 
 TEST_F(AnalysisWindowTest, PositionAndIndicatorFollowThePointer) {
     MovePointer(w, kOverCurrent);
-    EXPECT_EQ(w.Text2.Text(), std::to_string(Twips(kOverCurrent.x()) - 120));
-    EXPECT_EQ(w.Text3.Text(), std::to_string(Twips(kOverCurrent.y()) - 1560));
-    EXPECT_EQ(w.Shape1.pos(),
-              QPoint(Px(Twips(kOverCurrent.x()) + 7390), Px(Twips(kOverCurrent.y()) - 130)));
+    EXPECT_EQ(w.Text2.Text(), std::to_string(ui::Twips(kOverCurrent.x()) - 120));
+    EXPECT_EQ(w.Text3.Text(), std::to_string(ui::Twips(kOverCurrent.y()) - 1560));
+    EXPECT_EQ(w.Shape1.pos(), QPoint(ui::Px(ui::Twips(kOverCurrent.x()) + 7390),
+                                     ui::Px(ui::Twips(kOverCurrent.y()) - 130)));
 }
 
 TEST_F(AnalysisWindowTest, BlackKeepsTheLastSwatchColour) {
@@ -154,11 +154,11 @@ TEST_F(AnalysisWindowTest, PicturesStayDisabledAndLetThePointerThrough) {
 }
 
 TEST(AnalysisWindowLoadTest, CoversTheScreenAndTakesTheSlewRate) {
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app{dialogs, clock};
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app{dialogs, clock};
     app.form2().Combo4.SetText("7");
-    Form6& w = app.form6();
+    ui::Form6& w = app.form6();
     EXPECT_EQ(w.pos(), QPoint(0, 0));
     EXPECT_EQ(w.size(), QGuiApplication::primaryScreen()->size());
     EXPECT_EQ(w.Slider1.Value(), 7);
@@ -173,11 +173,11 @@ TEST(AnalysisWindowLoadTest, CoversTheScreenAndTakesTheSlewRate) {
 TEST_F(MainWindowTest, PictureWindowsStartRunsAndTestShots) {
     struct Case {
         const char* what;
-        ButtonField* button;
+        ui::ButtonField* button;
         int testShotMode;
     };
-    Form4& viewer = app.form4();
-    Form6& analysis = app.form6();
+    ui::Form4& viewer = app.form4();
+    ui::Form6& analysis = app.form6();
     const Case cases[] = {{"analysis Start", &analysis.Command3, 0},
                           {"analysis Test Shot", &analysis.Command1, 1},
                           {"viewer Start", &viewer.Command1, 0},
@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, PictureWindowsStartRunsAndTestShots) {
 }
 
 TEST_F(MainWindowTest, ViewerStartUsesItsFileName) {
-    Form4& viewer = app.form4();
+    ui::Form4& viewer = app.form4();
     viewer.Text8.SetText("Teapot");
     viewer.Command1.Click();
     EXPECT_EQ(f.Text5.Text(), "Teapot");
@@ -216,7 +216,7 @@ class ViewerTest : public MainWindowTest {
     }
     WorkingFolderGuard keep;
     TempDir folder;
-    Form4& v = app.form4();
+    ui::Form4& v = app.form4();
 };
 
 TEST_F(ViewerTest, ClickedJpegIsShownAndMeasured) {
@@ -255,7 +255,7 @@ TEST_F(ViewerTest, ClickedJpegIsShownAndMeasured) {
 TEST_F(ViewerTest, ImageSizeSliderScalesByTheRatio) {
     ASSERT_TRUE(v.File1.Select("wide.jpg"));
     v.Slider1.SetFieldValue("8");
-    EXPECT_EQ(v.Image1.size(), QSize(Px(12000), Px(8000)));
+    EXPECT_EQ(v.Image1.size(), QSize(ui::Px(12000), ui::Px(8000)));
 }
 
 TEST_F(ViewerTest, FullScreenFillsTheScreenHeight) {
@@ -275,8 +275,8 @@ TEST_F(ViewerTest, ReadsTheColourUnderThePointer) {
     EXPECT_EQ(v.Text6.Text(), "80");
     EXPECT_EQ(v.Text7.Text(), "120");
     EXPECT_EQ(v.Shape1.FillColor(), value(QColor(40, 80, 120)));
-    EXPECT_EQ(v.Text2.Text(), std::to_string(Twips(over.x()) - 120));
-    EXPECT_EQ(v.Text3.Text(), std::to_string(Twips(over.y()) - 960));
+    EXPECT_EQ(v.Text2.Text(), std::to_string(ui::Twips(over.x()) - 120));
+    EXPECT_EQ(v.Text3.Text(), std::to_string(ui::Twips(over.y()) - 960));
 }
 
 TEST_F(ViewerTest, SlewSliderSetsTheMainWindowsRate) {

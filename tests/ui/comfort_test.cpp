@@ -49,13 +49,13 @@ TEST(ZoomChoiceTest, ReadsPercentagesAndFitAndRefusesTheRest) {
         {"1.5", {}},  {"big", {}},    {"-100", {}},
     };
     for (const auto& [text, percent] : cases) {
-        const std::optional<ZoomChoice> z = ParseZoom(text);
+        const std::optional<ui::ZoomChoice> z = ui::ParseZoom(text);
         EXPECT_EQ(z.has_value(), percent.has_value()) << text;
         if (z && percent) {
             EXPECT_EQ(z->percent, *percent) << text;
         }
     }
-    for (const ZoomChoice z : OfferedZooms()) EXPECT_EQ(ParseZoom(ZoomText(z)), z);
+    for (const ui::ZoomChoice z : ui::OfferedZooms()) EXPECT_EQ(ui::ParseZoom(ui::ZoomText(z)), z);
 }
 
 TEST(ZoomChoiceTest, FitTakesTheLargestStepThatFitsTheScreen) {
@@ -70,9 +70,9 @@ TEST(ZoomChoiceTest, FitTakesTheLargestStepThatFitsTheScreen) {
         {QRect(0, 0, 9000, 9000), 4.0},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(ZoomFactor(ZoomChoice{0}, window, c.screen), c.factor, 1e-9)
+        EXPECT_NEAR(ui::ZoomFactor(ui::ZoomChoice{0}, window, c.screen), c.factor, 1e-9)
             << c.screen.width() << "x" << c.screen.height();
-    EXPECT_DOUBLE_EQ(ZoomFactor(ZoomChoice{150}, window, QRect(0, 0, 800, 600)), 1.5);
+    EXPECT_DOUBLE_EQ(ui::ZoomFactor(ui::ZoomChoice{150}, window, QRect(0, 0, 800, 600)), 1.5);
 }
 
 // --- The main window at a zoom ----------------------------------------------
@@ -101,7 +101,7 @@ TEST_F(ZoomTest, EveryPositionAndSizeKeepsItsProportion) {
     const QSize designedSize = f.size();
     for (const int percent : {125, 150, 200, 100}) {
         SCOPED_TRACE(percent);
-        f.SetZoom(ZoomChoice{percent}, false);
+        f.SetZoom(ui::ZoomChoice{percent}, false);
         const double z = percent / 100.0;
         EXPECT_DOUBLE_EQ(f.Zoom(), z);
         EXPECT_NEAR(f.width(), designedSize.width() * z, 1);
@@ -122,7 +122,7 @@ TEST_F(ZoomTest, EveryPositionAndSizeKeepsItsProportion) {
 }
 
 TEST_F(ZoomTest, TheCropDragsMouseAreaScalesWithTheWindow) {
-    f.SetZoom(ZoomChoice{200}, false);
+    f.SetZoom(ui::ZoomChoice{200}, false);
     f.Image1.SetPicture(pattern(600, 400));
     // The frame's edges at 200 %: pixels 592 to 1126 across, 432 to 788 down.
     const struct {
@@ -148,25 +148,25 @@ TEST_F(ZoomTest, TheCropDragsMouseAreaScalesWithTheWindow) {
     EXPECT_EQ(f.Text37.Text(), "5040");
     EXPECT_EQ(f.Text33.Text(), "7440");
     EXPECT_EQ(app.cropWorker().SelectionPixels(), QRect(90, 67, 359, 225));
-    EXPECT_EQ(f.Shape1.geometry(), ZoomRect(5040, 3690, 2400, 1500, 2.0));
+    EXPECT_EQ(f.Shape1.geometry(), ui::ZoomRect(5040, 3690, 2400, 1500, 2.0));
 }
 
 TEST_F(ZoomTest, TheAspectButtonsWidenTheFrameAtTheZoom) {
-    f.SetZoom(ZoomChoice{150}, false);
+    f.SetZoom(ui::ZoomChoice{150}, false);
     f.Command14.Click();  // "1.5"
-    EXPECT_EQ(f.Image1.geometry(), ZoomRect(4440, 3240, 4005, 2670, 1.5));
+    EXPECT_EQ(f.Image1.geometry(), ui::ZoomRect(4440, 3240, 4005, 2670, 1.5));
     f.Command15.Click();  // "1.3"
-    EXPECT_EQ(f.Image1.geometry(), ZoomRect(4440, 3240, 3560, 2670, 1.5));
-    f.SetZoom(ZoomChoice{100}, false);
+    EXPECT_EQ(f.Image1.geometry(), ui::ZoomRect(4440, 3240, 3560, 2670, 1.5));
+    f.SetZoom(ui::ZoomChoice{100}, false);
     EXPECT_EQ(f.Image1.geometry(), QRect(296, 216, 237, 178));
     EXPECT_EQ(f.PreviewWidth(), 3555);
 }
 
 TEST_F(ZoomTest, LiveViewAndTheSmallWindowFollowTheZoom) {
-    frmLive& live = app.liveWindow();
-    Form3& small = app.form3();
+    ui::frmLive& live = app.liveWindow();
+    ui::Form3& small = app.form3();
     const QSize liveAt100 = live.size(), smallAt100 = small.size();
-    f.SetZoom(ZoomChoice{200}, false);
+    f.SetZoom(ui::ZoomChoice{200}, false);
     EXPECT_EQ(live.size(), liveAt100 * 2);
     EXPECT_EQ(small.size(), smallAt100 * 2);
     EXPECT_EQ(live.Image1.geometry(), QRect(16, 16, 534, 356));
@@ -176,33 +176,33 @@ TEST_F(ZoomTest, LiveViewAndTheSmallWindowFollowTheZoom) {
 TEST(ZoomMemoryTest, TheChosenZoomIsKeptForTheNextStartAndTheCommandLineWins) {
     TempDir folder;
     const std::string file = (folder.path() / "config" / "view.conf").string();
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    AppSettings settings;
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::AppSettings settings;
     settings.viewSettingsFile = file;
     {
-        App first(dialogs, clock, settings);
+        app::App first(dialogs, clock, settings);
         EXPECT_EQ(first.form2().Zoom(), 1.0);
-        Form2& f = first.form2();
+        ui::Form2& f = first.form2();
         f.ZoomList.SetListIndex(2);  // "150 %"
         EXPECT_EQ(f.Zoom(), 1.5);
         first.liveWindow().cmbSize.SetListIndex(2);  // "200 %"
     }
     ASSERT_TRUE(fs::exists(file));
     {
-        App second(dialogs, clock, settings);
+        app::App second(dialogs, clock, settings);
         EXPECT_EQ(second.form2().Zoom(), 1.5);
         EXPECT_EQ(second.form2().ZoomList.Text(), "150 %");
         EXPECT_EQ(second.liveWindow().ViewPercent(), 200);
-        EXPECT_DOUBLE_EQ(WindowZoom(&second.liveWindow()), 3.0);
+        EXPECT_DOUBLE_EQ(ui::WindowZoom(&second.liveWindow()), 3.0);
     }
-    settings.zoom = ZoomChoice{125};
+    settings.zoom = ui::ZoomChoice{125};
     {
-        App third(dialogs, clock, settings);
+        app::App third(dialogs, clock, settings);
         EXPECT_EQ(third.form2().Zoom(), 1.25);
     }
     settings.zoom.reset();
-    App fourth(dialogs, clock, settings);
+    app::App fourth(dialogs, clock, settings);
     EXPECT_EQ(fourth.form2().Zoom(), 1.5);
     EXPECT_TRUE(dialogs.messages().empty());
 }
@@ -212,11 +212,11 @@ TEST(ZoomMemoryTest, AnUnreadableOrForeignValueStartsAtTheDesignedSize) {
     const fs::path file = folder.path() / "view.conf";
     for (const char* text : {"[windows]\nzoom=huge\n", "[windows]\nzoom=1000\n", "garbage\x01"}) {
         std::ofstream(file) << text;
-        ScriptedDialogs dialogs;
-        TestClock clock;
-        AppSettings settings;
+        core::ScriptedDialogs dialogs;
+        core::TestClock clock;
+        app::AppSettings settings;
         settings.viewSettingsFile = file.string();
-        App app(dialogs, clock, settings);
+        app::App app(dialogs, clock, settings);
         EXPECT_EQ(app.form2().Zoom(), 1.0) << text;
     }
 }
@@ -226,17 +226,18 @@ TEST(ZoomMemoryTest, AnUnreadableOrForeignValueStartsAtTheDesignedSize) {
 TEST(ZoomChoiceTest, APixelsFirstTwipLiesInThatPixelAtEveryZoom) {
     // Every zoom the windows can be at: the fit's steps of 5 % and the live
     // view's products.
-    for (int percent = kMinZoomPercent; percent <= kMaxZoomPercent; percent += 5) {
+    for (int percent = ui::kMinZoomPercent; percent <= ui::kMaxZoomPercent; percent += 5) {
         const double zoom = percent / 100.0;
         for (int pixel = -2; pixel <= 3000; ++pixel) {
-            const int twip = TwipOfPixel(pixel, zoom);
-            ASSERT_EQ(PixelOfTwip(twip, zoom), pixel) << percent << " % pixel " << pixel;
+            const int twip = ui::TwipOfPixel(pixel, zoom);
+            ASSERT_EQ(ui::PixelOfTwip(twip, zoom), pixel) << percent << " % pixel " << pixel;
             // The twip before it lies in the pixel before.
-            ASSERT_EQ(PixelOfTwip(twip - 1, zoom), pixel - 1) << percent << " % pixel " << pixel;
+            ASSERT_EQ(ui::PixelOfTwip(twip - 1, zoom), pixel - 1)
+                << percent << " % pixel " << pixel;
         }
     }
-    EXPECT_EQ(TwipOfPixel(20, 1.0), 300);
-    EXPECT_EQ(PixelOfTwip(-1, 1.0), -1);
+    EXPECT_EQ(ui::TwipOfPixel(20, 1.0), 300);
+    EXPECT_EQ(ui::PixelOfTwip(-1, 1.0), -1);
 }
 
 // Named controls of a window, where they are now.
@@ -269,8 +270,8 @@ class PictureWindowZoomTest : public MainWindowTest {
         analysis.Image1.SetPicture(blocks(QColor(0, 0, 0)));
         analysis.Image2.SetPicture(blocks(QColor(90, 20, 160)));
     }
-    Form4& viewer = app.form4();
-    Form6& analysis = app.form6();
+    ui::Form4& viewer = app.form4();
+    ui::Form6& analysis = app.form6();
 };
 
 TEST_F(PictureWindowZoomTest, EveryPositionAndSizeKeepsItsProportion) {
@@ -281,15 +282,15 @@ TEST_F(PictureWindowZoomTest, EveryPositionAndSizeKeepsItsProportion) {
     const QFont font = QApplication::font();
     for (QWidget* window : {static_cast<QWidget*>(&viewer), static_cast<QWidget*>(&analysis)}) {
         SCOPED_TRACE(window->objectName().toStdString());
-        f.SetZoom(ZoomChoice{100}, false);
+        f.SetZoom(ui::ZoomChoice{100}, false);
         const std::map<std::string, QRect> designed = placesOf(*window);
         ASSERT_GT(designed.size(), 15u);
         const QSize designedSize = window->size();
         for (const int percent : {125, 150, 200, 100}) {
             SCOPED_TRACE(percent);
-            f.SetZoom(ZoomChoice{percent}, false);
+            f.SetZoom(ui::ZoomChoice{percent}, false);
             const double z = percent / 100.0;
-            EXPECT_DOUBLE_EQ(WindowZoom(window), z);
+            EXPECT_DOUBLE_EQ(ui::WindowZoom(window), z);
             EXPECT_NEAR(window->font().pointSizeF(), font.pointSizeF() * z, 1e-9);
             // The viewer is sized with its layout; the analysis window keeps the screen's size.
             const QSize size = window == &viewer ? designedSize * z : designedSize;
@@ -307,7 +308,7 @@ TEST_F(PictureWindowZoomTest, EveryPositionAndSizeKeepsItsProportion) {
         }
     }
     // The picture is drawn at its box's larger size.
-    f.SetZoom(ZoomChoice{200}, false);
+    f.SetZoom(ui::ZoomChoice{200}, false);
     EXPECT_EQ(viewer.Image1.Image().size(), viewer.Image1.size());
     EXPECT_EQ(viewer.Image1.size(), QSize(1600, 1067));
 }
@@ -332,39 +333,40 @@ TEST_F(PictureWindowZoomTest, AReadoutAtAZoomReadsWhatTheSameSpotReadsAt100) {
         {"viewer near its picture's corner", &viewer, {20, 80}},
         {"viewer between the grid's points", &viewer, {291, 173}},
     };
-    const std::vector<TextField*> analysisBoxes = {
+    const std::vector<ui::TextField*> analysisBoxes = {
         &analysis.Text2,  &analysis.Text3,  &analysis.Text4,  &analysis.Text5,  &analysis.Text6,
         &analysis.Text7,  &analysis.Text8,  &analysis.Text9,  &analysis.Text10, &analysis.Text11,
         &analysis.Text12, &analysis.Text13, &analysis.Text14, &analysis.Text15};
-    const std::vector<TextField*> viewerBoxes = {&viewer.Text2, &viewer.Text3, &viewer.Text4,
-                                                 &viewer.Text5, &viewer.Text6, &viewer.Text7};
+    const std::vector<ui::TextField*> viewerBoxes = {&viewer.Text2, &viewer.Text3, &viewer.Text4,
+                                                     &viewer.Text5, &viewer.Text6, &viewer.Text7};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<TextField*>& boxes = c.window == &viewer ? viewerBoxes : analysisBoxes;
-        f.SetZoom(ZoomChoice{100}, false);
+        const std::vector<ui::TextField*>& boxes =
+            c.window == &viewer ? viewerBoxes : analysisBoxes;
+        f.SetZoom(ui::ZoomChoice{100}, false);
         MovePointer(*c.window, c.pixel);
         std::vector<std::string> at100;
-        for (TextField* box : boxes) at100.push_back(box->Text());
-        const QPoint twips(Twips(c.pixel.x()), Twips(c.pixel.y()));
+        for (ui::TextField* box : boxes) at100.push_back(box->Text());
+        const QPoint twips(ui::Twips(c.pixel.x()), ui::Twips(c.pixel.y()));
         ASSERT_EQ(boxes[0]->Text(), std::to_string(twips.x() - 120));
         const bool onGrid = twips.x() % 300 == 0 && twips.y() % 300 == 0;
         for (const int percent : {125, 150, 175, 200}) {
             SCOPED_TRACE(percent);
             const double z = percent / 100.0;
-            f.SetZoom(ZoomChoice{percent}, false);
-            for (TextField* box : boxes) box->SetText("");
-            MovePointer(*c.window, {PixelOfTwip(twips.x(), z), PixelOfTwip(twips.y(), z)});
+            f.SetZoom(ui::ZoomChoice{percent}, false);
+            for (ui::TextField* box : boxes) box->SetText("");
+            MovePointer(*c.window, {ui::PixelOfTwip(twips.x(), z), ui::PixelOfTwip(twips.y(), z)});
             // X and Y first, then the colours.
             for (size_t i = onGrid ? 0 : 2; i < boxes.size(); ++i)
                 EXPECT_EQ(boxes[i]->Text(), at100[i]) << boxes[i]->objectName().toStdString();
             for (size_t i = 0; i < 2; ++i) {
                 const double before = std::stod(at100[i]) - std::stod(boxes[i]->Text());
                 EXPECT_GE(before, 0) << boxes[i]->objectName().toStdString();
-                EXPECT_LT(before, kTwipsPerPixel / z) << boxes[i]->objectName().toStdString();
+                EXPECT_LT(before, ui::kTwipsPerPixel / z) << boxes[i]->objectName().toStdString();
             }
             if (onGrid && c.window == &analysis) {
                 EXPECT_EQ(analysis.Shape1.geometry(),
-                          ZoomRect(twips.x() + 7390, twips.y() - 130, 135, 255, z));
+                          ui::ZoomRect(twips.x() + 7390, twips.y() - 130, 135, 255, z));
             }
         }
     }
@@ -383,8 +385,8 @@ TEST_F(PictureWindowZoomTest, TheAnalysisWindowZoomsNoFurtherThanItsScreenHolds)
         SCOPED_TRACE(std::to_string(c.screen.width()) + "x" + std::to_string(c.screen.height()) +
                      " at " + std::to_string(c.percent));
         analysis.resize(c.screen);
-        f.SetZoom(ZoomChoice{c.percent}, false);
-        EXPECT_NEAR(WindowZoom(&analysis), c.zoom, 1e-9);
+        f.SetZoom(ui::ZoomChoice{c.percent}, false);
+        EXPECT_NEAR(ui::WindowZoom(&analysis), c.zoom, 1e-9);
         if (c.zoom > 1) {
             // The lowest and the rightmost of its controls are on the screen.
             EXPECT_LE(analysis.Text14.geometry().bottom(), c.screen.height());
@@ -394,10 +396,10 @@ TEST_F(PictureWindowZoomTest, TheAnalysisWindowZoomsNoFurtherThanItsScreenHolds)
 }
 
 TEST_F(PictureWindowZoomTest, TheViewersPictureKeepsItsSizeInTwipsAndFullScreenTheScreens) {
-    f.SetZoom(ZoomChoice{150}, false);
+    f.SetZoom(ui::ZoomChoice{150}, false);
     viewer.Slider1.SetFieldValue("8");  // 12000 × 8000 twips at the ratio 1.5
     EXPECT_EQ(viewer.Image1.geometry(), QRect(12, 96, 1200, 800));
-    f.SetZoom(ZoomChoice{200}, false);
+    f.SetZoom(ui::ZoomChoice{200}, false);
     EXPECT_EQ(viewer.Image1.geometry(), QRect(16, 128, 1600, 1067));
     viewer.Command4.Click();
     const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -405,10 +407,10 @@ TEST_F(PictureWindowZoomTest, TheViewersPictureKeepsItsSizeInTwipsAndFullScreenT
     EXPECT_EQ(viewer.Image1.geometry(), full);
     EXPECT_EQ(viewer.size(), screen);
     // Full screen stays full screen at another zoom; the controls follow the zoom.
-    f.SetZoom(ZoomChoice{125}, false);
+    f.SetZoom(ui::ZoomChoice{125}, false);
     EXPECT_EQ(viewer.Image1.geometry(), full);
     EXPECT_EQ(viewer.size(), screen);
-    EXPECT_EQ(viewer.Command4.geometry(), ZoomRect(9840, 4320, 2400, 495, 1.25));
+    EXPECT_EQ(viewer.Command4.geometry(), ui::ZoomRect(9840, 4320, 2400, 495, 1.25));
 }
 
 // The windows' surfaces turn the table wherever no control lies, at the zoom.
@@ -418,7 +420,7 @@ class PictureWindowJogTest : public ::testing::Test {
         s.connect();
         f.Combo5.SetText("Gyra-A");
         s.app.form6().resize(2100, 1300);
-        f.SetZoom(ZoomChoice{200}, false);
+        f.SetZoom(ui::ZoomChoice{200}, false);
         s.sim.clearReceived();
     }
     // A press and a release at a pixel of `window`, delivered as the window
@@ -446,12 +448,12 @@ class PictureWindowJogTest : public ::testing::Test {
         return s.sim.commands();
     }
     Studio s;
-    Form2& f = s.app.form2();
+    ui::Form2& f = s.app.form2();
 };
 
 TEST_F(PictureWindowJogTest, ThePictureTurnsTheTableAndAControlDoesNot) {
-    Form4& viewer = s.app.form4();
-    Form6& analysis = s.app.form6();
+    ui::Form4& viewer = s.app.form4();
+    ui::Form6& analysis = s.app.form6();
     const struct {
         const char* what;
         QWidget* window;
@@ -461,12 +463,12 @@ TEST_F(PictureWindowJogTest, ThePictureTurnsTheTableAndAControlDoesNot) {
         {"viewer's picture", &viewer, viewer.Image1.geometry().center(), true},
         {"viewer's size slider", &viewer, viewer.Slider1.geometry().center(), false},
         // Where the slider lies at 100 %, the zoomed window shows its bare surface.
-        {"viewer's slider's place at 100 %", &viewer, TwipsRect(9840, 1260, 2400, 375).center(),
+        {"viewer's slider's place at 100 %", &viewer, ui::TwipsRect(9840, 1260, 2400, 375).center(),
          true},
         {"analysis window's current picture", &analysis, analysis.Image1.geometry().center(), true},
         {"analysis window's rate slider", &analysis, analysis.Slider1.geometry().center(), false},
         {"analysis window's slider's place at 100 %", &analysis,
-         TwipsRect(7560, 480, 3600, 375).center(), true},
+         ui::TwipsRect(7560, 480, 3600, 375).center(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -489,10 +491,10 @@ TEST_F(PictureWindowJogTest, ThePictureTurnsTheTableAndAControlDoesNot) {
 TEST_F(MainWindowTest, PromptWordsAreDrawnAsPromptsUntilTheFieldHoldsAValue) {
     const QColor prompt = QApplication::palette().color(QPalette::PlaceholderText);
     const QColor value = QApplication::palette().color(QPalette::Text);
-    const std::vector<TextField*> texts = {
+    const std::vector<ui::TextField*> texts = {
         &f.Text2,  &f.Text3,  &f.Text4,  &f.Text5,  &f.Text10, &f.Text11, &f.Text12, &f.Text13,
         &f.Text14, &f.Text15, &f.Text16, &f.Text18, &f.Text25, &f.Text27, &f.Text29, &f.Text30};
-    for (TextField* t : texts) {
+    for (ui::TextField* t : texts) {
         const std::string word = t->Text();
         SCOPED_TRACE(word);
         EXPECT_TRUE(t->ShowsPrompt());
@@ -503,7 +505,7 @@ TEST_F(MainWindowTest, PromptWordsAreDrawnAsPromptsUntilTheFieldHoldsAValue) {
         t->SetText(word);  // a Part writing the word back makes it a prompt again
         EXPECT_EQ(t->palette().color(QPalette::Text), prompt);
     }
-    for (ListField* l : {&f.Combo2, &f.Combo3, &f.Combo9}) {
+    for (ui::ListField* l : {&f.Combo2, &f.Combo3, &f.Combo9}) {
         SCOPED_TRACE(l->Text());
         EXPECT_EQ(l->lineEdit()->palette().color(QPalette::Text), prompt);
         l->SetFieldValue(l->List(1));
@@ -555,7 +557,7 @@ TEST_F(CropNoticeTest, BesideThePreviewWhileACropApplies) {
 struct SmallCropCase {
     const char* what;
     double x2, y2;  // end of the drag from (4440, 3240), twips
-    MsgResult answer;
+    core::MsgResult answer;
     bool asked;
     bool starts;
     int cropAfter;  // "Crop Image" after START
@@ -586,11 +588,11 @@ TEST_P(SmallCropTest, StartAsksOnceAboutACutOutUnderATenthOfThePicture) {
 
 const SmallCropCase kSmallCrops[] = {
     // 24 × 14 pixels of the frame: 54 × 31 picture pixels, 0.7 %.
-    {"TinyCropYesCuts", 4440 + 360, 3240 + 210, MsgResult::Yes, true, true, 1},
-    {"TinyCropNoStoresWholePictures", 4440 + 360, 3240 + 210, MsgResult::No, true, true, 0},
-    {"TinyCropCancelDoesNotStart", 4440 + 360, 3240 + 210, MsgResult::Cancel, true, false, 1},
+    {"TinyCropYesCuts", 4440 + 360, 3240 + 210, core::MsgResult::Yes, true, true, 1},
+    {"TinyCropNoStoresWholePictures", 4440 + 360, 3240 + 210, core::MsgResult::No, true, true, 0},
+    {"TinyCropCancelDoesNotStart", 4440 + 360, 3240 + 210, core::MsgResult::Cancel, true, false, 1},
     // Half the frame each way: a quarter of the picture, not asked about.
-    {"QuarterIsNotAsked", 4440 + 2003, 3240 + 1335, MsgResult::Yes, false, true, 1},
+    {"QuarterIsNotAsked", 4440 + 2003, 3240 + 1335, core::MsgResult::Yes, false, true, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Crops, SmallCropTest, ::testing::ValuesIn(kSmallCrops),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -599,7 +601,7 @@ TEST_F(CropNoticeTest, StartWithACancelledCropQuestionStartsNothing) {
     f.Image1.SetPicture(pattern(600, 400));
     mouse.drag(4440, 3240, 4800, 3450);
     f.Check3.SetValue(1);
-    dialogs.queue(MsgResult::Cancel);
+    dialogs.queue(core::MsgResult::Cancel);
     f.Command4.Click();  // "START"
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(f.Text21.Text(), "Done");
@@ -631,13 +633,13 @@ class KeyTest : public ::testing::Test {
         key(QEvent::KeyRelease, k, mods);
     }
     Studio s;
-    Form2& f = s.app.form2();
+    ui::Form2& f = s.app.form2();
 };
 
 TEST_F(KeyTest, HeldJogKeysTurnTheTableAsTheHeldButtonsDo) {
     const struct {
         int key;
-        ButtonField* button;
+        ui::ButtonField* button;
         const char* start;
     } cases[] = {{Qt::Key_Left, &f.Command1, "+S"}, {Qt::Key_Right, &f.Command3, "-S"}};
     for (const auto& c : cases) {
@@ -696,8 +698,8 @@ TEST_F(KeyTest, RunKeysDoWhatTheirButtonsDo) {
 }
 
 TEST_F(KeyTest, TheLiveViewKeySwitchesLiveViewOnAndOff) {
-    Studio cam(FastBoard(), std::make_unique<SimulatedCamera>());
-    Form2& f2 = cam.app.form2();
+    Studio cam(FastBoard(), std::make_unique<camera::SimulatedCamera>());
+    ui::Form2& f2 = cam.app.form2();
     f2.Combo2.SetText("08");
     f2.Command10.Click();  // "Camera On"
     ASSERT_TRUE(f2.Option1.Value()) << f2.Text2.Text();
@@ -711,7 +713,7 @@ TEST_F(KeyTest, TheLiveViewKeySwitchesLiveViewOnAndOff) {
 }
 
 TEST_F(KeyTest, TheButtonsTooltipsNameTheirKeys) {
-    const std::pair<ButtonField*, const char*> cases[] = {
+    const std::pair<ui::ButtonField*, const char*> cases[] = {
         {&f.Command4, "Ctrl+Return"}, {&f.Command13, "F5"}, {&f.Command17, "Esc"},
         {&f.Command22, "F8"},         {&f.Command23, "F8"}, {&f.Command1, "Alt+Left"},
         {&f.Command3, "Alt+Right"},
@@ -741,7 +743,7 @@ class MagnifierTest : public MainWindowTest {
     TempDir folder;
     QImage frame;
     std::string path;
-    frmLive& live = app.liveWindow();
+    ui::frmLive& live = app.liveWindow();
 };
 
 TEST_F(MagnifierTest, ShowsAPartOfTheFrameAboutTheClickedPoint) {
@@ -802,8 +804,8 @@ TEST_F(MagnifierTest, ALargerViewShowsTheWholeWindowLarger) {
     EXPECT_EQ(live.size(), before * 2);
     EXPECT_EQ(live.Image1.size(), QSize(534, 356));
     // On top of the main window's zoom.
-    f.SetZoom(ZoomChoice{150}, false);
-    EXPECT_EQ(live.Image1.geometry(), ZoomRect(120, 120, 4005, 2670, 3.0));
+    f.SetZoom(ui::ZoomChoice{150}, false);
+    EXPECT_EQ(live.Image1.geometry(), ui::ZoomRect(120, 120, 4005, 2670, 3.0));
 }
 
 }  // namespace

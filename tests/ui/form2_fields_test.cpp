@@ -38,13 +38,13 @@ TEST_F(Form2FieldsTest, WindowHasItsCaptionAndFixedClientArea) {
     EXPECT_EQ(f.objectName().toStdString(), "Form2");
     // The designed client area, and below it a foot of 330 twips that holds
     // only the zoom and the keys: every other field lies in the designed area.
-    EXPECT_EQ(f.minimumSize(), QSize(Px(14490), Px(7890 + 330)));
-    EXPECT_EQ(f.maximumSize(), QSize(Px(14490), Px(7890 + 330)));
+    EXPECT_EQ(f.minimumSize(), QSize(ui::Px(14490), ui::Px(7890 + 330)));
+    EXPECT_EQ(f.maximumSize(), QSize(ui::Px(14490), ui::Px(7890 + 330)));
     const std::set<std::string> foot = {"ZoomLabel", "ZoomList", "KeysLabel"};
     for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         const std::string name = w->objectName().toStdString();
         if (name.empty()) continue;
-        EXPECT_EQ(w->geometry().bottom() < Px(7890), foot.count(name) == 0) << name;
+        EXPECT_EQ(w->geometry().bottom() < ui::Px(7890), foot.count(name) == 0) << name;
     }
 }
 
@@ -238,7 +238,7 @@ TEST_F(Form2FieldsTest, ListsHoldTheirItems) {
         {"Combo10", {"", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
     };
     for (const auto& [name, items] : lists) {
-        auto* list = qobject_cast<ListField*>(&field(name));
+        auto* list = qobject_cast<ui::ListField*>(&field(name));
         ASSERT_NE(list, nullptr) << name;
         std::vector<std::string> held;
         for (int i = 0; i < list->ListCount(); ++i) held.push_back(list->List(i));
@@ -247,7 +247,7 @@ TEST_F(Form2FieldsTest, ListsHoldTheirItems) {
 }
 
 TEST_F(Form2FieldsTest, PromptWordsStandUntilTheOperatorChooses) {
-    for (ListField* list : {&f.Combo2, &f.Combo3, &f.Combo9}) EXPECT_EQ(list->ListIndex(), -1);
+    for (ui::ListField* list : {&f.Combo2, &f.Combo3, &f.Combo9}) EXPECT_EQ(list->ListIndex(), -1);
     EXPECT_EQ(f.Combo2.Text(), "Number of Shots");
     EXPECT_EQ(f.Combo3.Text(), "Deg of Rotation");
     EXPECT_EQ(f.Combo9.Text(), "Pixel Reduction");
@@ -269,9 +269,9 @@ TEST_F(Form2FieldsTest, HistogramListsStartOnTheirItems) {
 }
 
 TEST_F(Form2FieldsTest, OnlyTheNumberingBoxStartsChecked) {
-    for (CheckField* box : f.findChildren<CheckField*>())
+    for (ui::CheckField* box : f.findChildren<ui::CheckField*>())
         EXPECT_EQ(box->Value(), box == &f.Check27 ? 1 : 0) << box->objectName().toStdString();
-    for (OptionField* option : f.findChildren<OptionField*>())
+    for (ui::OptionField* option : f.findChildren<ui::OptionField*>())
         EXPECT_FALSE(option->Value()) << option->objectName().toStdString();
 }
 
@@ -296,7 +296,7 @@ TEST_F(Form2FieldsTest, SlidersBarsAndSelectorStartWithinTheirRanges) {
     EXPECT_EQ(f.Slider3.orientation(), Qt::Vertical);
     // The selector's lowest value names port 0, which never exists.
     EXPECT_EQ(f.VScroll1.Value() - 1, 0);
-    for (const ProgressField* bar : {&f.ProgressBar1, &f.ProgressBar2}) {
+    for (const ui::ProgressField* bar : {&f.ProgressBar1, &f.ProgressBar2}) {
         EXPECT_EQ(bar->Max(), 100);
         EXPECT_EQ(bar->Value(), 0);
     }
@@ -329,7 +329,7 @@ TEST_F(Form2FieldsTest, DisplayFieldsAreReadOnly) {
     const std::set<std::string> locked = {"Text13", "Text14", "Text16", "Text17",
                                           "Text4",  "Text8",  "Text10", "Text11",
                                           "Text12", "Text30", "Text3",  "Text18"};
-    for (TextField* text : f.findChildren<TextField*>())
+    for (ui::TextField* text : f.findChildren<ui::TextField*>())
         EXPECT_EQ(text->isReadOnly(), locked.count(text->objectName().toStdString()) == 1)
             << text->objectName().toStdString();
     EXPECT_TRUE(f.Text1.isReadOnly());
@@ -343,10 +343,10 @@ TEST_F(Form2FieldsTest, FoldersStartOnTheCurrentDirectory) {
 }
 
 TEST_F(Form2FieldsTest, PreviewFrameAndGuidesLieWhereTheCropMappingExpectsThem) {
-    EXPECT_EQ(f.Image1.geometry(), TwipsRect(4440, 3240, 4005, 2670));
+    EXPECT_EQ(f.Image1.geometry(), ui::TwipsRect(4440, 3240, 4005, 2670));
     EXPECT_TRUE(f.Image1.Stretch());
     struct Ends {
-        const LineField* line;
+        const ui::LineField* line;
         int x1, y1, x2, y2;
     };
     const Ends guides[] = {
@@ -362,7 +362,7 @@ TEST_F(Form2FieldsTest, PreviewFrameAndGuidesLieWhereTheCropMappingExpectsThem) 
         EXPECT_EQ(e.line->Y2(), e.y2) << name;
         EXPECT_EQ(e.line->BorderWidth(), f.Slider4.Value()) << name;
         // Drawn over the picture, not under it.
-        EXPECT_GT(f.children().indexOf(const_cast<LineField*>(e.line)),
+        EXPECT_GT(f.children().indexOf(const_cast<ui::LineField*>(e.line)),
                   f.children().indexOf(&f.Image1))
             << name;
     }
@@ -375,7 +375,7 @@ TEST(ShapeFieldTest, DrawsEveryEdgeInsideItself) {
     for (int border : {1, 2, 3}) {
         SCOPED_TRACE(border);
         QWidget parent;
-        ShapeField shape(&parent, "Shape1");
+        ui::ShapeField shape(&parent, "Shape1");
         shape.SetBorderWidth(border);
         shape.SetBorderColor(Qt::red);
         shape.setGeometry(0, 0, 40, 30);

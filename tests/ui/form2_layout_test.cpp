@@ -22,7 +22,7 @@ namespace {
 class Form2LayoutTest : public MainWindowTest, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
-        f.SetZoom(ZoomChoice{GetParam()}, false);
+        f.SetZoom(ui::ZoomChoice{GetParam()}, false);
         // The options "Raw+" reveals need their room too.
         for (QWidget* w : std::initializer_list<QWidget*>{&f.Check9, &f.Check29, &f.Check28,
                                                           &f.Label1, &f.Combo9, &f.Check22})
@@ -40,8 +40,8 @@ class Form2LayoutTest : public MainWindowTest, public ::testing::WithParamInterf
         std::vector<Placed> out;
         for (QWidget* w : f.findChildren<QWidget*>()) {
             if (!w->isVisibleTo(&f) || w->objectName().isEmpty()) continue;
-            if (qobject_cast<QGroupBox*>(w) || qobject_cast<LineField*>(w) ||
-                qobject_cast<ShapeField*>(w))
+            if (qobject_cast<QGroupBox*>(w) || qobject_cast<ui::LineField*>(w) ||
+                qobject_cast<ui::ShapeField*>(w))
                 continue;
             // Parts of composite controls (a list's viewport, a combo's editor).
             if (w->parentWidget() != &f && !qobject_cast<QGroupBox*>(w->parentWidget())) continue;

@@ -10,7 +10,7 @@
 namespace korva {
 namespace {
 
-using Box = CheckField Form2::*;
+using Box = ui::CheckField ui::Form2::*;
 
 enum class By { Code, Operator, SettingsFile };
 
@@ -20,8 +20,8 @@ struct Step {
     By by = By::Code;
 };
 
-void apply(Form2& f, const Step& s) {
-    CheckField& box = f.*s.box;
+void apply(ui::Form2& f, const Step& s) {
+    ui::CheckField& box = f.*s.box;
     switch (s.by) {
         case By::Code:
             box.SetValue(s.value);
@@ -53,41 +53,41 @@ TEST_P(Form2ReactionsTest, BoxesEndAsExpected) {
 
 const ReactionCase kReactions[] = {
     {"CheckingAutoFileResetClearsAutoFolder",
-     {{&Form2::Check11, 1}, {&Form2::Check1, 1}},
-     {{&Form2::Check1, 1}, {&Form2::Check11, 0}}},
+     {{&ui::Form2::Check11, 1}, {&ui::Form2::Check1, 1}},
+     {{&ui::Form2::Check1, 1}, {&ui::Form2::Check11, 0}}},
     {"CheckingAutoFolderWhileAutoFileResetIsCheckedLeavesOnlyAutoFolder",
-     {{&Form2::Check1, 1}, {&Form2::Check11, 1}},
-     {{&Form2::Check1, 0}, {&Form2::Check11, 1}}},
+     {{&ui::Form2::Check1, 1}, {&ui::Form2::Check11, 1}},
+     {{&ui::Form2::Check1, 0}, {&ui::Form2::Check11, 1}}},
     {"OperatorClicksOnBothLeaveTheLastOneChecked",
-     {{&Form2::Check11, 1, By::Operator}, {&Form2::Check1, 1, By::Operator}},
-     {{&Form2::Check1, 1}, {&Form2::Check11, 0}}},
+     {{&ui::Form2::Check11, 1, By::Operator}, {&ui::Form2::Check1, 1, By::Operator}},
+     {{&ui::Form2::Check1, 1}, {&ui::Form2::Check11, 0}}},
     {"SettingsFileCheckingBothKeepsTheLaterLine",
-     {{&Form2::Check1, 1, By::SettingsFile}, {&Form2::Check11, 1, By::SettingsFile}},
-     {{&Form2::Check1, 0}, {&Form2::Check11, 1}}},
+     {{&ui::Form2::Check1, 1, By::SettingsFile}, {&ui::Form2::Check11, 1, By::SettingsFile}},
+     {{&ui::Form2::Check1, 0}, {&ui::Form2::Check11, 1}}},
     {"UncheckingAutoFileResetLeavesAutoFolderClear",
-     {{&Form2::Check1, 1}, {&Form2::Check1, 0}},
-     {{&Form2::Check1, 0}, {&Form2::Check11, 0}}},
+     {{&ui::Form2::Check1, 1}, {&ui::Form2::Check1, 0}},
+     {{&ui::Form2::Check1, 0}, {&ui::Form2::Check11, 0}}},
     {"AutoPaintChecksAutoHistogramThatWasClearedBefore",
-     {{&Form2::Check12, 1}, {&Form2::Check12, 0}, {&Form2::Check21, 1}},
-     {{&Form2::Check21, 1}, {&Form2::Check12, 1}}},
+     {{&ui::Form2::Check12, 1}, {&ui::Form2::Check12, 0}, {&ui::Form2::Check21, 1}},
+     {{&ui::Form2::Check21, 1}, {&ui::Form2::Check12, 1}}},
     {"SettingsFileWithAutoPaintOverridesItsAutoHistogramLine",
-     {{&Form2::Check12, 0, By::SettingsFile}, {&Form2::Check21, 1, By::SettingsFile}},
-     {{&Form2::Check21, 1}, {&Form2::Check12, 1}}},
+     {{&ui::Form2::Check12, 0, By::SettingsFile}, {&ui::Form2::Check21, 1, By::SettingsFile}},
+     {{&ui::Form2::Check21, 1}, {&ui::Form2::Check12, 1}}},
     {"ClearingAutoPaintAlsoChecksAutoHistogram",
-     {{&Form2::Check21, 1}, {&Form2::Check12, 0}, {&Form2::Check21, 0, By::Operator}},
-     {{&Form2::Check21, 0}, {&Form2::Check12, 1}}},
+     {{&ui::Form2::Check21, 1}, {&ui::Form2::Check12, 0}, {&ui::Form2::Check21, 0, By::Operator}},
+     {{&ui::Form2::Check21, 0}, {&ui::Form2::Check12, 1}}},
     {"AutoHistogramAloneLeavesAutoPaint",
-     {{&Form2::Check12, 1}},
-     {{&Form2::Check21, 0}, {&Form2::Check12, 1}}},
+     {{&ui::Form2::Check12, 1}},
+     {{&ui::Form2::Check21, 0}, {&ui::Form2::Check12, 1}}},
     {"ReverseRawPlusChecksRawPlus",
-     {{&Form2::Check28, 1}},
-     {{&Form2::Check9, 1}, {&Form2::Check29, 0}}},
+     {{&ui::Form2::Check28, 1}},
+     {{&ui::Form2::Check9, 1}, {&ui::Form2::Check29, 0}}},
     {"ClearingSmallFineJpgStillChecksRawPlus",
-     {{&Form2::Check29, 1}, {&Form2::Check9, 0}, {&Form2::Check29, 0}},
-     {{&Form2::Check9, 1}, {&Form2::Check29, 0}}},
+     {{&ui::Form2::Check29, 1}, {&ui::Form2::Check9, 0}, {&ui::Form2::Check29, 0}},
+     {{&ui::Form2::Check9, 1}, {&ui::Form2::Check29, 0}}},
     {"RawPlusAloneLeavesItsOptions",
-     {{&Form2::Check9, 1}, {&Form2::Check9, 0}},
-     {{&Form2::Check9, 0}, {&Form2::Check28, 0}, {&Form2::Check29, 0}}},
+     {{&ui::Form2::Check9, 1}, {&ui::Form2::Check9, 0}},
+     {{&ui::Form2::Check9, 0}, {&ui::Form2::Check28, 0}, {&ui::Form2::Check29, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CheckBoxes, Form2ReactionsTest, ::testing::ValuesIn(kReactions),
@@ -110,11 +110,11 @@ TEST_P(Form2WireReleaseTest, TurntableDelayIsUsableExactlyWithWireRelease) {
 }
 
 const WireReleaseCase kWireRelease[] = {
-    {"CheckedByCode", {{&Form2::Check8, 1}}, true},
-    {"CheckedByOperator", {{&Form2::Check8, 1, By::Operator}}, true},
-    {"CheckedBySettingsFile", {{&Form2::Check8, 1, By::SettingsFile}}, true},
-    {"CheckedThenCleared", {{&Form2::Check8, 1}, {&Form2::Check8, 0, By::Operator}}, false},
-    {"OtherBoxesLeaveItGreyed", {{&Form2::Check1, 1}, {&Form2::Check21, 1}}, false},
+    {"CheckedByCode", {{&ui::Form2::Check8, 1}}, true},
+    {"CheckedByOperator", {{&ui::Form2::Check8, 1, By::Operator}}, true},
+    {"CheckedBySettingsFile", {{&ui::Form2::Check8, 1, By::SettingsFile}}, true},
+    {"CheckedThenCleared", {{&ui::Form2::Check8, 1}, {&ui::Form2::Check8, 0, By::Operator}}, false},
+    {"OtherBoxesLeaveItGreyed", {{&ui::Form2::Check1, 1}, {&ui::Form2::Check21, 1}}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(CheckBoxes, Form2WireReleaseTest, ::testing::ValuesIn(kWireRelease),

@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: form2_snapshot [--raw-plus] OUTPUT.png\n");
         return 2;
     }
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app(dialogs, clock);
-    Form2& f = app.form2();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app(dialogs, clock);
+    ui::Form2& f = app.form2();
     if (rawPlus)
         for (QWidget* w : std::initializer_list<QWidget*>{&f.Check9, &f.Check29, &f.Check28,
                                                           &f.Label1, &f.Combo9, &f.Check22})

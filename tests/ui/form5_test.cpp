@@ -37,9 +37,9 @@ constexpr std::int32_t kStyle = 5;  // "Monochrome"
 
 // A program with a simulated camera, its session started as "Camera On" does.
 struct Station {
-    explicit Station(SimulatedCameraOptions options = {})
+    explicit Station(camera::SimulatedCameraOptions options = {})
         : app(dialogs, clock, {}, nullptr, make(options)) {
-        Form2& f2 = app.form2();
+        ui::Form2& f2 = app.form2();
         f2.Combo2.SetText("08");
         f2.Command10.Click();
         EXPECT_TRUE(f2.Option1.Value()) << f2.Text2.Text();
@@ -49,7 +49,7 @@ struct Station {
     void setBody(std::int32_t av = kAv, std::int32_t tv = kTv, std::int32_t iso = kIso) {
         if (!cam->HasPictureStyle().value_or(false)) return;
         ASSERT_TRUE(cam->SetExposure(2, av, tv));
-        ASSERT_TRUE(cam->SetSettingIndex(cam::kIso, iso));
+        ASSERT_TRUE(cam->SetSettingIndex(camera::kIso, iso));
         std::int32_t contrast = 2, sharpness = 6, saturation = -1, tone = 3;
         ASSERT_TRUE(cam->SetPictureStyle(true, kStyle, contrast, sharpness, saturation, true, tone,
                                          true, 0, false, 0, false));
@@ -57,7 +57,7 @@ struct Station {
     }
 
     // "Save/Get Camera Parameters".
-    Form5& open() {
+    ui::Form5& open() {
         app.form2().Command20.Click();
         return app.form5();
     }
@@ -69,16 +69,16 @@ struct Station {
 
     std::string status() { return app.form2().Text2.Text(); }
 
-    std::unique_ptr<Camera> make(SimulatedCameraOptions options) {
-        auto c = std::make_unique<SimulatedCamera>(options);
+    std::unique_ptr<camera::Camera> make(camera::SimulatedCameraOptions options) {
+        auto c = std::make_unique<camera::SimulatedCamera>(options);
         cam = c.get();
         return c;
     }
 
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    SimulatedCamera* cam = nullptr;
-    App app;
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    camera::SimulatedCamera* cam = nullptr;
+    app::App app;
 };
 
 class Form5Test : public ::testing::Test {
@@ -89,7 +89,7 @@ class Form5Test : public ::testing::Test {
         s.cam->clearCalls();
     }
     Station s;
-    Form5* f5 = nullptr;
+    ui::Form5* f5 = nullptr;
     TempDir dir;
 };
 
@@ -115,7 +115,7 @@ TEST_F(Form5Test, OpeningShowsEveryValueOfTheBody) {
 
 TEST_F(Form5Test, ListsAndButtonsAreAsDesigned) {
     const struct {
-        const ListField& list;
+        const ui::ListField& list;
         int count;
         const char* first;
         const char* last;
@@ -147,7 +147,7 @@ TEST_F(Form5Test, ListsAndButtonsAreAsDesigned) {
                                                "Load Parameters Iinto Camera",
                                                "Select Drive/Folder"};
     for (std::size_t i = 0; i < captions.size(); ++i) {
-        const auto* b = f5->findChild<ButtonField*>(QString("Command%1").arg(i + 1));
+        const auto* b = f5->findChild<ui::ButtonField*>(QString("Command%1").arg(i + 1));
         ASSERT_NE(b, nullptr) << i + 1;
         EXPECT_EQ(b->Caption(), captions[i]);
     }
@@ -159,61 +159,61 @@ TEST_F(Form5Test, ListsAndButtonsAreAsDesigned) {
 TEST_F(Form5Test, EachActionSendsExactlyTheseCalls) {
     const struct {
         const char* what;
-        std::function<void(Form5&)> act;
+        std::function<void(ui::Form5&)> act;
         Calls calls;
         const char* status = "Status";  // the status line after the action
     } cases[] = {
         {"Get Av/Tv/ISO",
-         [](Form5& f) { f.Command4.Click(); },
+         [](ui::Form5& f) { f.Command4.Click(); },
          {"ReadSettings", "HasPictureStyle", "OfferedSettings", "GetSettingIndex(22)",
           "GetSettingIndex(23)", "GetSettingIndex(21)", "SetSettingIndex(21, 9)",
           "GetStyleValue(1)", "GetStyleValue(0)", "GetStyleValue(2)", "GetStyleValue(3)",
           "GetStyleValue(4)", "GetStyleValue(6)", "GetWbShift(1)", "GetWbShift(2)"}},
         {"Get Av",
-         [](Form5& f) { f.Command1.Click(); },
+         [](ui::Form5& f) { f.Command1.Click(); },
          {"ReadSettings", "GetSettingIndex(22)", "ReadSettings", "HasPictureStyle",
           "SetSettingIndex(21, 9)", "SetExposure(2, 16, 35)"}},
         {"Get Tv",
-         [](Form5& f) { f.Command2.Click(); },
+         [](ui::Form5& f) { f.Command2.Click(); },
          {"ReadSettings", "GetSettingIndex(23)", "ReadSettings", "HasPictureStyle",
           "SetSettingIndex(21, 9)", "SetExposure(2, 16, 35)"}},
         {"Get ISO",
-         [](Form5& f) { f.Command3.Click(); },
+         [](ui::Form5& f) { f.Command3.Click(); },
          {"ReadSettings", "GetSettingIndex(21)", "SetSettingIndex(21, 9)"}},
-        {"Set ISO", [](Form5& f) { f.Command7.Click(); }, {"SetSettingIndex(21, 9)"}},
+        {"Set ISO", [](ui::Form5& f) { f.Command7.Click(); }, {"SetSettingIndex(21, 9)"}},
         {"choosing f/8",
-         [](Form5& f) { f.ComboAV.SetFieldValue("8.0"); },
+         [](ui::Form5& f) { f.ComboAV.SetFieldValue("8.0"); },
          {"ReadSettings", "HasPictureStyle", "SetSettingIndex(21, 9)", "SetExposure(2, 19, 35)"}},
         {"Set Av / Tv while all values are read",
-         [](Form5& f) {
+         [](ui::Form5& f) {
              f.Text3.SetText("WAIT7");
              f.Command6.Click();
              f.Text3.SetText("");
          },
          {}},
         {"sharpness 0 is sent as 4",
-         [](Form5& f) {
+         [](ui::Form5& f) {
              f.Sharp.SetText("0");
              f.Cont.SetFieldValue("1");
          },
          {"SetPictureStyle(true, 5, 1, 4, -1, true, 3, true, 0, false, 0, false)"}},
         {"the saturation switch",
-         [](Form5& f) { f.Check1.click(); },
+         [](ui::Form5& f) { f.Check1.click(); },
          {"SetPictureStyle(true, 5, 2, 6, -1, false, 3, true, 0, false, 0, false)"}},
         {"the amber / blue slider",
-         [](Form5& f) { f.Slider1.SetFieldValue("-4"); },
+         [](ui::Form5& f) { f.Slider1.SetFieldValue("-4"); },
          {"SetWbShift(true, -4, -2)"}},
         // "-" at the top of a list is no camera value: nothing is sent.
         {"choosing \"-\" for the ISO",
-         [](Form5& f) { f.ComboISO.SetFieldValue("-"); },
+         [](ui::Form5& f) { f.ComboISO.SetFieldValue("-"); },
          {},
          "Set ISO: nothing was sent, the ISO shows no value"},
         {"choosing \"-\" for the aperture",
-         [](Form5& f) { f.ComboAV.SetFieldValue("-"); },
+         [](ui::Form5& f) { f.ComboAV.SetFieldValue("-"); },
          {"ReadSettings", "HasPictureStyle"},
          "Set Av / Tv: nothing was sent, the aperture shows no value"},
         {"choosing \"-\" for the shutter time",
-         [](Form5& f) { f.ComboTv.SetFieldValue("-"); },
+         [](ui::Form5& f) { f.ComboTv.SetFieldValue("-"); },
          {"ReadSettings", "HasPictureStyle"},
          "Set Av / Tv: nothing was sent, the shutter time shows no value"},
     };
@@ -233,10 +233,10 @@ TEST_F(Form5Test, EachActionSendsExactlyTheseCalls) {
 }
 
 TEST(Form5NoStyles, ACameraWithoutPictureStylesShowsNoneAndSendsNothing) {
-    SimulatedCameraOptions o;
+    camera::SimulatedCameraOptions o;
     o.eos.pictureStyle = false;
     Station s(o);
-    Form5& f5 = s.open();
+    ui::Form5& f5 = s.open();
     EXPECT_EQ(f5.Text5.Text(), "False");
     EXPECT_EQ(f5.listStyle.Text(), "None");
     EXPECT_EQ(f5.Text4.Text(), "None");
@@ -259,20 +259,20 @@ TEST_F(Form5Test, DarkerAndLighterStepTheTimeThenTakeATestShot) {
     const struct {
         const char* what;
         std::int32_t from;
-        ButtonField Form5::*button;
+        ui::ButtonField ui::Form5::*button;
         const char* shown;
         const char* refusal;  // null: sent
     } cases[] = {
-        {"darker", kTv, &Form5::Command8, "1/80", nullptr},
-        {"lighter", kTv, &Form5::Command9, "1/50", nullptr},
-        {"darker from the shortest time", 59, &Form5::Command8, "1/16000",
+        {"darker", kTv, &ui::Form5::Command8, "1/80", nullptr},
+        {"lighter", kTv, &ui::Form5::Command9, "1/50", nullptr},
+        {"darker from the shortest time", 59, &ui::Form5::Command8, "1/16000",
          "Darker: nothing was sent, 1/16000 is the shortest time"},
         // Never into "Bulb": a test shot on it would not end by itself.
-        {"lighter from the longest time", 2, &Form5::Command9, "30'",
+        {"lighter from the longest time", 2, &ui::Form5::Command9, "30'",
          "Lighter: nothing was sent, 30' is the longest time a test shot ends by itself "
          "(\"Bulb\" would stay open)"},
     };
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         s.setBody(kAv, c.from);
@@ -305,7 +305,7 @@ TEST_F(Form5Test, DarkerAndLighterStepTheTimeThenTakeATestShot) {
 }
 
 TEST_F(Form5Test, HistRequiresAHistogramTypeAndDisplay) {
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     int shown = 0;
     f5->onHistogram = [&] { ++shown; };
     f2.Check12.SetValue(1);
@@ -322,14 +322,14 @@ TEST_F(Form5Test, HistRequiresAHistogramTypeAndDisplay) {
 // "Hist." shows the histogram of the main window's picture for this window;
 // the histogram window's "Lighter" and "Darker" are this window's.
 TEST_F(Form5Test, HistShowsTheHistogramAndItsTimeStepsAreThisWindows) {
-    Form2& f2 = s.app.form2();
+    ui::Form2& f2 = s.app.form2();
     f2.Text7.SetText(dir.path().string());
     QImage picture(6, 4, QImage::Format_RGB32);
     picture.fill(qRgb(200, 100, 50));
     f2.Image1.SetPicture(picture);
     f5->Command11.Click();
     ASSERT_TRUE(s.app.hasHistogramWindow());
-    frmHistogram& h = s.app.histogramWindow();
+    ui::frmHistogram& h = s.app.histogramWindow();
     EXPECT_EQ(h.OwnerName(), "Form5");
     EXPECT_EQ(h.lblTotalPixels.Caption(), "Total pixels: 24");
     EXPECT_TRUE(fs::exists(dir.path() / "Dump3.bmp"));
@@ -346,9 +346,9 @@ TEST_F(Form5Test, SavingWritesTheNamedFileIntoTheChosenFolder) {
     s.dialogs.queueFile((dir.path() / "anything.cam").string());
     f5->Command14.Click();
     ASSERT_EQ(s.dialogs.fileDialogs().size(), 1u);
-    EXPECT_EQ(
-        s.dialogs.fileDialogs()[0].filters,
-        (std::vector<FileFilter>{{"Camera Files (*.cam)", "*.cam"}, {"All Files (*.*)", " *.*"}}));
+    EXPECT_EQ(s.dialogs.fileDialogs()[0].filters,
+              (std::vector<core::FileFilter>{{"Camera Files (*.cam)", "*.cam"},
+                                             {"All Files (*.*)", " *.*"}}));
     const std::string folder = fs::weakly_canonical(dir.path()).string();
     EXPECT_EQ(f5->Text1.Text(), folder);
     EXPECT_EQ(f5->File1.Path(), folder);
@@ -364,7 +364,7 @@ TEST_F(Form5Test, SavingWritesTheNamedFileIntoTheChosenFolder) {
     s.setBody(19);
     f5->Command12.Click();
     std::string text, error;
-    ASSERT_TRUE(ReadWholeFile(dir.path() / "Shoe.cam", &text, &error)) << error;
+    ASSERT_TRUE(core::ReadWholeFile(dir.path() / "Shoe.cam", &text, &error)) << error;
     EXPECT_NE(text.find("\naperture = 19\n"), std::string::npos) << text;
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
@@ -420,8 +420,8 @@ TEST_F(Form5Test, ACorruptFileLeavesTheCameraAsItWasAndNamesTheLine) {
     EXPECT_NE(s.status().find("line 4: aperture 99 is outside 0 to 37"), std::string::npos)
         << s.status();
     EXPECT_TRUE(f5->Text3.isHidden());
-    EXPECT_EQ(s.bodyIndex(cam::kIso), kIso);
-    EXPECT_EQ(s.bodyIndex(cam::kAperture), kAv);
+    EXPECT_EQ(s.bodyIndex(camera::kIso), kIso);
+    EXPECT_EQ(s.bodyIndex(camera::kAperture), kAv);
     EXPECT_EQ(f5->ComboISO.Text(), "250");
 }
 
@@ -430,7 +430,7 @@ TEST(Form5Files, ParametersSavedFromOneCameraLoadIntoAnother) {
     {
         Station first;
         first.setBody(22, 40, 13);  // f/11, 1/200, ISO 640
-        Form5& f5 = first.open();
+        ui::Form5& f5 = first.open();
         f5.Text1.SetText(dir.path().string());
         f5.Dir1.SetPath(dir.path().string());
         f5.Text2.SetText("Studio1");
@@ -438,7 +438,7 @@ TEST(Form5Files, ParametersSavedFromOneCameraLoadIntoAnother) {
         ASSERT_TRUE(fs::exists(dir.path() / "Studio1.cam")) << first.status();
     }
     Station second;
-    Form5& f5 = second.open();
+    ui::Form5& f5 = second.open();
     EXPECT_EQ(f5.ComboAV.Text(), "8.0");  // the second body's own
     f5.Dir1.SetPath(dir.path().string());
     ASSERT_TRUE(f5.File1.Select("Studio1.cam"));
@@ -456,14 +456,14 @@ TEST_F(Form5Test, AFailingCameraLeavesTheWindowUsableAndSaysWhy) {
     s.cam->SetAnswering(false);
     const struct {
         const char* what;
-        std::function<void(Form5&)> act;
+        std::function<void(ui::Form5&)> act;
         const char* status;
     } cases[] = {
-        {"read all", [](Form5& f) { f.Command4.Click(); },
+        {"read all", [](ui::Form5& f) { f.Command4.Click(); },
          "Get Av/Tv/ISO: ReadSettings failed: The camera did not answer"},
-        {"set ISO", [](Form5& f) { f.Command7.Click(); },
+        {"set ISO", [](ui::Form5& f) { f.Command7.Click(); },
          "Set ISO: SetSettingIndex failed: The camera did not answer"},
-        {"style", [](Form5& f) { f.Cont.SetFieldValue("1"); },
+        {"style", [](ui::Form5& f) { f.Cont.SetFieldValue("1"); },
          "Picture style: SetPictureStyle failed: The camera did not answer"},
     };
     for (const auto& c : cases) {
@@ -483,14 +483,14 @@ TEST_F(Form5Test, AFailingCameraLeavesTheWindowUsableAndSaysWhy) {
 TEST(Form5Opening, TheValueNoticeLoadsTheWindowHiddenAndRefreshesItWhenShown) {
     Station s;
     ASSERT_FALSE(s.app.hasForm5());
-    ASSERT_TRUE(s.cam->ChangeOnBody(cam::kAperture, 10));  // f/2.8 turned on the body
+    ASSERT_TRUE(s.cam->ChangeOnBody(camera::kAperture, 10));  // f/2.8 turned on the body
     ASSERT_TRUE(test::RunEventsUntil([&] { return s.app.hasForm5(); }, 5));
-    Form5& f5 = s.app.form5();
+    ui::Form5& f5 = s.app.form5();
     EXPECT_FALSE(f5.isVisible());
     EXPECT_EQ(f5.ComboAV.Text(), "2.8");
 
     s.open();
-    ASSERT_TRUE(s.cam->ChangeOnBody(cam::kAperture, 12));
+    ASSERT_TRUE(s.cam->ChangeOnBody(camera::kAperture, 12));
     EXPECT_TRUE(test::RunEventsUntil([&] { return f5.ComboAV.Text() == "3.5"; }, 5));
     EXPECT_EQ(s.app.form2().Text45.Text(), "12");
 
@@ -505,9 +505,9 @@ TEST(Form5Opening, TheValueNoticeLoadsTheWindowHiddenAndRefreshesItWhenShown) {
 }
 
 TEST(Form5Opening, WithoutACameraTheWindowDoesNotOpen) {
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app(dialogs, clock);  // no body attached
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app(dialogs, clock);  // no body attached
     app.form2().Combo2.SetText("08");
     app.form2().Command20.Click();
     EXPECT_FALSE(app.hasForm5());

@@ -40,7 +40,7 @@ TEST(HistogramReadoutTest, CountsShowUpToSevenDigitsThenExponentForm) {
         {12345678.0f, "1.234568E+07"},
         {16777216.0f, "1.677722E+07"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CountText(c.count), c.text) << c.count;
+    for (const auto& c : cases) EXPECT_EQ(ui::CountText(c.count), c.text) << c.count;
 }
 
 TEST(HistogramReadoutTest, ThresholdTextIsAWholeNumberOrNothing) {
@@ -51,7 +51,7 @@ TEST(HistogramReadoutTest, ThresholdTextIsAWholeNumberOrNothing) {
         {"350", 350}, {" 201 ", 201}, {"-5", -5},  {"+7", 7},    {"200.5", 200}, {"201.5", 202},
         {"", {}},     {"abc", {}},    {"12x", {}}, {"1e20", {}}, {" ", {}},      {"3 5", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ThresholdValue(c.text), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(ui::ThresholdValue(c.text), c.value) << c.text;
 }
 
 // Eight pixels of known exposure luminance (222·R + 707·G + 71·B) \ 1000.
@@ -112,13 +112,13 @@ class HistogramWindowsTest : public ::testing::Test {
         return result;
     }
     fs::path dump4() const { return folder.path() / "Dump4.bmp"; }
-    frmHistogram& h() { return app.histogramWindow(); }
+    ui::frmHistogram& h() { return app.histogramWindow(); }
 
     TempDir folder;
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app{dialogs, clock};
-    Form2& f2 = app.form2();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app{dialogs, clock};
+    ui::Form2& f2 = app.form2();
 };
 
 TEST_F(HistogramWindowsTest, HistogramButtonWritesBothScratchFilesAndShowsTheStatistics) {
@@ -147,7 +147,7 @@ TEST_F(HistogramWindowsTest, AScratchWriteTheDiskRefusesPaintsNothingFromTheOldF
     const QImage before = h().Image1.Picture();
     f2.Image1.SetPicture(knownPicture().mirrored(true, false));
 
-    const bool counted = whileTheDiskRefuses([&] { return HistoGram(app, f2); });
+    const bool counted = whileTheDiskRefuses([&] { return ui::HistoGram(app, f2); });
     EXPECT_FALSE(counted);
     EXPECT_NE(f2.Text2.Text().find("Dump3.bmp not written"), std::string::npos) << f2.Text2.Text();
 
@@ -168,7 +168,7 @@ TEST_F(HistogramWindowsTest, AScratchWriteTheDiskRefusesPaintsNothingFromTheOldF
 // told on the status line then, and the next painting starts afresh.
 TEST_F(HistogramWindowsTest, TheFinishingsHotSpotsFileIsCompleteWhenFinished) {
     h().txtThreshold.SetText("230");
-    ASSERT_TRUE(HistoGram(app, f2));
+    ASSERT_TRUE(ui::HistoGram(app, f2));
     h().PaintHotSpotsWritingBehind();
     EXPECT_EQ(painted(h().Image1.Picture()), (std::set<int>{0, 1, 6}));
     h().FinishHotSpotsFile();
@@ -177,7 +177,7 @@ TEST_F(HistogramWindowsTest, TheFinishingsHotSpotsFileIsCompleteWhenFinished) {
 
     f2.Image1.SetPicture(knownPicture());
     h().txtThreshold.SetText("180");
-    ASSERT_TRUE(HistoGram(app, f2));
+    ASSERT_TRUE(ui::HistoGram(app, f2));
     whileTheDiskRefuses([&] {
         h().PaintHotSpotsWritingBehind();
         h().FinishHotSpotsFile();
@@ -273,14 +273,15 @@ TEST_F(HistogramWindowsTest, RestoreImagePutsTheUnpaintedPictureIntoAllFourViews
     ASSERT_FALSE(painted(f2.Image1.Picture()).empty());
     h().Restore.Click();
     EXPECT_EQ(h().txtThreshold.Text(), "350");
-    const PictureBox* views[] = {&f2.Image1, &app.form4().Image1, &app.form6().Image1, &h().Image1};
-    for (const PictureBox* view : views)
+    const ui::PictureBox* views[] = {&f2.Image1, &app.form4().Image1, &app.form6().Image1,
+                                     &h().Image1};
+    for (const ui::PictureBox* view : views)
         EXPECT_TRUE(samePixels(view->Picture(), knownPicture()))
             << view->objectName().toStdString();
 }
 
 // The chart colours present in picH.
-std::set<QRgb> chartColours(const PictureBox& chart) {
+std::set<QRgb> chartColours(const ui::PictureBox& chart) {
     std::set<QRgb> out;
     const QImage image = chart.Image().convertToFormat(QImage::Format_RGB32);
     for (const QRgb c : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)})
@@ -311,7 +312,7 @@ TEST_F(HistogramWindowsTest, LoadingTheImageWindowAndHistoGramResetKindAndMethod
     app.histogramChoice().HistogramSource = 0;
     app.histogramChoice().HistogramMethod = 1;
     f2.Image1.SetPicture(knownPicture());
-    HistoGram(app, f2);
+    ui::HistoGram(app, f2);
     EXPECT_EQ(app.histogramChoice().HistogramSource, 3);
     EXPECT_EQ(app.histogramChoice().HistogramMethod, 0);
     EXPECT_EQ(h().cmbHistSource.Text(), "Luminance");
@@ -319,7 +320,7 @@ TEST_F(HistogramWindowsTest, LoadingTheImageWindowAndHistoGramResetKindAndMethod
     // The operator's choice lasts until the next HistoGram.
     h().cmbHistMethod.SetListIndex(1);
     EXPECT_EQ(app.histogramChoice().HistogramMethod, 1);
-    HistoGram(app, f2);
+    ui::HistoGram(app, f2);
     EXPECT_EQ(app.histogramChoice().HistogramMethod, 0);
 }
 

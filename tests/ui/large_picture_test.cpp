@@ -121,7 +121,7 @@ TEST_F(LargePictureTest, APicturePastQtsReaderLimitIsShownAndFinished) {
     ASSERT_EQ(f.Image1.Picture().size(), QSize(kW, kH)) << f.Text2.Text();
     EXPECT_EQ(app.form4().Picture1.Picture().size(), QSize(kW, kH));
 
-    FinishingTools& t = app.finishing();
+    ui::FinishingTools& t = app.finishing();
     const auto rewrite = t.SaveStdPic;
     const std::string camera = contents(stored);
     bool rewritten = false;
@@ -132,7 +132,7 @@ TEST_F(LargePictureTest, APicturePastQtsReaderLimitIsShownAndFinished) {
         rewritten = info.width == kW && info.height == kH && contents(stored) != camera;
     };
     f.Text8.SetText("0001");
-    FinishPicture(app);
+    ui::FinishPicture(app);
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
 
     EXPECT_EQ(app.histogramWindow().lblTotalPixels.Caption(), "Total pixels: 33600000");
@@ -177,13 +177,13 @@ TEST_F(LargePictureTest, APictureAboveTheBoundIsNamedOnTheStatusLineAndLeftAsItI
     EXPECT_EQ(f.Text2.Text(), "Not shown: Vase0002.jpg" + size);
     EXPECT_EQ(f.Image1.FileName(), (dir.path() / "Vase0001.jpg").string());
     f.Text2.SetText("");
-    Form4& viewer = app.form4();
+    ui::Form4& viewer = app.form4();
     viewer.File1.SetPath(dir.path().string());
     ASSERT_TRUE(viewer.File1.Select("Vase0002.jpg"));
     EXPECT_EQ(f.Text2.Text(), "Not shown: Vase0002.jpg" + size);
 
     f.Text8.SetText("0002");
-    FinishPicture(app);
+    ui::FinishPicture(app);
     EXPECT_EQ(f.Text2.Text(), "Not finished: Vase0002.jpg" + size);
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
     EXPECT_TRUE(contents(large) == before) << "the stored picture was written over";
@@ -197,7 +197,7 @@ TEST_F(LargePictureTest, APictureAboveTheBoundIsNamedOnTheStatusLineAndLeftAsItI
     for (const int crop : {1, 0}) {  // without the crop, the reduction alone
         f.Check23.SetValue(crop);
         f.Text2.SetText("");
-        FinishPictureShort(app);
+        ui::FinishPictureShort(app);
         EXPECT_EQ(f.Text2.Text(), "Not finished: Vase0002.jpg" + size);
         EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
         EXPECT_TRUE(contents(large) == before) << "the stored picture was written over";

@@ -14,10 +14,10 @@ namespace korva {
 // A fresh program with recorded dialogs and a test clock, and its main window.
 class MainWindowTest : public ::testing::Test {
   protected:
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app{dialogs, clock};
-    Form2& f = app.form2();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app{dialogs, clock};
+    ui::Form2& f = app.form2();
 
     // A control of the main window by its name, failing the test when absent.
     QWidget& field(const std::string& name) {

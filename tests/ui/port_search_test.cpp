@@ -17,37 +17,40 @@ namespace korva {
 namespace {
 
 // A port whose every open fails as the system said.
-class RefusingPort : public Port {
+class RefusingPort : public turntable::Port {
   public:
-    explicit RefusingPort(PortOpenError::Cause cause) : cause_(cause) {}
-    void open(int) override { throw PortOpenError(cause_, "/dev/ttyUSB0", "system text"); }
+    explicit RefusingPort(turntable::PortOpenError::Cause cause) : cause_(cause) {}
+    void open(int) override {
+        throw turntable::PortOpenError(cause_, "/dev/ttyUSB0", "system text");
+    }
     void close() override {}
     bool isOpen() const override { return false; }
-    void write(std::string_view) override { throw LinkError("not open"); }
+    void write(std::string_view) override { throw turntable::LinkError("not open"); }
     std::string readAll() override { return {}; }
     int bytesAvailable() override { return 0; }
 
   private:
-    PortOpenError::Cause cause_;
+    turntable::PortOpenError::Cause cause_;
 };
 
 TEST(PortSearch, APortThatCannotBeUsedSaysTheCauseAndTheFix) {
     struct Case {
         const char* what;
-        PortOpenError::Cause cause;
+        turntable::PortOpenError::Cause cause;
         const char* mustSay;  // "" when nothing is to be said
     };
     const Case cases[] = {
-        {"no permission", PortOpenError::Cause::NoPermission, "Add your user to the dialout group"},
-        {"held by another program", PortOpenError::Cause::InUse, "ModemManager"},
-        {"not there", PortOpenError::Cause::NotFound, ""},
+        {"no permission", turntable::PortOpenError::Cause::NoPermission,
+         "Add your user to the dialout group"},
+        {"held by another program", turntable::PortOpenError::Cause::InUse, "ModemManager"},
+        {"not there", turntable::PortOpenError::Cause::NotFound, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedDialogs dialogs;
-        TestClock clock;
-        App app(dialogs, clock, {}, std::make_unique<RefusingPort>(c.cause));
-        Form2& f = app.form2();
+        core::ScriptedDialogs dialogs;
+        core::TestClock clock;
+        app::App app(dialogs, clock, {}, std::make_unique<RefusingPort>(c.cause));
+        ui::Form2& f = app.form2();
         dialogs.clear();
         f.Text1.SetText("Gyra Not Found");
         f.FindComPort();

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A test clock that also notes which frame the view shows whenever the spin waits.
-class FrameClock final : public Clock {
+class FrameClock final : public core::Clock {
   public:
     double secondsOfDay() const override { return inner.secondsOfDay(); }
     double monotonic() const override { return inner.monotonic(); }
@@ -32,7 +32,7 @@ class FrameClock final : public Clock {
         if (onSleep) onSleep();
         inner.sleep(seconds);
     }
-    TestClock inner;
+    core::TestClock inner;
     std::function<void()> onSleep;
 };
 
@@ -68,11 +68,11 @@ class RotationTest : public ::testing::Test {
         return near(centreOf(r.Image1[slot]->Picture()), frameColour(number));
     }
 
-    ScriptedDialogs dialogs;
+    core::ScriptedDialogs dialogs;
     FrameClock clock;
-    App app{dialogs, clock};
-    Form2& f2 = app.form2();
-    Rotation& r = app.rotation();
+    app::App app{dialogs, clock};
+    ui::Form2& f2 = app.form2();
+    ui::Rotation& r = app.rotation();
     TempDir folder;
 };
 
@@ -318,21 +318,21 @@ TEST_F(RotationTest, FrameReaderHandsOverAFrameReadAheadOnlyForItsFile) {
     };
     for (const int helpers : {1, 3})
         for (std::size_t run = 0; run < runs.size(); ++run) {
-            FrameReader reader(QSize(16, 16), helpers);
+            ui::FrameReader reader(QSize(16, 16), helpers);
             for (const Step& s : runs[run]) {
                 std::vector<std::string> upcoming;
                 for (const int n : s.upcoming) upcoming.push_back(file(n));
-                const ReadFrame f = reader.Read(file(s.file), upcoming);
+                const ui::ReadFrame f = reader.Read(file(s.file), upcoming);
                 ASSERT_TRUE(f.ok) << f.error;
                 EXPECT_TRUE(near(centreOf(f.picture), frameColour(s.file)))
                     << helpers << " helpers, run " << run << ", file " << s.file;
             }
         }
-    FrameReader reader(QSize(16, 16), 3);
-    const ReadFrame missing = reader.Read(file(1) + ".gone", {file(2), file(3) + ".gone"});
+    ui::FrameReader reader(QSize(16, 16), 3);
+    const ui::ReadFrame missing = reader.Read(file(1) + ".gone", {file(2), file(3) + ".gone"});
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.error.empty());
-    const ReadFrame missingAhead = reader.Read(file(3) + ".gone", {});
+    const ui::ReadFrame missingAhead = reader.Read(file(3) + ".gone", {});
     EXPECT_FALSE(missingAhead.ok);
     EXPECT_FALSE(missingAhead.error.empty());
     // Destroyed with a frame read ahead and never asked for: the helpers are joined.
@@ -352,7 +352,7 @@ TEST_F(RotationTest, ExportWindowExportsTheFramesCancelsAndRefusesAMissingRectan
     f2.File1.SetListIndex(0);
     r.Form_Load();
     r.cmdExport.Click();
-    SpinExportDialog& d = r.exportDialog();
+    ui::SpinExportDialog& d = r.exportDialog();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.txtBase.Text(), "Jug");
     EXPECT_EQ(d.lblStatus.Caption(), "12 frames to export");

@@ -41,17 +41,18 @@ std::string LinesAfter(const std::string& bytes, int n) {
     return bytes.substr(FirstLines(bytes, n).size());
 }
 
-const std::vector<TurnRow> kRows{{"12", "camera at 0°", RowLead::Nothing, ""},
-                                 {"12", "camera at 30° \"high\"", RowLead::Prompt,
-                                  "Set the camera for row 2: camera at 30°, then press Continue"},
-                                 {"8", "", RowLead::Tilt, "30A;1G"}};
+const std::vector<turntable::TurnRow> kRows{
+    {"12", "camera at 0°", turntable::RowLead::Nothing, ""},
+    {"12", "camera at 30° \"high\"", turntable::RowLead::Prompt,
+     "Set the camera for row 2: camera at 30°, then press Continue"},
+    {"8", "", turntable::RowLead::Tilt, "30A;1G"}};
 
 class RowsWindowTest : public MainWindowTest {
   protected:
     RowsWindowTest() { f.Text7.SetText(folder.path().string()); }
     fs::path file() const { return folder.path() / "Settings.txt"; }
     TempDir folder;
-    frmRows& rows = app.rowsWindow();
+    ui::frmRows& rows = app.rowsWindow();
 };
 
 TEST_F(RowsWindowTest, RowsAreSavedAfterTheThirtyLinesAndReadBackWhole) {
@@ -60,16 +61,16 @@ TEST_F(RowsWindowTest, RowsAreSavedAfterTheThirtyLinesAndReadBackWhole) {
     f.Combo2.SetText("24");
     f.SaveSettings();
     const std::string bytes = Read(file());
-    EXPECT_EQ(LinesAfter(bytes, kSettingsLines),
+    EXPECT_EQ(LinesAfter(bytes, core::kSettingsLines),
               "1\r\n3\r\n\"12|camera at 0°|nothing|\"\r\n"
               "\"12|camera at 30° \"high\"|prompt|Set the camera for row 2: camera at 30°, then "
               "press Continue\"\r\n\"8||tilt|30A;1G\"\r\n");
     // The thirty lines are as a version without rows writes and reads them.
-    const std::vector<std::string> lines = SettingsFileLines(bytes);
+    const std::vector<std::string> lines = core::SettingsFileLines(bytes);
     ASSERT_EQ(lines.size(), 30u);
-    EXPECT_EQ(SettingsLineValue(lines[1]), "24");
+    EXPECT_EQ(core::SettingsLineValue(lines[1]), "24");
 
-    rows.SetRows({{"4", "other", RowLead::Nothing, ""}});
+    rows.SetRows({{"4", "other", turntable::RowLead::Nothing, ""}});
     rows.Check1.SetValue(0);
     f.Combo2.SetText("36");
     f.GetSettings();
@@ -82,7 +83,7 @@ TEST_F(RowsWindowTest, RowsAreSavedAfterTheThirtyLinesAndReadBackWhole) {
 TEST_F(RowsWindowTest, AFileOfThirtyLinesIsReadAsATurnWithoutRows) {
     f.Combo2.SetText("24");
     f.SaveSettings();
-    Write(file(), FirstLines(Read(file()), kSettingsLines));
+    Write(file(), FirstLines(Read(file()), core::kSettingsLines));
     rows.SetRows(kRows);
     rows.Check1.SetValue(1);
     f.Combo2.SetText("36");
@@ -110,7 +111,7 @@ TEST_F(RowsWindowTest, RowsThatDoNotReadBackWholeChangeNothingAndSayWhere) {
     };
     f.Combo2.SetText("24");
     f.SaveSettings();
-    const std::string thirty = FirstLines(Read(file()), kSettingsLines);
+    const std::string thirty = FirstLines(Read(file()), core::kSettingsLines);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tail);
         Write(file(), thirty + c.tail);
@@ -132,7 +133,7 @@ TEST_F(RowsWindowTest, RowsThatDoNotReadBackWholeChangeNothingAndSayWhere) {
 TEST_F(RowsWindowTest, ARowASettingsLineCannotHoldIsNotSavedAndTheFileStays) {
     f.SaveSettings();
     const std::string before = Read(file());
-    rows.SetRows({{"12", "high | low", RowLead::Nothing, ""}});
+    rows.SetRows({{"12", "high | low", turntable::RowLead::Nothing, ""}});
     f.Combo2.SetText("36");
     f.SaveSettings();
     EXPECT_EQ(dialogs.messages(),

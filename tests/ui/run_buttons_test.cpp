@@ -22,7 +22,7 @@ namespace {
 
 struct ButtonCase {
     const char* name;
-    ButtonField Form2::*button;
+    ui::ButtonField ui::Form2::*button;
     bool wireRelease;
     bool cameraOn;
     const char* shootDelay;
@@ -46,11 +46,11 @@ class ButtonsStudio : public ::testing::Test {
   protected:
     ButtonsStudio() : s(FastBoard(), makeCamera()) { s.cableTo(*camera); }
 
-    std::unique_ptr<Camera> makeCamera() {
-        SimulatedCameraOptions o;
+    std::unique_ptr<camera::Camera> makeCamera() {
+        camera::SimulatedCameraOptions o;
         o.pictureSize = {240, 160};
         o.exposureMs = 10;
-        auto c = std::make_unique<SimulatedCamera>(o);
+        auto c = std::make_unique<camera::SimulatedCamera>(o);
         camera = c.get();
         return c;
     }
@@ -60,9 +60,9 @@ class ButtonsStudio : public ::testing::Test {
         return std::count(c.begin(), c.end(), "ReleaseShutter");
     }
 
-    SimulatedCamera* camera = nullptr;
+    camera::SimulatedCamera* camera = nullptr;
     Studio s;
-    Form2& f = s.app.form2();
+    ui::Form2& f = s.app.form2();
 };
 
 class RunButtonsTest : public ButtonsStudio, public ::testing::WithParamInterface<ButtonCase> {};
@@ -77,7 +77,7 @@ TEST_P(RunButtonsTest, ActAsTheOperatorExpects) {
     f.Combo1.SetText(c.shootDelay);
     f.Check8.SetValue(c.wireRelease ? 1 : 0);
     // The table a run of this model has loaded; "Shoot" sends its output rows.
-    ASSERT_TRUE(LoadModelTable(s.app));
+    ASSERT_TRUE(ui::LoadModelTable(s.app));
     if (c.cameraOn) {
         f.Command10.Click();  // "Camera On"
         ASSERT_TRUE(f.Option1.Value());
@@ -111,14 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, RunButtonsTest,
     ::testing::Values(
         //          name                  button              wire   camera delay     halted  cam cable moves stop halt enabled
-        ButtonCase{"ContinueManual",      &Form2::Command6,  false, true,  "Manual", false,  1,  0,    0,    0,   0,   false},
-        ButtonCase{"ContinueTimedDelay",  &Form2::Command6,  false, true,  "5",      false,  0,  0,    0,    0,   0,   false},
-        ButtonCase{"ContinueNoCamera",    &Form2::Command6,  false, false, "Manual", false,  0,  0,    0,    0,   0,   false},
-        ButtonCase{"StopForAnimation",    &Form2::Command17, false, true,  "0",      false,  0,  0,    0,    1,   0,   true},
-        ButtonCase{"ShootGoCamera",       &Form2::Command18, false, true,  "0",      true,   1,  0,    0,    0,   0,   false},
-        ButtonCase{"ShootGoWireRelease",  &Form2::Command18, true,  false, "0",      true,   0,  3,    3,    0,   0,   false},
-        ButtonCase{"ShootCamera",         &Form2::Command19, false, true,  "0",      true,   1,  0,    0,    1,   1,   true},
-        ButtonCase{"ShootWireRelease",    &Form2::Command19, true,  false, "0",      true,   0,  1,    0,    1,   1,   true}),
+        ButtonCase{"ContinueManual",      &ui::Form2::Command6,  false, true,  "Manual", false,  1,  0,    0,    0,   0,   false},
+        ButtonCase{"ContinueTimedDelay",  &ui::Form2::Command6,  false, true,  "5",      false,  0,  0,    0,    0,   0,   false},
+        ButtonCase{"ContinueNoCamera",    &ui::Form2::Command6,  false, false, "Manual", false,  0,  0,    0,    0,   0,   false},
+        ButtonCase{"StopForAnimation",    &ui::Form2::Command17, false, true,  "0",      false,  0,  0,    0,    1,   0,   true},
+        ButtonCase{"ShootGoCamera",       &ui::Form2::Command18, false, true,  "0",      true,   1,  0,    0,    0,   0,   false},
+        ButtonCase{"ShootGoWireRelease",  &ui::Form2::Command18, true,  false, "0",      true,   0,  3,    3,    0,   0,   false},
+        ButtonCase{"ShootCamera",         &ui::Form2::Command19, false, true,  "0",      true,   1,  0,    0,    1,   1,   true},
+        ButtonCase{"ShootWireRelease",    &ui::Form2::Command19, true,  false, "0",      true,   0,  1,    0,    1,   1,   true}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 // same link, and a test-shot press does not turn the run into test shots.
 struct PressDuringRun {
     const char* name;
-    ButtonField Form2::*button;
+    ui::ButtonField ui::Form2::*button;
 };
 
 void PrintTo(const PressDuringRun& c, std::ostream* os) {
@@ -167,16 +167,16 @@ TEST_P(PressDuringRunTest, LeavesTheRunAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, PressDuringRunTest,
-                         ::testing::Values(PressDuringRun{"TestShot", &Form2::Command13},
-                                           PressDuringRun{"ShootGo", &Form2::Command18},
-                                           PressDuringRun{"Shoot", &Form2::Command19}),
+                         ::testing::Values(PressDuringRun{"TestShot", &ui::Form2::Command13},
+                                           PressDuringRun{"ShootGo", &ui::Form2::Command18},
+                                           PressDuringRun{"Shoot", &ui::Form2::Command19}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunButtons, ResetStartsTheFileAndFolderNumbersAgain) {
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app(dialogs, clock);
-    Form2& f = app.form2();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app(dialogs, clock);
+    ui::Form2& f = app.form2();
     f.Text6.SetText("57");
     f.Text8.SetText("12");
     f.Text9.SetText("004");

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 constexpr const char* kRunStarted = "Select Number of Shots";  // the runner's first refusal
 constexpr const char* kChooseStorage = "Choose Auto Save and/or CF Card to save your images";
 
-AppSettings Installation() {
-    AppSettings s;
+app::AppSettings Installation() {
+    app::AppSettings s;
     s.setupAccessCode = "north-7";
     s.suppliedFilesFolder = "/opt/korva/share/korva-imaging";
     return s;
@@ -41,17 +41,17 @@ class RunControlTest : public ::testing::Test {
     std::string sub(const char* name) const { return (folder.path() / name).string(); }
     std::vector<std::string> inputPrompts() const {
         std::vector<std::string> prompts;
-        for (const ShownBox& b : dialogs.shown())
-            if (b.kind == ShownBox::Input) prompts.push_back(b.text);
+        for (const core::ShownBox& b : dialogs.shown())
+            if (b.kind == core::ShownBox::Input) prompts.push_back(b.text);
         return prompts;
     }
 
     WorkingFolderGuard workingFolder;
     TempDir folder;
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app{dialogs, clock, Installation()};
-    Form2& f = app.form2();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app{dialogs, clock, Installation()};
+    ui::Form2& f = app.form2();
 };
 
 class StatusWordLookalikeTest : public RunControlTest,
@@ -95,7 +95,7 @@ TEST_F(RunControlTest, Form1WordOpensSequenceSetupOnlyWithTheInstallationsCode) 
     EXPECT_EQ(f.Text2.Text(), "Form1");
     EXPECT_EQ(f.Text21.Text(), "Done");
     // The prompt shows neither the code nor a hint of it, nor the typing.
-    for (const ShownBox& b : dialogs.shown()) {
+    for (const core::ShownBox& b : dialogs.shown()) {
         EXPECT_EQ(b.text, "Enter Password");
         EXPECT_EQ(b.title, "Sequence Setup");
         EXPECT_TRUE(b.hidden);
@@ -144,14 +144,14 @@ TEST_F(RunControlTest, FirstTestShotOfASeriesAsksOnceWhereItGoes) {
     const std::string shown = f.Dir1.Path();
     const std::string question = "Test Images will be stored in " + sub("tests");
 
-    dialogs.queue(MsgResult::Cancel);
+    dialogs.queue(core::MsgResult::Cancel);
     f.Command13.Click();
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{question});
-    EXPECT_EQ(dialogs.shown().back().buttons, MsgButtons::OKCancel);
+    EXPECT_EQ(dialogs.shown().back().buttons, core::MsgButtons::OKCancel);
     EXPECT_EQ(f.Dir1.Path(), shown);
 
     dialogs.clear();
-    dialogs.queue(MsgResult::OK);
+    dialogs.queue(core::MsgResult::OK);
     f.Command13.Click();
     EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{question, kRunStarted}));
     EXPECT_EQ(f.Dir1.Path(), sub("tests"));
@@ -184,7 +184,7 @@ TEST_F(RunControlTest, WireReleaseStartsWithoutStorageButTheSmallWindowRefuses) 
     dialogs.clear();
     f.Text21.SetText("Done");
     f.Text5.SetText("Vase");
-    Form3& small = app.form3();
+    ui::Form3& small = app.form3();
     small.Text1.SetText("Bowl");
     small.Command1.Click();
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kChooseStorage});
@@ -261,7 +261,7 @@ TEST_F(RunControlTest, MiniControlAndRestoreSwapTheWindowsAndCarryTheFileName) {
     f.show();
     f.Text5.SetText("Vase");
     f.Command7.Click();
-    Form3& small = app.form3();
+    ui::Form3& small = app.form3();
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(small.isVisible());
     EXPECT_EQ(small.windowTitle().toStdString(), "KORVA-IMAGING");
@@ -278,7 +278,7 @@ TEST_F(RunControlTest, MiniControlAndRestoreSwapTheWindowsAndCarryTheFileName) {
 TEST_F(RunControlTest, SmallWindowStartCopiesTheNameAndStartsTheRun) {
     f.Check4.SetValue(1);
     app.form1().Option1.SetValue(true);
-    Form3& small = app.form3();
+    ui::Form3& small = app.form3();
     small.Text1.SetText("Bowl");
     small.Command1.Click();
     EXPECT_EQ(f.Text5.Text(), "Bowl");

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The thirty saved fields, in file order, as the window shows them.
-std::vector<std::string> Thirty(Form2& f) {
+std::vector<std::string> Thirty(ui::Form2& f) {
     std::vector<std::string> v{std::to_string(f.VScroll1.Value()),
                                f.Combo2.Text(),
                                f.Combo3.Text(),
@@ -25,9 +25,9 @@ std::vector<std::string> Thirty(Form2& f) {
                                f.Combo5.Text(),
                                f.Combo9.Text(),
                                std::to_string(f.Slider1.Value())};
-    for (CheckField* box : {&f.Check1, &f.Check2, &f.Check3, &f.Check4, &f.Check5, &f.Check6,
-                            &f.Check8, &f.Check11, &f.Check12, &f.Check13, &f.Check14, &f.Check16,
-                            &f.Check19, &f.Check21, &f.Check22, &f.Check27})
+    for (ui::CheckField* box : {&f.Check1, &f.Check2, &f.Check3, &f.Check4, &f.Check5, &f.Check6,
+                                &f.Check8, &f.Check11, &f.Check12, &f.Check13, &f.Check14,
+                                &f.Check16, &f.Check19, &f.Check21, &f.Check22, &f.Check27})
         v.push_back(std::to_string(box->Value()));
     for (const std::string& text : {f.Dir1.Path(), f.Text4.Text(), f.Text25.Text(), f.Text33.Text(),
                                     f.Text34.Text(), f.Text37.Text(), f.Text38.Text()})
@@ -72,10 +72,10 @@ class SettingsFileTest : public ::testing::Test {
         f.Combo4.SetText("9");
         f.Combo9.SetText("1/4");
         f.Slider1.SetValue(7);
-        for (CheckField* on : {&f.Check2, &f.Check4, &f.Check6, &f.Check8, &f.Check11, &f.Check13,
-                               &f.Check16, &f.Check21, &f.Check12})
+        for (ui::CheckField* on : {&f.Check2, &f.Check4, &f.Check6, &f.Check8, &f.Check11,
+                                   &f.Check13, &f.Check16, &f.Check21, &f.Check12})
             on->SetValue(1);
-        for (CheckField* off :
+        for (ui::CheckField* off :
              {&f.Check1, &f.Check3, &f.Check5, &f.Check14, &f.Check19, &f.Check22, &f.Check27})
             off->SetValue(0);
         f.Dir1.SetPath(sub("run1"));
@@ -94,10 +94,10 @@ class SettingsFileTest : public ::testing::Test {
         f.Combo4.SetText("3");
         f.Combo9.SetText("1/2");
         f.Slider1.SetValue(20);
-        for (CheckField* off : {&f.Check2, &f.Check4, &f.Check6, &f.Check8, &f.Check11, &f.Check13,
-                                &f.Check16, &f.Check21, &f.Check12})
+        for (ui::CheckField* off : {&f.Check2, &f.Check4, &f.Check6, &f.Check8, &f.Check11,
+                                    &f.Check13, &f.Check16, &f.Check21, &f.Check12})
             off->SetValue(0);
-        for (CheckField* on :
+        for (ui::CheckField* on :
              {&f.Check1, &f.Check3, &f.Check5, &f.Check14, &f.Check19, &f.Check22, &f.Check27})
             on->SetValue(1);
         f.Dir1.SetPath(sub("run2"));
@@ -111,7 +111,7 @@ class SettingsFileTest : public ::testing::Test {
 
     WorkingFolderGuard workingFolder;
     Studio s;
-    Form2& f = s.app.form2();
+    ui::Form2& f = s.app.form2();
 };
 
 TEST_F(SettingsFileTest, SlotNamesTheFileInTheProgramFolder) {
@@ -368,26 +368,26 @@ TEST_F(SettingsFileTest, ReadsAFileWrittenOnWindows) {
 TEST_F(SettingsFileTest, EachCheckBoxLineSetsItsOwnBox) {
     struct Line {
         int number;
-        CheckField Form2::*box;
+        ui::CheckField ui::Form2::*box;
         const char* what;
     };
     const Line lines[] = {
-        {8, &Form2::Check1, "AutoFile  Reset"},
-        {9, &Form2::Check2, "Fast Mode"},
-        {10, &Form2::Check3, "Auto Save"},
-        {11, &Form2::Check4, "CF Card"},
-        {12, &Form2::Check5, "AF Lock"},
-        {13, &Form2::Check6, "AEB"},
-        {14, &Form2::Check8, "wire release"},
-        {15, &Form2::Check11, "Auto Folder"},
-        {16, &Form2::Check12, "Auto Histogram"},
-        {17, &Form2::Check13, "Reverse"},
-        {18, &Form2::Check14, "Manual Mode"},
-        {19, &Form2::Check16, "Mirror Lock"},
-        {20, &Form2::Check19, "Histogram Overlay"},
-        {21, &Form2::Check21, "Auto Paint"},
-        {22, &Form2::Check22, "pixel reduction on"},
-        {23, &Form2::Check27, "AutoFile Numbering"},
+        {8, &ui::Form2::Check1, "AutoFile  Reset"},
+        {9, &ui::Form2::Check2, "Fast Mode"},
+        {10, &ui::Form2::Check3, "Auto Save"},
+        {11, &ui::Form2::Check4, "CF Card"},
+        {12, &ui::Form2::Check5, "AF Lock"},
+        {13, &ui::Form2::Check6, "AEB"},
+        {14, &ui::Form2::Check8, "wire release"},
+        {15, &ui::Form2::Check11, "Auto Folder"},
+        {16, &ui::Form2::Check12, "Auto Histogram"},
+        {17, &ui::Form2::Check13, "Reverse"},
+        {18, &ui::Form2::Check14, "Manual Mode"},
+        {19, &ui::Form2::Check16, "Mirror Lock"},
+        {20, &ui::Form2::Check19, "Histogram Overlay"},
+        {21, &ui::Form2::Check21, "Auto Paint"},
+        {22, &ui::Form2::Check22, "pixel reduction on"},
+        {23, &ui::Form2::Check27, "AutoFile Numbering"},
     };
     for (const Line& on : lines) {
         SCOPED_TRACE(on.what);
@@ -406,7 +406,7 @@ TEST_F(SettingsFileTest, EachCheckBoxLineSetsItsOwnBox) {
         ASSERT_EQ(f.Text38.Text(), "3465") << f.Text2.Text();
         for (const Line& l : lines) {
             const bool checked =
-                l.box == on.box || (on.box == &Form2::Check21 && l.box == &Form2::Check12);
+                l.box == on.box || (on.box == &ui::Form2::Check21 && l.box == &ui::Form2::Check12);
             EXPECT_EQ((f.*l.box).Value(), checked ? 1 : 0) << "line " << l.number << " " << l.what;
         }
     }

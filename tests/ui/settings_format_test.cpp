@@ -8,7 +8,7 @@
 namespace korva {
 namespace {
 
-std::array<std::string, kSettingsLines> DefaultValues() {
+std::array<std::string, core::kSettingsLines> DefaultValues() {
     return {"1",
             "Number of Shots",
             "Deg of Rotation",
@@ -42,7 +42,7 @@ std::array<std::string, kSettingsLines> DefaultValues() {
 }
 
 TEST(SettingsFormatTest, NumbersBareTextsQuotedEachLineEndedByCrLf) {
-    const std::string file = FormatSettingsFile(DefaultValues());
+    const std::string file = core::FormatSettingsFile(DefaultValues());
     EXPECT_TRUE(
         file.starts_with("1\r\n\"Number of Shots\"\r\n\"Deg of Rotation\"\r\n\"18\"\r\n"
                          "\"\"\r\n\"Pixel Reduction\"\r\n1\r\n0\r\n"))
@@ -50,25 +50,26 @@ TEST(SettingsFormatTest, NumbersBareTextsQuotedEachLineEndedByCrLf) {
     EXPECT_TRUE(
         file.ends_with("\"Root/Drive/Folder\"\r\n\"6915\"\r\n\"5490\"\r\n\"5370\"\r\n"
                        "\"3465\"\r\n"));
-    const std::vector<std::string> lines = SettingsFileLines(file);
+    const std::vector<std::string> lines = core::SettingsFileLines(file);
     ASSERT_EQ(lines.size(), 30u);
     EXPECT_EQ(lines[6], "1");   // zoom
     EXPECT_EQ(lines[22], "1");  // "AutoFile Numbering"
     EXPECT_EQ(lines[23], "\"/home/op/pictures\"");
-    for (int line = 1; line <= kSettingsLines; ++line)
-        EXPECT_EQ(SettingsLineKind(line) == SettingKind::Number,
+    for (int line = 1; line <= core::kSettingsLines; ++line)
+        EXPECT_EQ(core::SettingsLineKind(line) == core::SettingKind::Number,
                   line == 1 || (line >= 7 && line <= 23))
             << line;
 }
 
 TEST(SettingsFormatTest, EveryValueReadsBackAsWritten) {
-    std::array<std::string, kSettingsLines> values = DefaultValues();
+    std::array<std::string, core::kSettingsLines> values = DefaultValues();
     values[24] = "C:\\Bilder, neu";  // a comma is part of the text
     values[25] = "";
-    const std::vector<std::string> lines = SettingsFileLines(FormatSettingsFile(values));
+    const std::vector<std::string> lines =
+        core::SettingsFileLines(core::FormatSettingsFile(values));
     ASSERT_EQ(lines.size(), 30u);
     for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(SettingsLineValue(lines[i]), values[i]) << i;
+        EXPECT_EQ(core::SettingsLineValue(lines[i]), values[i]) << i;
 }
 
 struct LinesCase {
@@ -80,7 +81,7 @@ struct LinesCase {
 class SettingsLinesTest : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(SettingsLinesTest, SplitsAsTheReaderSeesThem) {
-    EXPECT_EQ(SettingsFileLines(GetParam().bytes), GetParam().lines);
+    EXPECT_EQ(core::SettingsFileLines(GetParam().bytes), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,15 +106,15 @@ TEST(SettingsFormatTest, LineValues) {
         {" 7 ", " 7 "},
         {"x\"y\"", "x\"y\""},
     };
-    for (const auto& [line, value] : cases) EXPECT_EQ(SettingsLineValue(line), value) << line;
+    for (const auto& [line, value] : cases) EXPECT_EQ(core::SettingsLineValue(line), value) << line;
 }
 
 TEST(SettingsFormatTest, Numbers) {
-    EXPECT_EQ(SettingsNumber("1"), 1);
-    EXPECT_EQ(SettingsNumber(" -3 "), -3);
-    EXPECT_EQ(SettingsNumber("017"), 17);
+    EXPECT_EQ(core::SettingsNumber("1"), 1);
+    EXPECT_EQ(core::SettingsNumber(" -3 "), -3);
+    EXPECT_EQ(core::SettingsNumber("017"), 17);
     for (const char* bad : {"", " ", "1.5", "2x", "abc", "+1", "1 2", "99999999999999999999"})
-        EXPECT_EQ(SettingsNumber(bad), std::nullopt) << bad;
+        EXPECT_EQ(core::SettingsNumber(bad), std::nullopt) << bad;
 }
 
 }  // namespace

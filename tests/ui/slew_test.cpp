@@ -29,13 +29,14 @@ class JogTest : public ::testing::Test {
     // The commands of the slew set-up rows 1 to 7 of the loaded table.
     std::vector<std::string> slewRows() {
         std::vector<std::string> rows;
-        for (int r = 1; r <= 7; ++r) rows.push_back(CellCommand(s.app.form1().Text4[r]->Text()));
+        for (int r = 1; r <= 7; ++r)
+            rows.push_back(turntable::CellCommand(s.app.form1().Text4[r]->Text()));
         return rows;
     }
     void settle() { QThread::msleep(100); }
 
     Studio s;
-    Form2& f = s.app.form2();
+    ui::Form2& f = s.app.form2();
 };
 
 TEST_F(JogTest, PressSendsTheSlewRowsThenTheSpeedThenStarts) {
@@ -92,7 +93,7 @@ TEST_F(JogTest, ReleaseStopsTheTableEvenWhenTheSlewRowsCannotBeLoaded) {
 }
 
 TEST_F(JogTest, LiveViewButtonsStartAndStopWithoutWaiting) {
-    frmLive& live = s.app.liveWindow();
+    ui::frmLive& live = s.app.liveWindow();
     live.Command2.Press(1);
     std::vector<std::string> expected = slewRows();
     expected.insert(expected.end(), {"1920R", "-S"});
@@ -122,7 +123,7 @@ TEST_F(JogTest, ThePictureWindowsTurnTheTableWhileTheMouseIsDownOnThem) {
         return v;
     };
     // The analysis window's pictures are disabled, so a press on them is the window's.
-    Form6& analysis = s.app.form6();
+    ui::Form6& analysis = s.app.form6();
     analysis.Image1.setEnabled(false);
     const struct {
         QWidget* target;
@@ -161,11 +162,11 @@ TEST_F(JogTest, ThePictureWindowsTurnTheTableWhileTheMouseIsDownOnThem) {
 TEST(SlewSpeedTest, ARateTheListDoesNotOfferIsRefusedBeforeAnythingIsSent) {
     Studio s(FastBoard(sim::BoardKind::Gyra1200));
     s.connect();
-    Form2& f = s.app.form2();
+    ui::Form2& f = s.app.form2();
     ASSERT_EQ(f.Text1.Text(), "Gyra Found");
     const auto rows = [&s] {
         std::string sent;
-        for (int r = 1; r <= 7; ++r) sent += CellCommand(s.app.form1().Text4[r]->Text());
+        for (int r = 1; r <= 7; ++r) sent += turntable::CellCommand(s.app.form1().Text4[r]->Text());
         return sent;
     };
     const struct {

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kScratch[] = {"Dump.jpg", "Dump2.bmp", "Dump3.bmp", "Dump4.bmp"};
 
-std::vector<std::string> items(const ListField& list) {
+std::vector<std::string> items(const ui::ListField& list) {
     std::vector<std::string> out;
     for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
     return out;
@@ -64,10 +64,10 @@ class DelayListsTest : public ::testing::TestWithParam<LocaleCase> {};
 TEST_P(DelayListsTest, FollowTheLocalesDecimalSeparator) {
     const LocaleCase& c = GetParam();
     LocaleGuard locale(QLocale(c.language, c.territory));
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app(dialogs, clock);
-    Form2& f = app.form2();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app(dialogs, clock);
+    ui::Form2& f = app.form2();
     EXPECT_EQ(items(f.Combo1), c.shootDelays);
     EXPECT_EQ(items(f.Combo7), c.turntableDelays);
     EXPECT_EQ(f.Combo1.Text(), "0");
@@ -117,10 +117,10 @@ TEST(StartupTest, StartsInTheWorkingFolderAndRemovesScratchPicturesItCan) {
     touch(folder.path() / "Seq404.txt");
     fs::current_path(folder.path());
 
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app(dialogs, clock);
-    Form2& f = app.form2();
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app(dialogs, clock);
+    ui::Form2& f = app.form2();
     EXPECT_EQ(fs::path(f.Text7.Text()), fs::current_path());
     for (const char* name : {"Dump.jpg", "Dump3.bmp", "Dump4.bmp"})
         EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
@@ -146,7 +146,7 @@ TEST(StartupTest, StaleTemporariesGoAtStartButNotWhenAFolderIsChosen) {
         fs::last_write_time(file, old);
         return file;
     };
-    const std::string own(kTemporaryPrefix);
+    const std::string own(core::kTemporaryPrefix);
     const fs::path settings = stale(folder.path() / (own + "Settings5.txt.Ab12Cd"));
     const fs::path settingsBackup = stale(folder.path() / ".Settings5.txt.backup");
     const fs::path picture = stale(pictures.path() / (own + "Vase0007.jpg.xY34zW"));
@@ -157,10 +157,10 @@ TEST(StartupTest, StaleTemporariesGoAtStartButNotWhenAFolderIsChosen) {
     const fs::path record = stale(pictures.path() / "Vase.run.json");
     fs::current_path(folder.path());
 
-    ScriptedDialogs dialogs;
-    TestClock clock;
-    App app(dialogs, clock);
-    Form2& f = app.form2();  // the main window loads when first asked for
+    core::ScriptedDialogs dialogs;
+    core::TestClock clock;
+    app::App app(dialogs, clock);
+    ui::Form2& f = app.form2();  // the main window loads when first asked for
     EXPECT_FALSE(fs::exists(settings));
     EXPECT_TRUE(fs::exists(settingsBackup));
     f.Dir1.SetPath(pictures.path().string());
@@ -190,14 +190,14 @@ class ClosingTest : public ::testing::Test {
     std::string receivedEndingWith(const std::string& tail) { return ReceivedEndingWith(s, tail); }
 
     Studio s;
-    Form2& f = s.app.form2();
+    ui::Form2& f = s.app.form2();
 };
 
 TEST_F(ClosingTest, ClosingTheMainWindowEndsWithZeroWZeroDAndClosesEverything) {
     s.connect();
     ASSERT_EQ(f.Text1.Text(), "Gyra Found");
     for (const char* name : kScratch) touch(s.folder.path() / name);
-    touch(ScratchSpare(s.folder.path() / "Dump2.bmp"));
+    touch(core::ScratchSpare(s.folder.path() / "Dump2.bmp"));
     s.app.form1().show();
     s.app.form3();
     s.dialogs.clear();
@@ -212,7 +212,7 @@ TEST_F(ClosingTest, ClosingTheMainWindowEndsWithZeroWZeroDAndClosesEverything) {
     EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(s.app.form1().isVisible());
     for (const char* name : kScratch) EXPECT_FALSE(fs::exists(s.folder.path() / name)) << name;
-    EXPECT_FALSE(fs::exists(ScratchSpare(s.folder.path() / "Dump2.bmp")));
+    EXPECT_FALSE(fs::exists(core::ScratchSpare(s.folder.path() / "Dump2.bmp")));
 }
 
 TEST_F(ClosingTest, ClosingWithThePortClosedAndNoCameraStillBeeps) {
@@ -225,7 +225,7 @@ TEST_F(ClosingTest, ClosingWithThePortClosedAndNoCameraStillBeeps) {
 TEST_F(ClosingTest, ClosingTheSmallWindowClosesTheMainWindowToo) {
     s.connect();
     f.Command7.Click();
-    Form3& small = s.app.form3();
+    ui::Form3& small = s.app.form3();
     ASSERT_TRUE(small.isVisible());
     small.close();
     EXPECT_TRUE(receivedEndingWith("0W 0D").ends_with("0W 0D"));
@@ -247,7 +247,7 @@ TEST_F(ClosingTest, TableLeftTurningByARightButtonJogIsStoppedBeforeZeroWZeroD) 
 }
 
 TEST_F(ClosingTest, CameraNotificationsAfterClosingReachNoHandler) {
-    Form1& f1 = s.app.form1();
+    ui::Form1& f1 = s.app.form1();
     f1.CamRemoteActiveXX2.OnProgressA(40);
     ASSERT_EQ(f.ProgressBar1.Value(), 40);
     f.Text21.SetText("Start");
@@ -273,17 +273,17 @@ class ClosingWithCameraTest : public ::testing::TestWithParam<CameraClosingCase>
   protected:
     ClosingWithCameraTest() : s(FastBoard(), makeCamera()) {}
 
-    std::unique_ptr<Camera> makeCamera() {
-        SimulatedCameraOptions o;
+    std::unique_ptr<camera::Camera> makeCamera() {
+        camera::SimulatedCameraOptions o;
         o.liveViewSize = {120, 80};
-        auto c = std::make_unique<SimulatedCamera>(o);
+        auto c = std::make_unique<camera::SimulatedCamera>(o);
         camera = c.get();
         return c;
     }
 
-    SimulatedCamera* camera = nullptr;
+    camera::SimulatedCamera* camera = nullptr;
     Studio s;
-    Form2& f = s.app.form2();
+    ui::Form2& f = s.app.form2();
 };
 
 TEST_P(ClosingWithCameraTest, LetsTheControllerGoThenTheCameraThenBeeps) {
@@ -314,8 +314,8 @@ TEST_P(ClosingWithCameraTest, LetsTheControllerGoThenTheCameraThenBeeps) {
         released = {true, s.app.link().IsOpen(), camera->calls(),
                     s.app.hasLiveWindow() && s.app.liveWindow().isVisible(), on};
     });
-    s.dialogs.setObserver([&](const ShownBox& b) {
-        if (b.kind != ShownBox::Beep || beeped.seen) return;
+    s.dialogs.setObserver([&](const core::ShownBox& b) {
+        if (b.kind != core::ShownBox::Beep || beeped.seen) return;
         beeped = {true, s.app.link().IsOpen(), camera->calls(), false, f.Option1.Value()};
     });
 

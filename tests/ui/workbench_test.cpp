@@ -50,7 +50,7 @@ QImage rgb(const QImage& image) {
 class WorkbenchTest : public MainWindowTest {
   protected:
     test::Mouse mouse{f};
-    SelectFile& worker() { return app.cropWorker(); }
+    ui::SelectFile& worker() { return app.cropWorker(); }
 };
 
 // --- The crop drag -----------------------------------------------------------
@@ -63,7 +63,7 @@ TEST_F(WorkbenchTest, DragOverThePreviewCutsThatRectangleAtFullResolution) {
     mouse.drag(X(89), Y(0), X(178), Y(89));
 
     ASSERT_TRUE(app.hasForm8());
-    Form8& f8 = app.form8();
+    ui::Form8& f8 = app.form8();
     EXPECT_TRUE(f8.isVisible());
     EXPECT_EQ(rgb(f8.Image1.Picture()), rgb(picture.copy(200, 0, 200, 200)));
     // The size fields show the selection a little under its pixels.
@@ -80,7 +80,7 @@ TEST_F(WorkbenchTest, DragOverThePreviewCutsThatRectangleAtFullResolution) {
     // The outline over the preview and its mirror on the live view window.
     EXPECT_FALSE(f.Shape1.isHidden());
     EXPECT_EQ(f.Shape1.geometry(), QRect(kLeft + 89, kTop, 89, 89));
-    ShapeField& live = app.liveWindow().Shape1;
+    ui::ShapeField& live = app.liveWindow().Shape1;
     EXPECT_FALSE(live.isHidden());
     EXPECT_EQ(live.geometry(), QRect(kLeft + 89 - 284, kTop - 208, 89, 89));
 
@@ -197,7 +197,7 @@ TEST_P(FitTest, SizesTheViewAndTheWindow) {
     const FitCase& c = GetParam();
     f.Image1.SetPicture(pattern(c.picture.width(), c.picture.height()));
     mouse.drag(X(c.x1), Y(c.y1), X(c.x2), Y(c.y2));
-    Form8& f8 = app.form8();
+    ui::Form8& f8 = app.form8();
     EXPECT_EQ(f8.Image1.Picture().size(), c.cut);
     EXPECT_NEAR(f8.ViewWidth(), c.width, 0.01);
     EXPECT_NEAR(f8.ViewHeight(), c.height, 0.01);
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Views, FitTest, ::testing::ValuesIn(kFits),
 TEST_F(WorkbenchTest, SmallCutOutAfterALargeOneKeepsTheLargerView) {
     f.Image1.SetPicture(pattern(1068, 712));
     mouse.drag(X(0), Y(0), X(267), Y(89));
-    Form8& f8 = app.form8();
+    ui::Form8& f8 = app.form8();
     ASSERT_NEAR(f8.ViewWidth(), 4005, 0.01);
     mouse.drag(X(10), Y(10), X(20), Y(20));
     EXPECT_EQ(f8.Image1.Picture().size(), QSize(40, 40));
@@ -286,7 +286,7 @@ TEST_P(CropFinishingTest, RewritesTheStoredPictureAsTheCutOutOrLeavesIt) {
     const auto before = fs::last_write_time(stored);
     ASSERT_TRUE(f.Image1.LoadPicture(stored.string()));
 
-    FinishPicture(app);
+    ui::FinishPicture(app);
     const QImage after(QString::fromStdString(stored.string()));
     EXPECT_EQ(after.size(), c.expected);
     EXPECT_EQ(f.Text2.Text(), c.status);
@@ -329,7 +329,7 @@ TEST_F(WorkbenchTest, SlidersOpenTheGuideLinesSymmetricallyAndSetTheirWidth) {
                                                       &f.Line5, &f.Line6, &f.Shape1})
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     f.Slider4.SetValue(4);
-    for (LineField* line : {&f.Line1, &f.Line2, &f.Line3, &f.Line4, &f.Line5, &f.Line6}) {
+    for (ui::LineField* line : {&f.Line1, &f.Line2, &f.Line3, &f.Line4, &f.Line5, &f.Line6}) {
         EXPECT_FALSE(line->isHidden());
         EXPECT_EQ(line->BorderWidth(), 4);
     }
@@ -350,9 +350,9 @@ TEST_P(CrosshairTest, CentresTheLinesInTheChosenColour) {
     f.Command21.Click();
     EXPECT_EQ(f.Slider2.Value(), 0);
     EXPECT_EQ(f.Slider3.Value(), 0);
-    for (LineField* line : {&f.Line1, &f.Line3}) EXPECT_EQ(line->X1(), 6420);
-    for (LineField* line : {&f.Line2, &f.Line6}) EXPECT_EQ(line->Y1(), 4560);
-    for (LineField* line : {&f.Line1, &f.Line2, &f.Line3, &f.Line4, &f.Line5, &f.Line6})
+    for (ui::LineField* line : {&f.Line1, &f.Line3}) EXPECT_EQ(line->X1(), 6420);
+    for (ui::LineField* line : {&f.Line2, &f.Line6}) EXPECT_EQ(line->Y1(), 4560);
+    for (ui::LineField* line : {&f.Line1, &f.Line2, &f.Line3, &f.Line4, &f.Line5, &f.Line6})
         EXPECT_EQ(line->BorderColor(), GetParam().colour);
     EXPECT_EQ(f.Shape1.BorderColor(), GetParam().colour);
 }
@@ -458,11 +458,11 @@ TEST_F(FileListTest, RootDriveFolderTakesTheFolderTheDialogWasLeftIn) {
     dialogs.queueFile((chosen.path() / "Open").string());
     f.Command16.Click();
     ASSERT_EQ(dialogs.fileDialogs().size(), 1u);
-    const OpenFileRequest& asked = dialogs.fileDialogs()[0];
+    const core::OpenFileRequest& asked = dialogs.fileDialogs()[0];
     EXPECT_EQ(asked.fileName, "Open");
-    const std::vector<FileFilter> filters{{" All Files (*.*)", " *.*"},
-                                          {"JPEG Files (*.jpg) ", " *.jpg"},
-                                          {"Raw Files (*.cr2)", "*.cr2"}};
+    const std::vector<core::FileFilter> filters{{" All Files (*.*)", " *.*"},
+                                                {"JPEG Files (*.jpg) ", " *.jpg"},
+                                                {"Raw Files (*.cr2)", "*.cr2"}};
     EXPECT_EQ(asked.filters, filters);
     const std::string folder = chosen.path().string();
     EXPECT_EQ(f.Dir1.Path(), folder);

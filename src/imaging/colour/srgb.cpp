@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdlib>
 
-namespace korva::imaging {
+namespace korva::imaging::colour {
 
 namespace {
 
@@ -135,4 +135,4 @@ bool IsSrgbProfile(std::span<const std::uint8_t> icc, int tolerance) {
     return true;
 }
 
-}  // namespace korva::imaging
+}  // namespace korva::imaging::colour

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace korva::imaging {
+namespace korva::imaging::colour {
 
 class ToSrgb {
   public:
@@ -53,4 +53,4 @@ const std::vector<std::uint8_t>& SrgbProfile();
 // test set by more than `tolerance` levels. False for unreadable bytes.
 bool IsSrgbProfile(std::span<const std::uint8_t> icc, int tolerance = 2);
 
-}  // namespace korva::imaging
+}  // namespace korva::imaging::colour

@@ -27,7 +27,7 @@ bool decodeAt(const fs::path& file, double scale, RgbImage& out, std::string* ca
               std::string& error) {
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
-    if (!ReadWholeFileInto(file, storage, &bytes, &error)) {
+    if (!core::ReadWholeFileInto(file, storage, &bytes, &error)) {
         error = "cannot read " + file.string() + ": " + error;
         return false;
     }
@@ -69,7 +69,7 @@ bool pictureSize(const fs::path& file, int& width, int& height, std::string& cam
                  std::string& error) {
     thread_local std::vector<std::uint8_t> storage;
     std::span<const std::uint8_t> bytes;
-    if (!ReadWholeFileInto(file, storage, &bytes, &error)) {
+    if (!core::ReadWholeFileInto(file, storage, &bytes, &error)) {
         error = "cannot read " + file.string() + ": " + error;
         return false;
     }

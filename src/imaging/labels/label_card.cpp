@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <exception>
 
-namespace korva::imaging {
+namespace korva::imaging::labels {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool DrawLabelCard(PixelArray& picture, std::string_view text, std::string* erro
     return true;
 }
 
-}  // namespace korva::imaging
+}  // namespace korva::imaging::labels

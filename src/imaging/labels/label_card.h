@@ -14,7 +14,7 @@
 
 #include "imaging/pixel_array.h"
 
-namespace korva::imaging {
+namespace korva::imaging::labels {
 
 // The longest text a card carries.
 inline constexpr std::size_t kLabelCardLongest = 80;
@@ -28,4 +28,4 @@ std::string LabelCardRefusal(std::string_view text);
 // was and the reason in `error`, when the text is refused or the writer fails.
 bool DrawLabelCard(PixelArray& picture, std::string_view text, std::string* error);
 
-}  // namespace korva::imaging
+}  // namespace korva::imaging::labels

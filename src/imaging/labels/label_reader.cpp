@@ -8,7 +8,7 @@
 #include <exception>
 #include <vector>
 
-namespace korva::imaging {
+namespace korva::imaging::labels {
 
 namespace {
 
@@ -89,4 +89,4 @@ LabelRead ReadLabel(const LabelPicture& picture) {
     }
 }
 
-}  // namespace korva::imaging
+}  // namespace korva::imaging::labels

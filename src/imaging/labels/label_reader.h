@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korva::imaging {
+namespace korva::imaging::labels {
 
 // The long side a picture is reduced to before the first read.
 inline constexpr int kLabelReadSide = 3000;
@@ -39,4 +39,4 @@ struct LabelRead {
 
 LabelRead ReadLabel(const LabelPicture& picture);
 
-}  // namespace korva::imaging
+}  // namespace korva::imaging::labels

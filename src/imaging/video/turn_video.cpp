@@ -14,7 +14,7 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
-namespace korva::imaging {
+namespace korva::imaging::video {
 
 namespace {
 
@@ -285,4 +285,4 @@ std::optional<VideoFacts> ReadVideoFacts(const std::filesystem::path& file, std:
     return facts;
 }
 
-}  // namespace korva::imaging
+}  // namespace korva::imaging::video

@@ -19,7 +19,7 @@
 
 #include "imaging/resample.h"
 
-namespace korva::imaging {
+namespace korva::imaging::video {
 
 // The size a frame of `width` × `height` takes in the video: within 1920 ×
 // 1080 (1080 × 1920 for a portrait frame), which every phone plays, never
@@ -59,4 +59,4 @@ struct VideoFacts {
 };
 std::optional<VideoFacts> ReadVideoFacts(const std::filesystem::path& file, std::string* error);
 
-}  // namespace korva::imaging
+}  // namespace korva::imaging::video

@@ -19,7 +19,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 
@@ -52,13 +52,13 @@ void offer(QWidget& w, bool offered, const QString& what) {
 Form5::Form5(Windows& app)
     : QWidget(nullptr),
       Label1(this, "Label1", "Aperature"),
-      ComboAV(this, "ComboAV", cam::ProgramList(cam::kAperture), "Av"),
+      ComboAV(this, "ComboAV", camera::ProgramList(camera::kAperture), "Av"),
       Label2(this, "Label2", "Time"),
-      ComboTv(this, "ComboTv", cam::ProgramList(cam::kShutterTime), "Tv"),
+      ComboTv(this, "ComboTv", camera::ProgramList(camera::kShutterTime), "Tv"),
       Label3(this, "Label3", "ISO"),
       ComboISO(this, "ComboISO", {}, "ISO"),
       Label4(this, "Label4", "Style"),
-      listStyle(this, "listStyle", cam::ProgramStyles(), "Standard", false),
+      listStyle(this, "listStyle", camera::ProgramStyles(), "Standard", false),
       Label5(this, "Label5", "Cont"),
       Cont(this, "Cont", kStyleValueList, "0"),
       Label6(this, "Label6", "Sharp"),
@@ -73,11 +73,13 @@ Form5::Form5(Windows& app)
       Text5(this, "Text5", "T/F"),
       Label9(this, "Label9", "Amber / Blue"),
       Label10(this, "Label10", "B"),
-      Slider1(this, "Slider1", Qt::Horizontal, cam::kWbShiftRange.min, cam::kWbShiftRange.max, 0),
+      Slider1(this, "Slider1", Qt::Horizontal, camera::kWbShiftRange.min, camera::kWbShiftRange.max,
+              0),
       Label11(this, "Label11", "A"),
       Label12(this, "Label12", "Green / Magenta"),
       Label13(this, "Label13", "M"),
-      Slider2(this, "Slider2", Qt::Horizontal, cam::kWbShiftRange.min, cam::kWbShiftRange.max, 0),
+      Slider2(this, "Slider2", Qt::Horizontal, camera::kWbShiftRange.min, camera::kWbShiftRange.max,
+              0),
       Label14(this, "Label14", "G"),
       Text3(this, "Text3"),
       Text1(this, "Text1", "Drive/Folder"),
@@ -236,7 +238,7 @@ void Form5::Form_Load() {
     quiet_ = false;
     idle();
 
-    for (const std::string& iso : cam::ProgramList(cam::kIso)) ComboISO.AddItem(iso);
+    for (const std::string& iso : camera::ProgramList(camera::kIso)) ComboISO.AddItem(iso);
     ComboISO.setCurrentIndex(-1);
     ComboISO.SetText("ISO");
     listStyle.setCurrentIndex(0);
@@ -265,14 +267,14 @@ void Form5::status(const std::string& text) {
     windows_.form2().Text2.SetText(text);
 }
 
-bool Form5::failed(const std::string& operation, const char* call, const CamError& error) {
+bool Form5::failed(const std::string& operation, const char* call, const camera::CamError& error) {
     idle();
     status(Filled(tr("%1: %2 failed: %3"), operation, call, error.message));
     return false;
 }
 
 bool Form5::showIndex(const std::string& operation, ListField& list, const char* label,
-                      const CamResult<std::int32_t>& index) {
+                      const camera::CamResult<std::int32_t>& index) {
     const char* call = &list == &listStyle ? "GetStyleValue" : "GetSettingIndex";
     if (!index && !index.unsupported()) return failed(operation, call, index.error());
     const int shown = &list == &listStyle ? -1 : 0;  // "-", or no style
@@ -295,7 +297,7 @@ bool Form5::showIndex(const std::string& operation, ListField& list, const char*
     return true;
 }
 
-void Form5::applyOffers(const CamOffers& o) {
+void Form5::applyOffers(const camera::CamOffers& o) {
     offers_ = o;
     for (QWidget* w : {static_cast<QWidget*>(&ComboAV), static_cast<QWidget*>(&Command1)})
         offer(*w, o.aperture, tr("its aperture"));
@@ -322,7 +324,7 @@ void Form5::applyOffers(const CamOffers& o) {
 
 void Form5::getOne(const char* operation, ListField& list, const char* label, std::int32_t id) {
     busy("WAIT");
-    if (const CamResult<> r = cam_.ReadSettings(); !r) {
+    if (const camera::CamResult<> r = cam_.ReadSettings(); !r) {
         failed(operation, "ReadSettings", r.error());
         return;
     }
@@ -333,22 +335,22 @@ void Form5::getOne(const char* operation, ListField& list, const char* label, st
 }
 
 void Form5::GetAv() {
-    getOne("Get Av", ComboAV, QT_TR_NOOP("aperture"), cam::kAperture);
+    getOne("Get Av", ComboAV, QT_TR_NOOP("aperture"), camera::kAperture);
 }
 
 void Form5::GetTv() {
-    getOne("Get Tv", ComboTv, QT_TR_NOOP("shutter time"), cam::kShutterTime);
+    getOne("Get Tv", ComboTv, QT_TR_NOOP("shutter time"), camera::kShutterTime);
 }
 
 void Form5::GetIso() {
-    getOne("Get ISO", ComboISO, QT_TR_NOOP("ISO"), cam::kIso);
+    getOne("Get ISO", ComboISO, QT_TR_NOOP("ISO"), camera::kIso);
 }
 
 void Form5::GetAvTvIso() {
     const std::string op = "Get Av/Tv/ISO";
     busy("WAIT7");
     if (!readStyleFlag(op)) return;
-    const CamResult<CamOffers> offers = cam_.OfferedSettings();
+    const camera::CamResult<camera::CamOffers> offers = cam_.OfferedSettings();
     if (!offers) {
         failed(op, "OfferedSettings", offers.error());
         return;
@@ -364,9 +366,10 @@ void Form5::GetAvTvIso() {
             const char* label;
             std::int32_t id;
             bool offered;
-        } lists[] = {{ComboAV, QT_TR_NOOP("aperture"), cam::kAperture, offers_.aperture},
-                     {ComboTv, QT_TR_NOOP("shutter time"), cam::kShutterTime, offers_.shutterTime},
-                     {ComboISO, QT_TR_NOOP("ISO"), cam::kIso, offers_.iso}};
+        } lists[] = {
+            {ComboAV, QT_TR_NOOP("aperture"), camera::kAperture, offers_.aperture},
+            {ComboTv, QT_TR_NOOP("shutter time"), camera::kShutterTime, offers_.shutterTime},
+            {ComboISO, QT_TR_NOOP("ISO"), camera::kIso, offers_.iso}};
         for (const auto& l : lists) {
             if (!l.offered) continue;
             if (!showIndex(op, l.list, l.label, cam_.GetSettingIndex(l.id))) return;
@@ -374,10 +377,10 @@ void Form5::GetAvTvIso() {
         }
         if (offers_.pictureStyle) {
             if (!showIndex(op, listStyle, QT_TR_NOOP("picture style"),
-                           cam_.GetStyleValue(cam::kStyle)))
+                           cam_.GetStyleValue(camera::kStyle)))
                 return;
             // Asked as the camera expects it; the number of styles is not used.
-            if (const CamResult<std::int32_t> n = cam_.GetStyleValue(cam::kStyleCount);
+            if (const camera::CamResult<std::int32_t> n = cam_.GetStyleValue(camera::kStyleCount);
                 !n && !n.unsupported()) {
                 failed(op, "GetStyleValue", n.error());
                 return;
@@ -387,12 +390,12 @@ void Form5::GetAvTvIso() {
             const struct {
                 ListField& field;
                 std::int32_t item;
-            } values[] = {{Cont, cam::kContrast},
-                          {Sharp, cam::kSharpness},
-                          {Sat, cam::kSaturation},
-                          {Tone, cam::kColourTone}};
+            } values[] = {{Cont, camera::kContrast},
+                          {Sharp, camera::kSharpness},
+                          {Sat, camera::kSaturation},
+                          {Tone, camera::kColourTone}};
             for (const auto& v : values) {
-                const CamResult<std::int32_t> n = cam_.GetStyleValue(v.item);
+                const camera::CamResult<std::int32_t> n = cam_.GetStyleValue(v.item);
                 if (!n) {
                     failed(op, "GetStyleValue", n.error());
                     return;
@@ -401,12 +404,12 @@ void Form5::GetAvTvIso() {
             }
         }
         if (offers_.wbShift) {
-            const CamResult<std::int32_t> ab = cam_.GetWbShift(cam::kAmberBlue);
+            const camera::CamResult<std::int32_t> ab = cam_.GetWbShift(camera::kAmberBlue);
             if (!ab) {
                 failed(op, "GetWbShift", ab.error());
                 return;
             }
-            const CamResult<std::int32_t> gm = cam_.GetWbShift(cam::kGreenMagenta);
+            const camera::CamResult<std::int32_t> gm = cam_.GetWbShift(camera::kGreenMagenta);
             if (!gm) {
                 failed(op, "GetWbShift", gm.error());
                 return;
@@ -425,9 +428,9 @@ void Form5::GetAvTvIso() {
 }
 
 bool Form5::readStyleFlag(const std::string& operation) {
-    if (const CamResult<> r = cam_.ReadSettings(); !r)
+    if (const camera::CamResult<> r = cam_.ReadSettings(); !r)
         return failed(operation, "ReadSettings", r.error());
-    const CamResult<bool> styles = cam_.HasPictureStyle();
+    const camera::CamResult<bool> styles = cam_.HasPictureStyle();
     if (!styles) return failed(operation, "HasPictureStyle", styles.error());
     Text5.SetText(styles.value() ? "True" : "False");
     return true;
@@ -453,11 +456,13 @@ void Form5::SetAvTv() {
             !chosen(op, ComboAV, QT_TR_NOOP("aperture")) ||
             !chosen(op, ComboTv, QT_TR_NOOP("shutter time")))
             return;
-        if (const CamResult<> r = cam_.SetSettingIndex(cam::kIso, ComboISO.ListIndex()); !r) {
+        if (const camera::CamResult<> r = cam_.SetSettingIndex(camera::kIso, ComboISO.ListIndex());
+            !r) {
             failed(op, "SetSettingIndex", r.error());
             return;
         }
-        if (const CamResult<> r = cam_.SetExposure(2, ComboAV.ListIndex(), ComboTv.ListIndex());
+        if (const camera::CamResult<> r =
+                cam_.SetExposure(2, ComboAV.ListIndex(), ComboTv.ListIndex());
             !r) {
             failed(op, "SetExposure", r.error());
             return;
@@ -470,7 +475,8 @@ void Form5::SetIso() {
     const std::string op = "Set ISO";
     busy("WAIT");
     if (!chosen(op, ComboISO, "ISO")) return;
-    if (const CamResult<> r = cam_.SetSettingIndex(cam::kIso, ComboISO.ListIndex()); !r) {
+    if (const camera::CamResult<> r = cam_.SetSettingIndex(camera::kIso, ComboISO.ListIndex());
+        !r) {
         failed(op, "SetSettingIndex", r.error());
         return;
     }
@@ -523,15 +529,15 @@ void Form5::SetStyle() {
     } values[] = {{Cont, contrast}, {Sharp, sharpness}, {Sat, saturation}, {Tone, tone}};
     for (const auto& v : values) {
         try {
-            v.value = CInt16(Val(v.field.Text()));
-        } catch (const Overflow&) {
+            v.value = core::CInt16(core::Val(v.field.Text()));
+        } catch (const core::Overflow&) {
             idle();
             status(Filled(tr("%1: \"%2\" is too large; nothing was sent"), op, v.field.Text()));
             return;
         }
     }
     if (sharpness == 0) sharpness = 4;
-    const CamResult<> r =
+    const camera::CamResult<> r =
         cam_.SetPictureStyle(true, listStyle.ListIndex(), contrast, sharpness, saturation,
                              Check1.Value() == 1, tone, Check2.Value() == 1, 0, false, 0, false);
     if (!r) {
@@ -550,7 +556,8 @@ void Form5::SetStyle() {
 void Form5::SetWbShift() {
     const std::string op = tr("White-balance shift").toStdString();
     busy("WAIT");
-    const CamResult<> r = cam_.SetWbShift(true, CInt16(Slider1.Value()), CInt16(Slider2.Value()));
+    const camera::CamResult<> r =
+        cam_.SetWbShift(true, core::CInt16(Slider1.Value()), core::CInt16(Slider2.Value()));
     if (!r) {
         failed(op, "SetWbShift", r.error());
         return;
@@ -579,7 +586,7 @@ void Form5::Hist() {
 // ---- Parameter files
 
 void Form5::SelectFolder() {
-    imaging::cCommonDialog dialog(windows_.dialogs());
+    cCommonDialog dialog(windows_.dialogs());
     std::string fileName, fileTitle, filter = kFileFilter;
     bool readOnly = false;
     std::int32_t filterIndex = 1, flags = 0;
@@ -633,15 +640,16 @@ void Form5::SaveParameters() {
     if (!name) return;
     const std::string op = tr("Save Parameters").toStdString();
     busy("WAIT");
-    if (const CamResult<> r = cam_.ReadSettings(); !r) {
+    if (const camera::CamResult<> r = cam_.ReadSettings(); !r) {
         failed(op, "ReadSettings", r.error());
         return;
     }
-    if (const CamResult<> r = cam_.SaveParameters(joinPath(Dir1.Path(), *name + ".cam")); !r) {
+    if (const camera::CamResult<> r = cam_.SaveParameters(joinPath(Dir1.Path(), *name + ".cam"));
+        !r) {
         failed(op, "SaveParameters", r.error());
         return;
     }
-    WaitOnClock(windows_.clock(), kSettleSeconds);
+    camera::WaitOnClock(windows_.clock(), kSettleSeconds);
     refreshFiles();
     idle();
 }
@@ -653,11 +661,12 @@ void Form5::LoadParameters() {
     }
     const std::string op = tr("Load Parameters").toStdString();
     busy("WAIT");
-    if (const CamResult<> r = cam_.LoadParameters(joinPath(Dir1.Path(), File1.FileName())); !r) {
+    if (const camera::CamResult<> r = cam_.LoadParameters(joinPath(Dir1.Path(), File1.FileName()));
+        !r) {
         failed(op, "LoadParameters", r.error());
         return;
     }
-    WaitOnClock(windows_.clock(), kSettleSeconds);
+    camera::WaitOnClock(windows_.clock(), kSettleSeconds);
     refreshFiles();
     idle();
     GetAvTvIso();
@@ -689,4 +698,4 @@ void CameraParametersNotice(Windows& app) {
     if (f5.isVisible()) f5.GetAvTvIso();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

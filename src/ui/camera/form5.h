@@ -28,7 +28,7 @@
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -128,7 +128,7 @@ class Form5 : public QWidget {
   private:
     // A component call failed: the busy sign goes, the status line says why.
     // Returns false so handlers can stop with it.
-    bool failed(const std::string& operation, const char* call, const CamError& error);
+    bool failed(const std::string& operation, const char* call, const camera::CamError& error);
     void busy(const char* sign);
     void idle();
     void status(const std::string& text);
@@ -137,14 +137,14 @@ class Form5 : public QWidget {
     // "-" (no style for listStyle) without the reaction, and the status line
     // says so. False after a failure.
     bool showIndex(const std::string& operation, ListField& list, const char* label,
-                   const CamResult<std::int32_t>& index);
+                   const camera::CamResult<std::int32_t>& index);
     // Reads the camera's values and shows in Text5 whether it has picture
     // styles; false after a failure (the status line says which call).
     bool readStyleFlag(const std::string& operation);
     // False, with the status line saying so, when `list` shows no value to send.
     bool chosen(const std::string& operation, const ListField& list, const char* label);
     // Disables what the body does not offer.
-    void applyOffers(const CamOffers& offers);
+    void applyOffers(const camera::CamOffers& offers);
     void getOne(const char* operation, ListField& list, const char* label, std::int32_t id);
     void timeStep(int step);
     // The name typed in Text2, trimmed, or nothing (after a message) when it
@@ -153,10 +153,10 @@ class Form5 : public QWidget {
     void refreshFiles();
 
     Windows& windows_;
-    Camera& cam_;
+    camera::Camera& cam_;
     bool loaded_ = false;
     bool quiet_ = false;  // controls set by the window itself, not by the operator
-    CamOffers offers_{true, true, true, true, true, true};
+    camera::CamOffers offers_{true, true, true, true, true, true};
 };
 
 // "Save/Get Camera Parameters" and the "Camera Parameters" buttons of the
@@ -168,4 +168,4 @@ void OpenCameraParameters(Windows& app);
 // and re-reads the camera while shown.
 void CameraParametersNotice(Windows& app);
 
-}  // namespace korva
+}  // namespace korva::ui

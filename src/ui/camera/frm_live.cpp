@@ -11,7 +11,7 @@
 #include "ui/widgets/zoom.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 constexpr int kRightButton = 2;
@@ -234,7 +234,7 @@ bool frmLive::eventFilter(QObject* watched, QEvent* event) {
 // ---- Focus
 
 void frmLive::UpdateFocusButtons() {
-    const CamResult<bool> can = windows_.camera().HasFocusDrive();
+    const camera::CamResult<bool> can = windows_.camera().HasFocusDrive();
     const bool enabled = can.ok() && can.value();
     for (ButtonField* b : {&cmdNear, &cmdFar}) b->setEnabled(enabled);
     cmbFocusStep.setEnabled(enabled);
@@ -250,11 +250,12 @@ void frmLive::UpdateFocusButtons() {
     cmbFocusStep.setToolTip(why);
 }
 
-void frmLive::focusStep(FocusDirection direction) {
-    const auto size = static_cast<FocusStepSize>(std::clamp(cmbFocusStep.ListIndex(), 0, 2) + 1);
-    const CamResult<> r = windows_.camera().DriveFocus(direction, size);
+void frmLive::focusStep(camera::FocusDirection direction) {
+    const auto size =
+        static_cast<camera::FocusStepSize>(std::clamp(cmbFocusStep.ListIndex(), 0, 2) + 1);
+    const camera::CamResult<> r = windows_.camera().DriveFocus(direction, size);
     if (r) {
-        lblInfo.SetCaption(direction == FocusDirection::Near
+        lblInfo.SetCaption(direction == camera::FocusDirection::Near
                                ? tr("Focus: a step nearer").toStdString()
                                : tr("Focus: a step farther").toStdString());
         return;
@@ -264,11 +265,11 @@ void frmLive::focusStep(FocusDirection direction) {
 }
 
 void frmLive::cmdNear_Click() {
-    focusStep(FocusDirection::Near);
+    focusStep(camera::FocusDirection::Near);
 }
 
 void frmLive::cmdFar_Click() {
-    focusStep(FocusDirection::Far);
+    focusStep(camera::FocusDirection::Far);
 }
 
 void frmLive::closeEvent(QCloseEvent* e) {
@@ -276,4 +277,4 @@ void frmLive::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

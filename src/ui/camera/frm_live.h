@@ -8,7 +8,7 @@
 #include "ui/widgets/fields.h"
 #include "ui/widgets/picture_box.h"
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -86,7 +86,7 @@ class frmLive : public QWidget {
   private:
     void layOut();
     void showMagnified();
-    void focusStep(FocusDirection direction);
+    void focusStep(camera::FocusDirection direction);
     Windows& windows_;
     QImage frame_;
     int magnification_ = 1;
@@ -96,4 +96,4 @@ class frmLive : public QWidget {
     bool shapeShown_ = false;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

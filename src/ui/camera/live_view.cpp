@@ -9,7 +9,7 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 std::string LiveView::Folder(Windows& app) {
     return (std::filesystem::path(app.form2().Text7.Text()) / "Live View").string();
@@ -20,8 +20,8 @@ void LiveView::Command22_Click(Windows& app) {
     Form1& f1 = app.form1();
     if (!f2.Option1.Value()) f1.CameraSetup();
     if (!f2.Option1.Value()) return;
-    Camera& cam = f1.CamRemoteActiveXX2;
-    const CamResult<bool> has = cam.HasLiveView();
+    camera::Camera& cam = f1.CamRemoteActiveXX2;
+    const camera::CamResult<bool> has = cam.HasLiveView();
     if (!has && !has.unsupported()) {
         // Not a missing feature: the body could not be asked.
         f2.Text2.SetText(Filled(frmLive::tr("Live view not started: %1"), has.error().message));
@@ -34,7 +34,7 @@ void LiveView::Command22_Click(Windows& app) {
     // The camera writes its pictures into the folder; it must be there.
     std::error_code ec;
     std::filesystem::create_directories(Folder(app), ec);
-    const CamResult<> started = cam.StartLiveView(0, false, Folder(app));
+    const camera::CamResult<> started = cam.StartLiveView(0, false, Folder(app));
     if (!started) {
         f2.Text2.SetText(Filled(frmLive::tr("Live view not started: %1"), started.error().message));
         return;
@@ -66,4 +66,4 @@ void LiveView::Stopped(Windows& app, const std::string& message) {
     f2.Text2.SetText(message);
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -19,4 +19,4 @@ struct LiveView {
     static std::string Folder(Windows& app);
 };
 
-}  // namespace korva
+}  // namespace korva::ui

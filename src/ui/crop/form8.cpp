@@ -4,7 +4,7 @@
 
 #include "ui/widgets/twips.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 // The view sits 120 twips in from the top left; the window is this much
@@ -32,4 +32,4 @@ void Form8::SetViewSize(double width, double height) {
     setFixedSize(Px(twips(width) + kWindowMargin), Px(twips(height) + kWindowMargin));
 }
 
-}  // namespace korva
+}  // namespace korva::ui

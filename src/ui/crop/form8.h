@@ -4,7 +4,7 @@
 
 #include "ui/widgets/picture_box.h"
 
-namespace korva {
+namespace korva::ui {
 
 // "Cropped Image": the latest cut-out, stretched to a view that the crop
 // worker sizes. The window is always 1000 twips wider and higher than the view.
@@ -26,4 +26,4 @@ class Form8 : public QWidget {
     double viewHeight_ = 2055;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

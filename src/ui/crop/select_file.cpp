@@ -12,7 +12,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 // The main window's preview, in twips: a cut-out larger than it is shown at
@@ -28,18 +28,19 @@ int pixel(float twips) {
 std::string CropOutcomeText(CropOutcome outcome) {
     switch (outcome) {
         case CropOutcome::Cut:
-            return Filled(QCoreApplication::translate("korva::SelectFile", "Picture cropped"));
+            return Filled(QCoreApplication::translate("korva::ui::SelectFile", "Picture cropped"));
         case CropOutcome::NoSelection:
             return Filled(QCoreApplication::translate(
-                "korva::SelectFile", "Not cropped: no crop rectangle has been drawn"));
+                "korva::ui::SelectFile", "Not cropped: no crop rectangle has been drawn"));
         case CropOutcome::NoPicture:
-            return Filled(QCoreApplication::translate("korva::SelectFile",
+            return Filled(QCoreApplication::translate("korva::ui::SelectFile",
                                                       "Not cropped: no picture on display"));
         case CropOutcome::OutsidePicture:
             return Filled(QCoreApplication::translate(
-                "korva::SelectFile", "Not cropped: the crop rectangle lies outside the picture"));
+                "korva::ui::SelectFile",
+                "Not cropped: the crop rectangle lies outside the picture"));
     }
-    return Filled(QCoreApplication::translate("korva::SelectFile", "Not cropped"));
+    return Filled(QCoreApplication::translate("korva::ui::SelectFile", "Not cropped"));
 }
 
 SelectFile::SelectFile(Windows& app)
@@ -109,9 +110,9 @@ void SelectFile::MouseMove2(float x, float y, bool& pressed) {
     // the picture pixels it covers.
     Form2& f2 = windows_.form2();
     try {
-        f2.Text35.SetText(std::to_string(CInt16(picCropped.height() * 0.995)));
-        f2.Text36.SetText(std::to_string(CInt16(picCropped.width() * 0.995)));
-    } catch (const Overflow&) {
+        f2.Text35.SetText(std::to_string(core::CInt16(picCropped.height() * 0.995)));
+        f2.Text36.SetText(std::to_string(core::CInt16(picCropped.width() * 0.995)));
+    } catch (const core::Overflow&) {
         // A size beyond the field's range is not shown; the selection stands.
     }
 }
@@ -150,4 +151,4 @@ CropOutcome SelectFile::MouseUp2(float, float, bool& pressed) {
     return CropOutcome::Cut;
 }
 
-}  // namespace korva
+}  // namespace korva::ui

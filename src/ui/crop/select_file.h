@@ -15,7 +15,7 @@
 
 #include "ui/widgets/picture_box.h"
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -77,4 +77,4 @@ class SelectFile : public QWidget {
     bool outlineShown_ = false;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -7,7 +7,7 @@
 #include "core/vb.h"
 #include "ui/widgets/displayed_colour.h"
 
-namespace korva {
+namespace korva::ui {
 
 SwatchField::SwatchField(QWidget* parent, const char* name) : QWidget(parent) {
     setObjectName(name);
@@ -46,7 +46,7 @@ void SetReadout(TextField& box, const std::string& text) {
 }
 
 void AddToBox(TextField& box, double term) {
-    SetReadout(box, NumberText(Val(box.Text()) + term));
+    SetReadout(box, core::NumberText(core::Val(box.Text()) + term));
 }
 
 void ReadFiveSamples(QWidget& window, int x, int y, const ReadoutBoxes& boxes) {
@@ -66,4 +66,4 @@ void ReadFiveSamples(QWidget& window, int x, int y, const ReadoutBoxes& boxes) {
     }
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -14,7 +14,7 @@
 
 #include "ui/widgets/fields.h"
 
-namespace korva {
+namespace korva::ui {
 
 // A filled square showing a colour value. Mouse events pass through to the window.
 class SwatchField : public QWidget {
@@ -66,4 +66,4 @@ struct ReadoutBoxes {
 // one's fifth into the boxes, which the caller has set to "0".
 void ReadFiveSamples(QWidget& window, int x, int y, const ReadoutBoxes& boxes);
 
-}  // namespace korva
+}  // namespace korva::ui

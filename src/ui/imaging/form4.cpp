@@ -14,7 +14,7 @@
 #include "ui/widgets/zoom.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 constexpr int kImageLeft = 120;
@@ -113,7 +113,7 @@ void Form4::placeImage() {
 }
 
 void Form4::sizeImage(double heightTwips) {
-    imageTwips_ = QSizeF(heightTwips * Val(Text1.Text()), heightTwips);
+    imageTwips_ = QSizeF(heightTwips * core::Val(Text1.Text()), heightTwips);
     placeImage();
 }
 
@@ -131,9 +131,9 @@ void Form4::File1_Click() {
     Picture1.LoadPicture(path, Image1.Picture());
     const double width = Twips(Picture1.Picture().width());
     const double height = Twips(Picture1.Picture().height());
-    Text1.SetText(NumberText(width / height));
-    Text2.SetText(NumberText(width / kTwipsPerPixel));
-    Text3.SetText(NumberText(height / kTwipsPerPixel));
+    Text1.SetText(core::NumberText(width / height));
+    Text2.SetText(core::NumberText(width / kTwipsPerPixel));
+    Text3.SetText(core::NumberText(height / kTwipsPerPixel));
     sizeImage(TwipsAt(Image1.height(), WindowZoom(this)));
 }
 
@@ -200,4 +200,4 @@ void Form4::mouseMoveEvent(QMouseEvent* e) {
                    TwipOfPixel(static_cast<int>(std::floor(p.y())), zoom));
 }
 
-}  // namespace korva
+}  // namespace korva::ui

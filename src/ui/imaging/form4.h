@@ -9,7 +9,7 @@
 #include "ui/widgets/file_lists.h"
 #include "ui/widgets/picture_box.h"
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -86,4 +86,4 @@ class Form4 : public QWidget {
     bool fullScreen_ = false;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -14,7 +14,7 @@
 #include "ui/widgets/zoom.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 constexpr int kImageLeft = 120;
@@ -167,7 +167,7 @@ void Form6::Form_Load() {
     // The slider shows the main window's rate without writing it back.
     const std::string rate = windows_.form2().Combo4.Text();
     const auto keep = std::move(Slider1.onChange);
-    Slider1.SetValue(static_cast<int>(WholeWithin(Val(rate), 1, 20)));
+    Slider1.SetValue(static_cast<int>(core::WholeWithin(core::Val(rate), 1, 20)));
     Slider1.onChange = keep;
     Text1.SetText(rate);
 }
@@ -187,9 +187,9 @@ void Form6::Form_MouseMove(int X, int Y) {
     ReadFiveSamples(*this, X, Y, {&Text4, &Text5, &Text6, &Text7, &Text15, &Shape2});
     ReadFiveSamples(*this, X + kPreviousOffset, Y,
                     {&Text8, &Text9, &Text10, &Text11, nullptr, &Shape3});
-    SetReadout(Text12, NumberText(Val(Text5.Text()) - Val(Text9.Text())));
-    SetReadout(Text13, NumberText(Val(Text6.Text()) - Val(Text10.Text())));
-    SetReadout(Text14, NumberText(Val(Text7.Text()) - Val(Text11.Text())));
+    SetReadout(Text12, core::NumberText(core::Val(Text5.Text()) - core::Val(Text9.Text())));
+    SetReadout(Text13, core::NumberText(core::Val(Text6.Text()) - core::Val(Text10.Text())));
+    SetReadout(Text14, core::NumberText(core::Val(Text7.Text()) - core::Val(Text11.Text())));
 }
 
 void Form6::Command1_Click() {
@@ -222,4 +222,4 @@ void Form6::mouseMoveEvent(QMouseEvent* e) {
     Form_MouseMove(at.x(), at.y());
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -6,7 +6,7 @@
 #include "ui/widgets/fields.h"
 #include "ui/widgets/picture_box.h"
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -87,4 +87,4 @@ class Form6 : public QWidget {
     Windows& windows_;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

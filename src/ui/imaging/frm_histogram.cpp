@@ -27,7 +27,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace fs = std::filesystem;
 
@@ -83,8 +83,8 @@ std::optional<std::int32_t> ThresholdValue(const std::string& text) {
     if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
         return std::nullopt;
     try {
-        return CInt32(value);
-    } catch (const Overflow&) {
+        return core::CInt32(value);
+    } catch (const core::Overflow&) {
         return std::nullopt;
     }
 }
@@ -144,8 +144,8 @@ bool frmMain::SaveDump3(const QImage& picture) {
     const imaging::PixelArray* pixels = windows_.hasHistogramWindow()
                                             ? windows_.histogramWindow().engine().PixelsOf(picture)
                                             : nullptr;
-    if (!(pixels ? imaging::SavePicture(*pixels, path, &error, Durability::Scratch)
-                 : imaging::SavePicture(picture, path, &error, Durability::Scratch))) {
+    if (!(pixels ? imaging::SavePicture(*pixels, path, &error, core::Durability::Scratch)
+                 : imaging::SavePicture(picture, path, &error, core::Durability::Scratch))) {
         status(Filled(tr("Histogram: %1 not written: %2"), path.string(), error));
         dump3Path_ = path;
         dump3Refused_ = true;
@@ -202,7 +202,7 @@ void frmMain::cmdDispHistogram_Click() {
 }
 
 void frmMain::MnuOpenImage_Click() {
-    imaging::cCommonDialog dialog(windows_.dialogs());
+    cCommonDialog dialog(windows_.dialogs());
     std::string fileName, fileTitle, filter = kOpenImageFilter;
     bool readOnly = false;
     std::int32_t filterIndex = 1, flags = 0;
@@ -357,7 +357,7 @@ void frmHistogram::cmbHistMethod_Click() {
 }
 
 void frmHistogram::picH_MouseMove(double x) {
-    const double level = RoundHalfEven(x);
+    const double level = core::RoundHalfEven(x);
     const std::int32_t kind = windows_.histogramChoice().HistogramSource;
     if (level < 0 || level >= imaging::cHistogram::kLevels || kind < 0 ||
         kind >= imaging::cHistogram::kKinds) {
@@ -365,7 +365,7 @@ void frmHistogram::picH_MouseMove(double x) {
         lblCount.SetCaption("");
         return;
     }
-    lblLevel.SetCaption(NumberText(x));
+    lblLevel.SetCaption(core::NumberText(x));
     lblCount.SetCaption(
         CountText(engine_.engine().CountAt(kind, static_cast<std::int32_t>(level))));
 }
@@ -414,8 +414,9 @@ void frmHistogram::paintHotSpots(bool writeBehind) {
                                       ? fs::path(windows_.form2().Text7.Text()) / "Dump2.bmp"
                                       : fs::path();
         engine_.WritePaintedBehind(main.picMain, dump4, previous);
-    } else if (!(pixels ? imaging::SavePicture(*pixels, dump4, &error, Durability::Scratch)
-                        : imaging::SavePicture(painted, dump4, &error, Durability::Scratch))) {
+    } else if (!(pixels
+                     ? imaging::SavePicture(*pixels, dump4, &error, core::Durability::Scratch)
+                     : imaging::SavePicture(painted, dump4, &error, core::Durability::Scratch))) {
         status(Filled(tr("Hot spots: %1 not written: %2"), dump4.string(), error));
         return;
     }
@@ -436,7 +437,7 @@ void frmHistogram::stepThreshold(int step) {
                    txtThreshold.Text()));
         return;
     }
-    txtThreshold.SetText(NumberText(static_cast<double>(*value) + step));
+    txtThreshold.SetText(core::NumberText(static_cast<double>(*value) + step));
     txtThreshold.repaint();
     cmdOverExposure_Click();
 }
@@ -472,7 +473,7 @@ void frmHistogram::Restore_Click() {
 }
 
 void frmHistogram::picColor_Click() {
-    imaging::cCommonDialog dialog(windows_.dialogs());
+    cCommonDialog dialog(windows_.dialogs());
     std::int32_t color = picColor.BackColor();
     if (dialog.VBChooseColor(color, true, false, false, &windows_.mainHistogramWindow(), 0))
         picColor.SetBackColor(color);
@@ -530,4 +531,4 @@ void Command25_Click(Windows& app) {
     app.histogramWindow().cmdOverExposure_Click();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -33,7 +33,7 @@
 class QAction;
 class QScrollArea;
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -156,8 +156,8 @@ class frmHistogram : public QWidget {
     void cmdLighter_Click();
     void cmdDarker_Click();
 
-    const imaging::HistogramBoxes& engine() const { return engine_; }
-    imaging::HistogramBoxes& engine() { return engine_; }
+    const HistogramBoxes& engine() const { return engine_; }
+    HistogramBoxes& engine() { return engine_; }
     // The window this one was last shown for ("frmMain", "Form1", "Form5", ...).
     const std::string& OwnerName() const { return owner_; }
     // Shows the window without blocking, kept above `owner`.
@@ -173,7 +173,7 @@ class frmHistogram : public QWidget {
 
     Windows& windows_;
     bool loaded_ = false;
-    imaging::HistogramBoxes engine_;
+    HistogramBoxes engine_;
     std::string owner_;
     std::string dump4Behind_;  // the file the engine writes behind
 };
@@ -189,4 +189,4 @@ bool HistoGram(Windows& app, QWidget& owner);
 // the main window shows no picture; otherwise HistoGram and the hot spots.
 void Command25_Click(Windows& app);
 
-}  // namespace korva
+}  // namespace korva::ui

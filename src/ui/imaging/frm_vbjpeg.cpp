@@ -15,7 +15,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 
@@ -23,8 +23,8 @@ namespace {
 // too large, which the codec then refuses as a read mode or divisor.
 std::int32_t FieldNumber(const TextField& field) {
     try {
-        return CInt32(Val(field.Text()));
-    } catch (const Overflow&) {
+        return core::CInt32(core::Val(field.Text()));
+    } catch (const core::Overflow&) {
         return 0;
     }
 }
@@ -34,8 +34,8 @@ std::optional<std::int32_t> WholeNumber(const std::string& text) {
     static const QRegularExpression number(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)\s*$)");
     if (!number.match(QString::fromStdString(text)).hasMatch()) return std::nullopt;
     try {
-        return CInt32(Val(text));
-    } catch (const Overflow&) {
+        return core::CInt32(core::Val(text));
+    } catch (const core::Overflow&) {
         return std::nullopt;
     }
 }
@@ -85,7 +85,8 @@ frmVBJPEG::~frmVBJPEG() = default;
 
 std::string frmVBJPEG::TargetPath() {
     Form2& f2 = windows_.form2();
-    return PicturePath(f2.Text4.Text(), windows_.form1().PictureBase(), f2.Text8.Text(), ".jpg");
+    return camera::PicturePath(f2.Text4.Text(), windows_.form1().PictureBase(), f2.Text8.Text(),
+                               ".jpg");
 }
 
 void frmVBJPEG::cmdSaveStdPic_Click() {
@@ -119,7 +120,7 @@ void frmVBJPEG::SaveStdPic(std::int32_t divisor) {
     }
     if (!written)
         windows_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",
-                                  MsgButtons::OK, MsgIcon::Exclamation);
+                                  core::MsgButtons::OK, core::MsgIcon::Exclamation);
 }
 
 bool frmVBJPEG::takeReadBack(const std::string& path, std::int32_t readMode) {
@@ -170,7 +171,7 @@ void frmVBJPEG::cmdSave_Click() {
     if (!(takenReadBack_ ? imaging::WriteJpegFile(m_cDib, path, quality, divisor, readBack_)
                          : imaging::WriteJpegFile(m_cDib, path, quality, divisor)))
         windows_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",
-                                  MsgButtons::OK, MsgIcon::Exclamation);
+                                  core::MsgButtons::OK, core::MsgIcon::Exclamation);
 }
 
 void frmVBJPEG::cmdPaint_Click() {
@@ -183,4 +184,4 @@ void frmVBJPEG::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, canvas_);
 }
 
-}  // namespace korva
+}  // namespace korva::ui

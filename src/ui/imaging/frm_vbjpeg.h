@@ -12,7 +12,7 @@
 #include "ui/widgets/fields.h"
 #include "ui/widgets/picture_box.h"
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -82,4 +82,4 @@ class frmVBJPEG : public QWidget {
     bool takenReadBack_ = false;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

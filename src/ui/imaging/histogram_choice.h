@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace korva {
+namespace korva::ui {
 
 struct HistogramChoice {
     std::int32_t HistogramSource = 3;  // "Luminance"
@@ -15,4 +15,4 @@ struct HistogramChoice {
     void Reset() { *this = HistogramChoice{}; }
 };
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -7,7 +7,7 @@
 #include "ui/main/form2.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 constexpr int kLeftButton = 1;
@@ -33,4 +33,4 @@ void Form6::Form_MouseUp(int) {
     windows_.form2().JogStopAndPark();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

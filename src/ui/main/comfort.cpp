@@ -21,7 +21,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 
@@ -42,7 +42,7 @@ QString keyName(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 // A tooltip's own words (when it has any), and the key below them.
 QString withKey(const QString& tip, const QString& key) {
-    const QString line = QCoreApplication::translate("korva::Form2", "Key: %1").arg(key);
+    const QString line = QCoreApplication::translate("korva::ui::Form2", "Key: %1").arg(key);
     return tip.isEmpty() ? line : tip + "\n" + line;
 }
 
@@ -183,17 +183,17 @@ bool Form2::ConfirmSmallCrop() {
     const double share = static_cast<double>(cut.width()) * cut.height() /
                          (static_cast<double>(picture.width()) * picture.height());
     if (share >= 0.10) return true;
-    const MsgResult answer = windows_.dialogs().MsgBox(
+    const core::MsgResult answer = windows_.dialogs().MsgBox(
         tr("Every picture of this run will be cut to %1 × %2 px, %3 % of the picture.\n"
            "Yes: cut them. No: store whole pictures. Cancel: do not start.")
             .arg(cut.width())
             .arg(cut.height())
             .arg(QLocale().toString(share * 100, 'f', share < 0.01 ? 2 : 1))
             .toStdString(),
-        MsgButtons::YesNoCancel, MsgIcon::Question);
-    if (answer == MsgResult::Cancel) return false;
+        core::MsgButtons::YesNoCancel, core::MsgIcon::Question);
+    if (answer == core::MsgResult::Cancel) return false;
     cropAsked_ = selection;
-    if (answer == MsgResult::No) Check23.SetValue(0);
+    if (answer == core::MsgResult::No) Check23.SetValue(0);
     return true;
 }
 
@@ -268,4 +268,4 @@ void Form2::changeEvent(QEvent* event) {
     }
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -7,7 +7,7 @@
 #include "ui/sequence/model_table.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 void Form2::VScroll1_Change() {
     Form1& f1 = windows_.form1();
@@ -17,9 +17,9 @@ void Form2::VScroll1_Change() {
     FindComPort();
     if (Text1.Text() != "Gyra Found") return;
 
-    ReadBacks readBacks;
-    const ControllerResult discovered =
-        windows_.controller().Discover(CellCommand(f1.Text4[0]->Text()), readBacks);
+    turntable::ReadBacks readBacks;
+    const turntable::ControllerResult discovered =
+        windows_.controller().Discover(turntable::CellCommand(f1.Text4[0]->Text()), readBacks);
     // The read-backs that came are shown; the fields of those that did not
     // keep what they had.
     if (readBacks.model) Text41.SetText(*readBacks.model);
@@ -37,7 +37,7 @@ void Form2::Reset() {
         "Reset");
     // A cancelled box gives an empty answer, which is sent as typed.
     const std::string reference = answer.value_or("");
-    ResetReplies replies;
+    turntable::ResetReplies replies;
     // The controller status names a command that went unanswered; the
     // replies are shown as far as the reset came.
     (void)windows_.controller().Reset(reference, replies);
@@ -46,4 +46,4 @@ void Form2::Reset() {
     if (replies.reference) Text41.SetText(*replies.reference);
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -4,7 +4,7 @@
 
 #include "ui/main/form2.h"
 
-namespace korva {
+namespace korva::ui {
 
 void Form2::Dir1_Change() {
     std::error_code ec;
@@ -16,4 +16,4 @@ void Form2::Dir1_Change() {
     File1.SetPath(Dir1.Path());
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -15,7 +15,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 
@@ -243,7 +243,7 @@ Form2::Form2(Windows& app)
       Command3(this, "Command3", "Right", "Right Mouse Button forContinuous"),
       windows_(app) {
     setObjectName("Form2");
-    setWindowTitle(kProgramTitle);
+    setWindowTitle(core::kProgramTitle);
 
     Combo1.setToolTip("Delay after turntable stops to shutter opening");
     Combo7.setToolTip("Delay from shutter closed to turntable resume");
@@ -655,4 +655,4 @@ void Form2::wireReactions() {
     Combo9.onClick = [this] { Combo9_Click(); };
 }
 
-}  // namespace korva
+}  // namespace korva::ui

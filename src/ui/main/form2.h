@@ -13,7 +13,7 @@
 class QLabel;
 class QShortcut;
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -358,4 +358,4 @@ class Form2 : public QWidget {
     QRect cropAsked_;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

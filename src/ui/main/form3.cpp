@@ -11,7 +11,7 @@
 #include "ui/widgets/zoom.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 Form3::Form3(Windows& app)
     : QWidget(nullptr),
@@ -20,7 +20,7 @@ Form3::Form3(Windows& app)
       Command2(this, "Command2", "Restore"),
       windows_(app) {
     setObjectName("Form3");
-    setWindowTitle(kProgramTitle);
+    setWindowTitle(core::kProgramTitle);
     Rezoom();
     Command1.onClick = [this] { Command1_Click(); };
     Command2.onClick = [this] { Command2_Click(); };
@@ -68,4 +68,4 @@ void Form3::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

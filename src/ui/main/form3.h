@@ -4,7 +4,7 @@
 
 #include "ui/widgets/fields.h"
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -36,4 +36,4 @@ class Form3 : public QWidget {
     Windows& windows_;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -15,7 +15,7 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace fs = std::filesystem;
 
@@ -53,14 +53,15 @@ void Form2::NameFromLabel(const QImage& picture) {
         picture.format() == QImage::Format_RGBX8888 || picture.format() == QImage::Format_Grayscale8
             ? picture
             : picture.convertToFormat(QImage::Format_RGBX8888);
-    imaging::LabelPicture view;
+    imaging::labels::LabelPicture view;
     view.pixels = rgbx.constBits();
     view.width = rgbx.width();
     view.height = rgbx.height();
     view.bytesPerLine = static_cast<int>(rgbx.bytesPerLine());
-    view.layout = rgbx.format() == QImage::Format_Grayscale8 ? imaging::LabelPicture::Layout::Grey
-                                                             : imaging::LabelPicture::Layout::Rgbx;
-    const imaging::LabelRead read = imaging::ReadLabel(view);
+    view.layout = rgbx.format() == QImage::Format_Grayscale8
+                      ? imaging::labels::LabelPicture::Layout::Grey
+                      : imaging::labels::LabelPicture::Layout::Rgbx;
+    const imaging::labels::LabelRead read = imaging::labels::ReadLabel(view);
     if (!read.found) {
         Text2.SetText(read.error.empty()
                           ? Filled(tr("No label could be read in the picture"))
@@ -69,7 +70,7 @@ void Form2::NameFromLabel(const QImage& picture) {
     }
     const std::string& label = read.text;
     // Refused as the run refuses the field's own text.
-    if (const std::string why = PictureBaseRefusal(label); !why.empty()) {
+    if (const std::string why = camera::PictureBaseRefusal(label); !why.empty()) {
         Text2.SetText(Filled(tr("Label not taken: File Name \"%1\" %2"), label, why));
         return;
     }
@@ -79,38 +80,39 @@ void Form2::NameFromLabel(const QImage& picture) {
 }
 
 std::string Form2::ApplyLabelPreset(const std::string& label) {
-    Dialogs& dialogs = windows_.dialogs();
+    core::Dialogs& dialogs = windows_.dialogs();
     const fs::path folder = Text7.Text();
-    const fs::path catalogueFile = folder / cam::kCatalogueFile;
+    const fs::path catalogueFile = folder / camera::kCatalogueFile;
     std::error_code ec;
     // No catalogue: labels name runs and nothing more.
     if (!fs::exists(catalogueFile, ec)) return "";
     std::string text, error;
-    if (!ReadWholeFile(catalogueFile, &text, &error)) {
-        dialogs.MsgBox(Filled(tr("%1 not read.\n%2"), cam::kCatalogueFile, error), MsgButtons::OK,
-                       MsgIcon::Exclamation);
-        return Filled(tr("; %1 not read"), cam::kCatalogueFile);
+    if (!core::ReadWholeFile(catalogueFile, &text, &error)) {
+        dialogs.MsgBox(Filled(tr("%1 not read.\n%2"), camera::kCatalogueFile, error),
+                       core::MsgButtons::OK, core::MsgIcon::Exclamation);
+        return Filled(tr("; %1 not read"), camera::kCatalogueFile);
     }
     std::vector<std::string> errors;
-    const std::optional<std::vector<cam::CatalogueRow>> rows = cam::ParseCatalogue(text, &errors);
+    const std::optional<std::vector<camera::CatalogueRow>> rows =
+        camera::ParseCatalogue(text, &errors);
     if (!rows) {
-        dialogs.MsgBox(Filled(tr("%1 is refused:%2"), cam::kCatalogueFile, joined(errors)),
-                       MsgButtons::OK, MsgIcon::Exclamation);
-        return Filled(tr("; %1 refused, no preset applied"), cam::kCatalogueFile);
+        dialogs.MsgBox(Filled(tr("%1 is refused:%2"), camera::kCatalogueFile, joined(errors)),
+                       core::MsgButtons::OK, core::MsgIcon::Exclamation);
+        return Filled(tr("; %1 refused, no preset applied"), camera::kCatalogueFile);
     }
-    const cam::CatalogueRow* row = cam::FindCatalogueRow(*rows, label);
+    const camera::CatalogueRow* row = camera::FindCatalogueRow(*rows, label);
     if (!row) return Filled(tr("; no preset in the catalogue for it"));
 
-    const std::string presetName = cam::PresetFileName(row->preset);
-    if (!ReadWholeFile(folder / presetName, &text, &error)) {
+    const std::string presetName = camera::PresetFileName(row->preset);
+    if (!core::ReadWholeFile(folder / presetName, &text, &error)) {
         dialogs.MsgBox(Filled(tr("Preset \"%1\" not read.\n%2"), row->preset, error),
-                       MsgButtons::OK, MsgIcon::Exclamation);
+                       core::MsgButtons::OK, core::MsgIcon::Exclamation);
         return Filled(tr("; preset \"%1\" not read (%2)"), row->preset, presetName);
     }
-    const std::optional<cam::Preset> preset = cam::ParsePreset(text, &errors);
+    const std::optional<camera::Preset> preset = camera::ParsePreset(text, &errors);
     if (!preset) {
-        dialogs.MsgBox(Filled(tr("%1 is refused:%2"), presetName, joined(errors)), MsgButtons::OK,
-                       MsgIcon::Exclamation);
+        dialogs.MsgBox(Filled(tr("%1 is refused:%2"), presetName, joined(errors)),
+                       core::MsgButtons::OK, core::MsgIcon::Exclamation);
         return Filled(tr("; %1 refused, nothing of it applied"), presetName);
     }
 
@@ -133,7 +135,8 @@ std::string Form2::ApplyLabelPreset(const std::string& label) {
                                                                      : folder / *preset->camera;
         if (!Option1.Value()) {
             notes += Filled(tr("; %1 not loaded: the camera is not on"), *preset->camera);
-        } else if (const CamResult<> r = windows_.camera().LoadParameters(cam.string()); !r) {
+        } else if (const camera::CamResult<> r = windows_.camera().LoadParameters(cam.string());
+                   !r) {
             notes += Filled(tr("; %1 not loaded: %2"), *preset->camera, r.error().message);
         } else {
             applied += " " + *preset->camera;
@@ -151,4 +154,4 @@ std::string Form2::ApplyLabelPreset(const std::string& label) {
     return Filled(tr("; preset \"%1\" applied:%2"), row->preset, applied) + notes;
 }
 
-}  // namespace korva
+}  // namespace korva::ui

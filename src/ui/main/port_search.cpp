@@ -5,7 +5,7 @@
 #include "ui/main/form2.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 void Form2::FindComPort() {
     // A port left open by an earlier search is closed before the next is tried.
@@ -13,14 +13,14 @@ void Form2::FindComPort() {
         windows_.link().ClosePort();
         Option3.SetValue(false);
     }
-    const ProbeResult probe = windows_.controller().Probe(VScroll1.Value() - 1);
+    const turntable::ProbeResult probe = windows_.controller().Probe(VScroll1.Value() - 1);
     if (probe.found) {
         Text1.SetText("Gyra Found");
         Option3.SetValue(true);
     } else if (!probe.refusal.empty()) {
         Text1.SetText(probe.refusal);
-        windows_.dialogs().MsgBox(probe.refusal, MsgButtons::OK, MsgIcon::Exclamation);
+        windows_.dialogs().MsgBox(probe.refusal, core::MsgButtons::OK, core::MsgIcon::Exclamation);
     }
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -20,7 +20,7 @@
 #include "ui/widgets/zoom.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 
@@ -87,7 +87,7 @@ void Form2::File1_Click() {
 }
 
 void Form2::Command16_Click() {
-    imaging::cCommonDialog dialog(windows_.dialogs());
+    cCommonDialog dialog(windows_.dialogs());
     std::string fileName = "Open", fileTitle, filter = kFolderFilter;
     bool readOnly = false;
     std::int32_t filterIndex = 1, flags = 0;
@@ -282,4 +282,4 @@ void Form2::mouseReleaseEvent(QMouseEvent* event) {
                  TwipsOf(event->position().y()));
 }
 
-}  // namespace korva
+}  // namespace korva::ui

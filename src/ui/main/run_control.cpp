@@ -11,7 +11,7 @@
 #include "ui/sequence/form1.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 bool Form2::RunExclusive(const std::function<void()>& step) {
     if (runStepActive_) return false;
@@ -26,13 +26,13 @@ bool Form2::RunExclusive(const std::function<void()>& step) {
 
 void Form2::Start() {
     if (runStepActive_) return;
-    Dialogs& dialogs = windows_.dialogs();
+    core::Dialogs& dialogs = windows_.dialogs();
     // A status word counts only exactly as written: "form1" or " Reset" start
     // a run like any other text.
     const std::string word = Text2.Text();
     if (word == "Form1") {
         const std::optional<std::string> code =
-            dialogs.InputBox("Enter Password", "Sequence Setup", "", InputEcho::Hidden);
+            dialogs.InputBox("Enter Password", "Sequence Setup", "", core::InputEcho::Hidden);
         if (code && *code == windows_.settings().setupAccessCode) windows_.form1().show();
         return;
     }
@@ -49,7 +49,7 @@ void Form2::Start() {
     }
     if (word == "Path") {
         Text7.SetText(windows_.settings().suppliedFilesFolder);
-        RemoveStaleTemporaries(Text7.Text());
+        core::RemoveStaleTemporaries(Text7.Text());
         Text2.SetText("");
         return;
     }
@@ -63,7 +63,7 @@ void Form2::Start() {
     }
     if (keepTests && Text28.Text() == "1") {
         if (dialogs.MsgBox("Test Images will be stored in " + Text30.Text(),
-                           MsgButtons::OKCancel) == MsgResult::Cancel)
+                           core::MsgButtons::OKCancel) == core::MsgResult::Cancel)
             return;
     }
     // With a wire release the camera keeps its pictures; the folder lists stay.
@@ -176,4 +176,4 @@ void Form2::Command7_Click() {
     small.show();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -8,7 +8,7 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 void CameraControls::Command10_Click(Windows& app) {
     Form2& f2 = app.form2();
@@ -53,16 +53,16 @@ void CameraControls::Command28_Click(Windows& app) {
 void CameraControls::Slider1_Change(Windows& app) {
     Form2& f2 = app.form2();
     if (!f2.Option1.Value()) return;
-    Camera& cam = app.form1().CamRemoteActiveXX2;
-    const CamResult<std::int32_t> count = cam.PowerShotCount();
+    camera::Camera& cam = app.form1().CamRemoteActiveXX2;
+    const camera::CamResult<std::int32_t> count = cam.PowerShotCount();
     if (!count || count.value() != 1) return;
-    CamResult<> r = cam.SetZoom(f2.Slider1.Value());
+    camera::CamResult<> r = cam.SetZoom(f2.Slider1.Value());
     if (r) r = cam.ConfirmZoom(true);
     // The slider moves in many small steps: a refusal goes to the status line
     // rather than into a message box for each of them.
     if (!r && !r.unsupported())
         f2.Text2.SetText(Filled(Form2::tr("Zoom not set: %1"), r.error().message));
-    WaitOnClock(app.clock(), 0.5);
+    camera::WaitOnClock(app.clock(), 0.5);
 }
 
-}  // namespace korva
+}  // namespace korva::ui

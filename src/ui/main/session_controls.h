@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -20,4 +20,4 @@ struct CameraControls {
     static void CameraLost(Windows& app, const std::string& message, bool reported);
 };
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -13,7 +13,7 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 
@@ -50,16 +50,16 @@ std::string Form2::SettingsFileName() const {
 // A slot typed into the list names a file of the program folder and nothing
 // more; otherwise the operator is told and nothing is read or written.
 static bool slotIsPlain(Windows& app, const std::string& slot) {
-    if (slot.empty() || PlainFileName(slot)) return true;
+    if (slot.empty() || camera::PlainFileName(slot)) return true;
     app.dialogs().MsgBox(
         Filled(Form2::tr("Settings slot \"%1\" may not hold a folder or \"..\""), slot),
-        MsgButtons::OK, MsgIcon::Exclamation);
+        core::MsgButtons::OK, core::MsgIcon::Exclamation);
     return false;
 }
 
 void Form2::SaveSettings() {
     if (!slotIsPlain(windows_, Combo10.Text())) return;
-    std::array<std::string, kSettingsLines> v;
+    std::array<std::string, core::kSettingsLines> v;
     v[0] = std::to_string(VScroll1.Value());
     v[1] = Combo2.Text();
     v[2] = Combo3.Text();
@@ -78,16 +78,17 @@ void Form2::SaveSettings() {
     // read alone.
     const frmRows& rows = windows_.rowsWindow();
     if (const std::string why = rows.SaveRefusal(); !why.empty()) {
-        windows_.dialogs().MsgBox("Settings not saved.\n" + why, MsgButtons::OK,
-                                  MsgIcon::Exclamation);
+        windows_.dialogs().MsgBox("Settings not saved.\n" + why, core::MsgButtons::OK,
+                                  core::MsgIcon::Exclamation);
         return;
     }
     const std::string text =
-        FormatSettingsFile(v) + FormatSettingsLines(rows.SettingsValues(), frmRows::kNumberValues);
+        core::FormatSettingsFile(v) +
+        core::FormatSettingsLines(rows.SettingsValues(), frmRows::kNumberValues);
     std::string error;
-    if (!WriteFileAtomically(SettingsFileName(), text, &error))
-        windows_.dialogs().MsgBox(Filled(tr("Settings not saved.\n%1"), error), MsgButtons::OK,
-                                  MsgIcon::Exclamation);
+    if (!core::WriteFileAtomically(SettingsFileName(), text, &error))
+        windows_.dialogs().MsgBox(Filled(tr("Settings not saved.\n%1"), error),
+                                  core::MsgButtons::OK, core::MsgIcon::Exclamation);
 }
 
 void Form2::GetSettings() {
@@ -97,13 +98,13 @@ void Form2::GetSettings() {
     // A slot that was never saved changes nothing and is not reported.
     if (!std::filesystem::exists(name, ec)) return;
     std::string bytes, error;
-    if (!ReadWholeFile(name, &bytes, &error)) {
-        windows_.dialogs().MsgBox(Filled(tr("Settings not read.\n%1"), error), MsgButtons::OK,
-                                  MsgIcon::Exclamation);
+    if (!core::ReadWholeFile(name, &bytes, &error)) {
+        windows_.dialogs().MsgBox(Filled(tr("Settings not read.\n%1"), error), core::MsgButtons::OK,
+                                  core::MsgIcon::Exclamation);
         return;
     }
-    const std::vector<std::string> lines =
-        SettingsFileLines(bytes, kSettingsLines + frmRows::kNumberValues + frmRows::kLines);
+    const std::vector<std::string> lines = core::SettingsFileLines(
+        bytes, core::kSettingsLines + frmRows::kNumberValues + frmRows::kLines);
     const std::string file = std::filesystem::path(name).filename().string();
     std::string foldersNotTaken;  // one line per folder, for the operator
     std::string unfit;            // why the line that stopped the reading was not taken
@@ -111,7 +112,7 @@ void Form2::GetSettings() {
     // Sets the field of line n (1-based) from its value; false when the value
     // does not fit the field. Each assignment runs the field's own reaction.
     const auto apply = [&](int n, const std::string& value) -> bool {
-        const auto number = [&]() { return SettingsNumber(value); };
+        const auto number = [&]() { return core::SettingsNumber(value); };
         if (n == 1) {
             const std::optional<long> port = number();
             if (!port || *port < VScroll1.minimum() || *port > VScroll1.maximum()) return false;
@@ -133,7 +134,8 @@ void Form2::GetSettings() {
             }
             // The rate becomes the speed of the next jog. The model's own
             // limit comes with line 5, and with the jog's check.
-            if (&list == &Combo4) unfit = SlewRateRefusal(value, kFastestSlewRpm);
+            if (&list == &Combo4)
+                unfit = turntable::SlewRateRefusal(value, turntable::kFastestSlewRpm);
             if (!unfit.empty()) return false;
             list.SetText(value);
         } else if (n == 7) {
@@ -170,11 +172,11 @@ void Form2::GetSettings() {
             windows_.dialogs().MsgBox(
                 Filled(tr("%1 names folders that are not here; choose them again:%2"), file,
                        foldersNotTaken),
-                MsgButtons::OK, MsgIcon::Exclamation);
+                core::MsgButtons::OK, core::MsgIcon::Exclamation);
     };
-    for (int n = 1; n <= kSettingsLines; ++n) {
+    for (int n = 1; n <= core::kSettingsLines; ++n) {
         const bool present = n <= static_cast<int>(lines.size());
-        if (!present || !apply(n, SettingsLineValue(lines[static_cast<size_t>(n - 1)]))) {
+        if (!present || !apply(n, core::SettingsLineValue(lines[static_cast<size_t>(n - 1)]))) {
             // The fields read so far keep their new values, the rest theirs.
             Text2.SetText(Filled(tr("Settings read to line %1 of %2"), n - 1, file) +
                           (unfit.empty() ? "" : Filled(tr("; line %1: %2"), n, unfit)));
@@ -186,13 +188,13 @@ void Form2::GetSettings() {
     if (Text41.Text() == "1200") Combo5.SetList(3, "Gyra-D");
     // The rows, read back whole or not at all; a file of thirty lines has none.
     std::vector<std::string> rowValues;
-    for (std::size_t n = kSettingsLines; n < lines.size(); ++n)
-        rowValues.push_back(SettingsLineValue(lines[n]));
+    for (std::size_t n = core::kSettingsLines; n < lines.size(); ++n)
+        rowValues.push_back(core::SettingsLineValue(lines[n]));
     std::string why;
-    if (!windows_.rowsWindow().TakeSettingsValues(rowValues, kSettingsLines + 1, &why))
+    if (!windows_.rowsWindow().TakeSettingsValues(rowValues, core::kSettingsLines + 1, &why))
         windows_.dialogs().MsgBox(
-            "Rows not read from " + file + ", they stay as they were:\n" + why, MsgButtons::OK,
-            MsgIcon::Exclamation);
+            "Rows not read from " + file + ", they stay as they were:\n" + why,
+            core::MsgButtons::OK, core::MsgIcon::Exclamation);
 }
 
-}  // namespace korva
+}  // namespace korva::ui

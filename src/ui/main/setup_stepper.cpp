@@ -7,13 +7,14 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 bool Form2::SetupStepper() {
-    MoveCommand move;
+    turntable::MoveCommand move;
     try {
-        move = BuildMoveCommand(Combo3.Text(), Combo2.Text(), Combo5.Text(), Check13.Value() == 1);
-    } catch (const Overflow&) {
+        move = turntable::BuildMoveCommand(Combo3.Text(), Combo2.Text(), Combo5.Text(),
+                                           Check13.Value() == 1);
+    } catch (const core::Overflow&) {
         // No shot count and angle make a step count of 0 or beyond what the
         // controller takes; say so instead of sending a nonsense move.
         Text2.SetText(Filled(tr("No valid turntable step for %1 shots over %2 Deg"), Combo2.Text(),
@@ -24,8 +25,8 @@ bool Form2::SetupStepper() {
     Form1& f1 = windows_.form1();
     f1.Text4[Form1::kRows - 1]->SetText(move.pulsesText);
     f1.Text20.SetText(move.command);
-    Text20.SetText(NumberText(windows_.clock().secondsOfDay()));
+    Text20.SetText(core::NumberText(windows_.clock().secondsOfDay()));
     return true;
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -14,7 +14,7 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 constexpr int kFirstSlewRow = 1;
@@ -25,25 +25,25 @@ constexpr int kRightButton = 2;
 
 bool Form2::Slew() {
     Form1& f1 = windows_.form1();
-    Link& link = windows_.link();
+    turntable::Link& link = windows_.link();
     // The rate is checked before anything is sent: a rate the list does not
     // offer would set a speed the table cannot keep, or none at all. Every
     // rate it lets through fits the controller's 16-bit speed.
-    const int fastest = FastestSlewRpm(Combo5.Text());
-    if (std::string why = SlewRateRefusal(Combo4.Text(), fastest); !why.empty()) {
-        if (fastest < kFastestSlewRpm) why = Filled(tr("%1 on %2"), why, Combo5.Text());
+    const int fastest = turntable::FastestSlewRpm(Combo5.Text());
+    if (std::string why = turntable::SlewRateRefusal(Combo4.Text(), fastest); !why.empty()) {
+        if (fastest < turntable::kFastestSlewRpm) why = Filled(tr("%1 on %2"), why, Combo5.Text());
         Text2.SetText(why);
         return false;
     }
     if (!LoadModelTable(windows_)) return false;
-    f1.Text4[kSpeedRow]->SetText(BuildSpeedCommand(Combo4.Text(), Combo5.Text()));
+    f1.Text4[kSpeedRow]->SetText(turntable::BuildSpeedCommand(Combo4.Text(), Combo5.Text()));
     // Answers to commands sent without a wait (a speed, a tool window's jog)
     // may still be waiting; a row's wait must see its own answer alone.
     link.ReadInput();
     for (int r = kFirstSlewRow; r <= kLastSlewRow; ++r) {
         link.InputCount();
-        link.Send(CellCommand(f1.Text4[r]->Text()));
-        const Reply reply = link.WaitWholeStar();
+        link.Send(turntable::CellCommand(f1.Text4[r]->Text()));
+        const turntable::Reply reply = link.WaitWholeStar();
         f1.Text5[r]->SetText(std::to_string(reply.reads) + reply.text);
     }
     link.Send(f1.Text4[kSpeedRow]->Text());
@@ -56,14 +56,14 @@ void Form2::jogPress(const char* command) {
     try {
         // Without its slew rows and speed the table is not started.
         if (!Slew()) return;
-        Link& link = windows_.link();
+        turntable::Link& link = windows_.link();
         // The speed's answer is still waiting; the wait below is for the start's.
         link.ReadInput();
         link.Send(command);
         jogging_ = true;
         link.WaitAnyByte();
         link.ReadInput();
-    } catch (const LinkError&) {
+    } catch (const turntable::LinkError&) {
         // The status line names the command that failed.
     }
 }
@@ -95,7 +95,7 @@ void Form2::JogStart(const char* command) {
         if (!Slew()) return;
         windows_.link().Send(command);
         jogging_ = true;
-    } catch (const LinkError&) {
+    } catch (const turntable::LinkError&) {
     }
 }
 
@@ -103,14 +103,14 @@ void Form2::JogStop() {
     try {
         windows_.link().Send("Z");
         jogging_ = false;
-    } catch (const LinkError&) {
+    } catch (const turntable::LinkError&) {
     }
 }
 
 void Form2::JogStopAndPark() {
     try {
         Slew();
-    } catch (const LinkError&) {
+    } catch (const turntable::LinkError&) {
         // The stop below is sent all the same: the table must not go on turning.
     }
     // Stopped, then parked; the controller status names a command that went
@@ -121,21 +121,24 @@ void Form2::JogStopAndPark() {
 void Form2::Combo5_Click() {
     if (Combo5.Text() == "Gyra-D") {
         std::string speed = Combo4.Text();
-        if (Val(speed) > kGyraDFastestSlewRpm) speed = std::to_string(kGyraDFastestSlewRpm);
+        if (core::Val(speed) > turntable::kGyraDFastestSlewRpm)
+            speed = std::to_string(turntable::kGyraDFastestSlewRpm);
         for (int i = 0; i < Combo4.ListCount(); ++i)
-            Combo4.SetList(i, i < kGyraDFastestSlewRpm ? std::to_string(i + 1) : "");
+            Combo4.SetList(i, i < turntable::kGyraDFastestSlewRpm ? std::to_string(i + 1) : "");
         Combo4.SetText(speed);
         Check2.setEnabled(false);
         Check2.SetValue(0);
         return;
     }
     // The speeds a "Gyra-D" took away come back for the other models.
-    if (Combo4.ListCount() > kGyraDFastestSlewRpm && Combo4.List(kGyraDFastestSlewRpm).empty()) {
+    if (Combo4.ListCount() > turntable::kGyraDFastestSlewRpm &&
+        Combo4.List(turntable::kGyraDFastestSlewRpm).empty()) {
         const std::string speed = Combo4.Text();
-        for (int i = 0; i < kFastestSlewRpm; ++i) Combo4.SetList(i, std::to_string(i + 1));
+        for (int i = 0; i < turntable::kFastestSlewRpm; ++i)
+            Combo4.SetList(i, std::to_string(i + 1));
         Combo4.SetText(speed);
     }
     Check2.setEnabled(true);
 }
 
-}  // namespace korva
+}  // namespace korva::ui

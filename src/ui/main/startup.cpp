@@ -17,7 +17,7 @@
 #include "ui/sequence/run_recorder.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 
@@ -80,7 +80,7 @@ void Form2::Form_Load() {
 
     DeleteScratchPictures();
     // Saves killed part-way by an earlier run left their temporaries here.
-    RemoveStaleTemporaries(Text7.Text());
+    core::RemoveStaleTemporaries(Text7.Text());
 }
 
 void Form2::DeleteScratchPictures() {
@@ -90,7 +90,7 @@ void Form2::DeleteScratchPictures() {
         const std::filesystem::path file = std::filesystem::path(Text7.Text()) / name;
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
-        std::filesystem::remove(ScratchSpare(file), ignored);
+        std::filesystem::remove(core::ScratchSpare(file), ignored);
     }
 }
 
@@ -120,10 +120,10 @@ void Form2::Form_Unload() {
     // have been let go. A wire-release runner that is letting events through
     // finds the port closed at its next row and ends there.
     QObject::disconnect(&f1.CamRemoteActiveXX2, nullptr, &f1, nullptr);
-    f1.Recorder().End(rec::kProgramClosed);
+    f1.Recorder().End(camera::rec::kProgramClosed);
 
     if (Option3.Value()) {
-        Controller controller = windows_.controller();
+        turntable::Controller controller = windows_.controller();
         // A table left turning by a right-button jog is stopped first. The
         // closing goes on whatever the controller answers; the controller
         // status names a command that went unanswered.
@@ -147,4 +147,4 @@ void Form2::Form_Unload() {
     QCoreApplication::quit();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

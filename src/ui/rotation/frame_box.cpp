@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace korva {
+namespace korva::ui {
 
 FrameBox::FrameBox(QWidget* parent, const char* name) : QWidget(parent) {
     setObjectName(name);
@@ -47,4 +47,4 @@ void FrameBox::mouseReleaseEvent(QMouseEvent* e) {
         onClick();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace korva {
+namespace korva::ui {
 
 // A stretched image for frames of a sequence: it keeps the picture as it was
 // given (no copy: frames are shared between a slot and the view) and paints it
@@ -45,4 +45,4 @@ class FrameBox : public QWidget {
     QImage shown_;  // the picture at the box's size
 };
 
-}  // namespace korva
+}  // namespace korva::ui

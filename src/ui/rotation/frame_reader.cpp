@@ -9,7 +9,7 @@
 #include "imaging/picture_preview.h"
 #include "imaging/two_cores.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 // `memory`, when it has the frame's size, is decoded into rather than allocating.
@@ -143,4 +143,4 @@ ReadFrame FrameReader::remember(ReadFrame frame) {
     return frame;
 }
 
-}  // namespace korva
+}  // namespace korva::ui

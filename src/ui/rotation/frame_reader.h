@@ -27,11 +27,11 @@
 #include <thread>
 #include <vector>
 
-namespace korva {
-
-namespace imaging {
+namespace korva::imaging {
 class PreviewMaker;
 }
+
+namespace korva::ui {
 
 struct ReadFrame {
     bool ok = false;
@@ -82,4 +82,4 @@ class FrameReader {
     std::vector<std::thread> helpers_;  // started on the first read ahead
 };
 
-}  // namespace korva
+}  // namespace korva::ui

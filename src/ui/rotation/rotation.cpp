@@ -21,7 +21,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,8 @@ const char* const kCaption = "Click on Image to Rotate";
 int slotsFor(const ListField& shots) {
     int most = kLeastSlots;
     for (int i = 0; i < shots.ListCount(); ++i)
-        most = std::max(most, static_cast<int>(WholeWithin(Val(shots.List(i)), 0, 10000)));
+        most =
+            std::max(most, static_cast<int>(core::WholeWithin(core::Val(shots.List(i)), 0, 10000)));
     return most;
 }
 
@@ -61,7 +62,7 @@ NumberedName splitNumbered(const std::string& name) {
     return n;
 }
 std::string numberedName(const NumberedName& n, long number) {
-    return n.base + PictureNumberPart(std::to_string(number), false, "") + n.extension;
+    return n.base + camera::PictureNumberPart(std::to_string(number), false, "") + n.extension;
 }
 }  // namespace
 
@@ -143,7 +144,8 @@ QSize Rotation::PrimaryScreen() {
 }
 
 int Rotation::requestedFrames() const {
-    return static_cast<int>(WholeWithin(Val(windows_.form2().Combo2.Text()), 0, 1000000));
+    return static_cast<int>(
+        core::WholeWithin(core::Val(windows_.form2().Combo2.Text()), 0, 1000000));
 }
 
 bool Rotation::loadSlot(int i, const std::string& file, FrameReader& reader,
@@ -284,7 +286,7 @@ void Rotation::Command1_Click() {
 }
 
 void Rotation::Command2_Click() {
-    Clock& clock = windows_.clock();
+    core::Clock& clock = windows_.clock();
     // Each frame is scaled to the view on a helper thread while the frame
     // before it is on show, so a step costs only its painting. The frames are
     // only read there; nothing changes them while the spin runs.
@@ -398,7 +400,7 @@ bool Rotation::ExportSettings(const std::vector<std::pair<std::string, std::stri
                               imaging::SpinSettings& s, std::string* error) const {
     s = imaging::SpinSettings{};
     s.base = SequenceBase();
-    const double angle = Val(windows_.form2().Combo3.Text());
+    const double angle = core::Val(windows_.form2().Combo3.Text());
     if (angle > 0 && angle <= 360) s.angle = angle;
     bool rectGiven = false;
     // A product preset's choices come first; the caller's own words override them.
@@ -447,4 +449,4 @@ void OpenRotation(Windows& app) {
     r.activateWindow();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -14,7 +14,7 @@
 #include "ui/rotation/frame_reader.h"
 #include "ui/widgets/fields.h"
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 class SpinExportDialog;
@@ -126,4 +126,4 @@ class Rotation : public QWidget {
 // The main window's "Preview": shows the window, loading it when it is not loaded.
 void OpenRotation(Windows& app);
 
-}  // namespace korva
+}  // namespace korva::ui

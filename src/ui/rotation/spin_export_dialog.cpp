@@ -12,21 +12,22 @@
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 // The lists' items, in the operator's language; the words the export takes stay as they are.
 std::vector<std::string> translated(std::initializer_list<const char*> items) {
     std::vector<std::string> out;
     for (const char* item : items)
-        out.push_back(QCoreApplication::translate("korva::SpinExportDialog", item).toStdString());
+        out.push_back(
+            QCoreApplication::translate("korva::ui::SpinExportDialog", item).toStdString());
     return out;
 }
 const std::vector<std::string>& crops() {
     static const std::vector<std::string> items =
-        translated({QT_TRANSLATE_NOOP("korva::SpinExportDialog", "Whole picture"),
-                    QT_TRANSLATE_NOOP("korva::SpinExportDialog", "Square about the axis"),
-                    QT_TRANSLATE_NOOP("korva::SpinExportDialog", "Crop rectangle")});
+        translated({QT_TRANSLATE_NOOP("korva::ui::SpinExportDialog", "Whole picture"),
+                    QT_TRANSLATE_NOOP("korva::ui::SpinExportDialog", "Square about the axis"),
+                    QT_TRANSLATE_NOOP("korva::ui::SpinExportDialog", "Crop rectangle")});
     return items;
 }
 const char* const kCropWords[] = {"none", "axis", "rect"};
@@ -340,4 +341,4 @@ void SpinExportDialog::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -11,7 +11,7 @@
 #include "imaging/spin_export.h"
 #include "ui/widgets/fields.h"
 
-namespace korva {
+namespace korva::ui {
 
 class Rotation;
 
@@ -90,4 +90,4 @@ class SpinExportDialog : public QWidget {
     imaging::SpinExportResult result_;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -8,7 +8,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 const std::array<const char*, 8> Form1::kActions = {"Do Command", "Loop Back", "Pause", "Delay",
                                                     "Delay1",     "Delay2",    "Beep",  "Shoot"};
@@ -148,15 +148,15 @@ Form1::Form1(Windows& app)
 
 Form1::~Form1() = default;
 
-MotionTable Form1::Table() const {
-    MotionTable t;
+turntable::MotionTable Form1::Table() const {
+    turntable::MotionTable t;
     for (int r = 0; r < kRows; ++r)
         t[r] = {Text4[r]->Text(), Text6[r]->Text(),  Text7[r]->Text(),
                 Text9[r]->Text(), Combo1[r]->Text(), Text13[r]->Text()};
     return t;
 }
 
-void Form1::SetTable(const MotionTable& t) {
+void Form1::SetTable(const turntable::MotionTable& t) {
     for (int r = 0; r < kRows; ++r) {
         Text4[r]->SetText(t[r].command);
         Text6[r]->SetText(t[r].time);
@@ -169,11 +169,11 @@ void Form1::SetTable(const MotionTable& t) {
 }
 
 bool Form1::Command7_Click() {
-    MotionTable t;
+    turntable::MotionTable t;
     std::string error;
-    if (!LoadMotionFile(Text10.Text(), &t, &error)) {
+    if (!turntable::LoadMotionFile(Text10.Text(), &t, &error)) {
         windows_.dialogs().MsgBox(Filled(tr("Motion command file not loaded.\n%1"), error),
-                                  MsgButtons::OK, MsgIcon::Exclamation);
+                                  core::MsgButtons::OK, core::MsgIcon::Exclamation);
         return false;
     }
     SetTable(t);
@@ -182,9 +182,9 @@ bool Form1::Command7_Click() {
 
 bool Form1::Command6_Click() {
     std::string error;
-    if (!SaveMotionFile(Text10.Text(), Table(), &error)) {
+    if (!turntable::SaveMotionFile(Text10.Text(), Table(), &error)) {
         windows_.dialogs().MsgBox(Filled(tr("Motion command file not saved.\n%1"), error),
-                                  MsgButtons::OK, MsgIcon::Exclamation);
+                                  core::MsgButtons::OK, core::MsgIcon::Exclamation);
         return false;
     }
     return true;
@@ -192,12 +192,12 @@ bool Form1::Command6_Click() {
 
 void Form1::Command1_Click() {
     Text2.SetText("");
-    Link& link = windows_.link();
+    turntable::Link& link = windows_.link();
     try {
         link.Send(Text1.Text());
         link.WaitSeconds(0.5);
         Text2.SetText(link.ReadInput());
-    } catch (const LinkError&) {
+    } catch (const turntable::LinkError&) {
         // The link has put the reason on the status line.
     }
 }
@@ -216,4 +216,4 @@ void Form1::Drive1_Change() {
     Dir1.SetPath(Drive1.Drive());
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -13,7 +13,7 @@
 #include "ui/widgets/fields.h"
 #include "ui/widgets/file_lists.h"
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 class RunRecorder;
@@ -27,7 +27,7 @@ class Form1 : public QWidget {
     explicit Form1(Windows& app);
     ~Form1() override;
 
-    static constexpr int kRows = kMotionRows;
+    static constexpr int kRows = turntable::kMotionRows;
     // The eight action names, in list order.
     static const std::array<const char*, 8> kActions;
 
@@ -135,8 +135,8 @@ class Form1 : public QWidget {
     std::string PictureBase() const;
 
     // The table as a motion command file stores it, and back.
-    MotionTable Table() const;
-    void SetTable(const MotionTable& table);
+    turntable::MotionTable Table() const;
+    void SetTable(const turntable::MotionTable& table);
 
   private:
     void ShootStep();
@@ -154,7 +154,7 @@ class Form1 : public QWidget {
     void endOfRun(bool pathA, bool finishPicture, bool wireRelease);
     bool fire();
     // The release, asked again while a body answers "busy" (RunRecorder::RetakesOn).
-    CamResult<> release();
+    camera::CamResult<> release();
     // The frame just checked is taken again at its position (RunRecorder::RetakeDue).
     void retake(bool pathA);
     void EndRunAfterFailure();
@@ -162,7 +162,7 @@ class Form1 : public QWidget {
     // request as the table's delays do; false when a stop ended it, the run
     // then halted at this position for "Shoot / Go".
     bool ShootDelay();
-    void settleCameraLoss(const CamError& error);
+    void settleCameraLoss(const camera::CamError& error);
     // A turn shot in rows: the rows read and checked before anything moves
     // (false: refused, the operator told), the fields set for the row being
     // shot, what comes before it and its first exposure, the next row taken
@@ -184,13 +184,13 @@ class Form1 : public QWidget {
   public:
     // The camera component the window hosts; its owner (the App) keeps it. Declared after
     // windows_, from which it is taken.
-    Camera& CamRemoteActiveXX2;
+    camera::Camera& CamRemoteActiveXX2;
 
   private:
     bool running_ = false;
     std::unique_ptr<RunRecorder> recorder_;
     struct RowRun {
-        std::vector<TurnRow> rows;
+        std::vector<turntable::TurnRow> rows;
         std::size_t row = 0;        // the row being shot
         std::string operatorShots;  // "Number of Shots" before the run set it for each row
         std::string firstNumber;    // the file number every row starts from
@@ -199,4 +199,4 @@ class Form1 : public QWidget {
     std::optional<RowRun> rowRun_;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -7,7 +7,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 // The shortest decimal text that reads back as the same 32-bit number, so a
@@ -22,8 +22,8 @@ std::string shortestText(float value) {
 void Form1::LoadCameraComponent() {
     Option1.setGeometry(TwipsRect(120, 6480, 1500, 300));
     CamRemoteActiveXX2.SetEOSViewfinderRefreshInterval(50);
-    const CamResult<float> version = CamRemoteActiveXX2.GetComponentVersion();
+    const camera::CamResult<float> version = CamRemoteActiveXX2.GetComponentVersion();
     if (version) windows_.form2().Label25.SetCaption("(" + shortestText(version.value()) + ")");
 }
 
-}  // namespace korva
+}  // namespace korva::ui

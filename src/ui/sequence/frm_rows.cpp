@@ -11,7 +11,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 const std::array<const char*, 3> frmRows::kLeads = {"Nothing", "Prompt", "Tilt"};
 
@@ -28,14 +28,16 @@ QLabel* heading(QWidget* parent, const char* text, int left, int top, int width)
     return l;
 }
 
-RowLead leadOfEntry(const std::string& entry) {
-    if (entry == frmRows::kLeads[1]) return RowLead::Prompt;
-    if (entry == frmRows::kLeads[2]) return RowLead::Tilt;
-    return RowLead::Nothing;
+turntable::RowLead leadOfEntry(const std::string& entry) {
+    if (entry == frmRows::kLeads[1]) return turntable::RowLead::Prompt;
+    if (entry == frmRows::kLeads[2]) return turntable::RowLead::Tilt;
+    return turntable::RowLead::Nothing;
 }
 
-const char* entryOfLead(RowLead lead) {
-    return frmRows::kLeads[lead == RowLead::Prompt ? 1 : lead == RowLead::Tilt ? 2 : 0];
+const char* entryOfLead(turntable::RowLead lead) {
+    return frmRows::kLeads[lead == turntable::RowLead::Prompt ? 1
+                           : lead == turntable::RowLead::Tilt ? 2
+                                                              : 0];
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -110,7 +112,7 @@ void frmRows::leadChosen(int line) {
     // A prompt chosen for a line without one gets the usual wording, which
     // the operator may change.
     if (filling_ || Combo1[line]->Text() != kLeads[1] || !Text3[line]->Text().empty()) return;
-    Text3[line]->SetText(DefaultRowPrompt(line + 1, Text2[line]->Text()));
+    Text3[line]->SetText(turntable::DefaultRowPrompt(line + 1, Text2[line]->Text()));
 }
 
 bool frmRows::lineEmpty(int line) const {
@@ -118,17 +120,17 @@ bool frmRows::lineEmpty(int line) const {
            Text3[line]->Text().empty() && Combo1[line]->Text() == kLeads[0];
 }
 
-TurnRow frmRows::lineRow(int line) const {
+turntable::TurnRow frmRows::lineRow(int line) const {
     return {Text1[line]->Text(), Text2[line]->Text(), leadOfEntry(Combo1[line]->Text()),
             Text3[line]->Text()};
 }
 
-std::vector<TurnRow> frmRows::Rows(std::vector<std::string>* refusals) const {
-    std::vector<TurnRow> rows;
+std::vector<turntable::TurnRow> frmRows::Rows(std::vector<std::string>* refusals) const {
+    std::vector<turntable::TurnRow> rows;
     int line = 0;
     for (; line < kLines && !lineEmpty(line); ++line) rows.push_back(lineRow(line));
     if (!refusals) return rows;
-    *refusals = TurnRowsRefusals(rows, LargestShotCount(windows_.form2().Combo2));
+    *refusals = turntable::TurnRowsRefusals(rows, LargestShotCount(windows_.form2().Combo2));
     for (int later = line + 1; later < kLines; ++later)
         if (!lineEmpty(later))
             refusals->push_back("Row " + std::to_string(later + 1) + ": it follows the empty row " +
@@ -136,11 +138,12 @@ std::vector<TurnRow> frmRows::Rows(std::vector<std::string>* refusals) const {
     return rows;
 }
 
-void frmRows::SetRows(const std::vector<TurnRow>& rows) {
+void frmRows::SetRows(const std::vector<turntable::TurnRow>& rows) {
     filling_ = true;
     for (int i = 0; i < kLines; ++i) {
-        const TurnRow row =
-            i < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(i)] : TurnRow{};
+        const turntable::TurnRow row = i < static_cast<int>(rows.size())
+                                           ? rows[static_cast<std::size_t>(i)]
+                                           : turntable::TurnRow{};
         Text1[i]->SetText(row.shots);
         Text2[i]->SetText(row.note);
         Combo1[i]->SetText(entryOfLead(row.lead));
@@ -151,13 +154,13 @@ void frmRows::SetRows(const std::vector<TurnRow>& rows) {
 
 void frmRows::Command1_Click() {
     std::vector<std::string> refusals;
-    const std::vector<TurnRow> rows = Rows(&refusals);
+    const std::vector<turntable::TurnRow> rows = Rows(&refusals);
     if (!refusals.empty()) {
         Text4.SetText(joined(refusals));
         return;
     }
     int shots = 0;
-    for (const TurnRow& row : rows) shots += TurnRowShots(row);
+    for (const turntable::TurnRow& row : rows) shots += turntable::TurnRowShots(row);
     Text4.SetText(std::to_string(rows.size()) + (rows.size() == 1 ? " row, " : " rows, ") +
                   std::to_string(shots) + " pictures");
 }
@@ -187,7 +190,8 @@ std::vector<std::string> frmRows::SettingsValues() const {
     for (int line = 0; line < kLines; ++line)
         if (!lineEmpty(line)) filled = line + 1;
     std::vector<std::string> values{std::to_string(Check1.Value()), std::to_string(filled)};
-    for (int line = 0; line < filled; ++line) values.push_back(TurnRowLine(lineRow(line)));
+    for (int line = 0; line < filled; ++line)
+        values.push_back(turntable::TurnRowLine(lineRow(line)));
     return values;
 }
 
@@ -219,20 +223,20 @@ bool frmRows::TakeSettingsValues(const std::vector<std::string>& values, int fir
         if (error) *error = "line " + std::to_string(firstLine + at) + ": " + why;
         return false;
     };
-    const std::optional<long> use = SettingsNumber(values[0]);
+    const std::optional<long> use = core::SettingsNumber(values[0]);
     if (!use || *use < 0 || *use > 1) return fail(0, "\"" + values[0] + "\" is not 0 or 1");
     if (values.size() < 2) return fail(1, "the number of rows is missing");
-    const std::optional<long> count = SettingsNumber(values[1]);
+    const std::optional<long> count = core::SettingsNumber(values[1]);
     if (!count || *count < 0 || *count > kLines)
         return fail(1, "\"" + values[1] + "\" is not a number of rows (0 to " +
                            std::to_string(kLines) + ")");
-    std::vector<TurnRow> rows;
+    std::vector<turntable::TurnRow> rows;
     for (long i = 0; i < *count; ++i) {
         const std::size_t at = static_cast<std::size_t>(i) + 2;
         if (at >= values.size())
             return fail(static_cast<int>(at), "the file ends before row " + std::to_string(i + 1));
         std::string why;
-        const std::optional<TurnRow> row = ParseTurnRowLine(values[at], &why);
+        const std::optional<turntable::TurnRow> row = turntable::ParseTurnRowLine(values[at], &why);
         if (!row) return fail(static_cast<int>(at), why);
         rows.push_back(*row);
     }
@@ -241,4 +245,4 @@ bool frmRows::TakeSettingsValues(const std::vector<std::string>& values, int fir
     return true;
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -19,7 +19,7 @@
 #include "turntable/turn_rows.h"
 #include "ui/widgets/fields.h"
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -29,7 +29,7 @@ class frmRows : public QWidget {
     explicit frmRows(Windows& app);
     ~frmRows() override;
 
-    static constexpr int kLines = kMostTurnRows;
+    static constexpr int kLines = turntable::kMostTurnRows;
     // The entries of a line's "Before it" list, in list order.
     static const std::array<const char*, 3> kLeads;
 
@@ -48,9 +48,9 @@ class frmRows : public QWidget {
     // The table's rows: its lines up to the first empty one. A filled line
     // after an empty one is refused too, with the rows' own refusals
     // (TurnRowsRefusals against the main window's largest shot count).
-    std::vector<TurnRow> Rows(std::vector<std::string>* refusals = nullptr) const;
+    std::vector<turntable::TurnRow> Rows(std::vector<std::string>* refusals = nullptr) const;
     // Fills the table with `rows` (the lines after them emptied).
-    void SetRows(const std::vector<TurnRow>& rows);
+    void SetRows(const std::vector<turntable::TurnRow>& rows);
     bool UseRows() const { return Check1.Value() == 1; }
 
     // "Check Rows": says what the rows come to, or lists why they cannot be shot.
@@ -81,10 +81,10 @@ class frmRows : public QWidget {
 
   private:
     bool lineEmpty(int line) const;
-    TurnRow lineRow(int line) const;
+    turntable::TurnRow lineRow(int line) const;
     void leadChosen(int line);
     Windows& windows_;
     bool filling_ = false;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

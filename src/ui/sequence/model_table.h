@@ -1,6 +1,6 @@
 #pragma once
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -9,4 +9,4 @@ class Windows;
 // table from it. False, with the reason shown, when the file cannot be loaded.
 bool LoadModelTable(Windows& app);
 
-}  // namespace korva
+}  // namespace korva::ui

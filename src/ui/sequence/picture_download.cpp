@@ -18,7 +18,7 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace fs = std::filesystem;
 
@@ -31,11 +31,11 @@ std::string dumpPath(Form2& f2, const char* name) {
 // folder, one that starts with a dot as a hidden file: it is not used, and the
 // status line says why.
 bool plainBase(Form2& f2, const std::string& base) {
-    const std::string why = PictureBaseRefusal(base);
+    const std::string why = camera::PictureBaseRefusal(base);
     if (why.empty()) return true;
     f2.Text2.SetText(Filled(
-        QCoreApplication::translate("korva::Form1", "Picture not saved: File Name \"%1\" %2"), base,
-        why));
+        QCoreApplication::translate("korva::ui::Form1", "Picture not saved: File Name \"%1\" %2"),
+        base, why));
     return false;
 }
 
@@ -71,15 +71,16 @@ void Form1::DisplayPicture(const std::string& path) {
         // The previous picture is a scratch file, made anew for every picture:
         // written straight from the hot-spot painting's pixels when it is that
         // painted picture.
-        imaging::HistogramBoxes* engine =
+        HistogramBoxes* engine =
             windows_.hasHistogramWindow() ? &windows_.histogramWindow().engine() : nullptr;
         const imaging::PixelArray* painted = engine ? engine->PaintedPixels(f6.Image1) : nullptr;
         // The hot spots' painting may have made the file already, while the
         // picture was rewritten.
         const bool made = engine && engine->PutPreparedInPlace(f6.Image1, previous);
-        if (made || (painted ? imaging::SavePicture(*painted, previous, &error, Durability::Scratch)
-                             : imaging::SavePicture(f6.Image1.Picture(), previous, &error,
-                                                    Durability::Scratch)))
+        if (made ||
+            (painted ? imaging::SavePicture(*painted, previous, &error, core::Durability::Scratch)
+                     : imaging::SavePicture(f6.Image1.Picture(), previous, &error,
+                                            core::Durability::Scratch)))
             f6.Image2.LoadPicture(previous, f6.Image1.Picture());
     }
     f6.Image2.setEnabled(false);
@@ -88,7 +89,7 @@ void Form1::DisplayPicture(const std::string& path) {
 }
 
 bool Form1::Save(const std::string& path) {
-    const CamResult<> saved = CamRemoteActiveXX2.SaveImage(path, 1);
+    const camera::CamResult<> saved = CamRemoteActiveXX2.SaveImage(path, 1);
     if (saved) return true;
     // The picture stays on the camera; the operator is told where it did not go.
     Form2& f2 = windows_.form2();
@@ -99,9 +100,9 @@ bool Form1::Save(const std::string& path) {
 void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int NumOfEvents,
                                              int TypeOfPicture) {
     Form2& f2 = windows_.form2();
-    const std::string text = EventText(EventNum, EventValid, NumOfEvents, TypeOfPicture);
+    const std::string text = camera::EventText(EventNum, EventValid, NumOfEvents, TypeOfPicture);
     Text22.SetText(text);
-    if (!AnnouncesPicture(text)) return;
+    if (!camera::AnnouncesPicture(text)) return;
     f2.Check20.SetValue(1);
     f2.Text10.SetText("JPG");
 
@@ -115,10 +116,11 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
             extension = ".cr2";
         }
         const std::string second =
-            PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), extension);
+            camera::PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), extension);
         if (plainBase(f2, f2.Text5.Text()) && Save(second)) recorder_->FileStored(second);
         if (!noDisplay && !reverseRaw)
-            ShowInViewers(PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), ".jpg"));
+            ShowInViewers(
+                camera::PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), ".jpg"));
         f2.Text24.SetText("0");
         RefreshFileLists();
         return;
@@ -141,7 +143,7 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
     if (test) {
         const bool keep = f2.Check18.Value() == 1;
         const std::string target =
-            keep ? TestPicturePath(f2.Text30.Text(), f2.Text29.Text(), f2.Text28.Text())
+            keep ? camera::TestPicturePath(f2.Text30.Text(), f2.Text29.Text(), f2.Text28.Text())
                  : dumpPath(f2, "Dump.jpg");
         const bool saved = (!keep || plainBase(f2, f2.Text29.Text())) && Save(target);
         const bool shown = saved && !(n == 5 && !reverseRaw) && !noDisplay;
@@ -164,28 +166,28 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
         f2.Text10.SetText("JPG");
         f2.File1.SetPattern("*.jpg");
     }
-    f2.Text8.SetText(PictureNumberPart(f2.Text6.Text(), false, ""));
+    f2.Text8.SetText(camera::PictureNumberPart(f2.Text6.Text(), false, ""));
     RefreshFileLists();
 
     bool moveDue = true;
     if (f2.Check6.Value() == 1) {
         f2.Text8.SetText(f2.Text8.Text() + f2.Text19.Text());
-        const long counter = WholeWithin(Val(f2.Text19.Text()), 0, 3) + 1;
+        const long counter = core::WholeWithin(core::Val(f2.Text19.Text()), 0, 3) + 1;
         moveDue = counter >= 3;
         f2.Text19.SetText(moveDue ? "0" : std::to_string(counter));
     }
-    const bool lastOfPartTurn = Text21.Text() == "1" && Val(f2.Combo3.Text()) != 360;
+    const bool lastOfPartTurn = Text21.Text() == "1" && core::Val(f2.Combo3.Text()) != 360;
     const auto moveOrHalt = [&] {
         if (!moveDue || lastOfPartTurn || wireRelease) return;
         if (f2.Check10.Value() == 1) {
             f2.Check15.SetValue(1);
             AddOne(Text21);
-            recorder_->SetEnding(rec::kStoppedByOperator);
+            recorder_->SetEnding(camera::rec::kStoppedByOperator);
         } else {
             try {
                 recorder_->MoveSent(Text20.Text());
                 windows_.link().Send(Text20.Text());
-            } catch (const LinkError&) {
+            } catch (const turntable::LinkError&) {
                 // The status line names the move; the transfer handler's wait
                 // for its "*" then ends the run.
             }
@@ -201,11 +203,12 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
     bool saved;
     if (f2.Check3.Value() == 1) {
         const std::string target =
-            PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), extension);
+            camera::PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), extension);
         saved = plainBase(f2, f2.Text5.Text()) && Save(target);
         if (saved) recorder_->FileStored(target);
         if (saved && reverseRaw)
-            ShowInViewers(PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), ".jpg"));
+            ShowInViewers(
+                camera::PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), ".jpg"));
         if (saved && extension == ".jpg" && !noDisplay) {
             DisplayPicture(target);
             recorder_->PictureShown(target);
@@ -219,17 +222,18 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
     if (!saved) {
         // No transfer follows, so nothing would carry the run on: it ends
         // here, and the number stays for the picture still on the camera.
-        recorder_->End(rec::kCameraLost);
+        recorder_->End(camera::rec::kCameraLost);
         EndRunAfterFailure();
         return;
     }
     RefreshFileLists();
     // A frame taken again keeps its number.
     if (!recorder_->RetakeDue()) AddOne(f2.Text6);
-    double elapsed = windows_.clock().secondsOfDay() - Val(f2.Text20.Text());
+    double elapsed = windows_.clock().secondsOfDay() - core::Val(f2.Text20.Text());
     if (elapsed < 0) elapsed += 86400.0;  // the run went past midnight
     // The start clock is a field's text: held within a day, whatever it holds.
-    f2.Text18.SetText(std::to_string(WholeWithin(RoundHalfEven(elapsed), 0, 86400)) + " Sec");
+    f2.Text18.SetText(std::to_string(core::WholeWithin(core::RoundHalfEven(elapsed), 0, 86400)) +
+                      " Sec");
 }
 
-}  // namespace korva
+}  // namespace korva::ui

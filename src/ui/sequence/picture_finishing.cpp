@@ -8,7 +8,7 @@
 #include "ui/sequence/form1.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // The run's pictures carry their row in a turn shot in rows (Form1::PictureBase).
 std::string storedPicture(Windows& app) {
     Form2& f2 = app.form2();
-    return PicturePath(f2.Text4.Text(), app.form1().PictureBase(), f2.Text8.Text(), ".jpg");
+    return camera::PicturePath(f2.Text4.Text(), app.form1().PictureBase(), f2.Text8.Text(), ".jpg");
 }
 
 // A stored picture larger than the program takes is left as the camera wrote
@@ -123,4 +123,4 @@ void FinishPictureShort(Windows& app) {
     if (histogram) run(t.FinishHotSpotsFile);
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace korva {
+namespace korva::ui {
 
 class Windows;
 
@@ -53,4 +53,4 @@ void FinishPicture(Windows& app);
 // Short form, at every completed download.
 void FinishPictureShort(Windows& app);
 
-}  // namespace korva
+}  // namespace korva::ui

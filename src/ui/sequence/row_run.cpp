@@ -18,13 +18,13 @@
 #include "ui/sequence/run_recorder.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 
 // A checked row's count as the shot list holds one ("012" is "12").
-std::string shotsText(const TurnRow& row) {
-    return std::to_string(TurnRowShots(row));
+std::string shotsText(const turntable::TurnRow& row) {
+    return std::to_string(turntable::TurnRowShots(row));
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -38,7 +38,7 @@ std::string joined(const std::vector<std::string>& lines) {
 std::string Form1::PictureBase() const {
     const std::string base = windows_.form2().Text5.Text();
     if (!rowRun_) return base;
-    return RowPictureBase(base, static_cast<int>(rowRun_->row) + 1);
+    return camera::RowPictureBase(base, static_cast<int>(rowRun_->row) + 1);
 }
 
 bool Form1::prepareRows() {
@@ -49,23 +49,23 @@ bool Form1::prepareRows() {
     if (!windows_.hasRowsWindow() || f2.Check7.Value() == 1) return true;
     frmRows& window = windows_.rowsWindow();
     if (!window.UseRows()) return true;
-    Dialogs& dialogs = windows_.dialogs();
+    core::Dialogs& dialogs = windows_.dialogs();
     std::vector<std::string> refusals;
-    std::vector<TurnRow> rows = window.Rows(&refusals);
+    std::vector<turntable::TurnRow> rows = window.Rows(&refusals);
     // Every row's move is made from the run's angle and the row's count.
     for (std::size_t i = 0; refusals.empty() && i < rows.size(); ++i) {
         try {
-            (void)BuildMoveCommand(f2.Combo3.Text(), shotsText(rows[i]), f2.Combo5.Text(),
-                                   f2.Check13.Value() == 1);
-        } catch (const Overflow&) {
+            (void)turntable::BuildMoveCommand(f2.Combo3.Text(), shotsText(rows[i]),
+                                              f2.Combo5.Text(), f2.Check13.Value() == 1);
+        } catch (const core::Overflow&) {
             refusals.push_back("Row " + std::to_string(i + 1) + ": no valid turntable step for " +
                                shotsText(rows[i]) + " shots over " + f2.Combo3.Text() + " Deg");
         }
     }
     if (!refusals.empty()) {
         dialogs.Beep();
-        dialogs.MsgBox("The rows cannot be shot:" + joined(refusals), MsgButtons::OK,
-                       MsgIcon::Exclamation);
+        dialogs.MsgBox("The rows cannot be shot:" + joined(refusals), core::MsgButtons::OK,
+                       core::MsgIcon::Exclamation);
         return false;
     }
     rowRun_ = RowRun{std::move(rows), 0, f2.Combo2.Text(), f2.Text6.Text(), false};
@@ -76,14 +76,14 @@ bool Form1::prepareRows() {
 
 bool Form1::startRow() {
     Form2& f2 = windows_.form2();
-    const TurnRow& row = rowRun_->rows[rowRun_->row];
+    const turntable::TurnRow& row = rowRun_->rows[rowRun_->row];
     f2.Combo2.SetText(shotsText(row));
     // The run's start clock stays: the elapsed time is the whole run's.
     const std::string clock = f2.Text20.Text();
     const bool moved = f2.SetupStepper();
     f2.Text20.SetText(clock);
     if (!moved) return false;
-    const long exposures = TurnRowShots(row) * (f2.Check6.Value() == 1 ? 3 : 1);
+    const long exposures = turntable::TurnRowShots(row) * (f2.Check6.Value() == 1 ? 3 : 1);
     Text21.SetText(std::to_string(exposures));
     f2.Text6.SetText(rowRun_->firstNumber);
     f2.Text19.SetText("0");
@@ -94,11 +94,11 @@ bool Form1::startRow() {
 void Form1::rowLead() {
     Form2& f2 = windows_.form2();
     const std::size_t index = rowRun_->row;
-    const TurnRow& row = rowRun_->rows[index];
+    const turntable::TurnRow& row = rowRun_->rows[index];
     const std::string which = "Row " + std::to_string(index + 1) + " of " +
                               std::to_string(rowRun_->rows.size()) +
                               (row.note.empty() ? "" : ": " + row.note);
-    if (row.lead == RowLead::Prompt) {
+    if (row.lead == turntable::RowLead::Prompt) {
         // The run waits here with the window free, so the operator can set
         // the camera, look through live view or take a test shot.
         rowRun_->prompting = true;
@@ -107,14 +107,14 @@ void Form1::rowLead() {
         windows_.dialogs().Beep();
         return;
     }
-    if (row.lead == RowLead::Tilt) {
-        Link& link = windows_.link();
+    if (row.lead == turntable::RowLead::Tilt) {
+        turntable::Link& link = windows_.link();
         try {
-            for (const std::string& command : TiltCommands(row)) {
+            for (const std::string& command : turntable::TiltCommands(row)) {
                 link.Send(command);
                 recorder_->Exchanged(command, link.WaitLastStar().text);
             }
-        } catch (const LinkError& e) {
+        } catch (const turntable::LinkError& e) {
             recorder_->EndOnLinkError(e);
             EndRunAfterFailure();
             return;
@@ -131,10 +131,10 @@ bool Form1::nextRow(bool finishPicture) {
     windows_.dialogs().Beep();
     // Back to where row 1 started: a full turn completed (its rounding made
     // up), a part turn turned back the way it came.
-    const long positions = TurnRowShots(rowRun_->rows[rowRun_->row]);
-    const long long move = static_cast<long long>(Val(Text20.Text()));
-    const long long perTurn = static_cast<long long>(Val(Text4[kRows - 1]->Text()));
-    const bool fullTurn = Val(f2.Combo3.Text()) == 360;
+    const long positions = turntable::TurnRowShots(rowRun_->rows[rowRun_->row]);
+    const long long move = static_cast<long long>(core::Val(Text20.Text()));
+    const long long perTurn = static_cast<long long>(core::Val(Text4[kRows - 1]->Text()));
+    const bool fullTurn = core::Val(f2.Combo3.Text()) == 360;
     const long long travelled = move * (fullTurn ? positions : positions - 1);
     const long long back =
         fullTurn ? (move < 0 ? -perTurn : perTurn) *
@@ -143,7 +143,7 @@ bool Form1::nextRow(bool finishPicture) {
                  : -travelled;
     const int next = static_cast<int>(rowRun_->row) + 2;
     recorder_->TurningBack(next);
-    if (const ControllerResult turned = windows_.controller().Turn(back); !turned) {
+    if (const turntable::ControllerResult turned = windows_.controller().Turn(back); !turned) {
         recorder_->EndOnControllerFailure(turned.arrived);
         EndRunAfterFailure();
         return true;
@@ -151,7 +151,7 @@ bool Form1::nextRow(bool finishPicture) {
     ++rowRun_->row;
     recorder_->RowStarted(next);
     if (!startRow()) {
-        recorder_->End(rec::kStoppedByOperator);
+        recorder_->End(camera::rec::kStoppedByOperator);
         EndRunAfterFailure();
         return true;
     }
@@ -164,7 +164,7 @@ void Form1::RowContinue() {
     rowRun_->prompting = false;
     windows_.rowsWindow().ClearPrompt();
     Form2& f2 = windows_.form2();
-    const TurnRow& row = rowRun_->rows[rowRun_->row];
+    const turntable::TurnRow& row = rowRun_->rows[rowRun_->row];
     f2.Text2.SetText("Row " + std::to_string(rowRun_->row + 1) + " of " +
                      std::to_string(rowRun_->rows.size()) +
                      (row.note.empty() ? "" : ": " + row.note));
@@ -177,10 +177,10 @@ void Form1::RowStop() {
     const std::size_t row = rowRun_->row;
     rowRun_->prompting = false;
     windows_.rowsWindow().ClearPrompt();
-    recorder_->End(rec::kStoppedByOperator);
+    recorder_->End(camera::rec::kStoppedByOperator);
     endRows();
     f2.Text21.SetText("Done");
-    Text21.SetText(std::to_string(WholeWithin(Val(f2.Combo2.Text()), 0, 999)));
+    Text21.SetText(std::to_string(core::WholeWithin(core::Val(f2.Combo2.Text()), 0, 999)));
     f2.Text2.SetText("Stopped by the operator before row " + std::to_string(row + 1));
     // The table stands at its start; the board is parked as at a run's end.
     (void)windows_.controller().Park();
@@ -193,4 +193,4 @@ void Form1::endRows() {
     rowRun_.reset();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

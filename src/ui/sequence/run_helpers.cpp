@@ -9,9 +9,9 @@
 #include "ui/widgets/fields.h"
 #include "ui/widgets/translated.h"
 
-namespace korva {
+namespace korva::ui {
 
-bool TimedWait(Clock& clock, double seconds, TextField* elapsedCell,
+bool TimedWait(core::Clock& clock, double seconds, TextField* elapsedCell,
                const std::function<bool()>& stopped) {
     if (!(seconds > 0)) seconds = 0;  // negative and not-a-number alike
     seconds = std::min(seconds, kLongestDelaySeconds);
@@ -28,18 +28,19 @@ bool TimedWait(Clock& clock, double seconds, TextField* elapsedCell,
 }
 
 std::string RowCommandRefusal(int row, const std::string& command) {
-    const std::string why = SentCommandRefusal(command);
+    const std::string why = turntable::SentCommandRefusal(command);
     if (why.empty()) return {};
-    return Filled(QCoreApplication::translate("korva::Form1", "Command %1 not sent: %2"), row + 1,
-                  why);
+    return Filled(QCoreApplication::translate("korva::ui::Form1", "Command %1 not sent: %2"),
+                  row + 1, why);
 }
 
 std::string SecondsText(double seconds) {
-    return NumberText(std::round(seconds * 100.0) / 100.0);
+    return core::NumberText(std::round(seconds * 100.0) / 100.0);
 }
 
 void AddOne(TextField& field) {
-    field.SetText(std::to_string(WholeWithin(Val(field.Text()), -999999999, 999999999) + 1));
+    field.SetText(
+        std::to_string(core::WholeWithin(core::Val(field.Text()), -999999999, 999999999) + 1));
 }
 
 namespace {
@@ -58,7 +59,7 @@ bool wholeUpTo(std::string_view text, long most) {
 
 // What follows a list's own message when the field holds a text the list does not offer.
 std::string notListed(const std::string& text) {
-    return Filled(QCoreApplication::translate("korva::Form1", " (\"%1\" is not in the list)"),
+    return Filled(QCoreApplication::translate("korva::ui::Form1", " (\"%1\" is not in the list)"),
                   text);
 }
 
@@ -73,7 +74,7 @@ std::string_view trimmed(std::string_view text) {
 long LargestShotCount(const ListField& shots) {
     long most = 0;
     for (int i = 0; i < shots.ListCount(); ++i)
-        most = std::max(most, WholeWithin(Val(shots.List(i)), 0, 999));
+        most = std::max(most, core::WholeWithin(core::Val(shots.List(i)), 0, 999));
     return most;
 }
 
@@ -107,4 +108,4 @@ std::string RunListsRefusal(const ListField& shots, const ListField& angle) {
     return {};
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -3,9 +3,12 @@
 #include <functional>
 #include <string>
 
-namespace korva {
-
+namespace korva::core {
 class Clock;
+}
+
+namespace korva::ui {
+
 class ListField;
 class TextField;
 
@@ -19,7 +22,7 @@ inline constexpr double kLongestDelaySeconds = 600.0;
 // cell). `stopped`, when given, is asked at every poll (it may pump events so
 // the stop request can be clicked); the wait ends early when it says so.
 // False when the wait was stopped.
-bool TimedWait(Clock& clock, double seconds, TextField* elapsedCell,
+bool TimedWait(core::Clock& clock, double seconds, TextField* elapsedCell,
                const std::function<bool()>& stopped = {});
 
 // Adds one to the whole number a field shows (a counter, a file number).
@@ -42,4 +45,4 @@ std::string RowCommandRefusal(int row, const std::string& command);
 // Seconds as the run counters show them: up to two decimals.
 std::string SecondsText(double seconds);
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -21,7 +21,7 @@
 #error "KORVA_VERSION is set by the build"
 #endif
 
-namespace korva {
+namespace korva::ui {
 
 namespace fs = std::filesystem;
 
@@ -30,8 +30,8 @@ RunRecorder::RunRecorder(Windows& app)
 
 ResumeChoice RunRecorder::refuseResume(const std::string& why) {
     const std::string text = Filled(tr("%1\n\nStart a fresh run instead?"), why);
-    return windows_.dialogs().MsgBox(text, MsgButtons::YesNo, MsgIcon::Exclamation) ==
-                   MsgResult::Yes
+    return windows_.dialogs().MsgBox(text, core::MsgButtons::YesNo, core::MsgIcon::Exclamation) ==
+                   core::MsgResult::Yes
                ? ResumeChoice::Fresh
                : ResumeChoice::Cancel;
 }
@@ -39,44 +39,48 @@ ResumeChoice RunRecorder::refuseResume(const std::string& why) {
 namespace {
 
 std::string checkText(const std::optional<std::string>& value) {
-    if (!value) return QCoreApplication::translate("korva::RunRecorder", "none").toStdString();
+    if (!value) return QCoreApplication::translate("korva::ui::RunRecorder", "none").toStdString();
     return *value == "1"
-               ? QCoreApplication::translate("korva::RunRecorder", "checked").toStdString()
-               : QCoreApplication::translate("korva::RunRecorder", "not checked").toStdString();
+               ? QCoreApplication::translate("korva::ui::RunRecorder", "checked").toStdString()
+               : QCoreApplication::translate("korva::ui::RunRecorder", "not checked").toStdString();
 }
 
 // The settings that make a run's angles, as the record holds them and as the
 // window would run them, each one that differs as a line of its own.
-std::vector<std::string> settingsThatDiffer(const rec::RunRecord& r, Form2& f2) {
+std::vector<std::string> settingsThatDiffer(const camera::rec::RunRecord& r, Form2& f2) {
     std::vector<std::string> lines;
     // The window's captions as they are written; the other settings in words of the program's own.
     const auto differ = [&lines](const std::string& what, const std::string& run,
                                  const std::string& window) {
         if (run != window)
-            lines.push_back(Filled(QCoreApplication::translate(
-                                       "korva::RunRecorder", "%1: %2 in the run, %3 in the window"),
-                                   what, run, window));
+            lines.push_back(
+                Filled(QCoreApplication::translate("korva::ui::RunRecorder",
+                                                   "%1: %2 in the run, %3 in the window"),
+                       what, run, window));
     };
-    differ("Deg of Rotation", NumberText(r.degrees), NumberText(Val(f2.Combo3.Text())));
-    differ(QCoreApplication::translate("korva::RunRecorder", "turntable model").toStdString(),
-           rec::Setting(r, "turntable model")
-               .value_or(QCoreApplication::translate("korva::RunRecorder", "none").toStdString()),
-           f2.Combo5.Text());
-    differ("Fast Mode", checkText(rec::Setting(r, "fast mode")),
+    differ("Deg of Rotation", core::NumberText(r.degrees),
+           core::NumberText(core::Val(f2.Combo3.Text())));
+    differ(
+        QCoreApplication::translate("korva::ui::RunRecorder", "turntable model").toStdString(),
+        camera::rec::Setting(r, "turntable model")
+            .value_or(QCoreApplication::translate("korva::ui::RunRecorder", "none").toStdString()),
+        f2.Combo5.Text());
+    differ("Fast Mode", checkText(camera::rec::Setting(r, "fast mode")),
            checkText(std::to_string(f2.Check2.Value())));
-    differ("Reverse", checkText(rec::Setting(r, "reverse")),
+    differ("Reverse", checkText(camera::rec::Setting(r, "reverse")),
            checkText(std::to_string(f2.Check13.Value())));
     try {
-        const MoveCommand move = BuildMoveCommand(f2.Combo3.Text(), f2.Combo2.Text(),
-                                                  f2.Combo5.Text(), f2.Check13.Value() == 1);
+        const turntable::MoveCommand move = turntable::BuildMoveCommand(
+            f2.Combo3.Text(), f2.Combo2.Text(), f2.Combo5.Text(), f2.Check13.Value() == 1);
+        differ(QCoreApplication::translate("korva::ui::RunRecorder", "move command").toStdString(),
+               camera::rec::Setting(r, "move command")
+                   .value_or(
+                       QCoreApplication::translate("korva::ui::RunRecorder", "none").toStdString()),
+               move.command);
         differ(
-            QCoreApplication::translate("korva::RunRecorder", "move command").toStdString(),
-            rec::Setting(r, "move command")
-                .value_or(QCoreApplication::translate("korva::RunRecorder", "none").toStdString()),
-            move.command);
-        differ(QCoreApplication::translate("korva::RunRecorder", "steps per turn").toStdString(),
-               std::to_string(r.stepsPerTurn), move.pulsesText);
-    } catch (const Overflow&) {
+            QCoreApplication::translate("korva::ui::RunRecorder", "steps per turn").toStdString(),
+            std::to_string(r.stepsPerTurn), move.pulsesText);
+    } catch (const core::Overflow&) {
         // No move for the window's settings: the run refuses them itself.
     }
     return lines;
@@ -87,15 +91,15 @@ std::vector<std::string> settingsThatDiffer(const rec::RunRecord& r, Form2& f2) 
 ResumeChoice RunRecorder::OfferResume() {
     resumption_.reset();
     Form2& f2 = windows_.form2();
-    if (f2.Text4.Text() == "Image Folder" || !PlainFileName(f2.Text5.Text()))
+    if (f2.Text4.Text() == "Image Folder" || !camera::PlainFileName(f2.Text5.Text()))
         return ResumeChoice::Fresh;
     const fs::path folder = f2.Text4.Text();
-    const fs::path path = rec::RecordPath(folder, f2.Text5.Text());
+    const fs::path path = camera::rec::RecordPath(folder, f2.Text5.Text());
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return ResumeChoice::Fresh;
     std::string error;
     bool unfit = false;
-    std::optional<rec::RunRecord> r = rec::ReadRecord(path, &error, &unfit);
+    std::optional<camera::rec::RunRecord> r = camera::rec::ReadRecord(path, &error, &unfit);
     const std::string file = path.filename().string();
     if (!r) {
         // The reason without the path it starts with: the file is named once.
@@ -104,19 +108,20 @@ ResumeChoice RunRecorder::OfferResume() {
         return refuseResume(Filled(
             unfit ? tr("%1 is of another run: %2.") : tr("%1 cannot be read: %2."), file, error));
     }
-    int positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
+    int positions =
+        static_cast<int>(core::WholeWithin(core::Val(core::Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
     if (!rows_.empty()) {
         positions = 0;
-        for (const TurnRow& row : rows_) positions += TurnRowShots(row);
+        for (const turntable::TurnRow& row : rows_) positions += turntable::TurnRowShots(row);
     }
     const int bracket = f2.Check6.Value() == 1 ? 3 : 1;
     const char* runner = f2.Check8.Value() == 1 ? "wire release" : "normal";
     // A turn in rows goes on only with the same rows.
     bool sameRows = r->rows.size() == rows_.size();
     for (std::size_t i = 0; sameRows && i < rows_.size(); ++i)
-        sameRows = r->rows[i].shots == TurnRowShots(rows_[i]);
+        sameRows = r->rows[i].shots == turntable::TurnRowShots(rows_[i]);
     // A record of another size, name or runner leaves the overwrite question.
-    if (r->howItEnded == rec::kComplete || r->baseName != f2.Text5.Text() ||
+    if (r->howItEnded == camera::rec::kComplete || r->baseName != f2.Text5.Text() ||
         r->positions != positions || r->shots != positions * bracket || r->runner != runner ||
         !sameRows)
         return ResumeChoice::Fresh;
@@ -124,9 +129,9 @@ ResumeChoice RunRecorder::OfferResume() {
     // wire-release runner, so its frames are not one a position: such a run
     // starts afresh.
     if (runner == std::string("wire release") &&
-        Mid(f2.Combo2.Text(), 4, 100).find_first_not_of(' ') != std::string::npos)
+        core::Mid(f2.Combo2.Text(), 4, 100).find_first_not_of(' ') != std::string::npos)
         return ResumeChoice::Fresh;
-    if (const std::string misfit = rec::RecordMisfit(*r); !misfit.empty())
+    if (const std::string misfit = camera::rec::RecordMisfit(*r); !misfit.empty())
         return refuseResume(Filled(tr("%1 is of another run: %2."), file, misfit));
     // The rest of a run goes on as its start went: with other settings the
     // two halves would not make one turn, and the window would show what the
@@ -138,7 +143,7 @@ ResumeChoice RunRecorder::OfferResume() {
         return refuseResume(text + "\n" + Filled(tr("Set them back to resume it.")));
     }
     std::string why;
-    const std::size_t unfinished = rec::FirstChangedFrame(*r, folder, &why);
+    const std::size_t unfinished = camera::rec::FirstChangedFrame(*r, folder, &why);
     const bool changed = unfinished < r->frames.size();
     // A bracketed position is taken again whole: its exposures are one
     // release sequence of the body's.
@@ -147,7 +152,7 @@ ResumeChoice RunRecorder::OfferResume() {
     if (k > r->shots) return ResumeChoice::Fresh;
     const bool unanswered = r->movesSent != r->movesAcknowledged;
     const bool anew = r->session != session_;
-    const std::optional<rec::FrameSlot> slot = rec::SlotOf(*r, k);
+    const std::optional<camera::rec::FrameSlot> slot = camera::rec::SlotOf(*r, k);
     // The moves were counted from the start of another row than frame K's.
     const bool otherRow = slot && slot->row > 0 && r->tableRow != slot->row;
     std::string text = Filled(tr("Resume the run at frame %1 of %2?"), k, r->shots);
@@ -177,11 +182,12 @@ ResumeChoice RunRecorder::OfferResume() {
                                                 "is not known: turn the object back to its start mark "
                                                 "first. The table is then turned to frame %1."),
                             k);
-    switch (windows_.dialogs().MsgBox(text, MsgButtons::YesNoCancel, MsgIcon::Question)) {
-        case MsgResult::Yes:
+    switch (
+        windows_.dialogs().MsgBox(text, core::MsgButtons::YesNoCancel, core::MsgIcon::Question)) {
+        case core::MsgResult::Yes:
             resumption_ = Resumption{std::move(*r), k, unanswered || anew || otherRow};
             return ResumeChoice::Resume;
-        case MsgResult::No:
+        case core::MsgResult::No:
             return ResumeChoice::Fresh;
         default:
             return ResumeChoice::Cancel;
@@ -200,11 +206,12 @@ bool RunRecorder::resume(const std::string& runner) {
     record_.howItEnded.clear();
     record_.frames.resize(static_cast<std::size_t>(r.frame - 1));
     folder_ = f2.Text4.Text();
-    path_ = rec::RecordPath(folder_, record_.baseName);
+    path_ = camera::rec::RecordPath(folder_, record_.baseName);
     bracketCount_ = record_.positions > 0 ? std::max(1, record_.shots / record_.positions) : 1;
     figures_.assign(static_cast<std::size_t>(bracketCount_), {});
-    const int resumedRow = rec::SlotOf(record_, r.frame).value_or(rec::FrameSlot{}).row;
-    for (const rec::Frame& f : record_.frames) {
+    const int resumedRow =
+        camera::rec::SlotOf(record_, r.frame).value_or(camera::rec::FrameSlot{}).row;
+    for (const camera::rec::Frame& f : record_.frames) {
         // Each row is judged on its own frames.
         if (!f.check.measured || f.row != resumedRow) continue;
         imaging::RunFigures& run =
@@ -215,7 +222,8 @@ bool RunRecorder::resume(const std::string& runner) {
     }
     // Where the table stands, in steps from the run's (or the row's) start,
     // and where frame K is.
-    const rec::FrameSlot slot = rec::SlotOf(record_, r.frame).value_or(rec::FrameSlot{});
+    const camera::rec::FrameSlot slot =
+        camera::rec::SlotOf(record_, r.frame).value_or(camera::rec::FrameSlot{});
     const int position = slot.position;
     const long long move = slot.row > 0
                                ? record_.rows[static_cast<std::size_t>(slot.row - 1)].stepsPerMove
@@ -229,7 +237,7 @@ bool RunRecorder::resume(const std::string& runner) {
         if (turn != 0 && (turn < 0) != (move < 0))
             turn += move < 0 ? -record_.stepsPerTurn : record_.stepsPerTurn;
     }
-    if (const ControllerResult turned = windows_.controller().Turn(turn); !turned) {
+    if (const turntable::ControllerResult turned = windows_.controller().Turn(turn); !turned) {
         active_ = true;
         EndOnControllerFailure(turned.arrived);
         return false;
@@ -244,7 +252,8 @@ bool RunRecorder::resume(const std::string& runner) {
         exposures = record_.rows[static_cast<std::size_t>(slot.row - 1)].shots * bracketCount_;
     }
     f1.Text21.SetText(std::to_string(exposures - done));
-    f2.Text6.SetText(std::to_string(WholeWithin(Val(record_.firstNumber), 0, 999999999) + done));
+    f2.Text6.SetText(
+        std::to_string(core::WholeWithin(core::Val(record_.firstNumber), 0, 999999999) + done));
     f2.Text19.SetText("0");
     resumedPosition_ = position;
     resumedRow_ = slot.row;
@@ -264,7 +273,7 @@ bool RunRecorder::resume(const std::string& runner) {
     // table was sent on to frame K's position since, by the run or now.
     moveSinceLast_ = r.frame > 1 && record_.frames.back().row == slot.row;
     if (moveSinceLast_ && record_.frames.back().check.measured) {
-        for (const rec::StoredFile& file : record_.frames.back().files) {
+        for (const camera::rec::StoredFile& file : record_.frames.back().files) {
             QString extension = QString::fromStdString(fs::path(file.name).extension().string());
             extension = extension.toLower();
             if (extension != ".jpg" && extension != ".jpeg") continue;
@@ -288,7 +297,7 @@ bool RunRecorder::resume(const std::string& runner) {
 void RunRecorder::collectSettings() {
     Form2& f2 = windows_.form2();
     Form1& f1 = windows_.form1();
-    rec::Fields& s = record_.settings;
+    camera::rec::Fields& s = record_.settings;
     s = {{"shots", f2.Combo2.Text()},
          {"degrees", f2.Combo3.Text()},
          {"turntable model", f2.Combo5.Text()},
@@ -318,13 +327,13 @@ void RunRecorder::collectSettings() {
 }
 
 void RunRecorder::collectCamera() {
-    Camera& cam = windows_.camera();
-    rec::Fields& c = record_.camera;
+    camera::Camera& cam = windows_.camera();
+    camera::rec::Fields& c = record_.camera;
     c.clear();
-    auto text = [&c](const char* name, const CamResult<std::string>& r) {
+    auto text = [&c](const char* name, const camera::CamResult<std::string>& r) {
         if (r) c.emplace_back(name, r.value());
     };
-    auto index = [&c](const char* name, const CamResult<std::int32_t>& r) {
+    auto index = [&c](const char* name, const camera::CamResult<std::int32_t>& r) {
         if (r) c.emplace_back(name, std::to_string(r.value()));
     };
     text("model", cam.GetModelName());
@@ -332,14 +341,14 @@ void RunRecorder::collectCamera() {
     text("owner", cam.GetOwnerName());
     // Read once here; a body that cannot tell a value leaves it out.
     (void)cam.ReadSettings();
-    index("aperture index", cam.GetSettingIndex(cam::kAperture));
-    index("shutter index", cam.GetSettingIndex(cam::kShutterTime));
-    index("iso index", cam.GetSettingIndex(cam::kIso));
-    index("quality index", cam.GetSettingIndex(cam::kImageQuality));
+    index("aperture index", cam.GetSettingIndex(camera::kAperture));
+    index("shutter index", cam.GetSettingIndex(camera::kShutterTime));
+    index("iso index", cam.GetSettingIndex(camera::kIso));
+    index("quality index", cam.GetSettingIndex(camera::kImageQuality));
     if (cam.HasPictureStyle().value_or(false)) {
-        index("style", cam.GetStyleValue(cam::kStyle));
-        index("white balance shift amber-blue", cam.GetWbShift(cam::kAmberBlue));
-        index("white balance shift green-magenta", cam.GetWbShift(cam::kGreenMagenta));
+        index("style", cam.GetStyleValue(camera::kStyle));
+        index("white balance shift amber-blue", cam.GetWbShift(camera::kAmberBlue));
+        index("white balance shift green-magenta", cam.GetWbShift(camera::kGreenMagenta));
     }
 }
 
@@ -353,37 +362,40 @@ bool RunRecorder::Begin(const std::string& runner) {
     if (resumption_ && resumption_->record.runner == runner) return resume(runner);
     resumption_.reset();
     if (f2.Check7.Value() == 1 || f2.Check3.Value() != 1 || f2.Text4.Text() == "Image Folder" ||
-        !PlainFileName(f2.Text5.Text()))
+        !camera::PlainFileName(f2.Text5.Text()))
         return true;
     record_ = {};
     folder_ = f2.Text4.Text();
-    path_ = rec::RecordPath(folder_, f2.Text5.Text());
+    path_ = camera::rec::RecordPath(folder_, f2.Text5.Text());
     record_.version = KORVA_VERSION;
     record_.runner = runner;
     record_.session = session_;
-    record_.started = rec::NowText();
+    record_.started = camera::rec::NowText();
     record_.baseName = f2.Text5.Text();
-    record_.firstNumber = PictureNumberPart(f2.Text6.Text(), false, "");
+    record_.firstNumber = camera::PictureNumberPart(f2.Text6.Text(), false, "");
     bracketCount_ = f2.Check6.Value() == 1 ? 3 : 1;
-    record_.positions = static_cast<int>(WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
+    record_.positions =
+        static_cast<int>(core::WholeWithin(core::Val(core::Mid(f2.Combo2.Text(), 1, 3)), 1, 999));
     record_.shots = record_.positions * bracketCount_;
-    record_.degrees = Val(f2.Combo3.Text());
-    record_.stepsPerMove = static_cast<long long>(Val(windows_.form1().Text20.Text()));
+    record_.degrees = core::Val(f2.Combo3.Text());
+    record_.stepsPerMove = static_cast<long long>(core::Val(windows_.form1().Text20.Text()));
     if (windows_.form1().Text20.Text().find('-') != std::string::npos && record_.stepsPerMove > 0)
         record_.stepsPerMove = -record_.stepsPerMove;
     record_.stepsPerTurn =
-        static_cast<long long>(Val(windows_.form1().Text4[Form1::kRows - 1]->Text()));
+        static_cast<long long>(core::Val(windows_.form1().Text4[Form1::kRows - 1]->Text()));
     if (!rows_.empty()) {
         record_.positions = 0;
-        for (const TurnRow& row : rows_) {
-            rec::RecordRow kept{TurnRowShots(row), row.note, RowLeadName(row.lead), row.text, 0};
+        for (const turntable::TurnRow& row : rows_) {
+            camera::rec::RecordRow kept{turntable::TurnRowShots(row), row.note,
+                                        turntable::RowLeadName(row.lead), row.text, 0};
             try {
-                const MoveCommand m = BuildMoveCommand(f2.Combo3.Text(), std::to_string(kept.shots),
-                                                       f2.Combo5.Text(), f2.Check13.Value() == 1);
-                kept.stepsPerMove = static_cast<long long>(Val(m.command));
+                const turntable::MoveCommand m =
+                    turntable::BuildMoveCommand(f2.Combo3.Text(), std::to_string(kept.shots),
+                                                f2.Combo5.Text(), f2.Check13.Value() == 1);
+                kept.stepsPerMove = static_cast<long long>(core::Val(m.command));
                 if (m.command.find('-') != std::string::npos && kept.stepsPerMove > 0)
                     kept.stepsPerMove = -kept.stepsPerMove;
-            } catch (const Overflow&) {
+            } catch (const core::Overflow&) {
                 // The run refused such a row before it began.
             }
             record_.positions += kept.shots;
@@ -443,8 +455,8 @@ void RunRecorder::MoveSent(const std::string& command) {
     if (!active_) return;
     ++record_.movesSent;
     moveSinceLast_ = true;
-    next_.exchanges.push_back({command, "", rec::NowText(), ""});
-    next_.times.emplace_back("move", rec::NowText());
+    next_.exchanges.push_back({command, "", camera::rec::NowText(), ""});
+    next_.times.emplace_back("move", camera::rec::NowText());
 }
 
 void RunRecorder::MoveAnswered(const std::string& reply) {
@@ -453,7 +465,7 @@ void RunRecorder::MoveAnswered(const std::string& reply) {
     for (auto it = next_.exchanges.rbegin(); it != next_.exchanges.rend(); ++it) {
         if (it->answeredAt.empty()) {
             it->reply = reply;
-            it->answeredAt = rec::NowText();
+            it->answeredAt = camera::rec::NowText();
             break;
         }
     }
@@ -461,21 +473,22 @@ void RunRecorder::MoveAnswered(const std::string& reply) {
 
 void RunRecorder::Exchanged(const std::string& command, const std::string& reply) {
     if (!active_) return;
-    const std::string now = rec::NowText();
+    const std::string now = camera::rec::NowText();
     next_.exchanges.push_back({command, reply, now, now});
     if (command == "I") next_.times.emplace_back("settle", now);
 }
 
 void RunRecorder::Released() {
     if (!active_) return;
-    next_.times.emplace_back("release", rec::NowText());
+    next_.times.emplace_back("release", camera::rec::NowText());
 }
 
 void RunRecorder::PictureAnnounced() {
     if (!active_) return;
     // A halted normal run that was sent on again. A wire-release run's last
     // picture may come after its halt; "Shoot / Go" sends that run on itself.
-    if (!ending_.empty() && ending_ != rec::kComplete && record_.runner == "normal") Continue();
+    if (!ending_.empty() && ending_ != camera::rec::kComplete && record_.runner == "normal")
+        Continue();
     if (frameOpen_) FrameDone();
     frame_ = std::move(next_);
     next_ = {};
@@ -494,8 +507,9 @@ void RunRecorder::PictureAnnounced() {
     long long move = record_.stepsPerMove;
     if (!record_.rows.empty()) {
         // A picture beyond the rows' count keeps the last row's numbers.
-        const rec::FrameSlot slot =
-            rec::SlotOf(record_, std::min(index, record_.shots)).value_or(rec::FrameSlot{});
+        const camera::rec::FrameSlot slot =
+            camera::rec::SlotOf(record_, std::min(index, record_.shots))
+                .value_or(camera::rec::FrameSlot{});
         frame_.row = slot.row;
         frame_.position = slot.position;
         frame_.bracket = slot.bracket;
@@ -505,13 +519,13 @@ void RunRecorder::PictureAnnounced() {
     frame_.angleDeg = record_.stepsPerTurn > 0 ? 360.0 * static_cast<double>(frame_.angleSteps) /
                                                      static_cast<double>(record_.stepsPerTurn)
                                                : 0;
-    frame_.times.emplace_back("announcement", rec::NowText());
+    frame_.times.emplace_back("announcement", camera::rec::NowText());
     frameOpen_ = true;
 }
 
 void RunRecorder::FileStored(const std::string& path) {
     if (!active_ || !frameOpen_) return;
-    rec::StoredFile f;
+    camera::rec::StoredFile f;
     f.name = fs::path(path).filename().string();
     frame_.files.push_back(f);
 }
@@ -523,7 +537,7 @@ void RunRecorder::PictureShown(const std::string& path) {
     // With "No Display" the preview holds an older picture: nothing to check.
     if (preview.FileName() != path || !preview.HasPicture()) return;
     imaging::FrameSample sample = imaging::SampleFrame(preview.Picture());
-    rec::FrameCheck& c = frame_.check;
+    camera::rec::FrameCheck& c = frame_.check;
     c.measured = true;
     c.luminance = sample.luminance;
     c.clipped = sample.clipped;
@@ -542,9 +556,9 @@ void RunRecorder::PictureShown(const std::string& path) {
     retake_.clear();
     retakeTurns_ = false;
     // Tries the check turned down so far; a busy release took no picture.
-    const auto retakes =
-        std::count_if(frame_.tries.begin(), frame_.tries.end(),
-                      [](const rec::FrameTry& t) { return !t.why.starts_with("camera busy"); });
+    const auto retakes = std::count_if(
+        frame_.tries.begin(), frame_.tries.end(),
+        [](const camera::rec::FrameTry& t) { return !t.why.starts_with("camera busy"); });
     if ((stayed || jumped) && RetakesOn() && retakes < 2) {
         // Taken again before the run goes on: this try counts for nothing in
         // the run's figures, and the next is judged against the same frame.
@@ -591,23 +605,24 @@ void RunRecorder::FrameDone() {
     if (!active_) return;
     if (frameOpen_) {
         frameOpen_ = false;
-        frame_.times.emplace_back("download", rec::NowText());
-        std::vector<rec::StoredFile> described;
-        for (const rec::StoredFile& f : frame_.files) {
+        frame_.times.emplace_back("download", camera::rec::NowText());
+        std::vector<camera::rec::StoredFile> described;
+        for (const camera::rec::StoredFile& f : frame_.files) {
             std::string error;
             // A file that cannot be read now was not stored: the frame leaves it out.
-            if (std::optional<rec::StoredFile> d = rec::DescribeFile(folder_ / f.name, &error))
+            if (std::optional<camera::rec::StoredFile> d =
+                    camera::rec::DescribeFile(folder_ / f.name, &error))
                 described.push_back(*d);
         }
         frame_.files = std::move(described);
-        frame_.times.emplace_back("finishing", rec::NowText());
+        frame_.times.emplace_back("finishing", camera::rec::NowText());
         if (!retake_.empty()) {
             // The try the next one replaces, with why.
             retaken_.insert(retaken_.end(), std::make_move_iterator(frame_.tries.begin()),
                             std::make_move_iterator(frame_.tries.end()));
-            retaken_.push_back(rec::FrameTry{retake_, std::move(frame_.exchanges),
-                                             std::move(frame_.files), std::move(frame_.times),
-                                             std::move(frame_.check)});
+            retaken_.push_back(
+                camera::rec::FrameTry{retake_, std::move(frame_.exchanges), std::move(frame_.files),
+                                      std::move(frame_.times), std::move(frame_.check)});
             retake_.clear();
             reopen_ = true;
         } else if (!frame_.files.empty()) {
@@ -619,10 +634,10 @@ void RunRecorder::FrameDone() {
     }
     if (!ending_.empty()) {
         record_.howItEnded = ending_;
-        record_.ended = rec::NowText();
+        record_.ended = camera::rec::NowText();
     }
     write();
-    if (!ending_.empty() && ending_ == rec::kComplete) active_ = false;
+    if (!ending_.empty() && ending_ == camera::rec::kComplete) active_ = false;
 }
 
 void RunRecorder::SetEnding(const char* how) {
@@ -640,14 +655,14 @@ void RunRecorder::MoveResent(const std::string& command) {
     // The move counted once already; the table stands a move short of the count.
     if (record_.movesAcknowledged > 0) --record_.movesAcknowledged;
     moveSinceLast_ = true;
-    next_.exchanges.push_back({command, "", rec::NowText(), ""});
-    next_.times.emplace_back("move", rec::NowText());
+    next_.exchanges.push_back({command, "", camera::rec::NowText(), ""});
+    next_.times.emplace_back("move", camera::rec::NowText());
 }
 
 void RunRecorder::ReleaseBusy(const std::string& message) {
     if (!active_) return;
-    next_.tries.push_back(
-        rec::FrameTry{"camera busy: " + message, {}, {}, {{"release", rec::NowText()}}, {}});
+    next_.tries.push_back(camera::rec::FrameTry{
+        "camera busy: " + message, {}, {}, {{"release", camera::rec::NowText()}}, {}});
 }
 
 bool RunRecorder::PauseDue() {
@@ -658,9 +673,9 @@ bool RunRecorder::PauseDue() {
 
 void RunRecorder::Halt() {
     if (!active_) return;
-    ending_ = rec::kStoppedByOperator;
+    ending_ = camera::rec::kStoppedByOperator;
     record_.howItEnded = ending_;
-    record_.ended = rec::NowText();
+    record_.ended = camera::rec::NowText();
     write();
 }
 
@@ -671,28 +686,28 @@ void RunRecorder::End(const char* how) {
     // when the camera fails or the program closes: its "*" is taken now
     // (within the reply bound), so the record knows where the table stands
     // and no stale "*" is left for the next exchange.
-    if (ending_ != rec::kControllerLost && ending_ != rec::kGarbledReply) {
+    if (ending_ != camera::rec::kControllerLost && ending_ != camera::rec::kGarbledReply) {
         try {
             while (record_.movesAcknowledged < record_.movesSent)
                 MoveAnswered(windows_.link().WaitWholeStar().text);
-        } catch (const LinkError&) {
+        } catch (const turntable::LinkError&) {
         }
     }
     FrameDone();
     active_ = false;
 }
 
-void RunRecorder::EndOnLinkError(const LinkError& error) {
-    const auto* timeout = dynamic_cast<const LinkTimeout*>(&error);
+void RunRecorder::EndOnLinkError(const turntable::LinkError& error) {
+    const auto* timeout = dynamic_cast<const turntable::LinkTimeout*>(&error);
     EndOnControllerFailure(timeout ? timeout->arrived : std::string());
 }
 
 void RunRecorder::EndOnControllerFailure(const std::string& arrived) {
-    End(!arrived.empty() ? rec::kGarbledReply : rec::kControllerLost);
+    End(!arrived.empty() ? camera::rec::kGarbledReply : camera::rec::kControllerLost);
 }
 
 void RunRecorder::EndOnReleaseFailure() {
-    End(windows_.form2().Option1.Value() ? rec::kNoPicture : rec::kCameraLost);
+    End(windows_.form2().Option1.Value() ? camera::rec::kNoPicture : camera::rec::kCameraLost);
 }
 
 void RunRecorder::write() {
@@ -701,4 +716,4 @@ void RunRecorder::write() {
         windows_.form2().Text2.SetText(Filled(tr("Run record not written: %1"), error));
 }
 
-}  // namespace korva
+}  // namespace korva::ui

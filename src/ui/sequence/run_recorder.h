@@ -17,16 +17,19 @@
 #include "imaging/frame_check.h"
 #include "turntable/turn_rows.h"
 
-namespace korva {
+namespace korva::turntable {
+class LinkError;
+}
+
+namespace korva::ui {
 
 class Windows;
-class LinkError;
 
 // What the operator chose when START found an unfinished run of the same name.
 enum class ResumeChoice { Fresh, Resume, Cancel };
 
 class RunRecorder {
-    Q_DECLARE_TR_FUNCTIONS(korva::RunRecorder)
+    Q_DECLARE_TR_FUNCTIONS(korva::ui::RunRecorder)
 
   public:
     explicit RunRecorder(Windows& app);
@@ -40,7 +43,7 @@ class RunRecorder {
     // A run is resumed only as it was shot: a record whose angle, turntable
     // model, "Fast Mode", "Reverse" or move command differ from the window's
     // is not, and neither is one that cannot be read or whose values fit no
-    // run (rec::RecordMisfit). The operator is told which value and why, and
+    // run (camera::rec::RecordMisfit). The operator is told which value and why, and
     // asked whether to start a fresh run instead (Yes: Fresh; No, the
     // default: Cancel). Nothing is sent or written before the answer.
     ResumeChoice OfferResume();
@@ -50,7 +53,7 @@ class RunRecorder {
     // resume offer and the record Begin() makes. A record of rows is resumed
     // only by a run of as many rows of the same counts, at the row and frame
     // it broke off ("Resume the run at row R, frame F of N?").
-    void SetRows(std::vector<TurnRow> rows) { rows_ = std::move(rows); }
+    void SetRows(std::vector<turntable::TurnRow> rows) { rows_ = std::move(rows); }
 
     // A run starts shooting (`runner` "normal" or "wire release"): a new
     // record for the main window's image folder and base name, or the
@@ -120,7 +123,7 @@ class RunRecorder {
     void End(const char* how);
     // The run ends on a failed exchange with the controller: "garbled reply"
     // when something other than the reply came, "controller lost" otherwise.
-    void EndOnLinkError(const LinkError& error);
+    void EndOnLinkError(const turntable::LinkError& error);
     // The same for a controller procedure that stopped: `arrived` is what
     // came instead of its reply.
     void EndOnControllerFailure(const std::string& arrived);
@@ -129,12 +132,12 @@ class RunRecorder {
     // still connected, "camera lost" when it was given up.
     void EndOnReleaseFailure();
 
-    const rec::RunRecord& Record() const { return record_; }
+    const camera::rec::RunRecord& Record() const { return record_; }
     const std::filesystem::path& Path() const { return path_; }
 
   private:
     struct Resumption {
-        rec::RunRecord record;
+        camera::rec::RunRecord record;
         int frame = 1;       // K, from 1
         bool fromStartMark;  // the operator turns the object back to its start mark first
     };
@@ -154,10 +157,10 @@ class RunRecorder {
     bool frameOpen_ = false;
     std::filesystem::path folder_;
     std::filesystem::path path_;
-    rec::RunRecord record_;
-    rec::RecordWriter writer_;  // keeps each finished frame's text
-    rec::Frame frame_;          // the frame in progress
-    rec::Frame next_;           // what is known of the next frame: its move, release
+    camera::rec::RunRecord record_;
+    camera::rec::RecordWriter writer_;  // keeps each finished frame's text
+    camera::rec::Frame frame_;          // the frame in progress
+    camera::rec::Frame next_;           // what is known of the next frame: its move, release
     bool moveSinceLast_ = false;
     std::string ending_;
     std::string flagText_;
@@ -169,14 +172,14 @@ class RunRecorder {
     std::string retake_;  // why the frame just checked is taken again
     bool retakeTurns_ = false;
     // The tries of a frame being taken again, kept until its next try is announced.
-    std::vector<rec::FrameTry> retaken_;
+    std::vector<camera::rec::FrameTry> retaken_;
     bool reopen_ = false;
     int resumedPosition_ = 0;
     int resumedRow_ = 0;
     bool resumeRunsLead_ = false;
-    std::vector<TurnRow> rows_;
+    std::vector<turntable::TurnRow> rows_;
     std::string session_;
     std::optional<Resumption> resumption_;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -17,7 +17,7 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ void Form1::Command5_Click() {
 // True when the run may go on; otherwise the refusal has been shown.
 static bool settingsAllowRun(Windows& app) {
     Form2& f2 = app.form2();
-    Dialogs& d = app.dialogs();
+    core::Dialogs& d = app.dialogs();
     const bool test = f2.Check7.Value() == 1;
     const bool autoSave = f2.Check3.Value() == 1;
     auto refuse = [&d](const std::string& text) {
@@ -48,11 +48,12 @@ static bool settingsAllowRun(Windows& app) {
     if (!lists.empty()) return refuse(lists);
     // Waited before each shot from the second on.
     const std::string delay =
-        DelayRefusal("Shoot Delay", f2.Combo1.Text(), kLongestDelaySeconds, true);
+        core::DelayRefusal("Shoot Delay", f2.Combo1.Text(), kLongestDelaySeconds, true);
     if (!delay.empty()) return refuse(delay);
     if (autoSave && !test && f2.Text5.Text() == "File Name") return refuse("File Name? (Seq)");
     const bool namesFiles = !test && (autoSave || f2.Check11.Value() == 1);
-    if (const std::string why = namesFiles ? PictureBaseRefusal(f2.Text5.Text()) : ""; !why.empty())
+    if (const std::string why = namesFiles ? camera::PictureBaseRefusal(f2.Text5.Text()) : "";
+        !why.empty())
         return refuse(Filled(Form1::tr("File Name \"%1\" %2"), f2.Text5.Text(), why) +
                       "\nFile Name? (Seq)");
     if (autoSave && !test && f2.Text4.Text() == "Image Folder")
@@ -66,13 +67,14 @@ static bool settingsAllowRun(Windows& app) {
 // `base`: the pictures' base name (a turn in rows names its first row's).
 static bool fileNameCheckAllowsRun(Windows& app, const std::string& base) {
     Form2& f2 = app.form2();
-    const std::string number = PaddedNumber(WholeWithin(Val(f2.Text6.Text()), 0, 999999999));
+    const std::string number =
+        camera::PaddedNumber(core::WholeWithin(core::Val(f2.Text6.Text()), 0, 999999999));
     // The folder the pictures will really go to, whatever the working folder.
-    const fs::path target =
-        f2.Check11.Value() == 1
-            ? fs::path(AutomaticFolderPath(f2.Text25.Text(), f2.Text5.Text(), f2.Text9.Text()))
-            : fs::path(f2.Text4.Text());
-    const std::string existing = FirstFileStartingWith(target, base + number);
+    const fs::path target = f2.Check11.Value() == 1
+                                ? fs::path(camera::AutomaticFolderPath(
+                                      f2.Text25.Text(), f2.Text5.Text(), f2.Text9.Text()))
+                                : fs::path(f2.Text4.Text());
+    const std::string existing = camera::FirstFileStartingWith(target, base + number);
     f2.Text11.SetText(existing);
     const std::string extension =
         existing.size() >= 4 ? existing.substr(existing.size() - 4) : existing;
@@ -80,12 +82,12 @@ static bool fileNameCheckAllowsRun(Windows& app, const std::string& base) {
     if (f2.Text11.Text() != f2.Text12.Text()) return true;
     return app.dialogs().MsgBox(
                "That File Name Sequence Already Exists. Continue and Overwrite the Files?",
-               MsgButtons::YesNo) == MsgResult::Yes;
+               core::MsgButtons::YesNo) == core::MsgResult::Yes;
 }
 
 void Form1::Sequence(int first, int last) {
     Form2& f2 = windows_.form2();
-    Clock& clock = windows_.clock();
+    core::Clock& clock = windows_.clock();
     const bool test = f2.Check7.Value() == 1;
     // A run that ends before its first shot leaves the run state idle, so a
     // picture taken on the body afterwards is not taken for one of its shots.
@@ -114,7 +116,7 @@ void Form1::Sequence(int first, int last) {
         return endsUnshot();
     if (!LoadModelTable(windows_)) return endsUnshot();
 
-    const long shots = WholeWithin(Val(f2.Combo2.Text()), 1, 999);
+    const long shots = core::WholeWithin(core::Val(f2.Combo2.Text()), 1, 999);
     Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
     if (!f2.Option1.Value()) CameraSetup();
     if (f2.Option2.Value()) return endsUnshot();
@@ -167,7 +169,7 @@ void Form1::ShootStep() {
     if (f2.Text21.Text() == "Done" && !test) return;
     if (f2.Check11.Value() == 1 && !test) {
         const fs::path folder =
-            AutomaticFolderPath(f2.Text25.Text(), f2.Text5.Text(), f2.Text9.Text());
+            camera::AutomaticFolderPath(f2.Text25.Text(), f2.Text5.Text(), f2.Text9.Text());
         std::error_code ec;
         // An automatic folder that already exists is used as it is.
         if (!fs::is_directory(folder, ec) && !fs::create_directory(folder, ec)) {
@@ -182,21 +184,21 @@ void Form1::ShootStep() {
         if (const int row = recorder_->ResumedRow(); row > 0) {
             // The resume has set the count and the numbers for its frame.
             rowRun_->row = static_cast<std::size_t>(row - 1);
-            rowRun_->firstNumber =
-                std::to_string(WholeWithin(Val(recorder_->Record().firstNumber), 0, 999999999));
+            rowRun_->firstNumber = std::to_string(
+                core::WholeWithin(core::Val(recorder_->Record().firstNumber), 0, 999999999));
             // The count, the numbers and the shots left are the resume's.
             const std::string left = Text21.Text(), number = f2.Text6.Text();
             const bool moved = startRow();
             Text21.SetText(left);
             f2.Text6.SetText(number);
             if (!moved) {
-                recorder_->End(rec::kStoppedByOperator);
+                recorder_->End(camera::rec::kStoppedByOperator);
                 EndRunAfterFailure();
                 return;
             }
             if (!recorder_->ResumeRunsLead()) return TakePicture();
         } else if (!startRow()) {
-            recorder_->End(rec::kStoppedByOperator);
+            recorder_->End(camera::rec::kStoppedByOperator);
             EndRunAfterFailure();
             return;
         }
@@ -205,4 +207,4 @@ void Form1::ShootStep() {
     TakePicture();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

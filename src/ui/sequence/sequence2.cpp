@@ -17,13 +17,13 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 void Form1::Sequence2(int first, int last) {
     Form2& f2 = windows_.form2();
-    Dialogs& dialogs = windows_.dialogs();
-    Clock& clock = windows_.clock();
-    Link& link = windows_.link();
+    core::Dialogs& dialogs = windows_.dialogs();
+    core::Clock& clock = windows_.clock();
+    turntable::Link& link = windows_.link();
     double mark = clock.monotonic();  // run start, then the last "Beep"
 
     auto finish = [&] {
@@ -40,9 +40,10 @@ void Form1::Sequence2(int first, int last) {
     // The delays of the "Delay1" and "Delay2" rows; "Manual" makes both wait
     // for the operator instead.
     if (refusal.empty())
-        refusal = DelayRefusal("Shoot Delay", f2.Combo1.Text(), kLongestDelaySeconds, true);
+        refusal = core::DelayRefusal("Shoot Delay", f2.Combo1.Text(), kLongestDelaySeconds, true);
     if (refusal.empty() && f2.Combo1.Text() != "Manual")
-        refusal = DelayRefusal("Turntable Delay", f2.Combo7.Text(), kLongestDelaySeconds, false);
+        refusal =
+            core::DelayRefusal("Turntable Delay", f2.Combo7.Text(), kLongestDelaySeconds, false);
     // Rows follow the camera's own releases, row after row; the cable's
     // table has no row of its own.
     if (refusal.empty() && f2.Check7.Value() != 1 && windows_.hasRowsWindow() &&
@@ -52,7 +53,7 @@ void Form1::Sequence2(int first, int last) {
             "\"Shoot in Rows\"";
     // The camera side stores this run's pictures under the file name too.
     const bool namesFiles = f2.Check7.Value() != 1 && f2.Check3.Value() == 1;
-    if (const std::string why = namesFiles ? PictureBaseRefusal(f2.Text5.Text()) : "";
+    if (const std::string why = namesFiles ? camera::PictureBaseRefusal(f2.Text5.Text()) : "";
         refusal.empty() && !why.empty())
         refusal = Filled(tr("File Name \"%1\" %2"), f2.Text5.Text(), why) + "\nFile Name? (Seq)";
     if (!refusal.empty()) {
@@ -68,12 +69,12 @@ void Form1::Sequence2(int first, int last) {
         return;
     }
     if (!LoadModelTable(windows_)) return;
-    const long shots = WholeWithin(Val(Mid(f2.Combo2.Text(), 1, 3)), 1, 999);
+    const long shots = core::WholeWithin(core::Val(core::Mid(f2.Combo2.Text(), 1, 3)), 1, 999);
     Text21.SetText(std::to_string(shots * (f2.Check6.Value() == 1 ? 3 : 1)));
     try {
         link.ReadInput();
         link.InputCount();
-    } catch (const LinkError&) {
+    } catch (const turntable::LinkError&) {
         return;
     }
     for (TextField* counter : {&Text11, &Text12, &Text14, &Text16}) counter->SetText("0");
@@ -106,7 +107,7 @@ void Form1::Sequence2(int first, int last) {
         return f2.Check10.Value() == 1;
     };
     auto timed = [&](int r, double seconds) {
-        Text6[r]->SetText(NumberText(seconds));
+        Text6[r]->SetText(core::NumberText(seconds));
         return TimedWait(clock, seconds, Text7[r], stopRequested);
     };
 
@@ -118,7 +119,7 @@ void Form1::Sequence2(int first, int last) {
     policy.showInputAfterReply = false;
     policy.beepOnRefusal = false;
     policy.delayDivisor = 10.0;
-    policy.loopCount = Text15.Text() > "0" ? WholeWithin(Val(Text15.Text()), 0, 999)
+    policy.loopCount = Text15.Text() > "0" ? core::WholeWithin(core::Val(Text15.Text()), 0, 999)
                        : resumedAt > 0     ? shots - resumedAt + 1
                                            : shots;
     // A stop request is heard at the next position.
@@ -138,11 +139,11 @@ void Form1::Sequence2(int first, int last) {
     policy.moveAnswered = [this](const std::string& reply) { recorder_->MoveAnswered(reply); };
     // "Delay1" is the shoot delay, "Delay2" the second delay list's.
     policy.afterExchange = [&](int r, const std::string& action) {
-        return action != "Delay1" || manual || timed(r, DelaySeconds(f2.Combo1.Text()));
+        return action != "Delay1" || manual || timed(r, core::DelaySeconds(f2.Combo1.Text()));
     };
     policy.otherAction = [&](int r, const std::string& action) {
         if (action != "Delay2") return true;
-        if (!manual) return timed(r, DelaySeconds(f2.Combo7.Text()));
+        if (!manual) return timed(r, core::DelaySeconds(f2.Combo7.Text()));
         dialogs.MsgBox("Press to continue");
         return true;
     };
@@ -150,7 +151,8 @@ void Form1::Sequence2(int first, int last) {
     // count skips the block's first row.
     policy.looped = [&f2](int next) {
         AddOne(f2.Text2);
-        if (Mid(f2.Combo2.Text(), 4, 100).find(f2.Text2.Text()) != std::string::npos) next += 2;
+        if (core::Mid(f2.Combo2.Text(), 4, 100).find(f2.Text2.Text()) != std::string::npos)
+            next += 2;
         return next;
     };
     policy.rowDone = [&] {
@@ -187,11 +189,11 @@ void Form1::Sequence2(int first, int last) {
 
 void Form1::Animation(int button) {
     Form2& f2 = windows_.form2();
-    Clock& clock = windows_.clock();
-    Link& link = windows_.link();
+    core::Clock& clock = windows_.clock();
+    turntable::Link& link = windows_.link();
     if (button == 18) {
-        Text15.SetText(std::to_string(WholeWithin(Val(f2.Combo2.Text()), 0, 999) -
-                                      WholeWithin(Val(f2.Text2.Text()), 0, 999)));
+        Text15.SetText(std::to_string(core::WholeWithin(core::Val(f2.Combo2.Text()), 0, 999) -
+                                      core::WholeWithin(core::Val(f2.Text2.Text()), 0, 999)));
         Sequence2(0, 16);
         AddOne(f2.Text2);
         Text15.SetText("0");
@@ -206,17 +208,19 @@ void Form1::Animation(int button) {
             // The table as the operator left it in the window: not yet checked.
             if (const std::string refusal = RowCommandRefusal(r, command); !refusal.empty()) {
                 Text5[r]->SetText(tr("not sent").toStdString());
-                windows_.dialogs().MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
+                windows_.dialogs().MsgBox(refusal, core::MsgButtons::OK,
+                                          core::MsgIcon::Exclamation);
                 return;
             }
             link.Send(command);
-            link.WaitAnyByte(static_cast<int>(WholeWithin(Val(Text13[r]->Text()), 0, 1000)));
+            link.WaitAnyByte(
+                static_cast<int>(core::WholeWithin(core::Val(Text13[r]->Text()), 0, 1000)));
             if (Combo1[r]->Text() == "Delay")
-                TimedWait(clock, Val(Text6[r]->Text()) / 10.0, Text7[r]);
+                TimedWait(clock, core::Val(Text6[r]->Text()) / 10.0, Text7[r]);
         }
-    } catch (const LinkError&) {
+    } catch (const turntable::LinkError&) {
         // The status line names the unanswered command.
     }
 }
 
-}  // namespace korva
+}  // namespace korva::ui

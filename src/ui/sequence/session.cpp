@@ -14,7 +14,7 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 
@@ -25,13 +25,13 @@ constexpr const char* kNoPowerShotCard = "Memery Card Option Not Available with 
 // answers at all, with the reason added to the message.
 struct SetupFailed {
     std::string operation;
-    CamError error;
+    camera::CamError error;
 };
 
 // The value of a call the setup cannot go on without. An operation the body
 // does not have at all counts as done with an empty result: the setup goes on.
 template <class T>
-T need(const CamResult<T>& r, const char* operation) {
+T need(const camera::CamResult<T>& r, const char* operation) {
     if (r) return r.value();
     if (r.unsupported()) return T{};
     throw SetupFailed{operation, r.error()};
@@ -65,8 +65,8 @@ void noCardForPowerShot(Windows& app) {
 
 void Form1::CameraSetup() {
     Form2& f2 = windows_.form2();
-    Dialogs& dialogs = windows_.dialogs();
-    Camera& cam = CamRemoteActiveXX2;
+    core::Dialogs& dialogs = windows_.dialogs();
+    camera::Camera& cam = CamRemoteActiveXX2;
     if (f2.Combo2.Text() == "Number of Shots") {
         dialogs.Beep();
         dialogs.MsgBox("Select Number of Shots");
@@ -88,11 +88,11 @@ void Form1::CameraSetup() {
         // PowerShot first, then EOS: with both attached the EOS body is the
         // one selected last, and "CF Card" ends enabled.
         if (need(cam.PowerShotCount(), "PowerShotCount") > 0) {
-            need(cam.SelectCamera(cam::Family::PowerShot, 0), "SelectCamera");
+            need(cam.SelectCamera(camera::Family::PowerShot, 0), "SelectCamera");
             noCardForPowerShot(windows_);
         }
         if (need(cam.EosCount(), "EosCount") > 0) {
-            need(cam.SelectCamera(cam::Family::Eos, 0), "SelectCamera");
+            need(cam.SelectCamera(camera::Family::Eos, 0), "SelectCamera");
             f2.Check4.setEnabled(true);
         }
         const std::string owner = f2.Text15.Text();
@@ -113,12 +113,12 @@ void Form1::CameraSetup() {
 
         need(cam.ReadSettings(), "ReadSettings");
         // A body that tells its pictures' size has the program ready for them now.
-        if (const CamResult<cam::PictureSize> size = cam.GetPictureSize();
+        if (const camera::CamResult<camera::PictureSize> size = cam.GetPictureSize();
             size && windows_.finishing().KeepBuffersFor)
             windows_.finishing().KeepBuffersFor(size.value().width, size.value().height);
         std::string code;
-        for (const std::int32_t id :
-             {cam::kImageQuality, cam::kDriveMode, cam::kWhiteBalance, cam::kBracketing})
+        for (const std::int32_t id : {camera::kImageQuality, camera::kDriveMode,
+                                      camera::kWhiteBalance, camera::kBracketing})
             code += std::to_string(need(cam.GetSettingIndex(id), "GetSettingIndex"));
         f2.Text44.SetText(code);
 
@@ -126,7 +126,7 @@ void Form1::CameraSetup() {
         f2.Text27.SetText(std::to_string(shotsLeft));
 
         if (f2.Check4.Value() == 1 &&
-            static_cast<double>(shotsLeft) < std::trunc(Val(f2.Combo2.Text()))) {
+            static_cast<double>(shotsLeft) < std::trunc(core::Val(f2.Combo2.Text()))) {
             showNoCamera(f2, "No Memory Card");
             dialogs.MsgBox("Memory card in camera is not installed or has insufficient memory");
             return;
@@ -137,7 +137,7 @@ void Form1::CameraSetup() {
         showActive(f2);
         if (need(cam.PowerShotCount(), "PowerShotCount") == 1) {
             need(cam.SetZoom(f2.Slider1.Value()), "SetZoom");
-            WaitOnClock(windows_.clock(), 0.5);
+            camera::WaitOnClock(windows_.clock(), 0.5);
         }
     } catch (const SetupFailed& f) {
         failed(windows_, f);
@@ -146,22 +146,22 @@ void Form1::CameraSetup() {
 
 void Form1::CameraSetup2() {
     Form2& f2 = windows_.form2();
-    Camera& cam = CamRemoteActiveXX2;
+    camera::Camera& cam = CamRemoteActiveXX2;
     try {
         f2.Text16.SetText("A620/A640");
-        need(cam.SelectCamera(cam::Family::PowerShot, 0), "SelectCamera");
+        need(cam.SelectCamera(camera::Family::PowerShot, 0), "SelectCamera");
         noCardForPowerShot(windows_);
         need(cam.SetStorage(0, 1, false, ""), "SetStorage");
         showActive(f2);
         need(cam.SetZoom(f2.Slider1.Value()), "SetZoom");
-        WaitOnClock(windows_.clock(), 0.5);
+        camera::WaitOnClock(windows_.clock(), 0.5);
     } catch (const SetupFailed& f) {
         failed(windows_, f);
     }
 }
 
 void Form1::CameraRelease() {
-    Camera& cam = CamRemoteActiveXX2;
+    camera::Camera& cam = CamRemoteActiveXX2;
     // Each step is tried even when an earlier one failed: the camera is let
     // go either way.
     (void)cam.EndSession1();
@@ -171,8 +171,8 @@ void Form1::CameraRelease() {
 }
 
 void Form1::SetImageQuality() {
-    const CamResult<> r = CamRemoteActiveXX2.SetQuality(1, 5, 0, 0);
+    const camera::CamResult<> r = CamRemoteActiveXX2.SetQuality(1, 5, 0, 0);
     if (!r) windows_.dialogs().MsgBox(Filled(tr("Image quality not set.\n%1"), r.error().message));
 }
 
-}  // namespace korva
+}  // namespace korva::ui

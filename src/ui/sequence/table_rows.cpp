@@ -10,19 +10,19 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 std::string StoppedInDelayText(int row) {
-    return Filled(QCoreApplication::translate("korva::Form1", "Stopped in the delay of row %1"),
+    return Filled(QCoreApplication::translate("korva::ui::Form1", "Stopped in the delay of row %1"),
                   row + 1);
 }
 
 RowsOutcome RunTableRows(Windows& windows, Form1& f1, int first, int last, const RowPolicy& policy,
                          double& beepMark) {
     Form2& f2 = windows.form2();
-    Dialogs& dialogs = windows.dialogs();
-    Clock& clock = windows.clock();
-    Link& link = windows.link();
+    core::Dialogs& dialogs = windows.dialogs();
+    core::Clock& clock = windows.clock();
+    turntable::Link& link = windows.link();
     // Every delay listens for the stop request, so a long one can be left.
     const auto stopRequested = [&f2] {
         QApplication::processEvents();
@@ -41,14 +41,14 @@ RowsOutcome RunTableRows(Windows& windows, Form1& f1, int first, int last, const
             if (policy.atRow)
                 if (const auto end = policy.atRow(r, action)) return {*end, r};
 
-            Reply answer{false, "0", 0};
+            turntable::Reply answer{false, "0", 0};
             if (policy.sendRows) {
-                const std::string command = CellCommand(f1.Text4[r]->Text());
+                const std::string command = turntable::CellCommand(f1.Text4[r]->Text());
                 if (const std::string refusal = RowCommandRefusal(r, command); !refusal.empty()) {
                     f1.Text5[r]->SetText(
-                        Filled(QCoreApplication::translate("korva::Form1", "not sent")));
+                        Filled(QCoreApplication::translate("korva::ui::Form1", "not sent")));
                     if (policy.beepOnRefusal) dialogs.Beep();
-                    dialogs.MsgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
+                    dialogs.MsgBox(refusal, core::MsgButtons::OK, core::MsgIcon::Exclamation);
                     return {RowsEnd::Refused, r};
                 }
                 if (move && policy.moveSent) policy.moveSent(command);
@@ -68,8 +68,8 @@ RowsOutcome RunTableRows(Windows& windows, Form1& f1, int first, int last, const
                 f1.Text12.SetText(SecondsText(clock.monotonic() - beepMark));
                 beepMark = clock.monotonic();
             } else if (action == "Delay") {
-                if (!TimedWait(clock, Val(f1.Text6[r]->Text()) / policy.delayDivisor, f1.Text7[r],
-                               stopRequested))
+                if (!TimedWait(clock, core::Val(f1.Text6[r]->Text()) / policy.delayDivisor,
+                               f1.Text7[r], stopRequested))
                     return {RowsEnd::Stopped, r};
             } else if (action != "Loop Back" && policy.otherAction &&
                        !policy.otherAction(r, action)) {
@@ -77,12 +77,13 @@ RowsOutcome RunTableRows(Windows& windows, Form1& f1, int first, int last, const
             }
             AddOne(*f1.Text8[r]);
             if (f1.Text8[r]->Text() != f1.Text7[r]->Text() && action == "Loop Back") {
-                const int target =
-                    static_cast<int>(WholeWithin(Val(f1.Text6[r]->Text()), 0, Form1::kRows)) - 1;
+                const int target = static_cast<int>(core::WholeWithin(
+                                       core::Val(f1.Text6[r]->Text()), 0, Form1::kRows)) -
+                                   1;
                 if (target <= first || target > last) {
                     // A loop to a row that is not in the table would run off its end.
                     f2.Text2.SetText(
-                        Filled(QCoreApplication::translate("korva::Form1",
+                        Filled(QCoreApplication::translate("korva::ui::Form1",
                                                            "Loop to %1 is not a row of the table"),
                                f1.Text6[r]->Text()));
                     return {RowsEnd::BadLoop, r};
@@ -92,13 +93,13 @@ RowsOutcome RunTableRows(Windows& windows, Form1& f1, int first, int last, const
             }
             if (policy.rowDone) policy.rowDone();
         }
-    } catch (const LinkTimeout& e) {
+    } catch (const turntable::LinkTimeout& e) {
         // The controller status names the command that went unanswered.
         return {RowsEnd::LinkFailed, 0, e.arrived};
-    } catch (const LinkError&) {
+    } catch (const turntable::LinkError&) {
         return {RowsEnd::LinkFailed, 0, {}};
     }
     return {RowsEnd::Done, last};
 }
 
-}  // namespace korva
+}  // namespace korva::ui

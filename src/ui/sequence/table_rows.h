@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-namespace korva {
+namespace korva::ui {
 
 class Form1;
 class Windows;
@@ -72,4 +72,4 @@ RowsOutcome RunTableRows(Windows& windows, Form1& f1, int first, int last, const
 // "Stopped in the delay of row N" (N counted from 1).
 std::string StoppedInDelayText(int row);
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -20,11 +20,11 @@
 #include "ui/widgets/translated.h"
 #include "ui/windows.h"
 
-namespace korva {
+namespace korva::ui {
 
 void Form1::TakePicture() {
     Form2& f2 = windows_.form2();
-    Camera& cam = CamRemoteActiveXX2;
+    camera::Camera& cam = CamRemoteActiveXX2;
     if (f2.Check7.Value() == 0 && f2.Check24.Value() == 1) {
         // Check24 stays 1 so live view comes back when the run ends. A body
         // that will not stop its live view is still asked to fire; the
@@ -35,7 +35,7 @@ void Form1::TakePicture() {
     if (f2.Check16.Value() == 1) MirrorLock();
     // A body without this setting shoots as it is set.
     if (f2.Check14.Value() == 1) (void)cam.SetSettingIndex(7, 2);
-    const CamResult<> fired = release();
+    const camera::CamResult<> fired = release();
     if (!fired) {
         // No picture will be announced, so nothing would carry the run on.
         f2.Text2.SetText(Filled(tr("Camera did not fire: %1"), fired.error().message));
@@ -71,15 +71,15 @@ void Form1::CamRemoteActiveXX2_OnValueNotice(int /*first*/, int second) {
 
 // Whole part of the shot count.
 static long shotCount(Form2& f2) {
-    return WholeWithin(Val(f2.Combo2.Text()), 0, 999);
+    return core::WholeWithin(core::Val(f2.Combo2.Text()), 0, 999);
 }
 
 bool Form1::TurntableStep() {
     Form2& f2 = windows_.form2();
     if (f2.Check15.Value() == 1) return false;
-    if (Text21.Text() == "1" && Val(f2.Combo3.Text()) != 360) return false;
-    if (f2.Check6.Value() == 1 && Val(f2.Text19.Text()) > 0) return false;
-    Link& link = windows_.link();
+    if (Text21.Text() == "1" && core::Val(f2.Combo3.Text()) != 360) return false;
+    if (f2.Check6.Value() == 1 && core::Val(f2.Text19.Text()) > 0) return false;
+    turntable::Link& link = windows_.link();
     recorder_->MoveAnswered(link.WaitWholeStar().text);  // the move sent at the announcement
     link.Send("I");
     recorder_->Exchanged("I", link.WaitWholeStar().text);
@@ -88,7 +88,7 @@ bool Form1::TurntableStep() {
 
 void Form1::CountDown() {
     Form2& f2 = windows_.form2();
-    const long remaining = WholeWithin(Val(Text21.Text()), 0, 999999) - 1;
+    const long remaining = core::WholeWithin(core::Val(Text21.Text()), 0, 999999) - 1;
     Text21.SetText(std::to_string(remaining));
     const long planned = shotCount(f2) * (f2.Check6.Value() == 1 ? 3 : 1);
     f2.ProgressBar2.SetMax(planned > 0 ? static_cast<int>(planned) : 1);
@@ -97,7 +97,7 @@ void Form1::CountDown() {
 
 void Form1::AdvanceNumbers() {
     Form2& f2 = windows_.form2();
-    const RunNumbers n = AdvanceRunNumbers(f2.Text9.Text());
+    const camera::RunNumbers n = camera::AdvanceRunNumbers(f2.Text9.Text());
     f2.Text9.SetText(n.folderNumber);
     f2.Text6.SetText(n.fileNumber);
 }
@@ -173,7 +173,7 @@ void Form1::afterTransfer(bool pathA) {
     if (recorder_->RetakeDue()) return retake(pathA);
     try {
         if (!wireRelease && TurntableStep() && pathA) f2.Text26.SetText("End I");
-    } catch (const LinkError& e) {
+    } catch (const turntable::LinkError& e) {
         recorder_->EndOnLinkError(e);
         EndRunAfterFailure();
         return;
@@ -222,14 +222,14 @@ void Form1::retake(bool pathA) {
     // No move went out for this frame: the table stands where it was shot.
     // Where it did not turn, the move toward it is sent once more.
     if (recorder_->RetakeTurns()) {
-        Link& link = windows_.link();
+        turntable::Link& link = windows_.link();
         try {
             recorder_->MoveResent(Text20.Text());
             link.Send(Text20.Text());
             recorder_->MoveAnswered(link.WaitWholeStar().text);
             link.Send("I");
             recorder_->Exchanged("I", link.WaitWholeStar().text);
-        } catch (const LinkError& e) {
+        } catch (const turntable::LinkError& e) {
             recorder_->EndOnLinkError(e);
             EndRunAfterFailure();
             return;
@@ -254,7 +254,7 @@ void Form1::endOfRun(bool pathA, bool finishPicture, bool wireRelease) {
     Form2& f2 = windows_.form2();
     // A turn in rows goes on with its next row.
     if (nextRow(finishPicture)) return;
-    recorder_->SetEnding(rec::kComplete);
+    recorder_->SetEnding(camera::rec::kComplete);
     windows_.dialogs().Beep();
     f2.Text21.SetText("Done");
     Text21.SetText(std::to_string(shotCount(f2)));
@@ -270,7 +270,7 @@ void Form1::endOfRun(bool pathA, bool finishPicture, bool wireRelease) {
     ResetNumbers();
     if (!pathA) return;
     if (f2.Check24.Value() == 1) {
-        const CamResult<> resumed =
+        const camera::CamResult<> resumed =
             CamRemoteActiveXX2.StartLiveView(0, false, LiveView::Folder(windows_));
         if (resumed) {
             if (onLiveViewResumed) onLiveViewResumed();
@@ -289,28 +289,28 @@ bool Form1::ShootDelay() {
     if (recorder_->PauseDue()) {
         // A flagged frame halts the run here as a stop request does.
         f2.Check15.SetValue(1);
-        recorder_->SetEnding(rec::kStoppedByOperator);
+        recorder_->SetEnding(camera::rec::kStoppedByOperator);
         return false;
     }
     const auto stopRequested = [&f2] {
         QApplication::processEvents();
         return f2.Check10.Value() == 1;
     };
-    if (TimedWait(windows_.clock(), DelaySeconds(f2.Combo1.Text()), nullptr, stopRequested))
+    if (TimedWait(windows_.clock(), core::DelaySeconds(f2.Combo1.Text()), nullptr, stopRequested))
         return true;
     // Halted at this position as a stop at a picture halts: "Shoot / Go" goes on.
     f2.Check15.SetValue(1);
-    recorder_->SetEnding(rec::kStoppedByOperator);
+    recorder_->SetEnding(camera::rec::kStoppedByOperator);
     f2.Text2.SetText(tr("Stopped in the shoot delay").toStdString());
     return false;
 }
 
-CamResult<> Form1::release() {
-    CamResult<> fired = CamRemoteActiveXX2.ReleaseShutter();
+camera::CamResult<> Form1::release() {
+    camera::CamResult<> fired = CamRemoteActiveXX2.ReleaseShutter();
     // With "Retake flagged frames" a body still busy is asked again, twice at
     // most, half a second apart; the wait lets its notifications through.
-    for (int again = 0;
-         again < 2 && !fired && fired.error().code == CamErrc::Busy && recorder_->RetakesOn();
+    for (int again = 0; again < 2 && !fired && fired.error().code == camera::CamErrc::Busy &&
+                        recorder_->RetakesOn();
          ++again) {
         recorder_->ReleaseBusy(fired.error().message);
         TimedWait(windows_.clock(), 0.5, nullptr, [] {
@@ -323,7 +323,7 @@ CamResult<> Form1::release() {
 }
 
 bool Form1::fire() {
-    const CamResult<> fired = release();
+    const camera::CamResult<> fired = release();
     if (fired) return true;
     Form2& f2 = windows_.form2();
     f2.Text2.SetText(Filled(tr("Camera did not fire: %1"), fired.error().message));
@@ -333,13 +333,13 @@ bool Form1::fire() {
     return false;
 }
 
-void Form1::settleCameraLoss(const CamError& error) {
+void Form1::settleCameraLoss(const camera::CamError& error) {
     // A release that gave the body up has posted its lost notice already.
     // It is delivered now, so the run ends with the session over (as after
     // "Camera Off") rather than an event-loop turn later; the run is
     // "Done", so the camera's other notices change nothing.
-    if (error.code == CamErrc::NotAnswering)
+    if (error.code == camera::CamErrc::NotAnswering)
         QCoreApplication::sendPostedEvents(&CamRemoteActiveXX2, QEvent::MetaCall);
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace korva::imaging {
+namespace korva::ui {
 
 namespace {
 
@@ -44,7 +44,7 @@ void CheckSlot(int i) {
 
 }  // namespace
 
-std::vector<FileFilter> FileFilters(std::string_view filter) {
+std::vector<core::FileFilter> FileFilters(std::string_view filter) {
     std::vector<std::string> parts(1);
     for (char c : filter) {
         if (c == '|' || c == ':')
@@ -52,7 +52,7 @@ std::vector<FileFilter> FileFilters(std::string_view filter) {
         else
             parts.back() += c;
     }
-    std::vector<FileFilter> filters;
+    std::vector<core::FileFilter> filters;
     for (std::size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2)
         filters.push_back({parts[i], parts[i + 1]});
     return filters;
@@ -64,10 +64,11 @@ bool cCommonDialog::VBGetOpenFileName(std::string& Filename, std::string& FileTi
                                       std::int32_t& FilterIndex, const std::string& InitDir,
                                       const std::string& DlgTitle, const std::string& DefaultExt,
                                       QWidget* Owner, std::int32_t& flags) {
-    OpenFileRequest request;
-    request.flags = (flags & ~kOfnHookAndTemplate) | (FileMustExist ? kOfnFileMustExist : 0) |
-                    (MultiSelect ? kOfnAllowMultiSelect : 0) | (ReadOnly ? kOfnReadOnly : 0) |
-                    (HideReadOnly ? kOfnHideReadOnly : 0);
+    core::OpenFileRequest request;
+    request.flags = (flags & ~kOfnHookAndTemplate) | (FileMustExist ? core::kOfnFileMustExist : 0) |
+                    (MultiSelect ? core::kOfnAllowMultiSelect : 0) |
+                    (ReadOnly ? core::kOfnReadOnly : 0) |
+                    (HideReadOnly ? core::kOfnHideReadOnly : 0);
     request.filters = FileFilters(Filter);
     request.fileName = Filename;
     request.filterIndex = FilterIndex;
@@ -76,7 +77,7 @@ bool cCommonDialog::VBGetOpenFileName(std::string& Filename, std::string& FileTi
     request.defaultExt = DefaultExt;
     request.owner = Owner;
 
-    const std::optional<OpenFileAnswer> answer = dialogs_.GetOpenFileName(request);
+    const std::optional<core::OpenFileAnswer> answer = dialogs_.GetOpenFileName(request);
     apiReturn_ = answer ? 1 : 0;
     if (!answer) {
         extendedError_ = 0;
@@ -95,25 +96,26 @@ bool cCommonDialog::VBGetOpenFileName(std::string& Filename, std::string& FileTi
     Filter = FilterIndex >= 1 && chosen < request.filters.size()
                  ? request.filters[chosen].description + "|" + request.filters[chosen].patterns
                  : std::string();
-    ReadOnly = (flags & kOfnReadOnly) != 0;
+    ReadOnly = (flags & core::kOfnReadOnly) != 0;
     return true;
 }
 
 bool cCommonDialog::VBChooseColor(std::int32_t& Color, bool AnyColor, bool FullOpen,
                                   bool DisableFullOpen, QWidget* Owner, std::int32_t flags) {
-    ColourRequest request;
+    core::ColourRequest request;
     request.color = Color;
     request.owner = Owner;
-    request.flags = (flags & ~kCcHookAndTemplate) | (AnyColor ? kCcAnyColor : kCcSolidColor) |
-                    kCcRgbInit | (FullOpen ? kCcFullOpen : 0) |
-                    (DisableFullOpen ? kCcPreventFullOpen : 0);
+    request.flags = (flags & ~kCcHookAndTemplate) |
+                    (AnyColor ? core::kCcAnyColor : core::kCcSolidColor) | core::kCcRgbInit |
+                    (FullOpen ? core::kCcFullOpen : 0) |
+                    (DisableFullOpen ? core::kCcPreventFullOpen : 0);
     const std::optional<std::int32_t> chosen = dialogs_.ChooseColor(request, customColors());
     apiReturn_ = chosen ? 1 : 0;
     Color = chosen.value_or(-1);
     return chosen.has_value();
 }
 
-CustomColors& cCommonDialog::customColors() {
+core::CustomColors& cCommonDialog::customColors() {
     if (!custom_) {
         custom_.emplace();
         for (int i = 0; i < 16; ++i) (*custom_)[static_cast<std::size_t>(i)] = SysColor(i);
@@ -131,4 +133,4 @@ void cCommonDialog::SetCustomColor(int i, std::int32_t color) {
     customColors()[static_cast<std::size_t>(i)] = color;
 }
 
-}  // namespace korva::imaging
+}  // namespace korva::ui

@@ -14,16 +14,16 @@
 
 class QWidget;
 
-namespace korva::imaging {
+namespace korva::ui {
 
 // The dialog's list of file types from a filter text: "|" and ":" both
 // separate, alternately a description and its patterns. The list ends at an
 // empty description; a description without patterns is left out.
-std::vector<FileFilter> FileFilters(std::string_view filter);
+std::vector<core::FileFilter> FileFilters(std::string_view filter);
 
 class cCommonDialog {
   public:
-    explicit cCommonDialog(Dialogs& dialogs) : dialogs_(dialogs) {}
+    explicit cCommonDialog(core::Dialogs& dialogs) : dialogs_(dialogs) {}
 
     // Asks for a file to open. True when the operator chose one: Filename is
     // then its path, FileTitle its name, flags and FilterIndex what the dialog
@@ -55,12 +55,12 @@ class cCommonDialog {
     void SetCustomColor(int i, std::int32_t color);
 
   private:
-    CustomColors& customColors();
+    core::CustomColors& customColors();
 
-    Dialogs& dialogs_;
+    core::Dialogs& dialogs_;
     std::int32_t apiReturn_ = 0;
     std::int32_t extendedError_ = 0;
-    std::optional<CustomColors> custom_;
+    std::optional<core::CustomColors> custom_;
 };
 
-}  // namespace korva::imaging
+}  // namespace korva::ui

@@ -7,7 +7,7 @@
 
 #include "ui/widgets/zoom.h"
 
-namespace korva {
+namespace korva::ui {
 
 std::vector<std::int32_t> DisplayedColours(QWidget& window, std::span<const QPoint> points) {
     std::vector<std::int32_t> colours(points.size(), -1);
@@ -37,4 +37,4 @@ std::vector<std::int32_t> DisplayedColours(QWidget& window, std::span<const QPoi
     return colours;
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace korva {
+namespace korva::ui {
 
 // The colours `window` shows at `points`, given in twips of its designed
 // layout from the top left of its client area (15 twips to the pixel at the
@@ -20,4 +20,4 @@ namespace korva {
 // controls, shapes.
 std::vector<std::int32_t> DisplayedColours(QWidget& window, std::span<const QPoint> points);
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -5,7 +5,7 @@
 #include "imaging/top_down.h"
 #include "ui/widgets/picture_box.h"
 
-namespace korva::imaging {
+namespace korva::ui {
 
 std::int32_t FastDrawing::GetImageWidth(const PictureBox& SrcPictureBox) const {
     return SrcPictureBox.Picture().width();
@@ -15,19 +15,20 @@ std::int32_t FastDrawing::GetImageHeight(const PictureBox& SrcPictureBox) const 
     return SrcPictureBox.Picture().height();
 }
 
-void FastDrawing::GetImageData2D(const PictureBox& SrcPictureBox, PixelArray& ImageData) const {
+void FastDrawing::GetImageData2D(const PictureBox& SrcPictureBox,
+                                 imaging::PixelArray& ImageData) const {
     const QImage& picture = SrcPictureBox.Picture();
     if (picture.isNull()) {
         ImageData.Create(0, 0);
         return;
     }
     // Pictures are held as RGBX8888 (see PictureBox).
-    FillFromTopDown(ImageData, picture.constBits(), picture.width(), picture.height(),
-                    picture.bytesPerLine(), RgbLayout::Rgba8888);
+    imaging::FillFromTopDown(ImageData, picture.constBits(), picture.width(), picture.height(),
+                             picture.bytesPerLine(), imaging::RgbLayout::Rgba8888);
 }
 
 void FastDrawing::SetImageData2D(PictureBox& DstPictureBox, std::int32_t OriginalWidth,
-                                 std::int32_t OriginalHeight, const PixelArray& ImageData,
+                                 std::int32_t OriginalHeight, const imaging::PixelArray& ImageData,
                                  std::int64_t* unscaledPicture) const {
     if (unscaledPicture) *unscaledPicture = 0;
     const bool drawable = OriginalWidth > 0 && OriginalHeight > 0 &&
@@ -35,8 +36,8 @@ void FastDrawing::SetImageData2D(PictureBox& DstPictureBox, std::int32_t Origina
                           OriginalHeight == ImageData.Height();
     if (drawable) {
         QImage& surface = DstPictureBox.DrawingSurface(true);
-        StretchToTopDown(ImageData, surface.bits(), surface.width(), surface.height(),
-                         surface.bytesPerLine(), RgbLayout::Rgba8888);
+        imaging::StretchToTopDown(ImageData, surface.bits(), surface.width(), surface.height(),
+                                  surface.bytesPerLine(), imaging::RgbLayout::Rgba8888);
         DstPictureBox.update();
         if (DstPictureBox.AutoRedraw()) {
             DstPictureBox.TakeImageAsPicture();
@@ -49,4 +50,4 @@ void FastDrawing::SetImageData2D(PictureBox& DstPictureBox, std::int32_t Origina
     QApplication::processEvents();
 }
 
-}  // namespace korva::imaging
+}  // namespace korva::ui

@@ -12,11 +12,11 @@
 
 #include "imaging/pixel_array.h"
 
-namespace korva {
+namespace korva::ui {
 class PictureBox;
 }
 
-namespace korva::imaging {
+namespace korva::ui {
 
 class FastDrawing {
   public:
@@ -27,7 +27,7 @@ class FastDrawing {
     // Re-creates `ImageData` as the box's picture in the pixel layout (bottom-up
     // blue-green-red, 4-byte scan lines, one extra zero line). A box without a
     // picture gives an empty 0 × 0 array.
-    void GetImageData2D(const PictureBox& SrcPictureBox, PixelArray& ImageData) const;
+    void GetImageData2D(const PictureBox& SrcPictureBox, imaging::PixelArray& ImageData) const;
 
     // Draws `ImageData`, whose size is OriginalWidth × OriginalHeight, onto the
     // box's surface, stretched to the surface's size. An array of another size
@@ -38,8 +38,8 @@ class FastDrawing {
     // box's new picture if it became exactly `ImageData` (drawn at its own
     // size, with AutoRedraw), taken before those events run; otherwise 0.
     void SetImageData2D(PictureBox& DstPictureBox, std::int32_t OriginalWidth,
-                        std::int32_t OriginalHeight, const PixelArray& ImageData,
+                        std::int32_t OriginalHeight, const imaging::PixelArray& ImageData,
                         std::int64_t* unscaledPicture = nullptr) const;
 };
 
-}  // namespace korva::imaging
+}  // namespace korva::ui

@@ -5,7 +5,7 @@
 
 #include "core/vb.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 QString q(const std::string& s) {
@@ -19,7 +19,7 @@ void repaintNow(QWidget* w) {
 }
 
 int toInt(const std::string& value) {
-    return static_cast<int>(WholeWithin(Val(value), -2147483647, 2147483647));
+    return static_cast<int>(core::WholeWithin(core::Val(value), -2147483647, 2147483647));
 }
 
 // A locked field is greyed like the window behind it, so display fields look
@@ -305,4 +305,4 @@ Frame::Frame(QWidget* parent, const char* name, const std::string& caption) : QG
     setTitle(q(caption));
 }
 
-}  // namespace korva
+}  // namespace korva::ui

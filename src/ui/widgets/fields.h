@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace korva {
+namespace korva::ui {
 
 // What an operator script can read and set on any control.
 class Field {
@@ -203,4 +203,4 @@ class Frame : public QGroupBox {
     Frame(QWidget* parent, const char* name, const std::string& caption);
 };
 
-}  // namespace korva
+}  // namespace korva::ui

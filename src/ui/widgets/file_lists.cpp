@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace korva {
+namespace korva::ui {
 
 namespace fs = std::filesystem;
 
@@ -172,4 +172,4 @@ bool FileListField::Select(const std::string& fileName) {
     return true;
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -11,7 +11,7 @@
 
 #include "ui/widgets/fields.h"
 
-namespace korva {
+namespace korva::ui {
 
 class DriveListField : public QComboBox, public Field {
     Q_OBJECT
@@ -76,4 +76,4 @@ class FileListField : public QListWidget, public Field {
     std::string pattern_ = "*.*";
 };
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -3,23 +3,23 @@
 #include "imaging/top_down.h"
 #include "ui/widgets/picture_box.h"
 
-namespace korva::imaging {
+namespace korva::ui {
 
 namespace {
-BoxSize ScaleSize(const PictureBox& box) {
+imaging::BoxSize ScaleSize(const PictureBox& box) {
     return {box.ScaleWidth(), box.ScaleHeight()};
 }
 }  // namespace
 
-void DrawSegments(PictureBox& box, const std::vector<Segment>& segments) {
-    for (const Segment& s : segments) box.Line(s.x1, s.y1, s.x2, s.y2, s.color);
+void DrawSegments(PictureBox& box, const std::vector<imaging::Segment>& segments) {
+    for (const imaging::Segment& s : segments) box.Line(s.x1, s.y1, s.x2, s.y2, s.color);
 }
 
 void HistogramBoxes::Reset() {
     writer_.Wait();
-    engine_ = cHistogram();
+    engine_ = imaging::cHistogram();
     fastDrawing_ = FastDrawing();
-    data_ = PixelArray();
+    data_ = imaging::PixelArray();
     readKey_ = 0;
     paintedKey_ = 0;
     preparedFor_.clear();
@@ -36,15 +36,15 @@ void HistogramBoxes::readPixels(const PictureBox& source) {
     readKey_ = key;
 }
 
-const PixelArray* HistogramBoxes::PixelsOf(const QImage& picture) {
+const imaging::PixelArray* HistogramBoxes::PixelsOf(const QImage& picture) {
     if (picture.isNull() || picture.format() != QImage::Format_RGBX8888) return nullptr;
     const std::int64_t key = picture.cacheKey();
     if (key != readKey_) {
         writer_.Wait();
         readKey_ = 0;
         paintedKey_ = 0;
-        if (!FillFromTopDown(data_, picture.constBits(), picture.width(), picture.height(),
-                             picture.bytesPerLine(), RgbLayout::Rgba8888))
+        if (!imaging::FillFromTopDown(data_, picture.constBits(), picture.width(), picture.height(),
+                                      picture.bytesPerLine(), imaging::RgbLayout::Rgba8888))
             return nullptr;
         readKey_ = key;
     }
@@ -58,27 +58,27 @@ void HistogramBoxes::GenerateHistogram(const PictureBox& source) {
 
 void HistogramBoxes::DrawHistogram(PictureBox& chart, PictureBox& gradient, std::int32_t kind,
                                    std::int32_t method, bool overlay) const {
-    const HistogramDrawing drawing =
+    const imaging::HistogramDrawing drawing =
         engine_.DrawHistogram(ScaleSize(chart), ScaleSize(gradient), kind, method, overlay);
     if (drawing.clearChart) chart.Cls();
     DrawSegments(gradient, drawing.gradient);
     DrawSegments(chart, drawing.chart);
 }
 
-void HistogramBoxes::DrawGradient(PictureBox& target, Rgb Color1, Rgb Color2) {
-    DrawSegments(target, cHistogram::DrawGradient(ScaleSize(target), Color1, Color2));
+void HistogramBoxes::DrawGradient(PictureBox& target, imaging::Rgb Color1, imaging::Rgb Color2) {
+    DrawSegments(target, imaging::cHistogram::DrawGradient(ScaleSize(target), Color1, Color2));
 }
 
 void HistogramBoxes::markOverExposure(const PictureBox& srcPic, PictureBox& dstPic,
-                                      std::int32_t tExpose, Rgb cColor) {
+                                      std::int32_t tExpose, imaging::Rgb cColor) {
     readPixels(srcPic);
     writer_.Wait();
-    cHistogram::markOverExposure(data_, tExpose, cColor);
+    imaging::cHistogram::markOverExposure(data_, tExpose, cColor);
     readKey_ = 0;
     fastDrawing_.SetImageData2D(dstPic, data_.Width(), data_.Height(), data_, &paintedKey_);
 }
 
-const PixelArray* HistogramBoxes::PaintedPixels(const PictureBox& box) const {
+const imaging::PixelArray* HistogramBoxes::PaintedPixels(const PictureBox& box) const {
     return paintedKey_ != 0 && box.HasPicture() && box.Picture().cacheKey() == paintedKey_
                ? &data_
                : nullptr;
@@ -100,7 +100,7 @@ bool HistogramBoxes::PutPreparedInPlace(const PictureBox& box,
     preparedFor_.clear();
     if (!same) return false;
     writer_.Wait();
-    return writer_.Prepared() && PutScratchSpareInPlace(target, nullptr);
+    return writer_.Prepared() && core::PutScratchSpareInPlace(target, nullptr);
 }
 
 std::int64_t HistogramBoxes::getTotalPixels(const PictureBox& SrcPictureBox) const {
@@ -108,4 +108,4 @@ std::int64_t HistogramBoxes::getTotalPixels(const PictureBox& SrcPictureBox) con
            fastDrawing_.GetImageHeight(SrcPictureBox);
 }
 
-}  // namespace korva::imaging
+}  // namespace korva::ui

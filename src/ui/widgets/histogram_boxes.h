@@ -16,15 +16,15 @@
 #include "imaging/pixel_array.h"
 #include "ui/widgets/fast_drawing.h"
 
-namespace korva {
+namespace korva::ui {
 class PictureBox;
 }
 
-namespace korva::imaging {
+namespace korva::ui {
 
 // Draws segments onto a box's surface, in the box's scale units (pixel scale
 // gives one unit per pixel, as the segments are made).
-void DrawSegments(PictureBox& box, const std::vector<Segment>& segments);
+void DrawSegments(PictureBox& box, const std::vector<imaging::Segment>& segments);
 
 class HistogramBoxes {
   public:
@@ -39,26 +39,26 @@ class HistogramBoxes {
     void DrawHistogram(PictureBox& chart, PictureBox& gradient, std::int32_t kind,
                        std::int32_t method, bool overlay) const;
     // Fills `target` with a left-to-right gradient from Color1 to Color2.
-    static void DrawGradient(PictureBox& target, Rgb Color1, Rgb Color2);
+    static void DrawGradient(PictureBox& target, imaging::Rgb Color1, imaging::Rgb Color2);
     // Paints every pixel of srcPic's picture whose exposure luminance is at
     // least tExpose in cColor and writes the result onto dstPic (which may be
     // the same box; with its AutoRedraw the result becomes its picture).
     void markOverExposure(const PictureBox& srcPic, PictureBox& dstPic, std::int32_t tExpose,
-                          Rgb cColor);
+                          imaging::Rgb cColor);
     // Width × height of the box's picture.
     std::int64_t getTotalPixels(const PictureBox& SrcPictureBox) const;
 
     // Count table and highest counts of the last GenerateHistogram.
-    const cHistogram& engine() const { return engine_; }
+    const imaging::cHistogram& engine() const { return engine_; }
 
     // The box's picture in the pixel layout when it is still exactly the one
     // markOverExposure last wrote onto it (unscaled); otherwise null.
-    const PixelArray* PaintedPixels(const PictureBox& box) const;
+    const imaging::PixelArray* PaintedPixels(const PictureBox& box) const;
     // `picture` in the pixel layout, pad bytes zero: converted here once and
     // kept, so the count of a box showing this same picture next does not
     // convert it again. Null for a picture not in Format_RGBX8888 (the format
     // boxes hold) or one too large to convert.
-    const PixelArray* PixelsOf(const QImage& picture);
+    const imaging::PixelArray* PixelsOf(const QImage& picture);
 
     // Starts writing the painted pixels to `path` as a scratch bitmap on a
     // thread of its own (see BehindWriter), when `box` shows them as they
@@ -82,10 +82,10 @@ class HistogramBoxes {
     // is: the picture just counted is the one painted next.
     void readPixels(const PictureBox& source);
 
-    cHistogram engine_;
+    imaging::cHistogram engine_;
     FastDrawing fastDrawing_;
     // Kept between calls so a picture of the same size reuses its memory.
-    PixelArray data_;
+    imaging::PixelArray data_;
     // QImage::cacheKey of the picture data_ holds unchanged (a picture's key
     // changes with any change to it); 0 when data_ holds none, as after painting.
     std::int64_t readKey_ = 0;
@@ -93,11 +93,11 @@ class HistogramBoxes {
     std::int64_t paintedKey_ = 0;
     // Writes data_ behind the caller; after data_, so it is finished before
     // data_ goes.
-    BehindWriter writer_;
+    imaging::BehindWriter writer_;
     // The scratch file whose spare the last write behind made, and the key of
     // the painted picture it holds.
     std::filesystem::path preparedFor_;
     std::int64_t preparedKey_ = 0;
 };
 
-}  // namespace korva::imaging
+}  // namespace korva::ui

@@ -10,7 +10,7 @@
 #include "ui/widgets/twips.h"
 #include "ui/widgets/zoom.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 QColor toQColor(std::int32_t c) {
@@ -321,4 +321,4 @@ void LineField::paintEvent(QPaintEvent*) {
                QPoint(ZoomPx(x2_, zoom), ZoomPx(y2_, zoom)) - origin);
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -8,7 +8,7 @@
 
 #include "ui/widgets/fields.h"
 
-namespace korva {
+namespace korva::ui {
 
 // The status line's words for a picture file that is not shown for its size
 // (`refusal` as LoadPicture gives it): "Not shown: NAME, 240.0 MP (…".
@@ -187,4 +187,4 @@ class LineField : public QWidget {
     QColor color_ = Qt::black;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -6,63 +6,64 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-namespace korva {
+namespace korva::ui {
 
-MsgResult QtDialogs::MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                            const std::string& title) {
+core::MsgResult QtDialogs::MsgBox(const std::string& text, core::MsgButtons buttons,
+                                  core::MsgIcon icon, const std::string& title) {
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(title));
     box.setText(QString::fromStdString(text));
     switch (icon) {
-        case MsgIcon::Critical:
+        case core::MsgIcon::Critical:
             box.setIcon(QMessageBox::Critical);
             break;
-        case MsgIcon::Question:
+        case core::MsgIcon::Question:
             box.setIcon(QMessageBox::Question);
             break;
-        case MsgIcon::Exclamation:
+        case core::MsgIcon::Exclamation:
             box.setIcon(QMessageBox::Warning);
             break;
-        case MsgIcon::Information:
+        case core::MsgIcon::Information:
             box.setIcon(QMessageBox::Information);
             break;
-        case MsgIcon::None:
+        case core::MsgIcon::None:
             break;
     }
     switch (buttons) {
-        case MsgButtons::OK:
+        case core::MsgButtons::OK:
             box.setStandardButtons(QMessageBox::Ok);
             break;
-        case MsgButtons::OKCancel:
+        case core::MsgButtons::OKCancel:
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             break;
         // Enter on a question takes the answer that changes nothing.
-        case MsgButtons::YesNo:
+        case core::MsgButtons::YesNo:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(QMessageBox::No);
             break;
-        case MsgButtons::YesNoCancel:
+        case core::MsgButtons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Cancel);
             break;
     }
     switch (box.exec()) {
         case QMessageBox::Yes:
-            return MsgResult::Yes;
+            return core::MsgResult::Yes;
         case QMessageBox::No:
-            return MsgResult::No;
+            return core::MsgResult::No;
         case QMessageBox::Cancel:
-            return MsgResult::Cancel;
+            return core::MsgResult::Cancel;
         default:
-            return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::OK;
+            return buttons == core::MsgButtons::YesNo ? core::MsgResult::No : core::MsgResult::OK;
     }
 }
 
 std::optional<std::string> QtDialogs::InputBox(const std::string& prompt, const std::string& title,
-                                               const std::string& defaultText, InputEcho echo) {
+                                               const std::string& defaultText,
+                                               core::InputEcho echo) {
     bool ok = false;
     const QLineEdit::EchoMode mode =
-        echo == InputEcho::Hidden ? QLineEdit::Password : QLineEdit::Normal;
+        echo == core::InputEcho::Hidden ? QLineEdit::Password : QLineEdit::Normal;
     const QString text = QInputDialog::getText(nullptr, QString::fromStdString(title),
                                                QString::fromStdString(prompt), mode,
                                                QString::fromStdString(defaultText), &ok);
@@ -75,7 +76,7 @@ void QtDialogs::Beep() {
 }
 
 namespace {
-QString filterText(const FileFilter& f) {
+QString filterText(const core::FileFilter& f) {
     // The dialog reads the patterns from the brackets, blank-separated.
     return QString::fromStdString(f.description) + " (" +
            QString::fromStdString(f.patterns).replace(';', ' ') + ")";
@@ -88,15 +89,16 @@ std::int32_t fromQColor(const QColor& c) {
 }
 }  // namespace
 
-std::optional<OpenFileAnswer> QtDialogs::GetOpenFileName(const OpenFileRequest& request) {
+std::optional<core::OpenFileAnswer> QtDialogs::GetOpenFileName(
+    const core::OpenFileRequest& request) {
     QFileDialog dialog(request.owner, QString::fromStdString(request.title),
                        QString::fromStdString(request.initialDir));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode((request.flags & kOfnAllowMultiSelect) ? QFileDialog::ExistingFiles
-                       : (request.flags & kOfnFileMustExist)  ? QFileDialog::ExistingFile
-                                                              : QFileDialog::AnyFile);
+    dialog.setFileMode((request.flags & core::kOfnAllowMultiSelect) ? QFileDialog::ExistingFiles
+                       : (request.flags & core::kOfnFileMustExist)  ? QFileDialog::ExistingFile
+                                                                    : QFileDialog::AnyFile);
     QStringList filters;
-    for (const FileFilter& f : request.filters) filters << filterText(f);
+    for (const core::FileFilter& f : request.filters) filters << filterText(f);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         const int index = request.filterIndex - 1;
@@ -106,7 +108,7 @@ std::optional<OpenFileAnswer> QtDialogs::GetOpenFileName(const OpenFileRequest& 
         dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
     if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    OpenFileAnswer answer;
+    core::OpenFileAnswer answer;
     answer.fileName = dialog.selectedFiles().front().toStdString();
     const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
     answer.filterIndex = chosen >= 0 ? static_cast<std::int32_t>(chosen) + 1 : request.filterIndex;
@@ -115,12 +117,12 @@ std::optional<OpenFileAnswer> QtDialogs::GetOpenFileName(const OpenFileRequest& 
     return answer;
 }
 
-std::optional<std::int32_t> QtDialogs::ChooseColor(const ColourRequest& request,
-                                                   CustomColors& custom) {
+std::optional<std::int32_t> QtDialogs::ChooseColor(const core::ColourRequest& request,
+                                                   core::CustomColors& custom) {
     for (int i = 0; i < static_cast<int>(custom.size()); ++i)
         QColorDialog::setCustomColor(i, toQColor(custom[static_cast<size_t>(i)]));
     QColorDialog dialog(request.owner);
-    if (request.flags & kCcRgbInit) dialog.setCurrentColor(toQColor(request.color));
+    if (request.flags & core::kCcRgbInit) dialog.setCurrentColor(toQColor(request.color));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     for (int i = 0; i < static_cast<int>(custom.size()); ++i)
         custom[static_cast<size_t>(i)] = fromQColor(QColorDialog::customColor(i));
@@ -128,4 +130,4 @@ std::optional<std::int32_t> QtDialogs::ChooseColor(const ColourRequest& request,
     return fromQColor(dialog.selectedColor());
 }
 
-}  // namespace korva
+}  // namespace korva::ui

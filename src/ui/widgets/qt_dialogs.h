@@ -2,20 +2,22 @@
 
 #include "core/dialogs.h"
 
-namespace korva {
+namespace korva::ui {
 
 // Message and input boxes, file and colour dialogs on screen, with the
 // program's title.
-class QtDialogs final : public Dialogs {
+class QtDialogs final : public core::Dialogs {
   public:
-    MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                     const std::string& title) override;
+    core::MsgResult MsgBox(const std::string& text, core::MsgButtons buttons, core::MsgIcon icon,
+                           const std::string& title) override;
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
-                                        const std::string& defaultText, InputEcho echo) override;
+                                        const std::string& defaultText,
+                                        core::InputEcho echo) override;
     void Beep() override;
-    std::optional<OpenFileAnswer> GetOpenFileName(const OpenFileRequest& request) override;
-    std::optional<std::int32_t> ChooseColor(const ColourRequest& request,
-                                            CustomColors& custom) override;
+    std::optional<core::OpenFileAnswer> GetOpenFileName(
+        const core::OpenFileRequest& request) override;
+    std::optional<std::int32_t> ChooseColor(const core::ColourRequest& request,
+                                            core::CustomColors& custom) override;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

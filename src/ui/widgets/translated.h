@@ -20,7 +20,7 @@
 #include <string>
 #include <type_traits>
 
-namespace korva {
+namespace korva::ui {
 
 namespace detail {
 inline QString argText(const QString& s) {
@@ -46,4 +46,4 @@ std::string Filled(const QString& text, const Args&... args) {
         return text.arg(detail::argText(args)...).toStdString();
 }
 
-}  // namespace korva
+}  // namespace korva::ui

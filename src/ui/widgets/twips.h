@@ -2,7 +2,7 @@
 
 #include <QRect>
 
-namespace korva {
+namespace korva::ui {
 
 // Window coordinates are kept in twips: 1/1440 inch, 15 twips per pixel.
 inline constexpr int kTwipsPerPixel = 15;
@@ -16,4 +16,4 @@ inline QRect TwipsRect(int left, int top, int width, int height) {
     return QRect(Px(left), Px(top), Px(width), Px(height));
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <cstdlib>
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 constexpr const char* kZoomKey = "windows/zoom";
@@ -45,7 +45,7 @@ bool ViewSettings::write(const char* key, const std::string& value, std::string*
     s.sync();
     if (s.status() == QSettings::NoError) return true;
     if (error)
-        *error = Filled(QCoreApplication::translate("korva::ViewSettings",
+        *error = Filled(QCoreApplication::translate("korva::ui::ViewSettings",
                                                     "The view settings could not be kept in %1"),
                         file_);
     return false;
@@ -72,4 +72,4 @@ bool ViewSettings::setLiveViewPercent(int percent, std::string* error) {
     return write(kLiveViewKey, std::to_string(percent), error);
 }
 
-}  // namespace korva
+}  // namespace korva::ui

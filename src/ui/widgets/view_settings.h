@@ -14,7 +14,7 @@
 
 #include "ui/widgets/zoom.h"
 
-namespace korva {
+namespace korva::ui {
 
 class ViewSettings {
   public:
@@ -37,4 +37,4 @@ class ViewSettings {
     std::string file_;
 };
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -8,7 +8,7 @@
 
 #include "ui/widgets/twips.h"
 
-namespace korva {
+namespace korva::ui {
 
 namespace {
 constexpr const char* kZoomProperty = "korvaZoom";
@@ -93,4 +93,4 @@ double CoveringZoom(double zoom, QSize designed, QSize area) {
     return std::min(zoom, std::max(1.0, fit));
 }
 
-}  // namespace korva
+}  // namespace korva::ui

@@ -18,7 +18,7 @@
 
 class QWidget;
 
-namespace korva {
+namespace korva::ui {
 
 // A zoom the operator chose: a percentage, or the screen's fit.
 struct ZoomChoice {
@@ -74,4 +74,4 @@ int TwipOfPixel(int pixel, double zoom);
 // (in the steps of the screen's fit), and never below 100 % for that.
 double CoveringZoom(double zoom, QSize designed, QSize area);
 
-}  // namespace korva
+}  // namespace korva::ui
