@@ -18,7 +18,8 @@
 # one. A large library is included only by the folder that brings it: the
 # barcode library only by src/imaging/labels/, OpenCV only by
 # src/imaging/cutout/, Little CMS only by src/imaging/colour/, libavcodec and
-# its kin only by src/imaging/video/.
+# its kin only by src/imaging/video/. Each folder's files are in its own
+# namespace (see below).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -152,6 +153,42 @@ foreach(f IN LISTS sources)
                 list(APPEND failures "${f}: a comment names ${p}, which is not under src/")
             endif()
         endforeach()
+    endforeach()
+endforeach()
+
+# Every file opens its folder's namespace only (or one nested in it): korva::
+# and the folder's path, `src/imaging/labels/` -> korva::imaging::labels, and
+# every window group of ui in korva::ui. A block that only declares another
+# folder's classes ahead (`namespace korva::core { class Clock; }`) may name
+# that folder's namespace.
+foreach(f IN LISTS sources)
+    get_filename_component(dir "${f}" DIRECTORY)
+    string(REGEX REPLACE "^src/" "" dir "${dir}")
+    set(owner "")
+    foreach(candidate IN LISTS folders)
+        if(dir STREQUAL candidate OR dir MATCHES "^${candidate}/")
+            string(LENGTH "${candidate}" len)
+            string(LENGTH "${owner}" best)
+            if(len GREATER best)
+                set(owner "${candidate}")
+            endif()
+        endif()
+    endforeach()
+    if(NOT owner)
+        continue()
+    endif()
+    string(REPLACE "/" "::" expected "korva::${owner}")
+    file(READ "${SOURCE_DIR}/${f}" text)
+    # (Semicolons would split the text into a list.)
+    string(REPLACE ";" "<semicolon>" text "${text}")
+    string(REGEX REPLACE "namespace korva[a-z_:]*[ \t]*\{[ \t\n]*(((class|struct)[ \t]+[A-Za-z_0-9]+<semicolon>)[ \t\n]*)+\}"
+           "" text "${text}")
+    string(REGEX MATCHALL "namespace[ \t]+korva[a-z_:]*[ \t]*\{" opened "${text}")
+    foreach(o IN LISTS opened)
+        string(REGEX REPLACE "namespace[ \t]+(korva[a-z_:]*).*" "\\1" ns "${o}")
+        if(NOT ns STREQUAL expected AND NOT ns MATCHES "^${expected}::")
+            list(APPEND failures "${f}: opens namespace ${ns} (files under src/${owner}/ are in ${expected})")
+        endif()
     endforeach()
 endforeach()
 
