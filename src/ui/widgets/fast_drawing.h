@@ -13,10 +13,8 @@
 #include "imaging/pixel_array.h"
 
 namespace korva::ui {
-class PictureBox;
-}
 
-namespace korva::ui {
+class PictureBox;
 
 class FastDrawing {
   public:

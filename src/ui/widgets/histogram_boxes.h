@@ -17,10 +17,8 @@
 #include "ui/widgets/fast_drawing.h"
 
 namespace korva::ui {
-class PictureBox;
-}
 
-namespace korva::ui {
+class PictureBox;
 
 // Draws segments onto a box's surface, in the box's scale units (pixel scale
 // gives one unit per pixel, as the segments are made).
