@@ -83,7 +83,7 @@ struct Geometry {
 
 // Reads, decodes at the smallest sufficient scale, turns upright, crops,
 // resizes and prepares one frame (imaging/frame_prep.h), or has the stage make
-// it of the decoded picture.
+// it of the upright picture.
 FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const SpinSettings& s,
                     FramePreparation& prep, bool png, const SpinFrameStage* stage, int stageIndex) {
     const bool first = index == 0;
@@ -145,8 +145,7 @@ FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const 
         // measured the turn, in the picture's own colours; its frame is
         // brought to sRGB here, every part of it, and encoded.
         SpinStageFrame made;
-        const SpinFrameSize size{g.region,      k,        g.outWidth, g.outHeight, g.smallWidth,
-                                 g.smallHeight, s.quality};
+        const SpinFrameSize size{g.region, k, g.outWidth, g.outHeight, g.smallWidth, g.smallHeight};
         if (!stage->Frame(stageIndex, upright, size, made, out.error))
             out.error = source.string() + ": " + out.error;
         if (!out.error.empty()) return out;

@@ -147,7 +147,6 @@ struct SpinFrameSize {
     double scale = 1;  // the decoded picture's size to the picture's
     int outWidth = 0, outHeight = 0;
     int smallWidth = 0, smallHeight = 0;  // the WebP's frame
-    int quality = 90;
 };
 
 // A frame as a stage makes it, in the colours of the picture it came from:
