@@ -102,4 +102,37 @@ bool FramePreparation::Encode(const RgbImage& frame, FrameFormat format, int qua
     return true;
 }
 
+bool FramePreparation::EncodeWithAlpha(const RgbImage& colour, std::span<const std::uint8_t> alpha,
+                                       std::vector<std::uint8_t>& file, std::string& error) {
+    if (alpha.size() != static_cast<std::size_t>(colour.width) * colour.height) {
+        error = "cannot encode the frame as PNG: its coverage is not of its size";
+        return false;
+    }
+    QImage image(colour.width, colour.height, QImage::Format_RGBA8888);
+    for (int y = 0; y < colour.height; ++y) {
+        std::uint8_t* line = image.scanLine(y);
+        const std::size_t row = static_cast<std::size_t>(y) * colour.width;
+        for (int x = 0; x < colour.width; ++x) {
+            const std::uint8_t* p = colour.pixels.data() + (row + x) * 3;
+            line[4 * x] = p[0];
+            line[4 * x + 1] = p[1];
+            line[4 * x + 2] = p[2];
+            line[4 * x + 3] = alpha[row + x];
+        }
+    }
+    image.setColorSpace(QColorSpace::SRgb);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // A quick compression level: 36 frames of a few megapixels each.
+    writer.setQuality(70);
+    if (!writer.write(image)) {
+        error = "cannot encode the frame as PNG: " + writer.errorString().toStdString();
+        return false;
+    }
+    file.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
 }  // namespace korva::imaging

@@ -62,6 +62,10 @@ class FramePreparation {
     static bool Encode(const RgbImage& frame, FrameFormat format, int quality,
                        std::vector<std::uint8_t>& file, std::string& error,
                        bool fullColour = false);
+    // A transparent frame's PNG, tagged sRGB: `colour` (not premultiplied)
+    // with `alpha`, one byte a pixel, as its alpha channel.
+    static bool EncodeWithAlpha(const RgbImage& colour, std::span<const std::uint8_t> alpha,
+                                std::vector<std::uint8_t>& file, std::string& error);
 
   private:
     struct Conversion {

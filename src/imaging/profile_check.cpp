@@ -287,11 +287,8 @@ class Checker {
         if (!notWhite.empty())
             broke("white", which(notWhite) + ": not on pure white (" +
                                percent(notWhite.front()->whiteEdge) +
-                               " of the edge is 255, 255, 255)" +
-                               (ProvidedProductOnWhite()
-                                    ? std::string()
-                                    : "; the cut-out stage removes the background: export with "
-                                      "the background white"));
+                               " of the edge is 255, 255, 255); the cut-out stage removes the "
+                               "background: export with the background white");
         if (!cut.empty()) broke("whole", which(cut) + ": the product reaches the frame's edge");
         if (!colour.empty()) broke("colour", colour.front()->colour);
         if (!tagged.empty()) broke("metadata", tagged.front()->metadata);

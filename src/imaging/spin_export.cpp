@@ -83,10 +83,9 @@ struct Geometry {
 
 // Reads, decodes at the smallest sufficient scale, turns upright, crops,
 // resizes and prepares one frame (imaging/frame_prep.h), or has the stage make
-// it of the decoded picture.
+// it of the upright picture.
 FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const SpinSettings& s,
-                    FramePreparation& prep, const ProductOnWhite& onWhite, bool png,
-                    const SpinFrameStage* stage, int stageIndex) {
+                    FramePreparation& prep, bool png, const SpinFrameStage* stage, int stageIndex) {
     const bool first = index == 0;
     FrameWork out;
     std::string error;
@@ -138,41 +137,31 @@ FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const 
                     (fatal ? "" : "the picture is damaged or cut short: ") + tjGetErrorStr2(tj);
         return out;
     }
+    thread_local RgbImage turned, frame;
+    const RgbView upright =
+        FramePreparation::Upright({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, tags, turned);
     if (stage) {
-        // The stage reads the plate and measures the turn itself, of the
-        // pictures as stored: it is given them so, and its frame is turned to
-        // sRGB afterwards. A picture to be turned upright would not meet its
-        // plate, and a transparent frame keeps the stage's own file.
-        if (tags.orientation != 1) {
-            out.error = source.string() +
-                        ": the cut-out takes pictures stored upright only; this one is tagged \"" +
-                        OrientationName(tags.orientation) + "\"";
-            return out;
-        }
-        if (s.background == SpinBackground::Transparent && !tags.icc.empty()) {
-            out.error = source.string() +
-                        ": transparent frames are made of pictures without a colour profile only";
-            return out;
-        }
+        // The stage takes the picture upright, as it reads the plate and
+        // measured the turn, in the picture's own colours; its frame is
+        // brought to sRGB here, every part of it, and encoded.
         SpinStageFrame made;
-        const SpinFrameSize size{g.region,      k,        g.outWidth, g.outHeight, g.smallWidth,
-                                 g.smallHeight, s.quality};
-        if (!stage->Frame(stageIndex, {decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, size, made,
-                          out.error))
+        const SpinFrameSize size{g.region, k, g.outWidth, g.outHeight, g.smallWidth, g.smallHeight};
+        if (!stage->Frame(stageIndex, upright, size, made, out.error))
             out.error = source.string() + ": " + out.error;
         if (!out.error.empty()) return out;
-        if (!prep.ToSrgbFrom(tags, made.full, error) || !prep.ToSrgbFrom(tags, made.small, error)) {
+        const bool transparent = s.background == SpinBackground::Transparent;
+        if (!prep.ToSrgbFrom(tags, made.full, error) || !prep.ToSrgbFrom(tags, made.small, error) ||
+            (transparent && !prep.ToSrgbFrom(tags, made.colour, error))) {
             out.error = source.string() + ": " + error;
             return out;
         }
-        // An opaque frame is encoded afresh, tagged sRGB and in the profile's
-        // format; on white, a JPEG keeps its colour at full resolution, as the
-        // stage encodes it.
-        if (s.background == SpinBackground::Transparent) {
-            out.jpeg = std::move(made.file);
-        } else if (!FramePreparation::Encode(made.full, png ? FrameFormat::Png : FrameFormat::Jpeg,
+        // Tagged sRGB and in the profile's format; on white, a JPEG keeps its
+        // colour at full resolution, so the white around the product stays 255.
+        if (!(transparent
+                  ? FramePreparation::EncodeWithAlpha(made.colour, made.alpha, out.jpeg, error)
+                  : FramePreparation::Encode(made.full, png ? FrameFormat::Png : FrameFormat::Jpeg,
                                              s.quality, out.jpeg, error,
-                                             s.background == SpinBackground::White)) {
+                                             s.background == SpinBackground::White))) {
             out.error = source.string() + ": " + error;
             return out;
         }
@@ -187,12 +176,9 @@ FrameWork makeFrame(int index, const fs::path& source, const Geometry& g, const 
                              g.videoWidth, g.videoHeight, out.video);
         return out;
     }
-    thread_local RgbImage turned, frame;
-    const RgbView upright =
-        FramePreparation::Upright({decoded.data(), sw, sh, std::ptrdiff_t{sw} * 3}, tags, turned);
     ResampleLanczos3(upright, g.region.x * k, g.region.y * k, g.region.width * k,
                      g.region.height * k, g.outWidth, g.outHeight, frame);
-    if (!prep.ToSrgbFrom(tags, frame, error) || (onWhite && !onWhite(index, frame, error)) ||
+    if (!prep.ToSrgbFrom(tags, frame, error) ||
         !FramePreparation::Encode(frame, png ? FrameFormat::Png : FrameFormat::Jpeg, s.quality,
                                   out.jpeg, error)) {
         out.error = source.string() + ": " + error;
@@ -908,11 +894,6 @@ SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& turnRo
         if (!core::ReadWholeFileInto(sources[0], storage, &bytes, &error) ||
             !prep.Inspect(bytes, g.pictureWidth, g.pictureHeight, tags, error))
             return failed("cannot read " + sources[0].string() + ": " + error);
-        if (stage && tags.orientation != 1)
-            return failed(
-                sources[0].string() +
-                ": the cut-out takes pictures stored upright only; this one is tagged \"" +
-                OrientationName(tags.orientation) + "\"");
     }
     g.region = SpinCropRect(s, g.pictureWidth, g.pictureHeight);
     if (stage) {
@@ -942,14 +923,6 @@ SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& turnRo
         !why.empty()) {
         result.settingsDoNotFit = true;
         return failed(why);
-    }
-    // The product on white, when the profile asks for it and a cut-out is there to do it.
-    ProductOnWhite onWhite;
-    if (profile.white) {
-        if (const ProductOnWhiteMaker maker = ProvidedProductOnWhite()) {
-            std::string error;
-            if (!maker(sources, s, onWhite, error)) return failed(error);
-        }
     }
     SpinOutputSize(g.outWidth, g.outHeight,
                    std::min(s.webpLongEdge, std::max(g.outWidth, g.outHeight)), false, g.smallWidth,
@@ -1013,7 +986,7 @@ SpinExportResult ExportSpinRows(const std::vector<std::vector<fs::path>>& turnRo
     // turn order.
     FramePipeline pipeline(n, [&](int i) {
         const int row = i / perRow, j = i % perRow;
-        return makeFrame(i, sources[i], g, s, prep, onWhite, profile.png, stage,
+        return makeFrame(i, sources[i], g, s, prep, profile.png, stage,
                          row * perRow + (reversed && j > 0 ? perRow - j : j));
     });
     for (int i = 0; i < n; ++i) {

@@ -147,17 +147,22 @@ struct SpinFrameSize {
     double scale = 1;  // the decoded picture's size to the picture's
     int outWidth = 0, outHeight = 0;
     int smallWidth = 0, smallHeight = 0;  // the WebP's frame
-    int quality = 90;
 };
 
-// A frame as a stage makes it.
+// A frame as a stage makes it, in the colours of the picture it came from:
+// the export brings it to sRGB and encodes it.
 struct SpinStageFrame {
-    std::vector<std::uint8_t> file;        // the frame's file: JPEG, or PNG with alpha
     RgbImage small;                        // the WebP's frame
     std::vector<std::uint8_t> smallAlpha;  // its coverage, one byte a pixel; empty when opaque
     // The frame at its output size, opaque (a transparent one on white): the
-    // viewer's smaller frame sets, its sheet and its poster are made from it.
+    // frame's file, or with transparency the viewer's smaller frame sets, its
+    // sheet and its poster are made from it.
     RgbImage full;
+    // With transparency: the product's own colour (not premultiplied) and its
+    // coverage at the output size, which the frame's PNG is made of; empty
+    // when opaque.
+    RgbImage colour;
+    std::vector<std::uint8_t> alpha;
 };
 
 // A step between a frame's decode and its file, for exports that cut the
@@ -166,12 +171,13 @@ struct SpinStageFrame {
 class SpinFrameStage {
   public:
     virtual ~SpinFrameStage() = default;
-    // Once, before the first frame, with the pictures' size; may set `region`
+    // Once, before the first frame, with the pictures' size seen upright; may set `region`
     // (it may reach past the picture's edges). False, with a reason, stops the
     // export before anything is written.
     virtual bool Prepare(int width, int height, PixelRect& region, std::string& error) = 0;
-    // Frame `index` of the sources, decoded at `size.scale`, made into its
-    // file and small picture. Called on two threads at once, for different frames.
+    // Frame `index` of the sources, decoded at `size.scale` and turned
+    // upright, made into its frame and small picture. Called on two threads
+    // at once, for different frames.
     virtual bool Frame(int index, const RgbView& decoded, const SpinFrameSize& size,
                        SpinStageFrame& out, std::string& error) const = 0;
 };

@@ -17,8 +17,9 @@
 //   angle=DEGREES    what the turn covered (default 360)
 //   direction=cw|ccw the table's turn seen from above (default cw)
 //   profile=web|amazon  the marketplace the package is for (imaging/spin_profile.h):
-//                    sets the frame names, size and crop its rules ask for; words
-//                    after it may change them within those rules (default web)
+//                    sets the frame names, size and crop its rules ask for (amazon:
+//                    the product cut out on white, centred); words after it may
+//                    change them within those rules (default web)
 //   video=yes|no     an MP4 (H.264) of the turn beside the frames (default no)
 //   video-fps=N      its frames a second, 1 to 60 (default: as the WebP, 1000 / frame-ms)
 //   video-loops=N    times the turn plays in it, 1 to 20 (default 1)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 namespace korva::imaging {
 
@@ -88,15 +87,6 @@ std::string replaced(std::string text, const std::string& base) {
     return text;
 }
 
-std::mutex& makerMutex() {
-    static std::mutex m;
-    return m;
-}
-ProductOnWhiteMaker& maker() {
-    static ProductOnWhiteMaker m;
-    return m;
-}
-
 std::string listed(const std::vector<int>& counts) {
     std::string s;
     for (std::size_t i = 0; i < counts.size(); ++i)
@@ -134,7 +124,12 @@ bool ApplySpinProfile(SpinSettings& s, const std::string& name, std::string* err
     s.startIndex = p->startIndex;
     s.padding = p->padding;
     s.longEdge = p->longEdge;
-    // Centring makes a square crop of its own.
+    // The product cut out on white, and centring's square crop about the
+    // table's axis unless a crop of the operator's own is given.
+    if (p->white) {
+        s.background = SpinBackground::White;
+        if (s.crop == SpinCrop::None) s.centre = true;
+    }
     if (p->square && s.crop == SpinCrop::None && !s.centre) s.crop = SpinCrop::Axis;
     return true;
 }
@@ -197,16 +192,6 @@ std::string SpinProfileTurnProblem(const SpinSettings& s, int frames, int width,
                std::to_string(height) + " pixels, less than " + std::to_string(p->leastEdge) +
                " (a crop of the pictures that small is made larger only with enlarge=yes)";
     return {};
-}
-
-void ProvideProductOnWhite(ProductOnWhiteMaker m) {
-    std::lock_guard lock(makerMutex());
-    maker() = std::move(m);
-}
-
-ProductOnWhiteMaker ProvidedProductOnWhite() {
-    std::lock_guard lock(makerMutex());
-    return maker();
 }
 
 }  // namespace korva::imaging

@@ -15,20 +15,17 @@
 // per product, named and laid out by its ASIN. A turn shot clockwise is put in
 // counter-clockwise order (frame 1, then the last, back to the second).
 //
-// Pure white needs the cut-out stage (`--background white`, imaging/cutout/),
-// which the export runs as its frame stage; centring gives the square crop on
-// the axis. Without it the profile asks ProvideProductOnWhite for a step that
-// works on the prepared frame (none is provided in the program: the cut-out
-// needs the whole decoded picture and its plate), so the frames stay as
-// photographed and the profile's own check refuses any that are not on pure
+// Pure white needs the cut-out stage (imaging/cutout/), so a profile that asks
+// for it presets the background white and, unless a crop is given, centring,
+// whose one square crop for the turn has the table's axis in its middle: the
+// export runs the stage for those choices. A choice made after the profile
+// that leaves the frames not on pure white (the background kept) is the
+// operator's: the profile's own check then refuses any frame not on pure
 // white, rather than publishing a package the marketplace would reject.
 
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "imaging/resample.h"
 #include "imaging/spin_export.h"
 
 namespace korva::imaging {
@@ -81,17 +78,5 @@ bool SpinProfileTakesBase(const SpinProfile& p, const std::string& base);
 // The zip's name and the folder inside it ("" for none), for `base`.
 std::string SpinProfileZipName(const SpinProfile& p, const std::string& base);
 std::string SpinProfileZipFolder(const SpinProfile& p, const std::string& base);
-
-// The step that puts one frame's product on pure white and frames it, applied
-// after its crop and colour conversion, on the export's two threads at once.
-using ProductOnWhite = std::function<bool(int index, RgbImage& frame, std::string& error)>;
-// Makes that step for one export's pictures; false with a reason when it
-// cannot be made for them.
-using ProductOnWhiteMaker =
-    std::function<bool(const std::vector<std::filesystem::path>& sources, const SpinSettings& s,
-                       ProductOnWhite& step, std::string& error)>;
-// The cut-out stage provides its maker once, at start; an empty one withdraws it.
-void ProvideProductOnWhite(ProductOnWhiteMaker maker);
-ProductOnWhiteMaker ProvidedProductOnWhite();
 
 }  // namespace korva::imaging

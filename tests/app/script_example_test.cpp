@@ -451,8 +451,9 @@ const ProgramCase kProgramCases[] = {
     {"SpinPreviewExample", "examples/spin-preview.txt", 0, "] expect Rotation.Text1 23\n", 24},
     {"SpinExportExample", "examples/spin-export.txt", 0,
      "] wait frmExportSpin.lblStatus \"Exported 24 frames to dialog-export/Vase\" 60\n", 24},
+    // Its check of the web package fails the script when it breaks a rule.
     {"MarketplaceExample", "examples/marketplace.txt", 0,
-     "shop/Vase keeps the 7 rules of the web profile it could check\n", 24},
+     "marketplace/B0KORVA001 keeps the 13 rules of the amazon profile it could check\n", 24},
     {"CheckOfAMissingPackageFails", "check-profile amazon B0KORVA001\n", 1,
      "line 1: B0KORVA001 breaks the amazon profile's package rule"},
     {"CheckOfAnUnknownProfileRunsNothing", "check-profile ebay shop/Vase\n", 2,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -296,6 +297,87 @@ TEST(SpinCommand, AnAmazonPackageIsExportedThenCheckedAgainstItsRules) {
     EXPECT_EQ(check({"--check-profile", "ebay", folder}).code, 2);
     EXPECT_EQ(check({"--check-profile", "amazon", (dir.path() / "none").string()}).code, 2);
     EXPECT_EQ(check({"--check-profile", "amazon"}).code, 2);
+}
+
+// A turn of the simulated studio as captured (24 pictures, the vase on its
+// table before the grey backdrop, no plate) made into an Amazon package by
+// the profile alone, and with the cut-out's options spelled out as well: each
+// keeps the profile's rules, its frames square, on pure white to their edges,
+// the product (with the table a key keeps) in the middle.
+TEST(SpinCommand, TheAmazonProfileCutsACapturedTurnOutOnWhiteByItself) {
+    TempDir dir;
+    const fs::path from = dir.path() / "shots";
+    fs::create_directories(from);
+    for (int i = 1; i <= 24; ++i) {
+        imaging::PixelArray picture;
+        ASSERT_TRUE(camera::RenderStudio(picture, 2580, 1720, 15.0 * (i - 1), {}));
+        std::vector<std::uint8_t> jpeg;
+        ASSERT_TRUE(imaging::EncodeJpeg(picture, 92, 1, jpeg));
+        char name[32];
+        std::snprintf(name, sizeof name, "B0KORVA001%04d.jpg", i);
+        std::ofstream(from / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()),
+                   static_cast<std::streamsize>(jpeg.size()));
+    }
+    const struct {
+        const char* what;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"the profile alone", {}},
+        {"with the cut-out's options", {"--crop", "none", "--background", "white", "--centre"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path to = dir.path() / (c.words.empty() ? "alone" : "spelled");
+        std::vector<std::string> args = {"--export-spin", "B0KORVA001", "--from",    from.string(),
+                                         "--to",          to.string(),  "--profile", "amazon"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        const Outcome exported = run(args);
+        ASSERT_EQ(exported.code, 0) << exported.err;
+        const fs::path folder = to / "B0KORVA001";
+
+        std::string error;
+        const std::optional<app::Options> o =
+            app::ParseOptions({"--check-profile", "amazon", folder.string()}, &error);
+        ASSERT_TRUE(o) << error;
+        std::ostringstream out, err;
+        EXPECT_EQ(app::RunProfileCheck(*o, out, err), 0) << out.str() << err.str();
+        EXPECT_NE(out.str().find("keeps the 13 rules of the amazon profile"), std::string::npos)
+            << out.str();
+
+        for (const char* name : {"B0KORVA001_01.png", "B0KORVA001_07.png", "B0KORVA001_19.png"}) {
+            QImage frame(QString::fromStdString((folder / name).string()));
+            ASSERT_FALSE(frame.isNull()) << name;
+            frame = frame.convertToFormat(QImage::Format_RGB32);
+            const int side = frame.width();
+            ASSERT_EQ(frame.height(), side) << name;
+            EXPECT_GE(side, 1500) << name;
+            EXPECT_LE(side, 2000) << name;
+            // Pure white along every edge.
+            for (int t = 0; t < side; t += 7)
+                for (const QPoint at :
+                     {QPoint(t, 0), QPoint(t, side - 1), QPoint(0, t), QPoint(side - 1, t)})
+                    ASSERT_EQ(frame.pixel(at), qRgb(255, 255, 255))
+                        << name << " at " << at.x() << "," << at.y();
+            // What is not white lies about the middle.
+            int left = side, right = -1, top = side, bottom = -1;
+            for (int y = 0; y < side; ++y) {
+                const QRgb* line = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+                for (int x = 0; x < side; ++x) {
+                    const QRgb p = line[x];
+                    if (std::min({qRed(p), qGreen(p), qBlue(p)}) >= 250) continue;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            ASSERT_GT(right, left) << name;
+            EXPECT_NEAR((left + right) / 2.0, side / 2.0, 0.03 * side) << name;
+            EXPECT_NEAR((top + bottom) / 2.0, side / 2.0, 0.03 * side) << name;
+            EXPECT_GE(std::max(right - left, bottom - top), 0.85 * side) << name;
+        }
+    }
 }
 
 TEST(SpinCommand, ATurnAProfileCannotTakeIsAWrongValue) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "imaging/cutout/backdrop.h"
@@ -174,6 +176,42 @@ TEST(MaskTest, KeyWithoutAPlateFindsTheProductAndKeepsTheTable) {
     EXPECT_GE(static_cast<double>(found) / product, 0.97);
     EXPECT_LE(static_cast<double>(falseAbove) / product, 0.02);
     std::printf("key without a plate, mug: IoU %.4f (the table is kept)\n", IoU(alpha, mug.truth));
+}
+
+// A key on a blown-out backdrop (a light tent) with a product that fills the
+// frame's height, reaching far into the top of the picture where the fit
+// starts: the backdrop stays the pure white it is, and the product is found
+// whole. Products of a few shapes and sizes, each a flat colour.
+TEST(MaskTest, KeyOnABlownOutBackdropIsNotPulledTowardsATallProduct) {
+    struct Case {
+        const char* what;
+        double halfWidth, top;  // fractions of the width and the height
+    } cases[] = {
+        {"a third of the width, from near the top", 1.0 / 6, 0.06},
+        {"narrow, from the top edge's band", 0.06, 0.03},
+        {"half the width, in the lower two thirds", 0.25, 0.35},
+    };
+    for (const Case& c : cases) {
+        RgbImage picture{kW, kH, {}};
+        std::vector<std::uint8_t> truth(static_cast<std::size_t>(kW) * kH, 0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool product = std::abs(x + 0.5 - kW / 2.0) < c.halfWidth * kW &&
+                                     y >= c.top * kH && y < 0.94 * kH;
+                truth[static_cast<std::size_t>(y) * kW + x] = product ? 255 : 0;
+                for (const int v : product ? std::array{120, 60, 40} : std::array{255, 255, 255})
+                    picture.pixels.push_back(static_cast<std::uint8_t>(v));
+            }
+        const BackdropModel model = FitBackdrop(picture.View());
+        ASSERT_TRUE(model.fitted) << c.what;
+        RgbImage backdrop;
+        DrawBackdrop(model, kW, kH, backdrop);
+        EXPECT_GE(*std::min_element(backdrop.pixels.begin(), backdrop.pixels.end()), 253) << c.what;
+        CoarseMask coarse;
+        std::vector<std::uint8_t> alpha;
+        MakeMask(picture.View(), backdrop.View(), {}, coarse, alpha);
+        EXPECT_GE(IoU(alpha, truth), 0.99) << c.what;
+    }
 }
 
 }  // namespace

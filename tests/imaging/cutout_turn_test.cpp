@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <webp/decode.h>
 
+#include <QColorSpace>
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
@@ -12,9 +13,12 @@
 #include <iterator>
 
 #include "camera/studio_stamp.h"
+#include "imaging/colour/srgb.h"
 #include "imaging/cutout/turn_cutout.h"
 #include "imaging/cutout_pictures.h"
 #include "imaging/jpeg_comment.h"
+#include "imaging/picture_tags.h"
+#include "imaging/published_frames.h"
 #include "support/temp_dir.h"
 
 namespace korva::imaging::cutout {
@@ -24,9 +28,11 @@ namespace fs = std::filesystem;
 
 constexpr int kW = 1200, kH = 800;
 
-// A picture as the simulated body stores it: JPEG with the body's note.
+// A picture as the simulated body stores it: JPEG with the body's note, and
+// `segments` (Exif, a colour profile) right after the start marker.
 void store(const fs::path& file, const RgbImage& picture,
-           const std::string& model = "EOS Studio (simulated)") {
+           const std::string& model = "EOS Studio (simulated)",
+           const std::vector<std::uint8_t>& segments = {}) {
     tjhandle c = tjInitCompress();
     unsigned char* raw = nullptr;
     unsigned long size = 0;
@@ -37,6 +43,7 @@ void store(const fs::path& file, const RgbImage& picture,
     tjFree(raw);
     tjDestroy(c);
     ASSERT_TRUE(InsertJpegComment(jpeg, camera::FormatStudioStamp({0, 0, 1, model})));
+    jpeg.insert(jpeg.begin() + 2, segments.begin(), segments.end());
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(jpeg.data()),
                static_cast<std::streamsize>(jpeg.size()));
@@ -234,6 +241,123 @@ TEST(CutOutTurn, TheExportWithoutTheStageRefusesTheCutOutsSettings) {
     EXPECT_EQ(r.outcome, SpinExportResult::Failed);
     EXPECT_EQ(r.message, "the cut-out is not available to this export");
     EXPECT_FALSE(fs::exists(turn.out / "Vase"));
+}
+
+// A portrait turn as the camera stores it, landscape and tagged "Rotate 90
+// CW", with its plate turn tagged so too, against the same turn stored
+// upright: the cut-out turns every picture upright first, so the frames come
+// out alike, the vase standing.
+TEST(CutOutTurn, APortraitTurnTaggedToBeTurnedIsCutOutUpright) {
+    TempDir dir;
+    const fs::path tagged = dir.path() / "tagged", upright = dir.path() / "upright";
+    const test::ExifWriter exif(false);
+    const std::vector<std::uint8_t> turn90 = exif.Segment({exif.Short(0x0112, 6)}, {}, {});
+    constexpr int n = 4;
+    std::vector<fs::path> taggedFrames, uprightFrames;
+    for (const fs::path& folder : {tagged, upright}) {
+        fs::create_directories(folder / "shots");
+        fs::create_directories(folder / "plates");
+    }
+    for (int i = 0; i < n; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Vase%04d.jpg", i + 1);
+        // Seen upright: 800 wide, 1200 high. Stored: a quarter turn back.
+        const RgbImage shot =
+            test::ShootStudio(camera::StudioSet::OffAxis, 90.0 * i, 800, 1200).picture;
+        const RgbImage plate =
+            test::ShootStudio(camera::StudioSet::Empty, 90.0 * i, 800, 1200).picture;
+        RgbImage storedShot, storedPlate;
+        Orient(shot.View(), 8, storedShot);
+        Orient(plate.View(), 8, storedPlate);
+        ASSERT_EQ(storedShot.width, 1200);
+        taggedFrames.push_back(tagged / "shots" / name);
+        store(taggedFrames.back(), storedShot, "EOS Studio (simulated)", turn90);
+        store(tagged / "plates" / name, storedPlate, "EOS Studio (simulated)", turn90);
+        uprightFrames.push_back(upright / "shots" / name);
+        store(uprightFrames.back(), shot);
+        store(upright / "plates" / name, plate);
+    }
+    SpinSettings s = settingsFor(SpinBackground::White, tagged / "plates");
+    const SpinExportResult r = ExportCutOutSpin(taggedFrames, tagged / "out", s);
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    s.plate = (upright / "plates").string();
+    const SpinExportResult ref = ExportCutOutSpin(uprightFrames, upright / "out", s);
+    ASSERT_EQ(ref.outcome, SpinExportResult::Done) << ref.message;
+    for (std::size_t i = 0; i < r.frameNames.size(); ++i) {
+        const RgbImage frame = readRgb(r.folder / r.frameNames[i]);
+        const RgbImage want = readRgb(ref.folder / ref.frameNames[i]);
+        ASSERT_EQ(frame.width, 667) << r.frameNames[i];
+        ASSERT_EQ(frame.height, 1000) << r.frameNames[i];
+        ASSERT_EQ(want.width, 667);
+        double sum = 0;
+        int left = frame.width, right = -1, top = frame.height, bottom = -1;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * frame.width + x) * 3;
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(frame.pixels[at + c] - want.pixels[at + c]);
+                if (white(frame.pixels.data() + at)) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        // Apart from the camera's JPEG of other blocks (its colour halved
+        // across, not down): turned the wrong way it differs by tens of levels.
+        const double mean = sum / frame.pixels.size();
+        std::printf("%s: %.2f levels from the turn stored upright\n", r.frameNames[i].c_str(),
+                    mean);
+        EXPECT_LT(mean, 2) << r.frameNames[i];
+        // The vase stands: taller than wide, and on white at the corners.
+        EXPECT_GT(bottom - top, 1.5 * (right - left)) << r.frameNames[i];
+        EXPECT_TRUE(white(frame.pixels.data())) << r.frameNames[i];
+        EXPECT_TRUE(white(frame.pixels.data() + frame.pixels.size() - 3)) << r.frameNames[i];
+    }
+}
+
+// Transparent frames of pictures in Adobe RGB: the product's flat colour
+// comes out as its sRGB value, the PNG tagged sRGB, the backdrop transparent.
+TEST(CutOutTurn, TransparentFramesOfAdobeRgbPicturesAreInSrgb) {
+    TempDir dir;
+    const fs::path shots = dir.path() / "shots";
+    fs::create_directories(shots);
+    const std::vector<std::uint8_t> adobe = test::IccSegments(test::AdobeRgbProfile(), 1);
+    constexpr std::uint8_t kColour[3] = {90, 150, 200}, kBackdrop = 170;
+    auto picture = [&](bool product) {
+        RgbImage im{kW, kH, {}};
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                for (int c = 0; c < 3; ++c)
+                    im.pixels.push_back(product && std::abs(x - kW / 2) < 200 && y > 150 && y < 700
+                                            ? kColour[c]
+                                            : kBackdrop);
+        return im;
+    };
+    std::vector<fs::path> frames;
+    for (int i = 0; i < 3; ++i) {
+        frames.push_back(shots / ("Vase000" + std::to_string(i + 1) + ".jpg"));
+        store(frames.back(), picture(true), "EOS Studio (simulated)", adobe);
+    }
+    store(dir.path() / "plate.jpg", picture(false), "EOS Studio (simulated)", adobe);
+    const SpinSettings s = settingsFor(SpinBackground::Transparent, dir.path() / "plate.jpg");
+    const SpinExportResult r = ExportCutOutSpin(frames, dir.path() / "out", s);
+    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
+    const auto want = test::AdobeToSrgb(kColour[0], kColour[1], kColour[2]);
+    for (const std::string& name : r.frameNames) {
+        const QImage frame(QString::fromStdString((r.folder / name).string()));
+        ASSERT_TRUE(frame.hasAlphaChannel()) << name;
+        const QByteArray icc = frame.colorSpace().iccProfile();
+        EXPECT_TRUE(
+            colour::IsSrgbProfile(std::span(reinterpret_cast<const std::uint8_t*>(icc.data()),
+                                            static_cast<std::size_t>(icc.size()))))
+            << name;
+        EXPECT_EQ(qAlpha(frame.pixel(5, 5)), 0) << name;
+        const QRgb product = frame.pixel(frame.width() / 2, frame.height() / 2);
+        EXPECT_EQ(qAlpha(product), 255) << name;
+        EXPECT_NEAR(qRed(product), want[0], 3) << name;
+        EXPECT_NEAR(qGreen(product), want[1], 3) << name;
+        EXPECT_NEAR(qBlue(product), want[2], 3) << name;
+    }
 }
 
 struct BadInput {

@@ -66,11 +66,18 @@ struct WhiteTurn {
     }
 };
 
+// The turns here are shot on pure white, as in a light tent: packaged as
+// photographed, square about the guide lines' axis, without the cut-out the
+// profile would otherwise run.
 SpinSettings amazon() {
     SpinSettings s;
     s.base = kAsin;
     std::string error;
-    EXPECT_TRUE(ApplySpinOption(s, "profile", "amazon", &error)) << error;
+    for (const auto& [key, value] : {std::pair{"profile", "amazon"},
+                                     {"background", "keep"},
+                                     {"centre", "no"},
+                                     {"crop", "axis"}})
+        EXPECT_TRUE(ApplySpinOption(s, key, value, &error)) << error;
     s.webpLongEdge = 200;
     return s;
 }
@@ -324,10 +331,10 @@ TEST(AmazonExport, ATurnTheRulesCannotTakeIsRefusedBeforeAnythingIsWritten) {
     }
 }
 
-TEST(AmazonExport, FramesNotOnWhiteNeedTheCutOutAndAreNeverPublishedAsTheyAre) {
-    // A light grey backdrop, as a studio's paper photographs.
+TEST(AmazonExport, FramesKeptOffWhiteAreNeverPublishedAsTheyAre) {
+    // A light grey backdrop, as a studio's paper photographs, kept by the
+    // operator's choice after the profile.
     WhiteTurn turn(24, {232, 228, 225});
-    ProvideProductOnWhite({});
     const SpinExportResult refused = ExportSpin(turn.files, turn.to, amazon());
     EXPECT_EQ(refused.outcome, SpinExportResult::Failed);
     EXPECT_NE(
@@ -336,26 +343,6 @@ TEST(AmazonExport, FramesNotOnWhiteNeedTheCutOutAndAreNeverPublishedAsTheyAre) {
         << refused.message;
     EXPECT_NE(refused.message.find("cut-out stage"), std::string::npos) << refused.message;
     EXPECT_FALSE(fs::exists(turn.to / kAsin));
-
-    // With a stage to put the product on white, the same turn is published.
-    std::vector<int> seen(24, 0);
-    ProvideProductOnWhite([&](const std::vector<fs::path>& sources, const SpinSettings& s,
-                              ProductOnWhite& step, std::string&) {
-        EXPECT_EQ(sources.size(), 24u);
-        EXPECT_FALSE(s.clockwise);  // it sees the frames in the order they are published
-        step = [&](int index, RgbImage& frame, std::string&) {
-            ++seen[index];
-            for (std::uint8_t& v : frame.pixels)
-                if (v > 200) v = 255;
-            return true;
-        };
-        return true;
-    });
-    const SpinExportResult r = ExportSpin(turn.files, turn.to, amazon());
-    ProvideProductOnWhite({});
-    ASSERT_EQ(r.outcome, SpinExportResult::Done) << r.message;
-    EXPECT_EQ(seen, std::vector<int>(24, 1));
-    EXPECT_TRUE(CheckProfileFolder(*FindSpinProfile("amazon"), r.folder).Kept());
 }
 
 // ---- the web profile ---------------------------------------------------------------

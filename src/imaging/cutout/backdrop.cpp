@@ -25,6 +25,46 @@ BackdropModel FitBackdrop(const RgbView& picture) {
         for (int x = 0; x < w; ++x)
             use[static_cast<std::size_t>(y) * w + x] =
                 y < h * 0.35 || x < w * 0.12 || x >= w * 0.88;
+    // The first round takes of those the pixels near their middle colour: a
+    // product that reaches into the band (a tall one, filling the frame as a
+    // marketplace asks) would pull the surface towards itself, most of all
+    // on a flat, blown-out backdrop, and then not stand out from it.
+    {
+        std::array<std::array<long long, 256>, 3> hist{};
+        long long n = 0;
+        for (int y = 0; y < h; y += 2)
+            for (int x = 0; x < w; x += 2) {
+                if (!use[static_cast<std::size_t>(y) * w + x]) continue;
+                const std::uint8_t* p = picture.data + y * picture.stride + 3 * x;
+                for (int c = 0; c < 3; ++c) ++hist[c][p[c]];
+                ++n;
+            }
+        int middle[3] = {};
+        for (int c = 0; c < 3; ++c)
+            for (long long seen = 0; middle[c] < 255; ++middle[c])
+                if (2 * (seen += hist[c][middle[c]]) >= n) break;
+        std::array<long long, 256> off{};
+        auto distance = [&](const std::uint8_t* p) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(p[c] - middle[c]));
+            return d;
+        };
+        for (int y = 0; y < h; y += 2)
+            for (int x = 0; x < w; x += 2)
+                if (use[static_cast<std::size_t>(y) * w + x])
+                    ++off[distance(picture.data + y * picture.stride + 3 * x)];
+        // Twice the distance the nearer half lies within, and a few levels of noise.
+        int half = 0;
+        for (long long seen = 0; half < 255; ++half)
+            if (2 * (seen += off[half]) >= n) break;
+        const int reach = std::max(8, 2 * half);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * w + x;
+                if (use[i] && distance(picture.data + y * picture.stride + 3 * x) > reach)
+                    use[i] = false;
+            }
+    }
     for (int round = 0; round < 4; ++round) {
         std::vector<double> rows, values;
         int n = 0;

@@ -2,8 +2,6 @@
 
 #include <turbojpeg.h>
 
-#include <QBuffer>
-#include <QImage>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "imaging/cutout/backdrop.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/jpeg_comment.h"
+#include "imaging/picture_tags.h"
 
 namespace korva::imaging::cutout {
 
@@ -22,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A picture decoded at a TurboJPEG scale, RGB top-down.
+// A picture decoded at a TurboJPEG scale, RGB top-down, turned upright as its
+// Exif orientation asks: the stage measures, masks and crops what the
+// operator sees, and a plate is turned by its own tag as its frames are.
 bool decodeAt(const fs::path& file, double scale, RgbImage& out, std::string* camera,
               std::string& error) {
     thread_local std::vector<std::uint8_t> storage;
@@ -38,6 +39,11 @@ bool decodeAt(const fs::path& file, double scale, RgbImage& out, std::string* ca
         return false;
     }
     if (camera) *camera = PictureCamera(bytes);
+    PictureTags tags;
+    if (!ReadPictureTags(bytes, tags, &why)) {
+        error = "cannot read " + file.string() + ": " + why;
+        return false;
+    }
     // The codec's factor that is this scale (the export's and the first pass's are its own).
     tjscalingfactor factor{1, 1};
     int count = 0;
@@ -62,6 +68,11 @@ bool decodeAt(const fs::path& file, double scale, RgbImage& out, std::string* ca
                 (fatal ? "" : "the picture is damaged or cut short: ") + tjGetErrorStr2(tj);
         return false;
     }
+    if (tags.orientation != 1) {
+        thread_local RgbImage upright;
+        Orient(out.View(), tags.orientation, upright);
+        std::swap(out, upright);
+    }
     return true;
 }
 
@@ -79,6 +90,13 @@ bool pictureSize(const fs::path& file, int& width, int& height, std::string& cam
         error = file.string() + " is not a readable JPEG (" + why + ")";
         return false;
     }
+    PictureTags tags;
+    if (!ReadPictureTags(bytes, tags, &why)) {
+        error = "cannot read " + file.string() + ": " + why;
+        return false;
+    }
+    const int storedWidth = width, storedHeight = height;
+    UprightSize(storedWidth, storedHeight, tags.orientation, width, height);
     camera = PictureCamera(bytes);
     return true;
 }
@@ -418,8 +436,7 @@ bool TurnCutOut::Frame(int index, const RgbView& decoded, const SpinFrameSize& s
     if (!compose(index, decoded, size.scale, size.region, colour, coverage, error)) return false;
     ResampleLanczos3(colour.View(), 0, 0, colour.width, colour.height, size.outWidth,
                      size.outHeight, frame);
-    const bool transparent = settings_.background == SpinBackground::Transparent;
-    if (transparent) {
+    if (settings_.background == SpinBackground::Transparent) {
         // The coverage resized as a grey picture, then the colour taken out of
         // its premultiplied form.
         alphaIn.width = colour.width;
@@ -430,7 +447,6 @@ bool TurnCutOut::Frame(int index, const RgbView& decoded, const SpinFrameSize& s
                 coverage[i];
         ResampleLanczos3(alphaIn.View(), 0, 0, alphaIn.width, alphaIn.height, size.outWidth,
                          size.outHeight, alphaOut);
-        QImage rgba(frame.width, frame.height, QImage::Format_RGBA8888);
         // The smaller sets are JPEG: the premultiplied colour on white.
         out.full.width = frame.width;
         out.full.height = frame.height;
@@ -438,56 +454,32 @@ bool TurnCutOut::Frame(int index, const RgbView& decoded, const SpinFrameSize& s
         for (std::size_t i = 0; i < frame.pixels.size(); ++i)
             out.full.pixels[i] = static_cast<std::uint8_t>(
                 std::min(255, frame.pixels[i] + 255 - alphaOut.pixels[i / 3 * 3]));
-        for (int y = 0; y < frame.height; ++y) {
-            std::uint8_t* line = rgba.scanLine(y);
-            for (int x = 0; x < frame.width; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * frame.width + x;
-                const int a = alphaOut.pixels[3 * i];
-                for (int c = 0; c < 3; ++c) {
-                    const int v = frame.pixels[3 * i + c];
-                    const int straight = a > 0 ? std::min(255, (v * 255 + a / 2) / a) : 0;
-                    line[4 * x + c] = static_cast<std::uint8_t>(straight);
-                    frame.pixels[3 * i + c] = static_cast<std::uint8_t>(straight);
-                }
-                line[4 * x + 3] = static_cast<std::uint8_t>(a);
+        out.colour.width = frame.width;
+        out.colour.height = frame.height;
+        out.colour.pixels.resize(frame.pixels.size());
+        out.alpha.resize(static_cast<std::size_t>(frame.width) * frame.height);
+        for (std::size_t i = 0; i < out.alpha.size(); ++i) {
+            const int a = alphaOut.pixels[3 * i];
+            out.alpha[i] = static_cast<std::uint8_t>(a);
+            for (int c = 0; c < 3; ++c) {
+                const int v = frame.pixels[3 * i + c];
+                out.colour.pixels[3 * i + c] =
+                    static_cast<std::uint8_t>(a > 0 ? std::min(255, (v * 255 + a / 2) / a) : 0);
             }
         }
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        // A quick compression level: 36 frames of a few megapixels each.
-        if (!rgba.save(&buffer, "PNG", 70)) {
-            error = "cannot encode the frame as PNG";
-            return false;
-        }
-        out.file.assign(png.begin(), png.end());
+        ResampleLanczos3(out.colour.View(), 0, 0, frame.width, frame.height, size.smallWidth,
+                         size.smallHeight, out.small);
         RgbImage smallAlpha;
         ResampleLanczos3(alphaOut.View(), 0, 0, alphaOut.width, alphaOut.height, size.smallWidth,
                          size.smallHeight, smallAlpha);
         out.smallAlpha.resize(static_cast<std::size_t>(size.smallWidth) * size.smallHeight);
         for (std::size_t i = 0; i < out.smallAlpha.size(); ++i)
             out.smallAlpha[i] = smallAlpha.pixels[3 * i];
-    } else {
-        unsigned char* buffer = nullptr;
-        unsigned long bytes = 0;
-        tjhandle enc = ThreadCompressor();
-        // On white the colour is kept at full resolution: sampled 4:2:0, the
-        // product's colour bleeds into the white of the blocks along its edge
-        // (about 1 % of the background no longer pure white, against 0.3 %).
-        const int sampling =
-            settings_.background == SpinBackground::White ? TJSAMP_444 : TJSAMP_420;
-        if (!enc ||
-            tjCompress2(enc, frame.pixels.data(), frame.width, frame.width * 3, frame.height,
-                        TJPF_RGB, &buffer, &bytes, sampling, size.quality, 0) != 0) {
-            error = std::string("cannot encode the frame: ") +
-                    (enc ? tjGetErrorStr2(enc) : "no encoder");
-            tjFree(buffer);
-            return false;
-        }
-        out.file.assign(buffer, buffer + bytes);
-        tjFree(buffer);
-        out.full = frame;
+        return true;
     }
+    out.colour = {};
+    out.alpha.clear();
+    out.full = frame;
     ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, size.smallWidth,
                      size.smallHeight, out.small);
     return true;

@@ -3,6 +3,10 @@
 // The cut-out of a whole turn, as the spin export's stage (imaging/spin_export.h):
 // one set of choices for every frame, so the spin does not flicker.
 //
+// Every picture, frame or plate, is taken as it is seen: turned upright as its
+// Exif orientation asks (a portrait shot stored landscape, tagged "Rotate 90
+// CW"), so sizes, the axis and the crop are the upright picture's.
+//
 // Before any frame is written (Prepare), every frame is read small and
 // masked against its plate: the plate picture, the plate turn's picture of
 // the same position (a plate folder's pictures in name order, matched to the
@@ -20,8 +24,10 @@
 // Each frame (Frame) is then masked at the size it is decoded at, its
 // exposure and white balance made even with the plate's (measured on the
 // background), composited on white, transparency, or its own background,
-// cropped, resized and encoded: JPEG, or PNG with alpha for a transparent
-// background.
+// cropped and resized, all in the picture's own colours (frame and plate alike,
+// so a profile the pictures carry does not move the difference); the export
+// brings the frame to sRGB and encodes it: JPEG or PNG, with alpha for a
+// transparent background.
 
 #include <atomic>
 #include <filesystem>

@@ -184,6 +184,12 @@ void SpinExportDialog::cmbProfile_Click() {
     cmbPadding.SetText(std::to_string(preset.padding));
     cmbSize.SetText(std::to_string(preset.longEdge));
     if (preset.crop == imaging::SpinCrop::Axis) cmbCrop.SetListIndex(1);
+    // A marketplace that wants the product on white has it cut out and centred.
+    if (preset.background == imaging::SpinBackground::White) cmbBackground.SetListIndex(1);
+    if (preset.centre) {
+        cmbCrop.SetListIndex(0);
+        chkCentre.SetValue(1);
+    }
 }
 
 std::vector<std::pair<std::string, std::string>> SpinExportDialog::Words() const {
