@@ -6,10 +6,9 @@
 
 #include <QFontMetrics>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/settings_format.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "ui/main_window_fixture.h"
 #include "ui/sequence/frm_rows.h"
@@ -19,24 +18,11 @@ namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FirstLines;
+using test::ReadBytes;
+using test::WriteBytes;
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-// The first `n` lines of a settings file, and the lines after them.
-std::string FirstLines(const std::string& bytes, int n) {
-    size_t end = 0;
-    for (int i = 0; i < n; ++i) end = bytes.find("\r\n", end) + 2;
-    return bytes.substr(0, end);
-}
+// The lines of a settings file after its first `n`.
 std::string LinesAfter(const std::string& bytes, int n) {
     return bytes.substr(FirstLines(bytes, n).size());
 }
@@ -60,7 +46,7 @@ TEST_F(RowsWindowTest, RowsAreSavedAfterTheThirtyLinesAndReadBackWhole) {
     rows.Check1.SetValue(1);
     f.Combo2.SetText("24");
     f.SaveSettings();
-    const std::string bytes = Read(file());
+    const std::string bytes = ReadBytes(file());
     EXPECT_EQ(LinesAfter(bytes, core::kSettingsLines),
               "1\r\n3\r\n\"12|camera at 0°|nothing|\"\r\n"
               "\"12|camera at 30° \"high\"|prompt|Set the camera for row 2: camera at 30°, then "
@@ -83,7 +69,7 @@ TEST_F(RowsWindowTest, RowsAreSavedAfterTheThirtyLinesAndReadBackWhole) {
 TEST_F(RowsWindowTest, AFileOfThirtyLinesIsReadAsATurnWithoutRows) {
     f.Combo2.SetText("24");
     f.SaveSettings();
-    Write(file(), FirstLines(Read(file()), core::kSettingsLines));
+    WriteBytes(file(), FirstLines(ReadBytes(file()), core::kSettingsLines));
     rows.SetRows(kRows);
     rows.Check1.SetValue(1);
     f.Combo2.SetText("36");
@@ -111,10 +97,10 @@ TEST_F(RowsWindowTest, RowsThatDoNotReadBackWholeChangeNothingAndSayWhere) {
     };
     f.Combo2.SetText("24");
     f.SaveSettings();
-    const std::string thirty = FirstLines(Read(file()), core::kSettingsLines);
+    const std::string thirty = FirstLines(ReadBytes(file()), core::kSettingsLines);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tail);
-        Write(file(), thirty + c.tail);
+        WriteBytes(file(), thirty + c.tail);
         rows.SetRows(kRows);
         rows.Check1.SetValue(1);
         f.Combo2.SetText("36");
@@ -132,14 +118,14 @@ TEST_F(RowsWindowTest, RowsThatDoNotReadBackWholeChangeNothingAndSayWhere) {
 
 TEST_F(RowsWindowTest, ARowASettingsLineCannotHoldIsNotSavedAndTheFileStays) {
     f.SaveSettings();
-    const std::string before = Read(file());
+    const std::string before = ReadBytes(file());
     rows.SetRows({{"12", "high | low", turntable::RowLead::Nothing, ""}});
     f.Combo2.SetText("36");
     f.SaveSettings();
     EXPECT_EQ(dialogs.messages(),
               std::vector<std::string>{
                   "Settings not saved.\nRow 1 holds \"|\", which a settings file cannot hold"});
-    EXPECT_EQ(Read(file()), before);
+    EXPECT_EQ(ReadBytes(file()), before);
 }
 
 TEST_F(RowsWindowTest, ChoosingAPromptWritesTheUsualWordingAndKeepsTheOperatorsOwn) {

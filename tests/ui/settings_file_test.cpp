@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "support/file_bytes.h"
 #include "support/studio.h"
 #include "ui/working_folder.h"
 
@@ -15,6 +14,9 @@ namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FirstLines;
+using test::ReadBytes;
+using test::WriteBytes;
 
 // The thirty saved fields, in file order, as the window shows them.
 std::vector<std::string> Thirty(ui::Form2& f) {
@@ -33,24 +35,6 @@ std::vector<std::string> Thirty(ui::Form2& f) {
                                     f.Text34.Text(), f.Text37.Text(), f.Text38.Text()})
         v.push_back(text);
     return v;
-}
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-// The first `n` lines of a settings file.
-std::string FirstLines(const std::string& bytes, int n) {
-    size_t end = 0;
-    for (int i = 0; i < n; ++i) end = bytes.find("\r\n", end) + 2;
-    return bytes.substr(0, end);
 }
 
 // The program on the controller simulator, found on port 1, with a folder of
@@ -129,7 +113,7 @@ TEST_F(SettingsFileTest, SlotNamesTheFileInTheProgramFolder) {
 TEST_F(SettingsFileTest, ASlotThatNamesAFolderIsRefusedAndNothingIsWrittenOrRead) {
     const fs::path escaped = s.folder.path().parent_path() / "slot-escaped.txt";
     fs::remove(escaped);
-    Write(escaped, "");
+    WriteBytes(escaped, "");
     fs::create_directory(s.folder.path() / "Settingsx");  // so the ".." resolves
     f.Text38.SetText("1234");
     for (const char* slot : {"x/../../slot-escaped", "/tmp/x", ".."}) {
@@ -142,7 +126,7 @@ TEST_F(SettingsFileTest, ASlotThatNamesAFolderIsRefusedAndNothingIsWrittenOrRead
                   std::vector<std::string>(2, "Settings slot \"" + std::string(slot) +
                                                   "\" may not hold a folder or \"..\""));
     }
-    EXPECT_EQ(Read(escaped), "");
+    EXPECT_EQ(ReadBytes(escaped), "");
     EXPECT_EQ(f.Text38.Text(), "1234");
     fs::remove(escaped);
 }
@@ -154,7 +138,7 @@ TEST_F(SettingsFileTest, SaveThenGetLeavesAllThirtyFieldsAsTheyWere) {
     const std::vector<std::string> saved = Thirty(f);
     f.Combo10.SetText("4");
     f.Command11.Click();
-    const std::string bytes = Read(s.folder.path() / "Settings4.txt");
+    const std::string bytes = ReadBytes(s.folder.path() / "Settings4.txt");
     EXPECT_TRUE(bytes.starts_with("2\r\n\"24\"\r\n\"180\"\r\n\"9\"\r\n\"Gyra-A\"\r\n")) << bytes;
 
     setSecond();
@@ -171,7 +155,7 @@ TEST_F(SettingsFileTest, FileCutAfterLineTwentySetsTheFirstTwentyFields) {
     const std::vector<std::string> saved = Thirty(f);
     f.Command11.Click();
     const fs::path file = s.folder.path() / "Settings.txt";
-    Write(file, FirstLines(Read(file), 20));
+    WriteBytes(file, FirstLines(ReadBytes(file), 20));
 
     setSecond();
     f.VScroll1.SetValue(1);
@@ -264,10 +248,10 @@ TEST_P(UnfitLineTest, StopsReadingThere) {
     const std::vector<std::string> saved = Thirty(f);
     f.Command11.Click();
     const fs::path file = s.folder.path() / "Settings.txt";
-    std::string bytes = Read(file);
+    std::string bytes = ReadBytes(file);
     const std::string head = FirstLines(bytes, c.line - 1);
     const std::string tail = bytes.substr(FirstLines(bytes, c.line).size());
-    Write(file, head + c.value + "\r\n" + tail);
+    WriteBytes(file, head + c.value + "\r\n" + tail);
 
     setSecond();
     f.VScroll1.SetValue(1);
@@ -340,7 +324,7 @@ TEST_F(SettingsFileTest, ReadsAFileWrittenOnWindows) {
         "\"C:\\Program "
         "Files\\KORVA-IMAGING\"\r\n\"C:\\Bilder\\Vase\"\r\n\"C:\\Bilder\\Caf\xe9\"\r\n"
         "\"6915\"\r\n\"5490\"\r\n\"5370\"\r\n\"3465\"\r\n";
-    Write(s.folder.path() / "Settings7.txt", file);
+    WriteBytes(s.folder.path() / "Settings7.txt", file);
     const std::string shown = f.Dir1.Path();
     f.Text41.SetText("1200");
     f.Combo10.SetText("7");
@@ -396,7 +380,7 @@ TEST_F(SettingsFileTest, EachCheckBoxLineSetsItsOwnBox) {
         file +=
             "\"C:\\Bilder\"\r\n\"C:\\Bilder\\Vase\"\r\n\"C:\\Bilder\"\r\n"
             "\"6915\"\r\n\"5490\"\r\n\"5370\"\r\n\"3465\"\r\n";
-        Write(s.folder.path() / "Settings.txt", file);
+        WriteBytes(s.folder.path() / "Settings.txt", file);
         // All boxes clear before reading; "Auto Paint" first, as clearing it
         // checks "Auto Histogram".
         f.Check21.SetValue(0);
@@ -415,13 +399,13 @@ TEST_F(SettingsFileTest, EachCheckBoxLineSetsItsOwnBox) {
 TEST_F(SettingsFileTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
     f.Text38.SetText("1111");
     f.Command11.Click();
-    const std::string old = Read(s.folder.path() / "Settings.txt");
+    const std::string old = ReadBytes(s.folder.path() / "Settings.txt");
     f.Text7.SetText((s.folder.path() / "no such folder").string());
     f.Text38.SetText("2222");
     f.Command11.Click();
     ASSERT_EQ(s.dialogs.messages().size(), 1u);
     EXPECT_EQ(s.dialogs.messages()[0].rfind("Settings not saved.\n", 0), 0u);
-    EXPECT_EQ(Read(s.folder.path() / "Settings.txt"), old);
+    EXPECT_EQ(ReadBytes(s.folder.path() / "Settings.txt"), old);
 }
 
 TEST_F(SettingsFileTest, ASlotNeverSavedChangesNothing) {
