@@ -48,6 +48,22 @@ struct Outcome {
     std::string err;
 };
 
+// The camera's name of shot `i` of `base`: base0001.jpg.
+std::string ShotName(const std::string& base, int i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", i);
+    return base + number + ".jpg";
+}
+
+// `picture` stored as a JPEG of `quality`, as the body stores a shot.
+void StoreShot(const fs::path& file, const imaging::PixelArray& picture, int quality) {
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(imaging::EncodeJpeg(picture, quality, 1, jpeg));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()),
+               static_cast<std::streamsize>(jpeg.size()));
+}
+
 Outcome run(std::vector<std::string> args) {
     std::string error;
     const std::optional<app::Options> o = app::ParseOptions(args, &error);
@@ -257,13 +273,7 @@ TEST(SpinCommand, AnAmazonPackageIsExportedThenCheckedAgainstItsRules) {
                 return product ? imaging::test::Pixel{120, 60, 40}
                                : imaging::test::Pixel{255, 255, 255};
             });
-        std::vector<std::uint8_t> jpeg;
-        ASSERT_TRUE(imaging::EncodeJpeg(picture, 100, 1, jpeg));
-        char name[32];
-        std::snprintf(name, sizeof name, "B0KORVA001%04d.jpg", i);
-        std::ofstream(from / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(jpeg.data()),
-                   static_cast<std::streamsize>(jpeg.size()));
+        StoreShot(from / ShotName("B0KORVA001", i), picture, 100);
     }
     const Outcome exported = run({"--export-spin", "B0KORVA001", "--from", from.string(), "--to",
                                   to.string(), "--profile", "amazon"});
@@ -311,13 +321,7 @@ TEST(SpinCommand, TheAmazonProfileCutsACapturedTurnOutOnWhiteByItself) {
     for (int i = 1; i <= 24; ++i) {
         imaging::PixelArray picture;
         ASSERT_TRUE(camera::RenderStudio(picture, 2580, 1720, 15.0 * (i - 1), {}));
-        std::vector<std::uint8_t> jpeg;
-        ASSERT_TRUE(imaging::EncodeJpeg(picture, 92, 1, jpeg));
-        char name[32];
-        std::snprintf(name, sizeof name, "B0KORVA001%04d.jpg", i);
-        std::ofstream(from / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(jpeg.data()),
-                   static_cast<std::streamsize>(jpeg.size()));
+        StoreShot(from / ShotName("B0KORVA001", i), picture, 92);
     }
     const struct {
         const char* what;
