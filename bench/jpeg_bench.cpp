@@ -11,6 +11,7 @@
 #include "camera_picture.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/jpeg_file.h"
+#include "imaging/reduced_read.h"
 
 namespace korva::imaging::bench {
 namespace {
@@ -57,6 +58,20 @@ void BM_EncodeJpeg(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(jpeg.size());
 }
 BENCHMARK(BM_EncodeJpeg)->Unit(benchmark::kMillisecond);
+
+// The picture the quality-100 rewrite's file gives read at 1/2, made from the
+// pixels as the rewrite's reader makes it while the file is encoded.
+void BM_ReduceAsRead(benchmark::State& state) {
+    const PixelArray& picture = CameraPicture();
+    PixelArray half;
+    ReduceAsRead(picture, picture.Width(), picture.Height(), 2, half);
+    for (auto _ : state) {
+        if (!ReduceAsRead(picture, picture.Width(), picture.Height(), 2, half))
+            state.SkipWithError("reduce failed");
+        benchmark::DoNotOptimize(half.DIBSectionBitsPtr());
+    }
+}
+BENCHMARK(BM_ReduceAsRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korva::imaging::bench

@@ -86,6 +86,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ratio("SavePicture 24 MP BMP flushed (on disk)", "BM_SavePictureBmp/0/1", floor, "F", "");
         ratio("BMP file built in memory", "BM_BmpFileBytes", floor, "F", "");
         ratio("SetImageData2D 24 MP", "BM_SetImageData2D", floor, "F", "");
+        ratio("FillFromTopDown 24 MP", "BM_FillFromTopDown", floor, "F", "");
+        ratio("ReduceAsRead 1/2 (the rewrite's reader)", "BM_ReduceAsRead", floor, "F", "");
         const char* peaks[][2] = {{"BM_PeakMemory/0/iterations:1", "one ReadJpegFile, whole"},
                                   {"BM_PeakMemory/1/iterations:1", "one WriteJpegFile, q100"}};
         for (const auto& p : peaks) {

@@ -73,5 +73,19 @@ void BM_SetImageData2D(benchmark::State& state) {
 }
 BENCHMARK(BM_SetImageData2D)->Unit(benchmark::kMillisecond);
 
+// A picture box's picture taken into the pixel layout, as the histogram
+// counts it and the scratch bitmap is written from it.
+void BM_FillFromTopDown(benchmark::State& state) {
+    const QImage& image = CameraImage();
+    PixelArray pixels;
+    for (auto _ : state) {
+        if (!FillFromTopDown(pixels, image.constBits(), image.width(), image.height(),
+                             image.bytesPerLine(), RgbLayout::Rgba8888))
+            state.SkipWithError("no memory");
+        benchmark::DoNotOptimize(pixels.DIBSectionBitsPtr());
+    }
+}
+BENCHMARK(BM_FillFromTopDown)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace korva::imaging::bench

@@ -3,7 +3,10 @@
 // One row of pixels between the two byte orders the program meets: red-green-
 // blue-pad (a QImage in Format_RGBX8888, four bytes a pixel) and blue-green-red
 // (the pixel layout and BMP files, three bytes a pixel). Every conversion of a
-// whole picture runs through these, four pixels a step, with no per-byte loop.
+// whole picture runs through RgbxRowToBgr and BgrRowToRgbx: on a processor with
+// AVX2 eight pixels a step with byte shuffles, elsewhere four pixels a step in
+// words (the portable rows below, which also finish the last few pixels of a
+// row). Both give the same bytes.
 
 #include <bit>
 #include <cstdint>
@@ -30,11 +33,9 @@ inline std::uint32_t ToBgr(std::uint32_t rgbx) {
 inline std::uint32_t ToRgbx(std::uint32_t bgr) {
     return __builtin_bswap32(bgr << 8) | 0xFF000000u;
 }
-}  // namespace pixel_rows
 
 // `width` pixels of red, green, blue, pad to blue, green, red (pad dropped).
-inline void RgbxRowToBgr(const std::uint8_t* in, std::uint8_t* out, std::int32_t width) {
-    using namespace pixel_rows;
+inline void RgbxRowToBgrPortable(const std::uint8_t* in, std::uint8_t* out, std::int32_t width) {
     std::int32_t x = 0;
     for (; x + 4 <= width; x += 4, in += 16, out += 12) {
         const std::uint32_t p0 = ToBgr(Load(in)), p1 = ToBgr(Load(in + 4));
@@ -51,8 +52,7 @@ inline void RgbxRowToBgr(const std::uint8_t* in, std::uint8_t* out, std::int32_t
 }
 
 // `width` pixels of blue, green, red to red, green, blue, 255.
-inline void BgrRowToRgbx(const std::uint8_t* in, std::uint8_t* out, std::int32_t width) {
-    using namespace pixel_rows;
+inline void BgrRowToRgbxPortable(const std::uint8_t* in, std::uint8_t* out, std::int32_t width) {
     std::int32_t x = 0;
     for (; x + 4 <= width; x += 4, in += 12, out += 16) {
         const std::uint32_t w0 = Load(in), w1 = Load(in + 4), w2 = Load(in + 8);
@@ -68,5 +68,12 @@ inline void BgrRowToRgbx(const std::uint8_t* in, std::uint8_t* out, std::int32_t
         out[3] = 255;
     }
 }
+
+}  // namespace pixel_rows
+
+// As the portable rows, by the fastest way the processor has. Neither reads
+// or writes a byte outside the row's pixels.
+void RgbxRowToBgr(const std::uint8_t* in, std::uint8_t* out, std::int32_t width);
+void BgrRowToRgbx(const std::uint8_t* in, std::uint8_t* out, std::int32_t width);
 
 }  // namespace korva::imaging

@@ -1,5 +1,9 @@
 #include "imaging/reduced_read.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <vector>
@@ -14,12 +18,84 @@ constexpr std::int32_t Fix(double x) {
     return static_cast<std::int32_t>(x * (1 << kScale) + 0.5);
 }
 
+#if defined(__x86_64__)
+// Eight pixels a step, each 128-bit lane four: the pixels' bytes are spread
+// into pairs of 16-bit numbers, (red, green) and (blue, green), and each
+// weighted sum is two multiply-adds of those pairs. The weights are the
+// portable row's, split where one does not fit 16 bits (green's share of
+// luma) or put in as a shift (the halves, 32768): the same integers, so the
+// same samples.
+constexpr std::int32_t WeightPair(std::int32_t low, std::int32_t high) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(low & 0xFFFF) |
+                                     static_cast<std::uint32_t>(high) << 16);
+}
+
+__attribute__((target("avx2"))) std::int32_t ConvertRowAvx2(const std::uint8_t* bgr, std::int32_t n,
+                                                            std::int32_t* y, std::int32_t* cb,
+                                                            std::int32_t* cr) {
+    constexpr char kNone = -1;
+    const __m256i redGreen = _mm256_setr_epi8(
+        2, kNone, 1, kNone, 5, kNone, 4, kNone, 8, kNone, 7, kNone, 11, kNone, 10, kNone, 2, kNone,
+        1, kNone, 5, kNone, 4, kNone, 8, kNone, 7, kNone, 11, kNone, 10, kNone);
+    const __m256i blueGreen = _mm256_setr_epi8(
+        0, kNone, 1, kNone, 3, kNone, 4, kNone, 6, kNone, 7, kNone, 9, kNone, 10, kNone, 0, kNone,
+        1, kNone, 3, kNone, 4, kNone, 6, kNone, 7, kNone, 9, kNone, 10, kNone);
+    constexpr std::int32_t kGreenPart = Fix(0.58700) / 2;  // of luma's green weight, each part
+    static_assert(Fix(0.5) == std::int32_t{1} << (kScale - 1));
+    const __m256i lumaRedGreen = _mm256_set1_epi32(WeightPair(Fix(0.29900), kGreenPart));
+    const __m256i lumaBlueGreen =
+        _mm256_set1_epi32(WeightPair(Fix(0.11400), Fix(0.58700) - kGreenPart));
+    const __m256i cbRedGreen = _mm256_set1_epi32(WeightPair(-Fix(0.16874), -Fix(0.33126)));
+    const __m256i crBlueGreen = _mm256_set1_epi32(WeightPair(-Fix(0.08131), -Fix(0.41869)));
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i half = _mm256_set1_epi32(kHalf);
+    const __m256i chromaRound = _mm256_set1_epi32((128 << kScale) + kHalf - 1);
+    std::int32_t x = 0;
+    // A step loads 16 bytes at 0 and at 12: two pixels more than it converts
+    // are left, so no load reaches past the row.
+    for (; x + 10 <= n; x += 8, bgr += 24) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 12));
+        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        const __m256i rg = _mm256_shuffle_epi8(v, redGreen);
+        const __m256i bg = _mm256_shuffle_epi8(v, blueGreen);
+        const __m256i luma =
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg, lumaRedGreen),
+                                              _mm256_madd_epi16(bg, lumaBlueGreen)),
+                             half);
+        const __m256i blue = _mm256_slli_epi32(_mm256_and_si256(bg, low16), kScale - 1);
+        const __m256i red = _mm256_slli_epi32(_mm256_and_si256(rg, low16), kScale - 1);
+        const __m256i blueDiff = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(rg, cbRedGreen), blue), chromaRound);
+        const __m256i redDiff = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(bg, crBlueGreen), red), chromaRound);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + x), _mm256_srai_epi32(luma, kScale));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cb + x),
+                            _mm256_srai_epi32(blueDiff, kScale));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cr + x), _mm256_srai_epi32(redDiff, kScale));
+    }
+    return x;
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+}  // namespace
+
+namespace reduced_read {
+
 // The encoder's RGB to YCbCr, multiplication for multiplication as its tables
 // hold them: each sample rounded as the encoder rounds it. Written for the
-// compiler to vectorise; on processors with AVX2 it uses them.
-__attribute__((target_clones("avx2", "default"))) void ConvertRow(
-    const std::uint8_t* __restrict bgr, std::int32_t n, std::int32_t* __restrict y,
-    std::int32_t* __restrict cb, std::int32_t* __restrict cr) {
+// compiler to vectorise.
+void ConvertRowPortable(const std::uint8_t* __restrict bgr, std::int32_t n,
+                        std::int32_t* __restrict y, std::int32_t* __restrict cb,
+                        std::int32_t* __restrict cr) {
     constexpr std::int32_t kChromaRound = (128 << kScale) + kHalf - 1;
     for (std::int32_t x = 0; x < n; ++x) {
         const std::int32_t b = bgr[3 * x], g = bgr[3 * x + 1], r = bgr[3 * x + 2];
@@ -28,6 +104,20 @@ __attribute__((target_clones("avx2", "default"))) void ConvertRow(
         cr[x] = (Fix(0.5) * r - Fix(0.41869) * g - Fix(0.08131) * b + kChromaRound) >> kScale;
     }
 }
+
+void ConvertRow(const std::uint8_t* bgr, std::int32_t n, std::int32_t* y, std::int32_t* cb,
+                std::int32_t* cr) {
+    std::int32_t done = 0;
+#if defined(__x86_64__)
+    if (HasAvx2()) done = ConvertRowAvx2(bgr, n, y, cb, cr);
+#endif
+    ConvertRowPortable(bgr + 3 * static_cast<std::ptrdiff_t>(done), n - done, y + done, cb + done,
+                       cr + done);
+}
+
+}  // namespace reduced_read
+
+namespace {
 
 // One row of 4:2:0 cells from two converted rows: the four lumas' sum, and
 // the encoder's chroma sample, the 2 × 2 average with its rounding
@@ -78,7 +168,7 @@ struct Row {
         cr.resize(n);
     }
     void Convert(const std::uint8_t* line, std::int32_t width) {
-        ConvertRow(line, width, y.data(), cb.data(), cr.data());
+        reduced_read::ConvertRow(line, width, y.data(), cb.data(), cr.data());
         const auto last = static_cast<std::size_t>(width - 1);
         std::fill(y.begin() + width, y.end(), y[last]);
         std::fill(cb.begin() + width, cb.end(), cb[last]);

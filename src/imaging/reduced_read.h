@@ -34,4 +34,15 @@ bool CanReduceAsRead(std::int32_t width, std::int32_t height, std::int32_t divis
 bool ReduceAsRead(const PixelArray& dib, std::int32_t width, std::int32_t height,
                   std::int32_t divisor, PixelArray& out);
 
+namespace reduced_read {
+// The encoder's colour conversion of `n` blue-green-red pixels into their
+// luma, blue and red differences, each sample rounded as the encoder rounds
+// it: by the fastest way the processor has, and portably. Both give the same
+// samples; neither reads past the n pixels.
+void ConvertRow(const std::uint8_t* bgr, std::int32_t n, std::int32_t* y, std::int32_t* cb,
+                std::int32_t* cr);
+void ConvertRowPortable(const std::uint8_t* bgr, std::int32_t n, std::int32_t* y, std::int32_t* cb,
+                        std::int32_t* cr);
+}  // namespace reduced_read
+
 }  // namespace korva::imaging

@@ -179,6 +179,41 @@ TEST(HistogramTest, CountsAndPaintsAsPixelByPixel) {
     }
 }
 
+// Lines of every width around the painter's steps of eight pixels and its
+// blocks of sixteen, of noise with bright pixels among it, at thresholds from
+// below zero to the brightest: each pixel painted by the rule, and neither
+// the pad bytes, the lines above and below nor the extra line touched.
+TEST(HistogramTest, EveryLineIsPaintedToItsLastPixelAndNoFurther) {
+    constexpr int kHeight = 3;
+    for (int width = 1; width <= 40; ++width) {
+        std::uint32_t noise = 5u + static_cast<std::uint32_t>(width);
+        const PixelArray picture = MakePicture(width, kHeight, [&](int x, int) {
+            noise = noise * 1664525u + 1013904223u;
+            const int level = static_cast<int>(noise >> 24);
+            // Every third pixel bright, so steps hold hot and plain pixels alike.
+            if (x % 3 == 0) return Pixel{255 - level % 40, 255 - level % 60, level};
+            return Pixel{level, static_cast<int>(noise >> 16) & 0xFF,
+                         static_cast<int>(noise >> 8) & 0xFF};
+        });
+        for (const int threshold : {-5, 0, 1, 200, 230, 255}) {
+            SCOPED_TRACE(testing::Message() << width << " pixels at " << threshold);
+            PixelArray painted = picture;
+            cHistogram::markOverExposure(painted, threshold, RGB(1, 2, 3));
+            for (int row = 0; row < kHeight; ++row)
+                for (int x = 0; x < width; ++x) {
+                    const Pixel c = PixelAt(picture, x, row);
+                    const bool hot = ExposureLuminance(c[0], c[1], c[2]) >= threshold;
+                    ASSERT_EQ(PixelAt(painted, x, row), hot ? (Pixel{1, 2, 3}) : c)
+                        << x << "," << row;
+                }
+            const int stride = painted.BytesPerScanLine();
+            for (int line = 0; line <= kHeight; ++line)
+                for (int at = line == kHeight ? 0 : 3 * width; at < stride; ++at)
+                    ASSERT_EQ(painted(at, line), 0) << "byte " << at << " of line " << line;
+        }
+    }
+}
+
 // Eight pixels with red levels 10 (once), 20 (three times) and 30 (four times):
 // column heights of 1/4 and 3/4 of the chart land on halves.
 cHistogram ThreeLevels() {

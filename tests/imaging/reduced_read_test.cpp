@@ -62,6 +62,39 @@ struct Size {
     int width, height;
 };
 
+// The colour conversion the processor gets gives the portable row's samples
+// exactly, at every width around its steps and for the extremes of every
+// channel (where the split weights and the rounding would part first), and
+// writes no sample past the row.
+TEST(ReduceAsReadTest, TheFastColourConversionGivesThePortableSamples) {
+    std::vector<std::int32_t> widths;
+    for (std::int32_t w = 0; w <= 34; ++w) widths.push_back(w);
+    widths.push_back(6000);
+    const std::uint8_t extremes[] = {0, 1, 127, 128, 254, 255};
+    for (const std::int32_t width : widths) {
+        SCOPED_TRACE(width);
+        std::vector<std::uint8_t> bgr(3 * static_cast<std::size_t>(width));
+        std::uint32_t noise = 3u + static_cast<std::uint32_t>(width);
+        for (std::size_t i = 0; i < bgr.size(); ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            // Every other pixel made of extremes, the rest noise.
+            bgr[i] =
+                (i / 3) % 2 ? extremes[(noise >> 24) % 6] : static_cast<std::uint8_t>(noise >> 24);
+        }
+        constexpr std::int32_t kUntouched = -12345;
+        const auto samples = [&](auto convert) {
+            std::vector<std::int32_t> y(width + 8, kUntouched), cb(y), cr(y);
+            convert(bgr.data(), width, y.data(), cb.data(), cr.data());
+            return std::vector<std::vector<std::int32_t>>{y, cb, cr};
+        };
+        const auto fast = samples(reduced_read::ConvertRow);
+        EXPECT_EQ(fast, samples(reduced_read::ConvertRowPortable));
+        for (const auto& channel : fast)
+            for (std::size_t i = static_cast<std::size_t>(width); i < channel.size(); ++i)
+                ASSERT_EQ(channel[i], kUntouched) << "sample " << i;
+    }
+}
+
 // The picture made from the pixels is the codec's own reduced read of the
 // quality-100 file within 4 levels, at the same size and with the same zeroed
 // remainder; over these pictures it is mostly exact.
