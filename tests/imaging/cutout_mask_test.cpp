@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "imaging/cutout/backdrop.h"
 #include "imaging/cutout/mask.h"
@@ -62,6 +63,35 @@ INSTANTIATE_TEST_SUITE_P(Scenes, MaskFromPlateTest,
                                            SceneCase{"mug", camera::StudioSet::Mug},
                                            SceneCase{"offaxis", camera::StudioSet::OffAxis}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A frame's mask does not depend on what was masked before it on the same
+// thread (the export masks frames on whichever thread is free): each frame of
+// a flickering turn masked on a thread of its own and again on one that has
+// masked the others gives the very same coverage.
+TEST(MaskTest, AFramesMaskIsTheSameWhateverWasMaskedBeforeItOnItsThread) {
+    const test::StudioShot plate = ShootStudio(camera::StudioSet::Empty, 0, kW, kH);
+    std::vector<test::StudioShot> shots;
+    for (int i = 0; i < 8; ++i)
+        shots.push_back(
+            ShootStudio(camera::StudioSet::OffAxis, i * 45.0, kW, kH, i % 2 ? 1.0 / 3 : -1.0 / 3));
+    auto mask = [&](const test::StudioShot& shot) {
+        CoarseMask coarse;
+        std::vector<std::uint8_t> alpha;
+        MakeMask(shot.picture.View(), plate.picture.View(), {}, coarse, alpha);
+        return alpha;
+    };
+    std::vector<std::vector<std::uint8_t>> alone, after;
+    for (const test::StudioShot& shot : shots)
+        std::thread([&] { alone.push_back(mask(shot)); }).join();
+    std::thread([&] {
+        for (const test::StudioShot& shot : shots) after.push_back(mask(shot));
+    }).join();
+    for (std::size_t f = 0; f < shots.size(); ++f) {
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < alone[f].size(); ++i) differ += alone[f][i] != after[f][i];
+        EXPECT_EQ(differ, 0u) << "frame " << f + 1 << ", of " << alone[f].size() << " pixels";
+    }
+}
 
 // The mug's handle seen from the side: its opening shows the plate and stays
 // background, though the product surrounds it.

@@ -259,6 +259,10 @@ void settleEdge(const cv::Mat& p, const cv::Mat& shadow, cv::Mat& fg) {
     // GrabCut needs both kinds among the pixels it models.
     if (cv::countNonZero(inner) == 0 || cv::countNonZero(outer) == box.area()) return;
     cv::Mat bgModel, fgModel;
+    // GrabCut seeds its colour models from the thread's random generator,
+    // whose state depends on what that thread cut out before: a fixed seed
+    // makes a frame's mask the same whichever thread makes it, and when.
+    cv::theRNG() = cv::RNG(0x6b6f7276);
     try {
         cv::grabCut(p(box), mask, cv::Rect(), bgModel, fgModel, 2, cv::GC_INIT_WITH_MASK);
     } catch (const cv::Exception&) {
