@@ -29,6 +29,7 @@
 #include "imaging/cutout/mask.h"
 #include "imaging/cutout/turn_cutout.h"
 #include "imaging/two_cores.h"
+#include "resident.h"
 #include "timed_floor.h"
 
 namespace {
@@ -37,17 +38,6 @@ using namespace korva;
 using namespace korva::imaging;
 using namespace korva::imaging::bench;
 namespace fs = std::filesystem;
-
-double statusMb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(line.find(':') + 1)) / 1000.0;
-    return 0;
-}
-
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The studio at camera size, as the camera stores it and decoded again.
 struct Shot {

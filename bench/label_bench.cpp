@@ -62,8 +62,10 @@ labels::LabelPicture ViewOf(const QImage& image) {
     return view;
 }
 
-void BM_LabelFound(benchmark::State& state) {
-    static const QImage picture = StudioPicture(true);
+// Times label reads of `picture`, each checked: a read that found nothing
+// where the card is would be a fast one, and one that found a label where
+// there is none a wrong one; neither counts.
+void TimeReads(benchmark::State& state, const QImage& picture, bool hasLabel) {
     const labels::LabelPicture view = ViewOf(picture);
     FloorMs();
     double ms = 0;
@@ -71,33 +73,28 @@ void BM_LabelFound(benchmark::State& state) {
         const auto t = bench::Steady::now();
         const labels::LabelRead r = labels::ReadLabel(view);
         ms += bench::msSince(t);
-        // A read that found nothing would be a fast one: it does not count.
-        if (!r.found || r.text != kLabel) {
+        if (hasLabel && (!r.found || r.text != kLabel)) {
             state.SkipWithError("the label was not read");
             return;
         }
-        benchmark::DoNotOptimize(r);
-    }
-    PerF(state, ms);
-}
-BENCHMARK(BM_LabelFound)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_NoLabel(benchmark::State& state) {
-    static const QImage picture = StudioPicture(false);
-    const labels::LabelPicture view = ViewOf(picture);
-    FloorMs();
-    double ms = 0;
-    for (auto _ : state) {
-        const auto t = bench::Steady::now();
-        const labels::LabelRead r = labels::ReadLabel(view);
-        ms += bench::msSince(t);
-        if (r.found) {
+        if (!hasLabel && r.found) {
             state.SkipWithError("a label was read where there is none");
             return;
         }
         benchmark::DoNotOptimize(r);
     }
     PerF(state, ms);
+}
+
+void BM_LabelFound(benchmark::State& state) {
+    static const QImage picture = StudioPicture(true);
+    TimeReads(state, picture, true);
+}
+BENCHMARK(BM_LabelFound)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_NoLabel(benchmark::State& state) {
+    static const QImage picture = StudioPicture(false);
+    TimeReads(state, picture, false);
 }
 BENCHMARK(BM_NoLabel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

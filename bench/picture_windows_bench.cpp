@@ -161,8 +161,12 @@ int main(int argc, char** argv) {
     ui::Rotation& r = app.rotation();
     r.ScreenSize = [] { return QSize(1920, 1080); };
 
-    // Loading, twice: the first time the process also grows its heap.
-    for (int pass = 1; pass <= 2; ++pass) {
+    // One load of the spin preview as "Rotation" starts it, from the first
+    // file: its wall and processor time in ms and the resident growth in MB.
+    struct Load {
+        double ms, cpu, grown;
+    };
+    auto timedLoad = [&] {
         f2.File1.SetListIndex(0);
         QApplication::processEvents();
         const double before = residentMb();
@@ -170,8 +174,12 @@ int main(int argc, char** argv) {
         const double c0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         f2.Command27.Click();
         const double ms = msSince(t);
-        const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0;
-        const double grown = residentMb() - before;
+        return Load{ms, cpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0, residentMb() - before};
+    };
+
+    // Loading, twice: the first time the process also grows its heap.
+    for (int pass = 1; pass <= 2; ++pass) {
+        const auto [ms, cpu, grown] = timedLoad();
         std::printf("  the load is %.2f x its codec floor on %d cores\n", ms / floor2, cores);
         std::printf(
             "load 36 frames (pass %d): %.0f ms = %.3f x (36 x 0.2 F) [goal <= 1]; "
@@ -204,15 +212,7 @@ int main(int argc, char** argv) {
                     msSince(t) / 36 / F);
     }
     for (int pass = 1; pass <= 2; ++pass) {
-        f2.File1.SetListIndex(0);
-        QApplication::processEvents();
-        const double before = residentMb();
-        const auto t = Steady::now();
-        const double c0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-        f2.Command27.Click();
-        const double ms = msSince(t);
-        const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - c0;
-        const double grown = residentMb() - before;
+        const auto [ms, cpu, grown] = timedLoad();
         // Each frame against the one read from its picture, both as the full-screen view shows
         // them.
         int most = 0;

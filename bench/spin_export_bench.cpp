@@ -26,6 +26,7 @@
 #include "camera_picture.h"
 #include "imaging/spin_export.h"
 #include "imaging/two_cores.h"
+#include "resident.h"
 #include "timed_floor.h"
 
 namespace {
@@ -33,19 +34,6 @@ namespace {
 using namespace korva::imaging;
 using namespace korva::imaging::bench;
 namespace fs = std::filesystem;
-
-// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM").
-double statusMb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(line.find(':') + 1)) / 1000.0;
-    return 0;
-}
-
-// Starts the peak resident size afresh from the current one.
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 }  // namespace
 
