@@ -73,6 +73,8 @@ class JpegWindowTest : public testing::Test {
         f2.Text4.SetText(dir.path().string());
         f2.Text5.SetText("Vase");
         f2.Text8.SetText("0007");
+        // As the download records the shot's picture it stored.
+        app.shotPictures().Stored(target.string());
     }
 
     void Type(int key, const QString& text = {}) {

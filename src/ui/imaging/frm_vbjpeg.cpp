@@ -6,12 +6,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/jpeg_adapter.h"
-#include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
-#include "ui/sequence/form1.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
@@ -84,8 +81,7 @@ frmVBJPEG::frmVBJPEG(Windows& app)
 frmVBJPEG::~frmVBJPEG() = default;
 
 std::string frmVBJPEG::TargetPath() {
-    Form2& f2 = windows_.form2();
-    return PicturePath(f2.Text4.Text(), windows_.form1().PictureBase(), f2.Text8.Text(), ".jpg");
+    return windows_.shotPictures().StoredPath();
 }
 
 void frmVBJPEG::cmdSaveStdPic_Click() {
@@ -98,9 +94,7 @@ void frmVBJPEG::SaveStdPic(std::int32_t divisor) {
     // A picture with its hot spots painted is still in the hot-spot engine's
     // pixels, in the codec's layout: it is encoded from there as it is, not
     // converted into the section again.
-    const imaging::PixelArray* painted =
-        windows_.hasHistogramWindow() ? windows_.histogramWindow().engine().PaintedPixels(picTest)
-                                      : nullptr;
+    const imaging::PixelArray* painted = windows_.shotPictures().PaintedPixels(picTest);
     // Without a picture the section stays empty and the write below refuses it.
     if (!painted) m_cDib.CreateFromPicture(picTest.Picture());
     const imaging::PixelArray& pixels = painted ? *painted : m_cDib.Pixels();
