@@ -1,7 +1,5 @@
 #include "ui/shot_pictures.h"
 
-#include <cstring>
-
 #include "core/atomic_file.h"
 #include "imaging/histogram.h"
 #include "imaging/top_down.h"
@@ -69,21 +67,31 @@ bool ShotPictures::PutPreparedInPlace(const PictureBox& box, const std::filesyst
     return writer_.Prepared() && PutScratchSpareInPlace(target, nullptr);
 }
 
-void ShotPictures::KeepFor(int width, int height) {
-    if (width <= 0 || height <= 0) return;
+const imaging::PixelArray* ShotPictures::KeepFor(
+    int width, int height, std::span<const std::filesystem::path> scratchFiles) {
+    if (width <= 0 || height <= 0) return nullptr;
     // Only ever grown: a smaller body later keeps the larger memory.
-    if (static_cast<std::int64_t>(data_.Width()) * data_.Height() >=
+    if (static_cast<std::int64_t>(kept_.width()) * kept_.height() >=
         static_cast<std::int64_t>(width) * height)
-        return;
+        return nullptr;
     writer_.Wait();
     readKey_ = 0;
     paintedKey_ = 0;
     preparedFor_.clear();
-    if (!data_.CreateForOverwrite(width, height)) return;
-    // Every page written once, so the first conversion faults on none.
-    std::memset(data_.DIBSectionBitsPtr(), 0,
-                static_cast<std::size_t>(data_.BytesPerScanLine()) *
-                    static_cast<std::size_t>(data_.ScanLines()));
+    // Create zeroes every byte: every page is written once, so the first
+    // conversion faults on none.
+    if (!data_.Create(width, height)) return nullptr;
+    kept_ = QSize(width, height);
+    for (const std::filesystem::path& file : scratchFiles) {
+        std::error_code ignored;
+        // The file, then its spare: the spare is what the first shot writes.
+        if (!std::filesystem::exists(file, ignored) &&
+            !imaging::SavePicture(data_, file, nullptr, Durability::Scratch))
+            continue;
+        if (!std::filesystem::exists(ScratchSpare(file), ignored))
+            (void)imaging::SavePictureAsSpare(data_, file, nullptr);
+    }
+    return &data_;
 }
 
 }  // namespace korva

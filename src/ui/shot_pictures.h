@@ -19,8 +19,10 @@
 // Everything here runs on the window thread, except the writer's own thread.
 
 #include <QImage>
+#include <QSize>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "imaging/bmp_file.h"
@@ -78,8 +80,17 @@ class ShotPictures {
     const std::string& StoredPath() const { return stored_; }
 
     // Sizes the kept pixels for width × height pictures and brings their
-    // memory in, so the first shot converts into memory already touched.
-    void KeepFor(int width, int height);
+    // memory in, so the first shot converts into memory already touched. The
+    // pixels then hold a black picture of that size, no shot's (nothing is
+    // offered as painted), returned for whoever readies other buffers with
+    // it; null when they were already that large (grows only).
+    // Each of `scratchFiles` (scratch bitmaps the finishing will write) and
+    // its spare are written with that black picture, when missing, so the
+    // first two shots write them in place as every later shot does: a file's
+    // first write of fresh file space costs many times an overwrite. A file
+    // that cannot be written is left to the shot's own write to report.
+    const imaging::PixelArray* KeepFor(int width, int height,
+                                       std::span<const std::filesystem::path> scratchFiles = {});
 
   private:
     imaging::FastDrawing fastDrawing_;
@@ -98,6 +109,8 @@ class ShotPictures {
     std::filesystem::path preparedFor_;
     std::int64_t preparedKey_ = 0;
     std::string stored_;
+    // The largest size KeepFor readied the pixels for.
+    QSize kept_;
 };
 
 }  // namespace korva

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "core/atomic_file.h"
 #include "imaging/bmp_file.h"
 #include "imaging/qt_pictures.h"
 #include "support/temp_dir.h"
@@ -195,6 +196,35 @@ TEST(ShotPictures, PixelsKeptForASizeHoldNoPictureUntilOneIsConverted) {
     ASSERT_NE(pixels, nullptr);
     ShotPictures fresh;
     EXPECT_TRUE(*pixels == *fresh.PixelsOf(next));
+}
+
+// Readied for a size, the scratch bitmaps the finishing writes are there with
+// their spares, so the first shots overwrite them in place; a file already
+// there (a picture of this session) is left as it is, and a second call for
+// the same size does nothing.
+TEST(ShotPictures, ReadiedScratchFilesAreMadeOnlyWhereMissing) {
+    TempDir dir;
+    const fs::path dump2 = dir.path() / "Dump2.bmp", dump3 = dir.path() / "Dump3.bmp";
+    std::ofstream(dump3, std::ios::binary) << "a picture of this session";
+    ShotPictures shot;
+    const fs::path files[] = {dump2, dump3};
+    const PixelArray* black = shot.KeepFor(30, 20, files);
+    ASSERT_NE(black, nullptr);
+    const std::string blackFile(imaging::BmpFileBytes(MakeImage(30, 20,
+                                                                [](int, int) {
+                                                                    return Rgb3{0, 0, 0};
+                                                                }),
+                                                      nullptr));
+    EXPECT_TRUE(Contents(dump2) == blackFile);
+    EXPECT_TRUE(Contents(ScratchSpare(dump2)) == blackFile);
+    EXPECT_EQ(Contents(dump3), "a picture of this session");
+    EXPECT_TRUE(Contents(ScratchSpare(dump3)) == blackFile);
+
+    fs::remove(ScratchSpare(dump2));
+    EXPECT_EQ(shot.KeepFor(30, 20, files), nullptr);
+    EXPECT_EQ(shot.KeepFor(20, 10, files), nullptr) << "grows only";
+    EXPECT_FALSE(fs::exists(ScratchSpare(dump2)));
+    EXPECT_NE(shot.KeepFor(40, 20, files), nullptr);
 }
 
 }  // namespace

@@ -116,6 +116,25 @@ void frmVBJPEG::SaveStdPic(std::int32_t divisor) {
                                   MsgButtons::OK, MsgIcon::Exclamation);
 }
 
+void frmVBJPEG::KeepFor(const imaging::PixelArray& blank) {
+    const std::int32_t readMode = FieldNumber(windows_.form2().Text31);
+    const std::int32_t quality = typedQuality().value_or(100);
+    std::vector<std::uint8_t> bytes;
+    // Twice: the read's picture is traded with the one kept here, so each of
+    // the two is filled once.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!readBack_.Encode(blank, 100, 1, bytes, {}, readMode, quality) || !readBack_.Pending())
+            break;
+        (void)readBack_.Take(m_cDib.Pixels());
+    }
+    readBack_.Drop();
+    readBackStamp_.reset();
+    takenReadBack_ = false;
+    // Empty, as before; the memory stays for the first shot's picture.
+    m_cDib.Pixels().CreateForOverwrite(0, 0);
+    m_cDib.SyncHeader();
+}
+
 bool frmVBJPEG::takeReadBack(const std::string& path, std::int32_t readMode) {
     if (!readBack_.Pending()) return false;
     const bool same = readBackStamp_ && path == readBackPath_ && readBack_.ReadMode() == readMode &&

@@ -57,6 +57,13 @@ class frmVBJPEG : public QWidget {
     // The path the current shot's picture was stored under; empty when none
     // was, and every write and read then fails with its message.
     std::string TargetPath();
+    // Readies the rewrite and its read-back for pictures the size of
+    // `blank`, before the first of them: the encode and the read back at the
+    // main window's read mode (Text31) are run twice over `blank`, so the
+    // reader's thread has its buffers and both pictures it trades with the
+    // one kept here are in memory. Nothing is written; the picture kept here
+    // is empty again afterwards, its memory kept.
+    void KeepFor(const imaging::PixelArray& blank);
     // The picture kept between calls: the one last read, or converted for a
     // write.
     const imaging::cDIBSection& Dib() const { return m_cDib; }
