@@ -68,10 +68,10 @@ void wireFinishing(App& app) {
         imaging::KeepCodecBuffersFor(width, height);
         imaging::KeepFileBuffersFor(pixels);  // a quality-100 file is about a byte a pixel
         imaging::KeepShownBuffersFor(width, height, pixels / 2, 2);
-        // The shot's pixels, and with them the rewrite's own buffers and its
-        // reader's, once for each size; the scratch bitmaps the finishing is
-        // set to write: the analysis window's previous picture for every
-        // shot, the histogram's and the hot spots' with "Auto Histogram".
+        // Once for each size: the shot's pixels; the scratch bitmaps the
+        // finishing is set to write (the analysis window's previous picture
+        // for every shot, the histogram's and the hot spots' with "Auto
+        // Histogram"); with "Pixel Reduction" the rewrite's read-back buffers.
         Form2& f2 = app.form2();
         const std::filesystem::path folder = f2.Text7.Text();
         std::vector<std::filesystem::path> scratch = {folder / "Dump2.bmp"};
@@ -79,8 +79,8 @@ void wireFinishing(App& app) {
             scratch.push_back(folder / "Dump3.bmp");
             scratch.push_back(folder / "Dump4.bmp");
         }
-        if (const imaging::PixelArray* blank = app.shotPictures().KeepFor(width, height, scratch))
-            app.jpegWindow().KeepFor(*blank);
+        const imaging::PixelArray* blank = app.shotPictures().KeepFor(width, height, scratch);
+        if (blank && f2.Check22.Value() == 1) app.jpegWindow().KeepFor(*blank);
     };
     // The stored picture's preview, made on whatever core is left over.
     t.KeepPreview = [&app](const std::string& stored) {
