@@ -174,7 +174,7 @@ class frmHistogram : public QWidget {
     bool loaded_ = false;
     imaging::HistogramBoxes engine_;
     std::string owner_;
-    std::string dump4Behind_;  // the file the shot's pictures are written behind to
+    std::string dump4Behind_;  // the hot spots' file being written behind
 };
 
 // The Sequence Setup window's HistoGram: the main window's picture becomes

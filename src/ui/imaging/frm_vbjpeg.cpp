@@ -91,9 +91,9 @@ void frmVBJPEG::cmdSaveStdPic_Click() {
 void frmVBJPEG::SaveStdPic(std::int32_t divisor) {
     const std::string path = TargetPath();
     Form2& f2 = windows_.form2();
-    // A picture with its hot spots painted is still in the hot-spot engine's
-    // pixels, in the codec's layout: it is encoded from there as it is, not
-    // converted into the section again.
+    // A picture with its hot spots painted is still in the shot's pixels, in
+    // the codec's layout: it is encoded from there as it is, not converted
+    // into the section again.
     const imaging::PixelArray* painted = windows_.shotPictures().PaintedPixels(picTest);
     // Without a picture the section stays empty and the write below refuses it.
     if (!painted) m_cDib.CreateFromPicture(picTest.Picture());
