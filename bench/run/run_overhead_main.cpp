@@ -296,7 +296,7 @@ class StepChecks {
     void HotSpots() {
         const ui::PictureBox& preview = s_.app.form2().Image1;
         if (preview.FileName() != s_.app.mainHistogramWindow().Dump4Path().string() ||
-            !s_.app.histogramWindow().engine().PaintedPixels(s_.app.mainHistogramWindow().picMain))
+            !s_.app.shotPictures().PaintedPixels(s_.app.mainHistogramWindow().picMain))
             Undone("the hot spots", "the preview does not show the painted picture");
     }
     void HotSpotsFile() { ExpectBitmap("the hot spots", s_.app.mainHistogramWindow().Dump4Path()); }

@@ -1,5 +1,8 @@
 #include "app/wiring.h"
 
+#include <filesystem>
+#include <vector>
+
 #include "app/app.h"
 #include "camera/camera.h"
 #include "core/vb.h"
@@ -61,11 +64,24 @@ void wireFinishing(App& app) {
     t.FinishHotSpotsFile = [&app] { app.histogramWindow().FinishHotSpotsFile(); };
     // The camera session knows the pictures' size before the first shot: the
     // first run then pays no first touch of fresh memory.
-    t.KeepBuffersFor = [](int width, int height) {
+    t.KeepBuffersFor = [&app](int width, int height) {
         const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         imaging::KeepCodecBuffersFor(width, height);
         imaging::KeepFileBuffersFor(pixels);  // a quality-100 file is about a byte a pixel
         imaging::KeepShownBuffersFor(width, height, pixels / 2, 2);
+        // Once for each size: the shot's pixels; the scratch bitmaps the
+        // finishing is set to write (the analysis window's previous picture
+        // for every shot, the histogram's and the hot spots' with "Auto
+        // Histogram"); with "Pixel Reduction" the rewrite's read-back buffers.
+        ui::Form2& f2 = app.form2();
+        const std::filesystem::path folder = f2.Text7.Text();
+        std::vector<std::filesystem::path> scratch = {folder / "Dump2.bmp"};
+        if (f2.Check12.Value() == 1) {
+            scratch.push_back(folder / "Dump3.bmp");
+            scratch.push_back(folder / "Dump4.bmp");
+        }
+        const imaging::PixelArray* blank = app.shotPictures().KeepFor(width, height, scratch);
+        if (blank && f2.Check22.Value() == 1) app.jpegWindow().KeepFor(*blank);
     };
     // The stored picture's preview, made on whatever core is left over.
     t.KeepPreview = [&app](const std::string& stored) {

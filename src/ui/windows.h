@@ -28,6 +28,7 @@
 #include "turntable/serial_port.h"
 #include "ui/imaging/histogram_choice.h"
 #include "ui/sequence/picture_finishing.h"
+#include "ui/shot_pictures.h"
 #include "ui/widgets/view_settings.h"
 
 class QWidget;
@@ -143,6 +144,9 @@ class Windows {
     HistogramChoice& histogramChoice() { return histogramChoice_; }
     // The tools that finish each downloaded picture, as their windows register them.
     FinishingTools& finishing() { return finishing_; }
+    // The current shot's pictures, which the histogram, the hot spots, the
+    // rewrite and the download ask for (ui/shot_pictures.h).
+    ShotPictures& shotPictures() { return shotPictures_; }
     // Makes the stored pictures' previews in the background (imaging/picture_preview.h).
     imaging::PreviewMaker& previews() { return previews_; }
     // The view previews are made for: the spin preview's largest, on this screen.
@@ -168,6 +172,8 @@ class Windows {
     ViewSettings viewSettings_;
     // Before the windows, so it is gone only after them: they hand it work.
     imaging::PreviewMaker previews_;
+    // Before the windows too: the histogram window's engine counts its pixels.
+    ShotPictures shotPictures_;
     std::function<void()> mainWindowMade_;
     // Form1 is declared after Form2 so it is destroyed first: it holds the
     // devices the main window's closing still talks to.

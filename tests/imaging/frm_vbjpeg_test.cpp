@@ -73,6 +73,8 @@ class JpegWindowTest : public testing::Test {
         f2.Text4.SetText(dir.path().string());
         f2.Text5.SetText("Vase");
         f2.Text8.SetText("0007");
+        // As the download records the shot's picture it stored.
+        app.shotPictures().Stored(target.string());
     }
 
     void Type(int key, const QString& text = {}) {
@@ -150,6 +152,38 @@ TEST_F(JpegWindowTest, SavesFullSizeAndRewritesReduced) {
     }
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(Listing(dir.path()), std::set<fs::path>{"Vase0007.jpg"});
+}
+
+// Readied for the body's size before its first picture, the worker writes and
+// reduces pictures byte for byte as before: the black picture it rehearsed
+// with is neither kept nor taken for the file's read.
+TEST_F(JpegWindowTest, ReadiedForASizeItWritesAndReducesTheSameFiles) {
+    f2.Check22.SetValue(1);
+    w.picTest.SetPicture(Quadrants(600, 400));
+    const auto finish = [&] {
+        Reduction("14", "1");
+        w.SaveStdPic(1);
+        const std::string full = Contents(target);
+        Reduction("14", "2");
+        w.cmdOpen_Click();
+        w.cmdSave_Click();
+        return std::pair{full, Contents(target)};
+    };
+    const auto before = finish();
+    imaging::PixelArray black;
+    ASSERT_TRUE(black.Create(600, 400));
+    w.KeepFor(black);
+    EXPECT_EQ(w.Dib().Width(), 0) << "nothing kept of the rehearsal";
+    EXPECT_TRUE(finish() == before);
+
+    // A read right after it is the file's picture.
+    w.SaveStdPic(1);
+    w.KeepFor(black);
+    w.cmdOpen_Click();
+    ASSERT_EQ(w.Dib().Width(), 600) << "the section keeps the file's full size";
+    const imaging::PixelArray& read = w.Dib().Pixels();
+    EXPECT_NEAR(read(3 * 290 + 2, read.Height() - 1 - 190), 230, 6) << "red of the bottom right";
+    EXPECT_TRUE(dialogs.messages().empty());
 }
 
 // The button writes at the main window's divisor; the finishing's full-size

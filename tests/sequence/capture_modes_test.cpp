@@ -124,6 +124,46 @@ TEST_F(CaptureRun, AStopRequestStoresThePictureButHaltsWithoutAMove) {
     EXPECT_EQ(f2.Text6.Text(), "2");
 }
 
+// A halted run reduces the picture it stored, and only that one: without
+// "Auto Save" the picture goes to the scratch folder, and the file the fields
+// would name (here an earlier picture under the same number) is not touched.
+class HaltedReduction : public CaptureRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HaltedReduction, ReducesOnlyThePictureTheRunStored) {
+    const bool autoSave = GetParam();
+    setUp("04", "360");
+    ui::Form2& f2 = s.app.form2();
+    const fs::path named = pictures / "Vase0001.jpg";
+    QImage earlier(320, 240, QImage::Format_RGB32);
+    earlier.fill(Qt::darkCyan);
+    ASSERT_TRUE(earlier.save(QString::fromStdString(named.string()), "JPEG", 90));
+    const auto before = fs::last_write_time(named);
+    f2.Check3.SetValue(autoSave ? 1 : 0);
+    f2.Check22.SetValue(1);
+    f2.Text31.SetText("14");
+    f2.Text32.SetText("2");
+    f2.Check10.SetValue(1);
+    // The picture is stored over the earlier one, as the operator allows.
+    if (autoSave) s.dialogs.queue(core::MsgResult::Yes);
+    start();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return f2.Check15.Value() == 1; }, 10));
+    ASSERT_TRUE(test::RunEventsUntil([&] { return f2.Check20.Value() == 0; }, 10));
+    test::RunEventsFor(0.3);
+    EXPECT_EQ(s.app.shotPictures().StoredPath(), autoSave ? named.string() : "");
+    imaging::JpegInfo info;
+    ASSERT_TRUE(imaging::ReadJpegInfo(named, info));
+    if (autoSave) {
+        EXPECT_EQ(info.width, 150) << "the stored picture, reduced";
+    } else {
+        EXPECT_EQ(info.width, 320);
+        EXPECT_EQ(fs::last_write_time(named), before);
+    }
+    EXPECT_EQ(s.dialogs.messages().size(), autoSave ? 1u : 0u) << "no failure told";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, HaltedReduction, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "AutoSave" : "NoAutoSave"; });
+
 // A long shoot delay can be left: the stop request ends it, the run halts at
 // the position the table has turned to, and "Shoot / Go" goes on from there.
 TEST_F(CaptureRun, AStopRequestEndsTheShootDelayAndHaltsBeforeTheNextShot) {

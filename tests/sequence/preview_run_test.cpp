@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture_fixture.h"
+#include "core/atomic_file.h"
 #include "imaging/cover_decode.h"
 #include "imaging/picture_preview.h"
 #include "imaging/qt_pictures.h"
@@ -84,8 +85,19 @@ TEST_F(CaptureRun, TheCameraSessionReadiesTheKeptBuffersForTheBodysPictures) {
         asked.emplace_back(w, h);
         keep(w, h);
     };
+    // With "Auto Histogram" the histogram's and hot spots' scratch bitmaps
+    // are readied too, each with its spare.
+    ui::Form2& f2 = s.app.form2();
+    f2.Check12.SetValue(1);
     s.app.form1().CameraSetup();
     EXPECT_EQ(asked, std::vector<QSize>{QSize(300, 200)});
+    const fs::path folder = f2.Text7.Text();
+    constexpr std::uintmax_t kBmp = 54 + 900 * 200;  // header and 300 × 200 pixels
+    for (const char* name : {"Dump2.bmp", "Dump3.bmp", "Dump4.bmp"}) {
+        std::error_code none;
+        EXPECT_EQ(fs::file_size(folder / name, none), kBmp) << name;
+        EXPECT_EQ(fs::file_size(core::ScratchSpare(folder / name), none), kBmp) << name;
+    }
 }
 
 }  // namespace

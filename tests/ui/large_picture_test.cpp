@@ -132,6 +132,7 @@ TEST_F(LargePictureTest, APicturePastQtsReaderLimitIsShownAndFinished) {
         rewritten = info.width == kW && info.height == kH && contents(stored) != camera;
     };
     f.Text8.SetText("0001");
+    app.shotPictures().Stored(stored.string());
     ui::FinishPicture(app);
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
 
@@ -183,7 +184,8 @@ TEST_F(LargePictureTest, APictureAboveTheBoundIsNamedOnTheStatusLineAndLeftAsItI
     EXPECT_EQ(f.Text2.Text(), "Not shown: Vase0002.jpg" + size);
 
     f.Text8.SetText("0002");
-    ui::FinishPicture(app);
+    app.shotPictures().Stored(large.string());
+    FinishPicture(app);
     EXPECT_EQ(f.Text2.Text(), "Not finished: Vase0002.jpg" + size);
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
     EXPECT_TRUE(contents(large) == before) << "the stored picture was written over";

@@ -285,6 +285,7 @@ TEST_P(CropFinishingTest, RewritesTheStoredPictureAsTheCutOutOrLeavesIt) {
     ASSERT_TRUE(taken.save(QString::fromStdString(stored.string()), "JPEG", 95));
     const auto before = fs::last_write_time(stored);
     ASSERT_TRUE(f.Image1.LoadPicture(stored.string()));
+    app.shotPictures().Stored(stored.string());
 
     ui::FinishPicture(app);
     const QImage after(QString::fromStdString(stored.string()));

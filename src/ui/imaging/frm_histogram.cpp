@@ -139,11 +139,9 @@ bool frmMain::SaveDump3(const QImage& picture) {
     const fs::path path = Dump3Path();
     std::string error;
     dump3_ = QImage();
-    // Converted once for both the file and the count that follows, when the
-    // histogram window is there to count it.
-    const imaging::PixelArray* pixels = windows_.hasHistogramWindow()
-                                            ? windows_.histogramWindow().engine().PixelsOf(picture)
-                                            : nullptr;
+    // Converted once, into the shot's pixels, for both the file and the
+    // count that follows.
+    const imaging::PixelArray* pixels = windows_.shotPictures().PixelsOf(picture);
     if (!(pixels ? imaging::SavePicture(*pixels, path, &error, core::Durability::Scratch)
                  : imaging::SavePicture(picture, path, &error, core::Durability::Scratch))) {
         status(Filled(tr("Histogram: %1 not written: %2"), path.string(), error));
@@ -246,7 +244,8 @@ frmHistogram::frmHistogram(Windows& app)
       Restore(this, "Restore", "Restore Image"),
       cmdLighter(this, "cmdLighter", "Lighter"),
       cmdDarker(this, "cmdDarker", "Darker"),
-      windows_(app) {
+      windows_(app),
+      engine_(app.shotPictures()) {
     setObjectName("frmHistogram");
     setWindowTitle(" Histogram");
     setFixedSize(Px(8280), Px(6300));
@@ -380,7 +379,7 @@ void frmHistogram::PaintHotSpotsWritingBehind() {
 
 void frmHistogram::FinishHotSpotsFile() {
     std::string error;
-    if (!engine_.FinishWriting(&error))
+    if (!windows_.shotPictures().FinishWriting(&error))
         status(Filled(tr("Hot spots: %1 not written: %2"), dump4Behind_, error));
 }
 
@@ -395,14 +394,15 @@ void frmHistogram::paintHotSpots(bool writeBehind) {
     frmMain& main = windows_.mainHistogramWindow();
     // Paint from an earlier run is discarded.
     if (!main.LoadDump3()) return;
-    engine_.markOverExposure(main.picMain, main.picMain, *threshold, picColor.BackColor());
+    ShotPictures& shot = windows_.shotPictures();
+    shot.PaintHotSpots(main.picMain, main.picMain, *threshold, picColor.BackColor());
     const fs::path dump4 = main.Dump4Path();
     const QImage painted = main.picMain.Picture();
     std::string error;
     // Written from the painted pixels as they are, when the box holds them
     // unchanged; behind the caller when it asks, to be finished by
     // FinishHotSpotsFile.
-    const imaging::PixelArray* pixels = engine_.PaintedPixels(main.picMain);
+    const imaging::PixelArray* pixels = shot.PaintedPixels(main.picMain);
     if (writeBehind && pixels) {
         // An earlier write's failure is told before this one starts.
         FinishHotSpotsFile();
@@ -413,7 +413,7 @@ void frmHistogram::paintHotSpots(bool writeBehind) {
         const fs::path previous = windows_.form2().Check21.Value() == 1
                                       ? fs::path(windows_.form2().Text7.Text()) / "Dump2.bmp"
                                       : fs::path();
-        engine_.WritePaintedBehind(main.picMain, dump4, previous);
+        shot.WritePaintedBehind(main.picMain, dump4, previous);
     } else if (!(pixels
                      ? imaging::SavePicture(*pixels, dump4, &error, core::Durability::Scratch)
                      : imaging::SavePicture(painted, dump4, &error, core::Durability::Scratch))) {

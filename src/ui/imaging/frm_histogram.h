@@ -157,7 +157,6 @@ class frmHistogram : public QWidget {
     void cmdDarker_Click();
 
     const HistogramBoxes& engine() const { return engine_; }
-    HistogramBoxes& engine() { return engine_; }
     // The window this one was last shown for ("frmMain", "Form1", "Form5", ...).
     const std::string& OwnerName() const { return owner_; }
     // Shows the window without blocking, kept above `owner`.
@@ -175,7 +174,7 @@ class frmHistogram : public QWidget {
     bool loaded_ = false;
     HistogramBoxes engine_;
     std::string owner_;
-    std::string dump4Behind_;  // the file the engine writes behind
+    std::string dump4Behind_;  // the hot spots' file being written behind
 };
 
 // The Sequence Setup window's HistoGram: the main window's picture becomes

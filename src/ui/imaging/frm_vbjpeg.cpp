@@ -6,12 +6,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "camera/picture_names.h"
 #include "core/vb.h"
 #include "imaging/jpeg_adapter.h"
-#include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
-#include "ui/sequence/form1.h"
 #include "ui/widgets/twips.h"
 #include "ui/windows.h"
 
@@ -84,9 +81,7 @@ frmVBJPEG::frmVBJPEG(Windows& app)
 frmVBJPEG::~frmVBJPEG() = default;
 
 std::string frmVBJPEG::TargetPath() {
-    Form2& f2 = windows_.form2();
-    return camera::PicturePath(f2.Text4.Text(), windows_.form1().PictureBase(), f2.Text8.Text(),
-                               ".jpg");
+    return windows_.shotPictures().StoredPath();
 }
 
 void frmVBJPEG::cmdSaveStdPic_Click() {
@@ -96,12 +91,10 @@ void frmVBJPEG::cmdSaveStdPic_Click() {
 void frmVBJPEG::SaveStdPic(std::int32_t divisor) {
     const std::string path = TargetPath();
     Form2& f2 = windows_.form2();
-    // A picture with its hot spots painted is still in the hot-spot engine's
-    // pixels, in the codec's layout: it is encoded from there as it is, not
-    // converted into the section again.
-    const imaging::PixelArray* painted =
-        windows_.hasHistogramWindow() ? windows_.histogramWindow().engine().PaintedPixels(picTest)
-                                      : nullptr;
+    // A picture with its hot spots painted is still in the shot's pixels, in
+    // the codec's layout: it is encoded from there as it is, not converted
+    // into the section again.
+    const imaging::PixelArray* painted = windows_.shotPictures().PaintedPixels(picTest);
     // Without a picture the section stays empty and the write below refuses it.
     if (!painted) m_cDib.CreateFromPicture(picTest.Picture());
     const imaging::PixelArray& pixels = painted ? *painted : m_cDib.Pixels();
@@ -121,6 +114,25 @@ void frmVBJPEG::SaveStdPic(std::int32_t divisor) {
     if (!written)
         windows_.dialogs().MsgBox("Failed to save the picture to the file: '" + path + "'",
                                   core::MsgButtons::OK, core::MsgIcon::Exclamation);
+}
+
+void frmVBJPEG::KeepFor(const imaging::PixelArray& blank) {
+    const std::int32_t readMode = FieldNumber(windows_.form2().Text31);
+    const std::int32_t quality = typedQuality().value_or(100);
+    std::vector<std::uint8_t> bytes;
+    // Twice: the read's picture is traded with the one kept here, so each of
+    // the two is filled once.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!readBack_.Encode(blank, 100, 1, bytes, {}, readMode, quality) || !readBack_.Pending())
+            break;
+        (void)readBack_.Take(m_cDib.Pixels());
+    }
+    readBack_.Drop();
+    readBackStamp_.reset();
+    takenReadBack_ = false;
+    // Empty, as before; the memory stays for the first shot's picture.
+    m_cDib.Pixels().CreateForOverwrite(0, 0);
+    m_cDib.SyncHeader();
 }
 
 bool frmVBJPEG::takeReadBack(const std::string& path, std::int32_t readMode) {

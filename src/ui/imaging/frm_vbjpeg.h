@@ -17,9 +17,9 @@ namespace korva::ui {
 class Windows;
 
 // "Save Picture To JPEG": a hidden worker, never shown to the operator. The
-// picture download handler loads `picTest` with the picture to store and calls
-// the handlers as procedures; every one of them works on the stored picture's
-// path, made from the main window's image folder, file name and number.
+// picture finishing loads `picTest` with the picture to store and calls the
+// handlers as procedures; every one of them works on the path the download
+// stored the current shot's picture under (ShotPictures::StoredPath).
 class frmVBJPEG : public QWidget {
     Q_OBJECT
   public:
@@ -40,8 +40,8 @@ class frmVBJPEG : public QWidget {
     // `divisor` (1, 2, 4 or 8). With "Pixel Reduction" (Check22) on,
     // the reduction reads that file next: it is read back at the read mode
     // while it is written, and cmdOpen_Click takes that picture. The picture
-    // is converted into the section kept here, unless it is the one the
-    // hot-spot engine painted: that is encoded from the engine's pixels.
+    // is converted into the section kept here, unless it is the one the hot
+    // spots were painted on: that is encoded from the shot's painted pixels.
     void SaveStdPic(std::int32_t divisor);
     // Reads the target path into the picture kept here, at the main window's
     // read mode (Text31), and paints it on the window. The picture read back
@@ -54,8 +54,16 @@ class frmVBJPEG : public QWidget {
     // Paints the picture kept here at the window's top left.
     void cmdPaint_Click();
 
-    // Form2.Text4 / (Text5 + Text8 + ".jpg").
+    // The path the current shot's picture was stored under; empty when none
+    // was, and every write and read then fails with its message.
     std::string TargetPath();
+    // Readies the rewrite and its read-back for pictures the size of
+    // `blank`, before the first of them: the encode and the read back at the
+    // main window's read mode (Text31) are run twice over `blank`, so the
+    // reader's thread has its buffers and both pictures it trades with the
+    // one kept here are in memory. Nothing is written; the picture kept here
+    // is empty again afterwards, its memory kept.
+    void KeepFor(const imaging::PixelArray& blank);
     // The picture kept between calls: the one last read, or converted for a
     // write.
     const imaging::cDIBSection& Dib() const { return m_cDib; }

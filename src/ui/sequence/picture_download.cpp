@@ -10,7 +10,6 @@
 #include "imaging/bmp_file.h"
 #include "ui/imaging/form4.h"
 #include "ui/imaging/form6.h"
-#include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/form1.h"
 #include "ui/sequence/run_helpers.h"
@@ -71,12 +70,11 @@ void Form1::DisplayPicture(const std::string& path) {
         // The previous picture is a scratch file, made anew for every picture:
         // written straight from the hot-spot painting's pixels when it is that
         // painted picture.
-        HistogramBoxes* engine =
-            windows_.hasHistogramWindow() ? &windows_.histogramWindow().engine() : nullptr;
-        const imaging::PixelArray* painted = engine ? engine->PaintedPixels(f6.Image1) : nullptr;
+        ShotPictures& shot = windows_.shotPictures();
+        const imaging::PixelArray* painted = shot.PaintedPixels(f6.Image1);
         // The hot spots' painting may have made the file already, while the
         // picture was rewritten.
-        const bool made = engine && engine->PutPreparedInPlace(f6.Image1, previous);
+        const bool made = shot.PutPreparedInPlace(f6.Image1, previous);
         if (made ||
             (painted ? imaging::SavePicture(*painted, previous, &error, core::Durability::Scratch)
                      : imaging::SavePicture(f6.Image1.Picture(), previous, &error,
@@ -117,7 +115,10 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
         }
         const std::string second =
             camera::PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), extension);
-        if (plainBase(f2, f2.Text5.Text()) && Save(second)) recorder_->FileStored(second);
+        if (plainBase(f2, f2.Text5.Text()) && Save(second)) {
+            recorder_->FileStored(second);
+            if (extension == ".jpg") windows_.shotPictures().Stored(second);
+        }
         if (!noDisplay && !reverseRaw)
             ShowInViewers(
                 camera::PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), ".jpg"));
@@ -133,6 +134,8 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
     if (f2.Text21.Text() == "Done" && !test && !wireRelease) Command5_Click();
     f2.Text21.SetText("Start");
     if (!test) recorder_->PictureAnnounced();
+    // Until it is stored, this shot has no stored picture to finish.
+    windows_.shotPictures().NewShot();
     f2.ProgressBar1.SetValue(0);
     Text22.SetText(text);
     // A failed read leaves the index below at its fallback.
@@ -206,6 +209,7 @@ void Form1::CamRemoteActiveXX2_OnRemoteEvent(int EventNum, int EventValid, int N
             camera::PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), extension);
         saved = plainBase(f2, f2.Text5.Text()) && Save(target);
         if (saved) recorder_->FileStored(target);
+        if (saved && extension == ".jpg") windows_.shotPictures().Stored(target);
         if (saved && reverseRaw)
             ShowInViewers(
                 camera::PicturePath(f2.Text4.Text(), PictureBase(), f2.Text8.Text(), ".jpg"));

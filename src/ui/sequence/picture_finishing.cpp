@@ -2,10 +2,8 @@
 
 #include <filesystem>
 
-#include "camera/picture_names.h"
 #include "imaging/shown_picture.h"
 #include "ui/main/form2.h"
-#include "ui/sequence/form1.h"
 #include "ui/windows.h"
 
 namespace korva::ui {
@@ -14,17 +12,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run's pictures carry their row in a turn shot in rows (Form1::PictureBase).
-std::string storedPicture(Windows& app) {
-    Form2& f2 = app.form2();
-    return camera::PicturePath(f2.Text4.Text(), app.form1().PictureBase(), f2.Text8.Text(), ".jpg");
+// Where the download stored this shot's picture; empty when it stored none.
+const std::string& storedPicture(Windows& app) {
+    return app.shotPictures().StoredPath();
 }
 
 // A stored picture larger than the program takes is left as the camera wrote
 // it, and the status line says why.
 bool tooLarge(Windows& app) {
     Form2& f2 = app.form2();
-    const std::string stored = storedPicture(app);
+    const std::string& stored = storedPicture(app);
     std::string refusal;
     if (imaging::ShownPictureHeaderReads(stored, &refusal) || refusal.empty()) return false;
     f2.Text2.SetText("Not finished: " + fs::path(stored).filename().string() + ", " + refusal);
@@ -38,7 +35,8 @@ bool tooLarge(Windows& app) {
 // written over it; the status line says so.
 bool showsStored(Windows& app) {
     Form2& f2 = app.form2();
-    const std::string stored = storedPicture(app);
+    const std::string& stored = storedPicture(app);
+    if (stored.empty()) return false;
     if (f2.Image1.HasPicture() &&
         fs::path(f2.Image1.FileName()).lexically_normal() == fs::path(stored).lexically_normal())
         return true;
@@ -81,6 +79,8 @@ void reduce(Windows& app) {
 void FinishPicture(Windows& app) {
     Form2& f2 = app.form2();
     FinishingTools& t = app.finishing();
+    // A shot whose picture was not stored has nothing to finish.
+    if (storedPicture(app).empty()) return;
     // "No Display" keeps the preview as it was, and no step writes.
     if (f2.Check26.Value() == 0 && !showsStored(app)) return;
     const bool histogram = f2.Check12.Value() == 1 && t.HistoGram;
@@ -118,8 +118,9 @@ void FinishPictureShort(Windows& app) {
             !halted || f2.Text10.Text() == "Raw" || f2.Check26.Value() == 1 || showsStored(app);
         if (ofStored && cropped(app) && halted) saveFullSize(app, true);
     }
-    // The reduction reads the stored picture itself.
-    if (f2.Check22.Value() == 1 && halted && !tooLarge(app)) reduce(app);
+    // The reduction reads the stored picture itself, when this shot has one.
+    if (f2.Check22.Value() == 1 && halted && !storedPicture(app).empty() && !tooLarge(app))
+        reduce(app);
     if (histogram) run(t.FinishHotSpotsFile);
 }
 
