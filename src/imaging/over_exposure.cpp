@@ -6,6 +6,7 @@
 
 #include "imaging/histogram.h"
 #include "imaging/luminance.h"
+#include "imaging/processor.h"
 #include "imaging/two_cores.h"
 
 namespace korva::imaging {
@@ -72,14 +73,6 @@ __attribute__((target("avx2"))) std::int32_t PaintLineAvx2(std::uint8_t* p, std:
     }
     return x;
 }
-
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
 #endif
 
 }  // namespace
@@ -107,7 +100,7 @@ void cHistogram::markOverExposure(PixelArray& data, std::int32_t tExpose, Rgb cC
         }
     };
 #if defined(__x86_64__)
-    if (HasAvx2()) {
+    if (ProcessorHasAvx2()) {
         // Sums are never negative: a threshold at or under zero makes every
         // pixel hot, as zero does, and the sum then fits 32 bits.
         const auto sum = static_cast<std::int32_t>(std::max<std::int64_t>(atLeast, 0));

@@ -1,5 +1,7 @@
 #include "imaging/pixel_rows.h"
 
+#include "imaging/processor.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -54,12 +56,8 @@ __attribute__((target("avx2"))) void BgrRowToRgbxAvx2(const std::uint8_t* in, st
 #endif
 
 // The AVX2 row when the processor has it; chosen at the first call.
-RowFunction Chosen([[maybe_unused]] RowFunction avx2, RowFunction portable) {
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return avx2;
-#endif
-    return portable;
+RowFunction Chosen(RowFunction avx2, RowFunction portable) {
+    return ProcessorHasAvx2() ? avx2 : portable;
 }
 
 #if !defined(__x86_64__)

@@ -8,6 +8,8 @@
 #include <bit>
 #include <vector>
 
+#include "imaging/processor.h"
+
 namespace korva::imaging {
 
 namespace {
@@ -76,14 +78,6 @@ __attribute__((target("avx2"))) std::int32_t ConvertRowAvx2(const std::uint8_t* 
     }
     return x;
 }
-
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
 #endif
 
 }  // namespace
@@ -109,7 +103,7 @@ void ConvertRow(const std::uint8_t* bgr, std::int32_t n, std::int32_t* y, std::i
                 std::int32_t* cr) {
     std::int32_t done = 0;
 #if defined(__x86_64__)
-    if (HasAvx2()) done = ConvertRowAvx2(bgr, n, y, cb, cr);
+    if (ProcessorHasAvx2()) done = ConvertRowAvx2(bgr, n, y, cb, cr);
 #endif
     ConvertRowPortable(bgr + 3 * static_cast<std::ptrdiff_t>(done), n - done, y + done, cb + done,
                        cr + done);
