@@ -27,6 +27,7 @@
 
 #include "core/atomic_file.h"
 #include "imaging/frame_prep.h"
+#include "imaging/image_formats.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/profile_check.h"
 #include "imaging/resample.h"
@@ -204,6 +205,8 @@ class FramePipeline {
     FramePipeline(int count, std::function<FrameWork(int)> make)
         : count_(count), make_(std::move(make)) {
         if (UsableCores() >= 2 && count > 1) {
+            // Both threads encode frames through Qt's writers.
+            ReadyImageFormats();
             try {
                 helper_ = std::thread([this] { helperLoop(); });
             } catch (const std::system_error&) {

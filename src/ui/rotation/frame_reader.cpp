@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "imaging/cover_decode.h"
+#include "imaging/image_formats.h"
 #include "imaging/picture_preview.h"
 #include "imaging/two_cores.h"
 
@@ -116,6 +117,8 @@ ReadFrame FrameReader::Read(const std::string& file, const std::vector<std::stri
         added = true;
     }
     if (added) {
+        // The helpers may read frames of other formats through Qt's readers.
+        imaging::ReadyImageFormats();
         try {
             while (static_cast<int>(helpers_.size()) <
                    std::min<int>(helperCount_, static_cast<int>(ahead_.size())))
