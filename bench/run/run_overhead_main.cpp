@@ -374,8 +374,11 @@ void FinishEverything(Studio& s, RunTimes* current, FloorProcess* floor, StepChe
     };
     tools.cmdOpen_Click = Timed(tools.cmdOpen_Click, current, &StepTimes::reduce);
     const auto save = Timed(tools.cmdSave_Click, current, &StepTimes::reduce);
-    tools.cmdSave_Click = [save, current, floor, checks] {
+    tools.cmdSave_Click = [&s, save, current, floor, checks] {
         save();
+        // The scratch bitmaps still being written behind are the program's
+        // work: finished here, in its time, so F's wait does not hide them.
+        s.app.shotPictures().WaitForWriting();
         checks->Timed([checks] { checks->Reduction(); });
         current->rssKb.push_back(ResidentKb());
         const StepTimes& st = current->steps;

@@ -72,6 +72,8 @@ class ShotPictures {
     // Waits for the write behind: false, with the reason, when it was not
     // written.
     bool FinishWriting(std::string* error) { return writer_.Finish(error); }
+    // Waits for the write behind, its outcome kept for FinishWriting.
+    void WaitForWriting() { writer_.Wait(); }
 
     // The picture of this shot went to `path` (a JPEG the finishing works on).
     void Stored(const std::string& path) { stored_ = path; }
