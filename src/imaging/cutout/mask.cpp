@@ -314,6 +314,16 @@ CoarseMask CoarseCutOut(const RgbView& frame, const RgbView& plate, const CutOut
     if (choices.refineWithGrabCut) settleEdge(p, shadow, fg);
 
     m.product.assign(fg.datastart, fg.dataend);
+    const cv::Rect box = cv::boundingRect(fg);
+    m.area = cv::countNonZero(fg);
+    if (m.area > 0) {
+        m.left = box.x;
+        m.right = box.x + box.width;
+        m.top = box.y;
+        m.bottom = box.y + box.height;
+        m.touchesAllEdges = box.x == 0 && box.y == 0 && m.right == m.width && m.bottom == m.height;
+    }
+    if (!choices.forEdge) return m;
     // The shadow, softened, where the product is not.
     cv::Mat soft;
     cv::bitwise_and(darkening, shadow, soft);
@@ -342,15 +352,6 @@ CoarseMask CoarseCutOut(const RgbView& frame, const RgbView& plate, const CutOut
                                             : pr[3 * x + k];
     }
 
-    const cv::Rect box = cv::boundingRect(fg);
-    m.area = cv::countNonZero(fg);
-    if (m.area > 0) {
-        m.left = box.x;
-        m.right = box.x + box.width;
-        m.top = box.y;
-        m.bottom = box.y + box.height;
-        m.touchesAllEdges = box.x == 0 && box.y == 0 && m.right == m.width && m.bottom == m.height;
-    }
     return m;
 }
 
