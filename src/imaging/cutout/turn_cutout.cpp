@@ -461,12 +461,17 @@ bool TurnCutOut::compose(int index, const RgbView& decoded, double scale, const 
 
 bool TurnCutOut::Frame(int index, const RgbView& decoded, const SpinFrameSize& size,
                        SpinStageFrame& out, std::string& error) const {
-    thread_local RgbImage colour, frame, alphaIn, alphaOut;
+    thread_local RgbImage colour, alphaIn, alphaOut;
     thread_local std::vector<std::uint8_t> coverage;
     if (!compose(index, decoded, size.scale, size.region, colour, coverage, error)) return false;
+    // On white or the frame's own background the resized picture is the
+    // frame as published: made in place, not copied there.
+    thread_local RgbImage premultiplied;
+    const bool transparent = settings_.background == SpinBackground::Transparent;
+    RgbImage& frame = transparent ? premultiplied : out.full;
     ResampleLanczos3(colour.View(), 0, 0, colour.width, colour.height, size.outWidth,
                      size.outHeight, frame);
-    if (settings_.background == SpinBackground::Transparent) {
+    if (transparent) {
         // The coverage resized as a grey picture, then the colour taken out of
         // its premultiplied form.
         alphaIn.width = colour.width;
@@ -509,7 +514,6 @@ bool TurnCutOut::Frame(int index, const RgbView& decoded, const SpinFrameSize& s
     }
     out.colour = {};
     out.alpha.clear();
-    out.full = frame;
     ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, size.smallWidth,
                      size.smallHeight, out.small);
     return true;
