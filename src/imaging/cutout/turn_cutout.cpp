@@ -3,8 +3,10 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -442,8 +444,15 @@ bool TurnCutOut::compose(int index, const RgbView& decoded, double scale, const 
     thread_local std::vector<std::uint8_t> alpha;
     RefineEdge(coarse, decoded, plate.View(), threshold_, alpha);
     if (index < static_cast<int>(maskShare_.size())) {
-        const auto covered =
-            std::count_if(alpha.begin(), alpha.end(), [](std::uint8_t a) { return a >= 128; });
+        // Covered is coverage 128 or more: a byte's top bit, eight bytes a step.
+        long long covered = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= alpha.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, alpha.data() + i, 8);
+            covered += std::popcount(word & 0x8080808080808080ull);
+        }
+        for (; i < alpha.size(); ++i) covered += alpha[i] >> 7;
         maskShare_[static_cast<std::size_t>(index)] = static_cast<double>(covered) / alpha.size();
     }
     const Backdrop backdrop = settings_.background == SpinBackground::White ? Backdrop::White
