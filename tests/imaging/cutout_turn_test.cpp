@@ -389,6 +389,10 @@ TEST_P(CutOutRefusal, SaysWhyAndPublishesNothing) {
                 picture.pixels[p + 2] = 40;
             }
         store(frames.back(), picture);
+        // Two frames cut short: the first of them, in the turn's order, is
+        // the one named, whichever core reads it.
+        if (what == "damaged" && i > 0)
+            fs::resize_file(frames.back(), fs::file_size(frames.back()) / 2);
     }
     fs::path plate = dir.path() / "plate.jpg";
     const RgbImage empty = test::ShootStudio(camera::StudioSet::Empty, 0, kW, kH).picture;
@@ -421,6 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"folder", "holds 2 pictures, fewer than the turn's 3 frames"},
                       BadInput{"fills", "the product fills the whole of frame 2 (Vase0002.jpg)"},
                       BadInput{"empty", "nothing found in frame 1 (Vase0001.jpg)"},
+                      BadInput{"damaged", "Vase0002.jpg: the picture is damaged or cut short"},
                       BadInput{"missing", "no plate "}),
     [](const auto& info) { return std::string(info.param.what); });
 

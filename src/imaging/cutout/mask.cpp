@@ -314,6 +314,16 @@ CoarseMask CoarseCutOut(const RgbView& frame, const RgbView& plate, const CutOut
     if (choices.refineWithGrabCut) settleEdge(p, shadow, fg);
 
     m.product.assign(fg.datastart, fg.dataend);
+    const cv::Rect box = cv::boundingRect(fg);
+    m.area = cv::countNonZero(fg);
+    if (m.area > 0) {
+        m.left = box.x;
+        m.right = box.x + box.width;
+        m.top = box.y;
+        m.bottom = box.y + box.height;
+        m.touchesAllEdges = box.x == 0 && box.y == 0 && m.right == m.width && m.bottom == m.height;
+    }
+    if (!choices.forEdge) return m;
     // The shadow, softened, where the product is not.
     cv::Mat soft;
     cv::bitwise_and(darkening, shadow, soft);
@@ -342,15 +352,6 @@ CoarseMask CoarseCutOut(const RgbView& frame, const RgbView& plate, const CutOut
                                             : pr[3 * x + k];
     }
 
-    const cv::Rect box = cv::boundingRect(fg);
-    m.area = cv::countNonZero(fg);
-    if (m.area > 0) {
-        m.left = box.x;
-        m.right = box.x + box.width;
-        m.top = box.y;
-        m.bottom = box.y + box.height;
-        m.touchesAllEdges = box.x == 0 && box.y == 0 && m.right == m.width && m.bottom == m.height;
-    }
     return m;
 }
 
@@ -446,6 +447,11 @@ void Composite(const RgbView& frame, const RgbView& plate, const std::vector<std
         coverage.assign(static_cast<std::size_t>(width) * height, 0);
     const int W = frame.width, H = frame.height;
     const double inv[3] = {1 / coarse.gain.c[0], 1 / coarse.gain.c[1], 1 / coarse.gain.c[2]};
+    // The frame at the plate's exposure, per channel and level: what a pixel
+    // the product covers whole (or any pixel, keeping the background) becomes.
+    std::array<std::array<std::uint8_t, 256>, 3> even;
+    for (int k = 0; k < 3; ++k)
+        for (int v = 0; v < 256; ++v) even[k][v] = cv::saturate_cast<std::uint8_t>(v * inv[k]);
     const double sx = coarse.width > 0 ? static_cast<double>(coarse.width) / W : 0;
     const double sy = coarse.height > 0 ? static_cast<double>(coarse.height) / H : 0;
     for (int oy = 0; oy < height; ++oy) {
@@ -469,12 +475,12 @@ void Composite(const RgbView& frame, const RgbView& plate, const std::vector<std
             const bool inside = rowInside && fx >= 0 && fx < W;
             const int cx = std::clamp(fx, 0, W - 1);
             const std::uint8_t* px = pr + 3 * cx;
-            if (backdrop == Backdrop::Keep) {
-                for (int k = 0; k < 3; ++k)
-                    out[k] = cv::saturate_cast<std::uint8_t>(px[k] * inv[k]);
+            const int a = inside ? ar[cx] : 0;
+            if (backdrop == Backdrop::Keep || a == 255) {
+                for (int k = 0; k < 3; ++k) out[k] = even[k][px[k]];
+                if (cov && a == 255) cov[ox] = 255;
                 continue;
             }
-            const int a = inside ? ar[cx] : 0;
             if (a == 0) {
                 int dark = 0;
                 if (inside && keepShadow && shadowRow)

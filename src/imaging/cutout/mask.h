@@ -59,6 +59,9 @@ struct CutOutChoices {
     // above which a pixel is the product; 0: from the frame's own noise.
     double threshold = 0;
     bool refineWithGrabCut = true;
+    // The shadow and the product's colours that RefineEdge and Composite take;
+    // without them only the product, its extent, area and the noise are made.
+    bool forEdge = true;
 };
 
 // The reduced size CoarseCutOut works at for a picture of this size: the

@@ -3,8 +3,10 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -14,6 +16,7 @@
 #include "imaging/jpeg_codec.h"
 #include "imaging/jpeg_comment.h"
 #include "imaging/picture_tags.h"
+#include "imaging/two_cores.h"
 
 namespace korva::imaging::cutout {
 
@@ -308,44 +311,73 @@ bool TurnCutOut::Prepare(int width, int height, PixelRect& region, std::string& 
     const int cw = std::max(1, static_cast<int>(std::lround(width * k))),
               ch = std::max(1, static_cast<int>(std::lround(height * k)));
     facts_.assign(static_cast<std::size_t>(n), {});
-    std::vector<double> thresholds;
     std::vector<CoarseMask> masks(static_cast<std::size_t>(n));
-    auto firstPass = [&](int i, double threshold, CoarseMask& m) {
+    std::vector<std::string> errors(static_cast<std::size_t>(n));
+    auto firstPass = [&](int i, double threshold, CoarseMask& m, std::string& why) {
         RgbImage decoded, frame, plate;
-        if (!decodeAt(sources_[static_cast<std::size_t>(i)], k, decoded, nullptr, error))
+        if (!decodeAt(sources_[static_cast<std::size_t>(i)], k, decoded, nullptr, why))
             return false;
         reduceTo(decoded.View(), cw, ch, frame);
-        if (!plateAt(i, k, decoded.View(), plate, error)) return false;
+        if (!plateAt(i, k, decoded.View(), plate, why)) return false;
         RgbImage smallPlate;
         reduceTo(plate.View(), cw, ch, smallPlate);
         CutOutChoices choices;
         choices.threshold = threshold;
-        choices.refineWithGrabCut = false;  // the extents need no finer edge
+        // The extents need no finer edge, nor the edge's colours.
+        choices.refineWithGrabCut = false;
+        choices.forEdge = false;
         m = CoarseCutOut(frame.View(), smallPlate.View(), choices);
         return true;
     };
+    // The frames are masked on both cores, each into its own slot; the
+    // first frame that fails (in the turn's order) is the one reported, so
+    // only the frames after it are left undone.
+    std::atomic<int> firstFailed{n};
+    auto pass = [&](const std::vector<int>& which, double threshold) {
+        firstFailed = n;
+        OnTwoCores(
+            static_cast<std::int32_t>(which.size()), kTwoCoresFromBytes,
+            [&](std::int32_t first, std::int32_t last, int) {
+                for (std::int32_t j = first; j < last; ++j) {
+                    const int i = which[static_cast<std::size_t>(j)];
+                    if (i > firstFailed.load()) return;
+                    const auto slot = static_cast<std::size_t>(i);
+                    if (cancel_ && cancel_->load()) errors[slot] = "cancelled";
+                    if (errors[slot].empty() && firstPass(i, threshold, masks[slot], errors[slot]))
+                        continue;
+                    int seen = firstFailed.load();
+                    while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
+                    }
+                }
+            });
+        const int failed = firstFailed.load();
+        if (failed == n) return true;
+        error = errors[static_cast<std::size_t>(failed)];
+        return false;
+    };
+    std::vector<int> all(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) all[static_cast<std::size_t>(i)] = i;
+    if (!pass(all, 0)) return false;
+    std::vector<double> thresholds;
     for (int i = 0; i < n; ++i) {
-        if (cancel_ && cancel_->load()) {
-            error = "cancelled";
-            return false;
-        }
-        CoarseMask m;
-        if (!firstPass(i, 0, m)) return false;
-        facts_[static_cast<std::size_t>(i)].threshold = ThresholdForNoise(m.noise);
-        thresholds.push_back(ThresholdForNoise(m.noise));
-        masks[static_cast<std::size_t>(i)] = std::move(m);
+        const double t = ThresholdForNoise(masks[static_cast<std::size_t>(i)].noise);
+        facts_[static_cast<std::size_t>(i)].threshold = t;
+        thresholds.push_back(t);
     }
     // One threshold for the turn: the frames' middle one.
     std::vector<double> sorted = thresholds;
     std::sort(sorted.begin(), sorted.end());
     threshold_ = sorted[sorted.size() / 2];
+    // The frames whose own threshold is off the turn's are masked again with it.
+    std::vector<int> again;
+    for (int i = 0; i < n; ++i)
+        if (std::abs(thresholds[static_cast<std::size_t>(i)] - threshold_) > 0.5)
+            again.push_back(i);
+    if (!again.empty() && !pass(again, threshold_)) return false;
     double axisSum = 0;
     double top = height, bottom = 0;
     for (int i = 0; i < n; ++i) {
-        CoarseMask& m = masks[static_cast<std::size_t>(i)];
-        if (std::abs(thresholds[static_cast<std::size_t>(i)] - threshold_) > 0.5 &&
-            !firstPass(i, threshold_, m))
-            return false;
+        const CoarseMask& m = masks[static_cast<std::size_t>(i)];
         FrameFacts& f = facts_[static_cast<std::size_t>(i)];
         const std::string name = sources_[static_cast<std::size_t>(i)].filename().string();
         const double share = static_cast<double>(m.area) / (static_cast<double>(cw) * ch);
@@ -412,8 +444,15 @@ bool TurnCutOut::compose(int index, const RgbView& decoded, double scale, const 
     thread_local std::vector<std::uint8_t> alpha;
     RefineEdge(coarse, decoded, plate.View(), threshold_, alpha);
     if (index < static_cast<int>(maskShare_.size())) {
-        const auto covered =
-            std::count_if(alpha.begin(), alpha.end(), [](std::uint8_t a) { return a >= 128; });
+        // Covered is coverage 128 or more: a byte's top bit, eight bytes a step.
+        long long covered = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= alpha.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, alpha.data() + i, 8);
+            covered += std::popcount(word & 0x8080808080808080ull);
+        }
+        for (; i < alpha.size(); ++i) covered += alpha[i] >> 7;
         maskShare_[static_cast<std::size_t>(index)] = static_cast<double>(covered) / alpha.size();
     }
     const Backdrop backdrop = settings_.background == SpinBackground::White ? Backdrop::White
@@ -431,12 +470,17 @@ bool TurnCutOut::compose(int index, const RgbView& decoded, double scale, const 
 
 bool TurnCutOut::Frame(int index, const RgbView& decoded, const SpinFrameSize& size,
                        SpinStageFrame& out, std::string& error) const {
-    thread_local RgbImage colour, frame, alphaIn, alphaOut;
+    thread_local RgbImage colour, alphaIn, alphaOut;
     thread_local std::vector<std::uint8_t> coverage;
     if (!compose(index, decoded, size.scale, size.region, colour, coverage, error)) return false;
+    // On white or the frame's own background the resized picture is the
+    // frame as published: made in place, not copied there.
+    thread_local RgbImage premultiplied;
+    const bool transparent = settings_.background == SpinBackground::Transparent;
+    RgbImage& frame = transparent ? premultiplied : out.full;
     ResampleLanczos3(colour.View(), 0, 0, colour.width, colour.height, size.outWidth,
                      size.outHeight, frame);
-    if (settings_.background == SpinBackground::Transparent) {
+    if (transparent) {
         // The coverage resized as a grey picture, then the colour taken out of
         // its premultiplied form.
         alphaIn.width = colour.width;
@@ -479,7 +523,6 @@ bool TurnCutOut::Frame(int index, const RgbView& decoded, const SpinFrameSize& s
     }
     out.colour = {};
     out.alpha.clear();
-    out.full = frame;
     ResampleLanczos3(frame.View(), 0, 0, frame.width, frame.height, size.smallWidth,
                      size.smallHeight, out.small);
     return true;
