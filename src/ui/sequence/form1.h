@@ -153,6 +153,9 @@ class Form1 : public QWidget {
     void afterTransfer(bool pathA);
     void endOfRun(bool pathA, bool finishPicture, bool wireRelease);
     bool fire();
+    // "Mirror Lock" when asked, the release, and the path's marks of a shot
+    // in flight: the next exposure of a run and a frame taken again alike.
+    void releaseNext(bool pathA);
     // The release, asked again while a body answers "busy" (RunRecorder::RetakesOn).
     camera::CamResult<> release();
     // The frame just checked is taken again at its position (RunRecorder::RetakeDue).

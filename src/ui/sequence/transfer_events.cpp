@@ -201,6 +201,11 @@ void Form1::afterTransfer(bool pathA) {
     const bool go = ShootDelay();
     finishing();
     if (!go) return;
+    releaseNext(pathA);
+}
+
+void Form1::releaseNext(bool pathA) {
+    Form2& f2 = windows_.form2();
     // The lock-up comes right before the release it is for, with the table
     // stopped. Sent after the release, it ran while the body exposed; its
     // cable presses then reached a body done with that exposure, which took
@@ -239,15 +244,7 @@ void Form1::retake(bool pathA) {
     AddOne(Text16);
     if (f2.Combo1.Text() == "Manual" || f2.Check15.Value() == 1) return;
     if (!ShootDelay()) return;
-    if (f2.Check16.Value() == 1) MirrorLock();
-    if (!fire()) return;
-    recorder_->Released();
-    if (pathA) {
-        f2.Text23.SetText("TakePicture");
-        f2.Text26.SetText("End Take");
-    } else {
-        f2.Text22.SetText("TakePicture");
-    }
+    releaseNext(pathA);
 }
 
 void Form1::endOfRun(bool pathA, bool finishPicture, bool wireRelease) {
