@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,12 @@
 #include "support/studio.h"
 
 namespace korva {
+
+// A table angle brought into [0, 360), as the studio stamps it on a picture.
+inline double WrappedDegrees(double degrees) {
+    const double a = std::fmod(degrees, 360.0);
+    return a < 0 ? a + 360.0 : a;
+}
 
 inline camera::SimulatedCameraOptions QuickCamera() {
     camera::SimulatedCameraOptions o;

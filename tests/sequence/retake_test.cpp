@@ -21,11 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double wrapped(double degrees) {
-    const double a = std::fmod(degrees, 360.0);
-    return a < 0 ? a + 360.0 : a;
-}
-
 std::string picture(int number) {
     char name[32];
     std::snprintf(name, sizeof name, "Vase%04d.jpg", number);
@@ -55,7 +50,7 @@ class Retake : public CaptureRun {
     void expectUndisturbed(int n, int move) {
         for (int i = 1; i <= n; ++i)
             EXPECT_NEAR(StudioAngleOf(pictures / picture(i)),
-                        wrapped((i - 1) * move * 360.0 / 6400), 0.2)
+                        WrappedDegrees((i - 1) * move * 360.0 / 6400), 0.2)
                 << i;
         EXPECT_FALSE(fs::exists(pictures / picture(n + 1)));
     }

@@ -23,14 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double wrapped(double degrees) {
-    const double a = std::fmod(degrees, 360.0);
-    return a < 0 ? a + 360.0 : a;
-}
-
 // The difference of two table angles, the short way round.
 double apart(double a, double b) {
-    const double d = wrapped(a - b);
+    const double d = WrappedDegrees(a - b);
     return std::min(d, 360.0 - d);
 }
 

@@ -40,11 +40,6 @@ std::string sha256Of(const fs::path& file) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-double wrapped(double degrees) {
-    const double a = std::fmod(degrees, 360.0);
-    return a < 0 ? a + 360.0 : a;
-}
-
 // Every file the record names is on disk with the recorded size and hash,
 // and every picture of the run on disk is in the record.
 void expectRecordAgreesWithDisk(const camera::rec::RunRecord& r, const fs::path& folder) {
@@ -137,7 +132,8 @@ TEST_F(RunRecordRun, ATwentyFourFrameRunIsRecordedFrameByFrameAsTheFilesAndTheCo
         EXPECT_EQ(f.files[0].width, 300);
         EXPECT_EQ(f.files[0].height, 200);
         // The angle the record gives is the angle the camera saw.
-        EXPECT_NEAR(wrapped(f.angleDeg), wrapped(StudioAngleOf(pictures / name)), 0.2);
+        EXPECT_NEAR(WrappedDegrees(f.angleDeg), WrappedDegrees(StudioAngleOf(pictures / name)),
+                    0.2);
         EXPECT_TRUE(f.check.measured);
         EXPECT_TRUE(f.check.flags.empty());
         if (i == 0) continue;
@@ -262,7 +258,8 @@ TEST_P(ResumeTest, MakesTheRemainingFramesAsAnUninterruptedRunWould) {
         char name[32];
         std::snprintf(name, sizeof name, "Vase%04d.jpg", i);
         // As the uninterrupted run: 24 moves of 267 steps of a 6400-step turn.
-        EXPECT_NEAR(StudioAngleOf(pictures / name), wrapped(-(i - 1) * 267 * 360.0 / 6400), 0.2)
+        EXPECT_NEAR(StudioAngleOf(pictures / name), WrappedDegrees(-(i - 1) * 267 * 360.0 / 6400),
+                    0.2)
             << name;
     }
     EXPECT_FALSE(fs::exists(pictures / "Vase0025.jpg"));
@@ -294,7 +291,7 @@ void expectTheUninterruptedRunsPictures(const fs::path& folder, int frames, int 
         EXPECT_EQ(f.position, position) << name(k);
         const double angle = static_cast<double>((position - 1) * r.stepsPerMove) * 360.0 /
                              static_cast<double>(r.stepsPerTurn);
-        EXPECT_NEAR(StudioAngleOf(folder / name(k)), wrapped(angle), 0.2) << name(k);
+        EXPECT_NEAR(StudioAngleOf(folder / name(k)), WrappedDegrees(angle), 0.2) << name(k);
     }
     EXPECT_FALSE(fs::exists(folder / name(frames + 1)));
 }
@@ -483,7 +480,8 @@ TEST_P(PairResumeTest, ResumesAtTheFirstFrameWithAMissingOrChangedFile) {
         ASSERT_EQ(f.files.size(), 2u) << "frame " << k;
         EXPECT_EQ(f.files[0].name, raw);
         EXPECT_EQ(f.files[1].name, jpeg);
-        EXPECT_NEAR(StudioAngleOf(pictures / jpeg), wrapped(-(k - 1) * 800 * 360.0 / 6400), 0.2)
+        EXPECT_NEAR(StudioAngleOf(pictures / jpeg), WrappedDegrees(-(k - 1) * 800 * 360.0 / 6400),
+                    0.2)
             << jpeg;
     }
     EXPECT_FALSE(fs::exists(pictures / "Vase0009.jpg"));
