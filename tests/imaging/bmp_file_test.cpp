@@ -14,6 +14,7 @@
 #include "imaging/dib_section.h"
 #include "imaging/qt_pictures.h"
 #include "imaging/shown_picture.h"
+#include "support/file_bytes.h"
 #include "support/qt_reader_limit.h"
 #include "support/temp_dir.h"
 #include "ui/widgets/picture_box.h"
@@ -22,14 +23,10 @@ namespace korva::imaging {
 namespace {
 
 namespace fs = std::filesystem;
+using korva::test::ReadBytes;
 using test::MakeImage;
 using test::Pattern;
 using test::Rgb3;
-
-std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void Put(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
@@ -57,7 +54,7 @@ TEST_F(BmpFileTest, SavesA24BitBottomUpBitmap) {
     const QImage picture = MakeImage(5, 3, Pattern);
     std::string error;
     ASSERT_TRUE(SavePicture(picture, dump, &error)) << error;
-    const std::string bytes = Contents(dump);
+    const std::string bytes = ReadBytes(dump);
     ASSERT_EQ(bytes.size(), 54u + 16 * 3);
     EXPECT_EQ(bytes.substr(0, 2), "BM");
     EXPECT_EQ(Le32(bytes, 2), 102u);             // file size
@@ -95,7 +92,7 @@ TEST_F(BmpFileTest, BitmapsOfTheProgramsKindAreReadWithoutQtsReader) {
     const QImage picture = MakeImage(301, 203, Pattern);  // padded lines
     std::string error;
     ASSERT_TRUE(SavePicture(picture, dump, &error)) << error;
-    const std::string bottomUp = Contents(dump);
+    const std::string bottomUp = ReadBytes(dump);
     // The same picture stored top first, as a negative height says.
     std::string topDown = bottomUp.substr(0, 54);
     const std::int32_t negative = -203;
@@ -143,13 +140,13 @@ TEST_F(BmpFileTest, PixelsInTheLayoutMakeTheSameFile) {
         ASSERT_TRUE(SavePicture(picture, dump, &error, core::Durability::Scratch)) << error;
         ASSERT_TRUE(SavePicture(dib.Pixels(), fromPixels, &error, core::Durability::Scratch))
             << error;
-        EXPECT_EQ(Contents(fromPixels), Contents(dump));
+        EXPECT_EQ(ReadBytes(fromPixels), ReadBytes(dump));
     }
     Put(fromPixels, "old picture");
     std::string error;
     EXPECT_FALSE(SavePicture(PixelArray(), fromPixels, &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(Contents(fromPixels), "old picture");
+    EXPECT_EQ(ReadBytes(fromPixels), "old picture");
 }
 
 // A write behind the caller makes the file SavePicture makes, and tells the
@@ -167,7 +164,7 @@ TEST_F(BmpFileTest, AWriteBehindMakesTheSameFileAndTellsItsFailure) {
     EXPECT_TRUE(writer.Pending());
     EXPECT_TRUE(writer.Finish(&error)) << error;
     EXPECT_FALSE(writer.Pending());
-    EXPECT_EQ(Contents(dump), Contents(expected));
+    EXPECT_EQ(ReadBytes(dump), ReadBytes(expected));
 
     const fs::path nowhere = dir.path() / "gone" / "Dump4.bmp";
     writer.Start(dib.Pixels(), nowhere);
@@ -176,7 +173,7 @@ TEST_F(BmpFileTest, AWriteBehindMakesTheSameFileAndTellsItsFailure) {
     error.clear();
     EXPECT_FALSE(writer.Finish(&error));
     EXPECT_NE(error.find(nowhere.string()), std::string::npos) << error;
-    EXPECT_EQ(Contents(dump), Contents(expected)) << "the later write still made its file";
+    EXPECT_EQ(ReadBytes(dump), ReadBytes(expected)) << "the later write still made its file";
     EXPECT_TRUE(writer.Finish(&error)) << "told once";
 
     // Let go while writing: the write is finished first, not cut off.
@@ -185,7 +182,7 @@ TEST_F(BmpFileTest, AWriteBehindMakesTheSameFileAndTellsItsFailure) {
         BehindWriter going;
         going.Start(dib.Pixels(), dump);
     }
-    EXPECT_EQ(Contents(dump), Contents(expected));
+    EXPECT_EQ(ReadBytes(dump), ReadBytes(expected));
 }
 
 TEST_F(BmpFileTest, AFailedSaveKeepsTheOldFile) {
@@ -219,7 +216,7 @@ TEST_F(BmpFileTest, AFailedSaveKeepsTheOldFile) {
         c.restore();
         EXPECT_FALSE(saved);
         EXPECT_FALSE(error.empty());
-        EXPECT_EQ(Contents(dump), "old picture");
+        EXPECT_EQ(ReadBytes(dump), "old picture");
         EXPECT_EQ(Listing(dir.path()), std::set<fs::path>{"Dump2.bmp"});
     }
 }

@@ -22,6 +22,7 @@
 #include "imaging/jpeg_file.h"
 #include "imaging/pictures.h"
 #include "imaging/qt_pictures.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "ui/main/form2.h"
 #include "ui/sequence/picture_finishing.h"
@@ -32,11 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using imaging::test::MakeImage;
 using imaging::test::Rgb3;
-
-std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using korva::test::ReadBytes;
 
 void Put(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
@@ -163,11 +160,11 @@ TEST_F(JpegWindowTest, ReadiedForASizeItWritesAndReducesTheSameFiles) {
     const auto finish = [&] {
         Reduction("14", "1");
         w.SaveStdPic(1);
-        const std::string full = Contents(target);
+        const std::string full = ReadBytes(target);
         Reduction("14", "2");
         w.cmdOpen_Click();
         w.cmdSave_Click();
-        return std::pair{full, Contents(target)};
+        return std::pair{full, ReadBytes(target)};
     };
     const auto before = finish();
     imaging::PixelArray black;
@@ -212,7 +209,7 @@ TEST_F(JpegWindowTest, AFailedReadShowsTheMessagesAndDisablesSaving) {
     {
         w.picTest.SetPicture(MakeImage(64, 64, imaging::test::Pattern));
         w.cmdSaveStdPic_Click();
-        jpeg = Contents(target);
+        jpeg = ReadBytes(target);
     }
     struct Case {
         const char* name;
@@ -290,7 +287,7 @@ TEST_F(JpegWindowTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
         EXPECT_EQ(dialogs.messages(),
                   std::vector<std::string>{"Failed to save the picture to the file: '" +
                                            target.string() + "'"});
-        EXPECT_EQ(Contents(target), "old picture");
+        EXPECT_EQ(ReadBytes(target), "old picture");
         EXPECT_EQ(Listing(dir.path()), std::set<fs::path>{"Vase0007.jpg"});
         w.txtQuality.SetText("100");
     }
@@ -375,7 +372,7 @@ TEST_F(JpegWindowTest, TheReductionTakesThePictureReadBackOnlyFromTheFileItWasWr
         w.cmdOpen_Click();
         w.txtQuality.SetText(c.quality);
         w.cmdSave_Click();
-        out = {Contents(target), w.Dib().Pixels()};
+        out = {ReadBytes(target), w.Dib().Pixels()};
     };
     for (const Case& c :
          {Case{"same file", false, "100", "2", 320}, Case{"file changed", true, "100", "2", 320},
@@ -420,7 +417,7 @@ TEST_F(JpegWindowTest, TheReductionPassLeavesAPictureItCannotReadAlone) {
     f2.Check15.SetValue(1);  // the run is halted: the short form reduces
     Reduction("14", "2");
     ui::FinishPictureShort(app);
-    EXPECT_EQ(Contents(target), damaged);
+    EXPECT_EQ(ReadBytes(target), damaged);
     ASSERT_FALSE(dialogs.messages().empty());
     EXPECT_EQ(dialogs.messages().back(), "Failed to load the file '" + target.string());
 }

@@ -14,17 +14,14 @@
 
 #include "imaging/jpeg_comment.h"
 #include "imaging/pictures.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace korva::imaging {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using korva::test::ReadBytes;
 
 void Put(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
@@ -136,7 +133,7 @@ TEST_F(JpegFileTest, OverwritingKeepsTheOldFilesTimesAndPermissions) {
     EXPECT_EQ(s.st_mtim.tv_sec, then[1].tv_sec);
     EXPECT_EQ(s.st_mtim.tv_nsec, then[1].tv_nsec);
     EXPECT_EQ(s.st_atim.tv_sec, then[0].tv_sec);
-    EXPECT_NE(Contents(target), "old picture");
+    EXPECT_NE(ReadBytes(target), "old picture");
     EXPECT_EQ(Listing(dir.path()), std::set<fs::path>{"Shot0001.jpg"});
 }
 
@@ -181,7 +178,7 @@ TEST_F(JpegFileTest, AFailedWriteKeepsTheOldPicture) {
         c.restore();
         EXPECT_EQ(r.failedStep, c.step);
         EXPECT_FALSE(r.message.empty());
-        EXPECT_EQ(Contents(target), "old picture");
+        EXPECT_EQ(ReadBytes(target), "old picture");
         EXPECT_EQ(Listing(dir.path()), std::set<fs::path>{"Shot0001.jpg"})
             << "no temporary file left";
     }

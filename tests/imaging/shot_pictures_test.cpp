@@ -10,6 +10,7 @@
 #include "core/atomic_file.h"
 #include "imaging/bmp_file.h"
 #include "imaging/qt_pictures.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "ui/widgets/picture_box.h"
 
@@ -21,11 +22,7 @@ using imaging::PixelArray;
 using imaging::RGB;
 using imaging::test::MakeImage;
 using imaging::test::Rgb3;
-
-std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using korva::test::ReadBytes;
 
 QImage Picture(int width, int height, int seed) {
     return MakeImage(width, height,
@@ -132,7 +129,7 @@ TEST(ShotPictures, APendingWriteIsFinishedBeforeThePixelsChange) {
         changes[i](shot);
         std::string error;
         ASSERT_TRUE(shot.FinishWriting(&error)) << error;
-        EXPECT_TRUE(Contents(dump4) == expected) << "the file is the painting it was started with";
+        EXPECT_TRUE(ReadBytes(dump4) == expected) << "the file is the painting it was started with";
     }
 }
 
@@ -170,13 +167,13 @@ TEST(ShotPictures, ASparePreparedFromThePaintingIsPutInPlaceOnlyForThosePixels) 
         std::string error;
         ASSERT_TRUE(shot.FinishWriting(&error)) << error;
         c.between(shot);
-        const std::string before = Contents(*c.target);
+        const std::string before = ReadBytes(*c.target);
         EXPECT_EQ(shot.PutPreparedInPlace(shows, *c.target), c.placed);
         if (c.placed) {
-            EXPECT_EQ(Contents(dump2), Contents(dump4)) << "the painted picture's own file";
+            EXPECT_EQ(ReadBytes(dump2), ReadBytes(dump4)) << "the painted picture's own file";
             EXPECT_FALSE(shot.PutPreparedInPlace(shows, dump2)) << "offered once";
         } else {
-            EXPECT_EQ(Contents(*c.target), before);
+            EXPECT_EQ(ReadBytes(*c.target), before);
         }
     }
 }
@@ -215,10 +212,10 @@ TEST(ShotPictures, ReadiedScratchFilesAreMadeOnlyWhereMissing) {
                                                                     return Rgb3{0, 0, 0};
                                                                 }),
                                                       nullptr));
-    EXPECT_TRUE(Contents(dump2) == blackFile);
-    EXPECT_TRUE(Contents(core::ScratchSpare(dump2)) == blackFile);
-    EXPECT_EQ(Contents(dump3), "a picture of this session");
-    EXPECT_TRUE(Contents(core::ScratchSpare(dump3)) == blackFile);
+    EXPECT_TRUE(ReadBytes(dump2) == blackFile);
+    EXPECT_TRUE(ReadBytes(core::ScratchSpare(dump2)) == blackFile);
+    EXPECT_EQ(ReadBytes(dump3), "a picture of this session");
+    EXPECT_TRUE(ReadBytes(core::ScratchSpare(dump3)) == blackFile);
 
     fs::remove(core::ScratchSpare(dump2));
     EXPECT_EQ(shot.KeepFor(30, 20, files), nullptr);

@@ -14,6 +14,7 @@
 #include "imaging/bmp_file.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_adapter.h"
+#include "support/file_bytes.h"
 #include "ui/imaging/form6.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/imaging/frm_vbjpeg.h"
@@ -23,11 +24,7 @@ namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using korva::test::ReadBytes;
 
 QImage rgb32(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB32);
@@ -69,7 +66,7 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
         const ui::PictureBox& previous = s.app.form6().Image2;
         if (previous.HasPicture()) {
             ++previousShown;
-            EXPECT_EQ(contents(s.folder.path() / "Dump2.bmp"),
+            EXPECT_EQ(ReadBytes(s.folder.path() / "Dump2.bmp"),
                       std::string(imaging::BmpFileBytes(previous.Picture(), nullptr)));
         }
         histogram();
@@ -97,8 +94,9 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
         // "Auto Paint": the main window now shows the painted picture.
         EXPECT_EQ(rgb32(f2.Image1.Picture()), rgb32(painted)) << stored;
         // Byte for byte the bitmaps of what the views show, however they were made.
-        EXPECT_EQ(contents(dump3), std::string(imaging::BmpFileBytes(shown, nullptr))) << stored;
-        EXPECT_EQ(contents(dump4), std::string(imaging::BmpFileBytes(f2.Image1.Picture(), nullptr)))
+        EXPECT_EQ(ReadBytes(dump3), std::string(imaging::BmpFileBytes(shown, nullptr))) << stored;
+        EXPECT_EQ(ReadBytes(dump4),
+                  std::string(imaging::BmpFileBytes(f2.Image1.Picture(), nullptr)))
             << stored;
     };
     // The rewrite stores the painted picture as the view shows it: byte for
@@ -116,7 +114,7 @@ TEST_F(CaptureRun, AutoHistogramPaintsEveryPictureAndItsScratchFilesFollowIt) {
         ASSERT_TRUE(converted.CreateFromPicture(w.picTest.Picture()));
         ASSERT_TRUE(imaging::WriteJpegFile(converted, expected.string(), 100, 1));
         rewrite(divisor);
-        EXPECT_EQ(contents(stored), contents(expected)) << stored;
+        EXPECT_EQ(ReadBytes(stored), ReadBytes(expected)) << stored;
         ++rewritten;
     };
     start();

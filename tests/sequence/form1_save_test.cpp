@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "support/data_dir.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "turntable/motion_file.h"
 #include "ui/sequence/form1.h"
@@ -24,24 +25,15 @@ namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+using korva::test::ReadBytes;
+using korva::test::WriteBytes;
 
 // Everything under `dir`: each file with its bytes, each folder marked.
 std::map<std::string, std::string> Tree(const fs::path& dir) {
     std::map<std::string, std::string> tree;
     for (const auto& e : fs::recursive_directory_iterator(dir))
         tree[fs::relative(e.path(), dir).string()] =
-            e.is_directory() ? "<folder>" : Contents(e.path());
+            e.is_directory() ? "<folder>" : ReadBytes(e.path());
     return tree;
 }
 
@@ -68,7 +60,7 @@ TEST(Form1Save, AFailedSaveIsReportedAndLeavesTheOldFileAndTheTable) {
         bool saved;
     };
     const auto oldFile = [](const fs::path& dir) {
-        Write(dir / "Seq404.txt", "old");
+        WriteBytes(dir / "Seq404.txt", "old");
         return dir / "Seq404.txt";
     };
     const Case cases[] = {
@@ -76,7 +68,7 @@ TEST(Form1Save, AFailedSaveIsReportedAndLeavesTheOldFileAndTheTable) {
         {"a folder by the file's name",
          [](const fs::path& dir) {
              fs::create_directory(dir / "Seq404.txt");
-             Write(dir / "Seq404.txt" / "keep.txt", "kept");
+             WriteBytes(dir / "Seq404.txt" / "keep.txt", "kept");
              return dir / "Seq404.txt";
          },
          false, false},
@@ -106,7 +98,7 @@ TEST(Form1Save, AFailedSaveIsReportedAndLeavesTheOldFileAndTheTable) {
         EXPECT_EQ(turntable::FormatMotionFile(f.Table()), table);
         if (c.saved) {
             EXPECT_TRUE(dialogs.messages().empty());
-            EXPECT_EQ(Contents(target), table);
+            EXPECT_EQ(ReadBytes(target), table);
             EXPECT_EQ(Tree(dir.path()).size(), 1u);
             continue;
         }

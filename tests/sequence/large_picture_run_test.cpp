@@ -11,6 +11,7 @@
 
 #include "capture_fixture.h"
 #include "imaging/jpeg_file.h"
+#include "support/file_bytes.h"
 #include "support/qt_reader_limit.h"
 #include "ui/imaging/frm_histogram.h"
 #include "ui/main/form2.h"
@@ -21,11 +22,7 @@ namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using korva::test::ReadBytes;
 
 camera::SimulatedCameraOptions BodyOfLargePictures() {
     camera::SimulatedCameraOptions o = QuickCamera();
@@ -55,10 +52,10 @@ TEST_F(LargePictureRun, EveryFinishingStepRunsOnPicturesPastQtsReaderLimit) {
     int rewritten = 0;
     t.SaveStdPic = [&](std::int32_t divisor) {
         const fs::path stored = pictures / ("Vase" + f2.Text8.Text() + ".jpg");
-        const std::string camera = contents(stored);
+        const std::string camera = ReadBytes(stored);
         rewrite(divisor);
         imaging::JpegInfo info;
-        if (imaging::ReadJpegInfo(stored, info) && info.width == 800 && contents(stored) != camera)
+        if (imaging::ReadJpegInfo(stored, info) && info.width == 800 && ReadBytes(stored) != camera)
             ++rewritten;
         EXPECT_EQ(s.app.histogramWindow().lblTotalPixels.Caption(), "Total pixels: 480000");
     };

@@ -14,6 +14,7 @@
 #include "imaging/jpeg_file.h"
 #include "imaging/pictures.h"
 #include "main_window_fixture.h"
+#include "support/file_bytes.h"
 #include "support/mouse.h"
 #include "support/qt_reader_limit.h"
 #include "support/temp_dir.h"
@@ -28,11 +29,7 @@ namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using korva::test::ReadBytes;
 
 void store(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary)
@@ -61,7 +58,7 @@ std::vector<std::uint8_t> bandedJpeg(int width, int height) {
 
 // A bitmap's size from its header, checked against the file's length.
 QSize bitmapSize(const fs::path& file) {
-    const std::string bytes = contents(file);
+    const std::string bytes = ReadBytes(file);
     if (bytes.size() < 54) return {};
     const auto field = [&](std::size_t at) {
         std::uint32_t v = 0;
@@ -123,13 +120,13 @@ TEST_F(LargePictureTest, APicturePastQtsReaderLimitIsShownAndFinished) {
 
     ui::FinishingTools& t = app.finishing();
     const auto rewrite = t.SaveStdPic;
-    const std::string camera = contents(stored);
+    const std::string camera = ReadBytes(stored);
     bool rewritten = false;
     t.SaveStdPic = [&](std::int32_t divisor) {
         rewrite(divisor);
         // The whole picture, written anew at quality 100.
         const imaging::JpegInfo info = infoOf(stored);
-        rewritten = info.width == kW && info.height == kH && contents(stored) != camera;
+        rewritten = info.width == kW && info.height == kH && ReadBytes(stored) != camera;
     };
     f.Text8.SetText("0001");
     app.shotPictures().Stored(stored.string());
@@ -167,7 +164,7 @@ TEST_F(LargePictureTest, APictureAboveTheBoundIsNamedOnTheStatusLineAndLeftAsItI
     store(dir.path() / "Vase0001.jpg", bandedJpeg(300, 200));
     const fs::path large = dir.path() / "Vase0002.jpg";
     store(large, imaging::test::WithClaimedSize(bandedJpeg(300, 200), 20000, 12000));
-    const std::string before = contents(large);
+    const std::string before = ReadBytes(large);
     const std::string size =
         ", 240.0 MP (20000 × 12000 pixels), more than the 200 MP the program takes";
     f.File1.SetPath(dir.path().string());
@@ -188,7 +185,7 @@ TEST_F(LargePictureTest, APictureAboveTheBoundIsNamedOnTheStatusLineAndLeftAsItI
     FinishPicture(app);
     EXPECT_EQ(f.Text2.Text(), "Not finished: Vase0002.jpg" + size);
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
-    EXPECT_TRUE(contents(large) == before) << "the stored picture was written over";
+    EXPECT_TRUE(ReadBytes(large) == before) << "the stored picture was written over";
 
     // A halted run finishes its picture in the short form: the cut-out of
     // the picture shown is not written over it either.
@@ -202,7 +199,7 @@ TEST_F(LargePictureTest, APictureAboveTheBoundIsNamedOnTheStatusLineAndLeftAsItI
         ui::FinishPictureShort(app);
         EXPECT_EQ(f.Text2.Text(), "Not finished: Vase0002.jpg" + size);
         EXPECT_EQ(dialogs.messages(), std::vector<std::string>{});
-        EXPECT_TRUE(contents(large) == before) << "the stored picture was written over";
+        EXPECT_TRUE(ReadBytes(large) == before) << "the stored picture was written over";
     }
 }
 
